@@ -1,0 +1,31 @@
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Points the variable at a fresh folder under the test's temporary root unless the caller already set it.
+void useTemporaryFolder(const char* variable, const std::filesystem::path& root, const char* name) {
+  if (std::getenv(variable) != nullptr)
+    return;
+  auto folder = root / name;
+  std::filesystem::create_directories(folder);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  setenv(variable, folder.c_str(), 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-test-XXXXXX").string();
+  if (char* root = mkdtemp(pattern.data())) {
+    std::filesystem::path base(root);
+    useTemporaryFolder("ORVANTA_SHARED_BASE", base, "shared");
+    useTemporaryFolder("XDG_CONFIG_HOME", base, "config");
+    useTemporaryFolder("XDG_CACHE_HOME", base, "cache");
+  }
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
