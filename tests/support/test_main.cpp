@@ -20,12 +20,19 @@ void useTemporaryFolder(const char* variable, const std::filesystem::path& root,
 
 int main(int argc, char** argv) {
   std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-test-XXXXXX").string();
+  std::filesystem::path base;
   if (char* root = mkdtemp(pattern.data())) {
-    std::filesystem::path base(root);
+    base = root;
     useTemporaryFolder("ORVANTA_SHARED_BASE", base, "shared");
     useTemporaryFolder("XDG_CONFIG_HOME", base, "config");
     useTemporaryFolder("XDG_CACHE_HOME", base, "cache");
   }
   testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  int result = RUN_ALL_TESTS();
+  // Only the folder this process made goes; a child re-run of the binary makes and removes its own.
+  if (!base.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(base, ignored);
+  }
+  return result;
 }
