@@ -1,0 +1,237 @@
+#include "platform/net/http_client.h"
+
+#include <atomic>
+#include <mutex>
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include "platform/log/log.h"
+#include "platform/net/network_thread_qt.h"
+#include "platform/net/qt_network_support.h"
+
+namespace platform::net {
+namespace {
+
+HttpError mapError(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+      return HttpError::connectionRefused;
+    case QNetworkReply::RemoteHostClosedError:
+      return HttpError::connectionClosed;
+    case QNetworkReply::HostNotFoundError:
+      return HttpError::hostNotFound;
+    case QNetworkReply::TimeoutError:
+      return HttpError::timeout;
+    case QNetworkReply::SslHandshakeFailedError:
+      return HttpError::tlsError;
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+      return HttpError::proxyAuthenticationRequired;
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+      return HttpError::proxyError;
+    default:
+      return HttpError::other;
+  }
+}
+
+class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<QtHttpCall> {
+ public:
+  QtHttpCall(HttpRequest request, HttpCompletion completion)
+      : request_(std::move(request)), completion_(std::move(completion)) {}
+
+  void cancel() override {
+    cancelled_ = true;
+    NetworkThread::shared().post([self = shared_from_this()] { self->abortReply(); });
+  }
+
+  // Network thread.
+  void start() {
+    if (cancelled_)
+      return;
+    const QUrl url(toQString(request_.url), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https")) {
+      finish({HttpError::invalidRequest, "not an http(s) URL", 0, {}, {}});
+      return;
+    }
+    QNetworkRequest qRequest(url);
+    for (const auto& [name, value] : request_.headers)
+      qRequest.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    qRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    qRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    qRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    if (url.scheme() == "https") {
+      QSslConfiguration ssl;
+      std::string error;
+      if (!makeSslConfiguration(request_.connection.tls, ssl, error)) {
+        finish({HttpError::tlsError, error, 0, {}, {}});
+        return;
+      }
+      qRequest.setSslConfiguration(ssl);
+    }
+
+    auto& impl = NetworkThread::shared().impl();
+    const auto& tls = request_.connection.tls;
+    const bool ownTlsDecision =
+        url.scheme() == "https" && (tls.serverCertificateCheck || !tls.verifyPeer || tls.clientCertificate);
+    QNetworkAccessManager* manager = nullptr;
+    if (ownTlsDecision) {
+      if (dedicatedManager_)
+        dedicatedManager_->deleteLater();
+      dedicatedManager_ = impl.dedicatedManager(request_.connection.proxy);
+      manager = dedicatedManager_;
+    } else {
+      manager = impl.managerFor(request_.connection.proxy);
+    }
+    QNetworkReply* reply = manager->sendCustomRequest(qRequest, QByteArray::fromStdString(request_.method),
+                                                      QByteArray::fromStdString(request_.body));
+    reply_ = reply;
+    auto self = shared_from_this();
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, [this, self, reply] {
+      if (!acceptServerCertificate(request_.connection.tls, reply->url().host(),
+                                   reply->sslConfiguration().peerCertificateChain())) {
+        certificateRejected_ = true;
+        reply->abort();
+      }
+    });
+    QObject::connect(
+        reply, &QNetworkReply::sslErrors, reply, [this, self, reply](const QList<QSslError>& errors) {
+          if (!request_.connection.tls.verifyPeer) {
+            reply->ignoreSslErrors();
+            return;
+          }
+          for (const auto& error : errors)
+            platform::log(LogLevel::warning, "Network", "TLS error: " + toStdString(error.errorString()));
+        });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, self, reply] { onFinished(reply); });
+
+    if (request_.timeout.count() > 0) {
+      timer_ = new QTimer(reply);
+      timer_->setSingleShot(true);
+      QObject::connect(timer_, &QTimer::timeout, reply, [this, self, reply] {
+        timedOut_ = true;
+        reply->abort();
+      });
+      timer_->start(static_cast<int>(request_.timeout.count()));
+    }
+  }
+
+ private:
+  void abortReply() {
+    if (reply_)
+      reply_->abort();
+  }
+
+  void onFinished(QNetworkReply* reply) {
+    reply->deleteLater();
+    reply_ = nullptr;
+    if (cancelled_) {
+      finish({});
+      return;
+    }
+    HttpResponse response;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const auto error = reply->error();
+    if (timedOut_) {
+      finish({HttpError::timeout, "request timed out", 0, {}, {}});
+      return;
+    }
+    if (certificateRejected_) {
+      finish({HttpError::serverCertificateRejected, "server certificate rejected", 0, {}, {}});
+      return;
+    }
+    if (error == QNetworkReply::ProxyAuthenticationRequiredError) {
+      askForProxyCredentials(toStdString(reply->errorString()));
+      return;
+    }
+    if (status.isValid()) {
+      response.status = status.toInt();
+      for (const auto& [name, value] : reply->rawHeaderPairs())
+        response.headers.emplace_back(name.toStdString(), value.toStdString());
+      const QByteArray body = reply->readAll();
+      response.body.assign(body.constData(), static_cast<size_t>(body.size()));
+      finish(std::move(response));
+      return;
+    }
+    finish({error == QNetworkReply::NoError ? HttpError::other : mapError(error),
+            toStdString(reply->errorString()),
+            0,
+            {},
+            {}});
+  }
+
+  void askForProxyCredentials(std::string errorText) {
+    const auto& proxy = request_.connection.proxy;
+    if (!request_.connection.proxyAuthentication || proxyAnswers_ >= 2) {
+      finish({HttpError::proxyAuthenticationRequired, std::move(errorText), 407, {}, {}});
+      return;
+    }
+    ProxyChallenge challenge;
+    challenge.proxyHost = proxy.host;
+    challenge.proxyPort = proxy.port;
+    auto& realms = NetworkThread::shared().impl().lastProxyRealm;
+    if (auto found = realms.find(proxy.host + ':' + std::to_string(proxy.port)); found != realms.end())
+      challenge.realm = found->second;
+    challenge.previousFailureCount = proxyAnswers_;
+    ++proxyAnswers_;
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    auto self = shared_from_this();
+    request_.connection.proxyAuthentication(
+        challenge, [self, answered, errorText](std::optional<ProxyCredentials> credentials) {
+          if (answered->exchange(true))
+            return;
+          NetworkThread::shared().post([self, credentials = std::move(credentials), errorText]() mutable {
+            if (self->cancelled_)
+              return;
+            if (!credentials) {
+              self->finish({HttpError::proxyAuthenticationRequired, errorText, 407, {}, {}});
+              return;
+            }
+            self->request_.connection.proxy.credentials = std::move(credentials);
+            self->start();
+          });
+        });
+  }
+
+  void finish(HttpResponse response) {
+    if (dedicatedManager_) {
+      dedicatedManager_->deleteLater();
+      dedicatedManager_ = nullptr;
+    }
+    if (finished_ || cancelled_)
+      return;
+    finished_ = true;
+    auto completion = std::move(completion_);
+    if (completion)
+      completion(std::move(response));
+  }
+
+  HttpRequest request_;
+  HttpCompletion completion_;
+  std::atomic<bool> cancelled_{false};
+  // Network thread only.
+  QPointer<QNetworkReply> reply_;
+  QPointer<QNetworkAccessManager> dedicatedManager_;
+  QTimer* timer_ = nullptr;
+  bool timedOut_ = false;
+  bool certificateRejected_ = false;
+  bool finished_ = false;
+  int proxyAnswers_ = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<HttpCall> sendHttpRequest(HttpRequest request, HttpCompletion completion) {
+  auto call = std::make_shared<QtHttpCall>(std::move(request), std::move(completion));
+  NetworkThread::shared().post([call] { call->start(); });
+  return call;
+}
+
+}  // namespace platform::net

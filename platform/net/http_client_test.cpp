@@ -1,0 +1,172 @@
+#include "platform/net/http_client.h"
+
+#include <future>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/peer/peer_process.h"
+
+namespace platform::net {
+namespace {
+
+using namespace std::chrono_literals;
+
+class HttpClientTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    peer_ = new orvanta::test::PeerProcess();
+    ASSERT_TRUE(peer_->start({})) << "the Node test peer did not start (npm ci in tests/peer?)";
+  }
+  static void TearDownTestSuite() {
+    delete peer_;
+    peer_ = nullptr;
+  }
+
+  static HttpResponse send(HttpRequest request) {
+    std::promise<HttpResponse> promise;
+    auto future = promise.get_future();
+    auto call = sendHttpRequest(
+        std::move(request), [&promise](HttpResponse response) { promise.set_value(std::move(response)); });
+    EXPECT_EQ(future.wait_for(30s), std::future_status::ready);
+    return future.get();
+  }
+
+  static HttpRequest get(std::string url) {
+    HttpRequest request;
+    request.url = std::move(url);
+    return request;
+  }
+
+  static std::string handshakeUrl() { return peer_->url() + "/socket.io/?EIO=4&transport=polling"; }
+
+  static inline orvanta::test::PeerProcess* peer_ = nullptr;
+};
+
+TEST_F(HttpClientTest, GetReturnsStatusHeadersAndBody) {
+  HttpRequest request;
+  request.url = handshakeUrl();
+  request.headers = {{"X-Probe", "1"}};
+  const auto response = send(request);
+  ASSERT_TRUE(response.ok()) << response.errorText;
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body.substr(0, 2), "0{");
+  bool contentType = false;
+  for (const auto& [name, value] : response.headers)
+    contentType |= name == "Content-Type" || name == "content-type";
+  EXPECT_TRUE(contentType);
+}
+
+TEST_F(HttpClientTest, ErrorStatusIsAResponseNotAFailure) {
+  HttpRequest request;
+  request.url = peer_->url() + "/socket.io/?EIO=4&transport=polling&sid=unknown";
+  const auto response = send(request);
+  ASSERT_TRUE(response.ok()) << response.errorText;
+  EXPECT_EQ(response.status, 400);
+}
+
+TEST_F(HttpClientTest, FailuresAreReportedAsErrors) {
+  struct Case {
+    const char* name;
+    std::string url;
+    HttpError expected;
+  } cases[] = {
+      {"not a URL", "::nonsense", HttpError::invalidRequest},
+      {"not http", "ftp://127.0.0.1/", HttpError::invalidRequest},
+      // Port 1 on loopback has no listener.
+      {"refused", "http://127.0.0.1:1/", HttpError::connectionRefused},
+  };
+  for (const auto& c : cases) {
+    HttpRequest request;
+    request.url = c.url;
+    const auto response = send(request);
+    EXPECT_EQ(response.error, c.expected) << c.name << ": " << response.errorText;
+  }
+}
+
+TEST_F(HttpClientTest, TimeOutEndsAHangingRequest) {
+  // A long-poll GET on an open session is held by the server until it has something to say.
+  const auto open = send(get(handshakeUrl()));
+  ASSERT_TRUE(open.ok());
+  const auto sidStart = open.body.find("\"sid\":\"") + 7;
+  const auto sid = open.body.substr(sidStart, open.body.find('"', sidStart) - sidStart);
+  HttpRequest poll;
+  poll.url = peer_->url() + "/socket.io/?EIO=4&transport=polling&sid=" + sid;
+  poll.timeout = 300ms;
+  EXPECT_EQ(send(poll).error, HttpError::timeout);
+}
+
+TEST_F(HttpClientTest, ProxyChallengeAnsweredLaterRetriesWithCredentials) {
+  std::vector<ProxyChallenge> challenges;
+  std::thread answerer;
+  HttpRequest request;
+  request.url = handshakeUrl();
+  request.connection.proxy = {ProxyType::http, "127.0.0.1", peer_->proxyPort(), std::nullopt};
+  request.connection.proxyAuthentication = [&](const ProxyChallenge& challenge, ProxyAuthAnswer answer) {
+    challenges.push_back(challenge);
+    // Answered from another thread after the handler has returned, as a user prompt would.
+    answerer = std::thread([answer] {
+      std::this_thread::sleep_for(50ms);
+      answer(ProxyCredentials{"proxyuser", "proxypass"});
+      answer(std::nullopt);  // ignored: only the first answer counts
+    });
+  };
+  const auto response = send(request);
+  answerer.join();
+  ASSERT_TRUE(response.ok()) << response.errorText;
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body.substr(0, 2), "0{");
+  ASSERT_EQ(challenges.size(), 1u);
+  EXPECT_EQ(challenges[0].proxyHost, "127.0.0.1");
+  EXPECT_EQ(challenges[0].proxyPort, peer_->proxyPort());
+  EXPECT_EQ(challenges[0].realm, "orvanta-test-proxy");
+  EXPECT_EQ(challenges[0].previousFailureCount, 0);
+}
+
+TEST_F(HttpClientTest, ProxyChallengeRefusedOrWrongCredentialsFails) {
+  {
+    HttpRequest request;
+    request.url = handshakeUrl();
+    request.connection.proxy = {ProxyType::http, "127.0.0.1", peer_->proxyPort(), std::nullopt};
+    request.connection.proxyAuthentication = [](const ProxyChallenge&, ProxyAuthAnswer answer) {
+      answer(std::nullopt);
+    };
+    EXPECT_EQ(send(request).error, HttpError::proxyAuthenticationRequired);
+  }
+  {
+    std::vector<int> failureCounts;
+    HttpRequest request;
+    request.url = handshakeUrl();
+    request.connection.proxy = {ProxyType::http, "127.0.0.1", peer_->proxyPort(), std::nullopt};
+    request.connection.proxyAuthentication = [&](const ProxyChallenge& challenge, ProxyAuthAnswer answer) {
+      failureCounts.push_back(challenge.previousFailureCount);
+      answer(ProxyCredentials{"proxyuser", "wrong"});
+    };
+    EXPECT_EQ(send(request).error, HttpError::proxyAuthenticationRequired);
+    EXPECT_EQ(failureCounts, (std::vector<int>{0, 1}));
+  }
+  {
+    HttpRequest request;  // no handler at all
+    request.url = handshakeUrl();
+    request.connection.proxy = {ProxyType::http, "127.0.0.1", peer_->proxyPort(), std::nullopt};
+    EXPECT_EQ(send(request).error, HttpError::proxyAuthenticationRequired);
+  }
+}
+
+TEST_F(HttpClientTest, CancelledCallNeverCompletes) {
+  std::atomic<bool> completed{false};
+  const auto open = send(get(handshakeUrl()));
+  const auto sidStart = open.body.find("\"sid\":\"") + 7;
+  const auto sid = open.body.substr(sidStart, open.body.find('"', sidStart) - sidStart);
+  HttpRequest poll;
+  poll.url = peer_->url() + "/socket.io/?EIO=4&transport=polling&sid=" + sid;
+  auto call = sendHttpRequest(poll, [&](HttpResponse) { completed = true; });
+  call->cancel();
+  // A request sent after the cancel completes; the network thread handles work in order, so by then the
+  // cancelled call has been aborted.
+  EXPECT_TRUE(send(get(handshakeUrl())).ok());
+  EXPECT_FALSE(completed);
+}
+
+}  // namespace
+}  // namespace platform::net

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Plain C++ types of the HTTP layer: callers never see Qt.
+namespace platform::net {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+using DerCertificate = std::vector<uint8_t>;
+
+enum class ProxyType {
+  direct,  // no proxy at all (the system's settings are not consulted here: proxy discovery decides)
+  http,  // HTTP proxy; HTTPS and WebSocket traffic goes through CONNECT. Basic, Digest and NTLM credentials.
+  socks5,
+};
+
+struct ProxyCredentials {
+  std::string user;  // "DOMAIN\\user" for NTLM
+  std::string password;
+};
+
+struct ProxySettings {
+  ProxyType type = ProxyType::direct;
+  std::string host;
+  uint16_t port = 0;
+  std::optional<ProxyCredentials> credentials;
+
+  bool operator==(const ProxySettings& other) const {
+    const auto same = [](const std::optional<ProxyCredentials>& a, const std::optional<ProxyCredentials>& b) {
+      return a.has_value() == b.has_value() && (!a || (a->user == b->user && a->password == b->password));
+    };
+    return type == other.type && host == other.host && port == other.port &&
+           same(credentials, other.credentials);
+  }
+};
+
+// A proxy asked for credentials that the request did not have (or that it refused).
+struct ProxyChallenge {
+  std::string proxyHost;
+  uint16_t proxyPort = 0;
+  std::string realm;
+  // 0 for the first challenge of a request; 1 when the credentials given after a challenge were refused too.
+  int previousFailureCount = 0;
+};
+
+// Completes a challenge: credentials retry the request through the proxy, nothing ends it with an error. May
+// be called later and from any thread; calls after the first are ignored.
+using ProxyAuthAnswer = std::function<void(std::optional<ProxyCredentials>)>;
+// Asked on the network thread; must not block it. Asked at most twice per request: the second time (previous
+// failure count 1) the credentials of the first answer were refused.
+using ProxyAuthHandler = std::function<void(const ProxyChallenge& challenge, ProxyAuthAnswer answer)>;
+
+// Runs on the network thread once the TLS handshake is done and before any byte of the request is sent. The
+// chain starts with the server's own certificate. Returning false closes the connection.
+using ServerCertificateCheck =
+    std::function<bool(const std::string& host, const std::vector<DerCertificate>& chain)>;
+
+struct ClientCertificate {
+  std::string certificatePem;
+  std::string privateKeyPem;  // RSA or EC key, unencrypted PEM
+};
+
+struct TlsOptions {
+  // Chain and host-name verification against the system's trust store. Turned off only where the certificate
+  // check below is the whole trust decision (pinning of a certificate the system does not trust).
+  bool verifyPeer = true;
+  ServerCertificateCheck serverCertificateCheck;
+  std::optional<ClientCertificate> clientCertificate;
+};
+
+// How a request reaches its server: shared by plain HTTP requests and the socket transports.
+struct ConnectionOptions {
+  ProxySettings proxy;
+  ProxyAuthHandler proxyAuthentication;
+  TlsOptions tls;
+};
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  HttpHeaders headers;
+  std::string body;
+  std::chrono::milliseconds timeout{30000};  // whole request; zero or less: no limit
+  ConnectionOptions connection;
+};
+
+enum class HttpError {
+  none,
+  invalidRequest,
+  timeout,
+  connectionRefused,
+  connectionClosed,
+  hostNotFound,
+  proxyAuthenticationRequired,
+  proxyError,
+  tlsError,
+  serverCertificateRejected,
+  other,
+};
+
+struct HttpResponse {
+  HttpError error = HttpError::none;
+  std::string errorText;
+  int status = 0;  // HTTP status when a response arrived (also with 4xx/5xx, which are not errors here)
+  HttpHeaders headers;
+  std::string body;
+
+  bool ok() const { return error == HttpError::none; }
+};
+
+}  // namespace platform::net

@@ -1,0 +1,82 @@
+#include "platform/net/qt_network_support.h"
+
+#include <QSslKey>
+
+#include "platform/log/log.h"
+
+namespace platform::net {
+
+QString toQString(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string toStdString(const QString& text) {
+  return text.toStdString();
+}
+
+QNetworkProxy toQNetworkProxy(const ProxySettings& proxy) {
+  QNetworkProxy out;
+  switch (proxy.type) {
+    case ProxyType::direct:
+      return QNetworkProxy(QNetworkProxy::NoProxy);
+    case ProxyType::http:
+      out.setType(QNetworkProxy::HttpProxy);
+      break;
+    case ProxyType::socks5:
+      out.setType(QNetworkProxy::Socks5Proxy);
+      break;
+  }
+  out.setHostName(toQString(proxy.host));
+  out.setPort(proxy.port);
+  if (proxy.credentials) {
+    out.setUser(toQString(proxy.credentials->user));
+    out.setPassword(toQString(proxy.credentials->password));
+  }
+  return out;
+}
+
+bool makeSslConfiguration(const TlsOptions& tls, QSslConfiguration& configuration, std::string& error) {
+  configuration = QSslConfiguration::defaultConfiguration();
+  configuration.setPeerVerifyMode(tls.verifyPeer ? QSslSocket::VerifyPeer : QSslSocket::QueryPeer);
+  if (tls.clientCertificate) {
+    const auto& pem = *tls.clientCertificate;
+    QSslCertificate certificate(QByteArray::fromStdString(pem.certificatePem), QSsl::Pem);
+    if (certificate.isNull()) {
+      error = "client certificate is not a PEM certificate";
+      return false;
+    }
+    QSslKey key(QByteArray::fromStdString(pem.privateKeyPem), QSsl::Rsa, QSsl::Pem);
+    if (key.isNull())
+      key = QSslKey(QByteArray::fromStdString(pem.privateKeyPem), QSsl::Ec, QSsl::Pem);
+    if (key.isNull()) {
+      error = "client certificate key is not an unencrypted RSA or EC PEM key";
+      return false;
+    }
+    configuration.setLocalCertificate(certificate);
+    configuration.setPrivateKey(key);
+  }
+  return true;
+}
+
+std::vector<DerCertificate> toDerChain(const QList<QSslCertificate>& chain) {
+  std::vector<DerCertificate> out;
+  out.reserve(static_cast<size_t>(chain.size()));
+  for (const auto& certificate : chain) {
+    const QByteArray der = certificate.toDer();
+    out.emplace_back(der.begin(), der.end());
+  }
+  return out;
+}
+
+bool acceptServerCertificate(const TlsOptions& tls,
+                             const QString& host,
+                             const QList<QSslCertificate>& chain) {
+  if (!tls.serverCertificateCheck)
+    return true;
+  if (tls.serverCertificateCheck(toStdString(host), toDerChain(chain)))
+    return true;
+  platform::log(LogLevel::warning, "Network", "Server certificate of " + toStdString(host) + " was rejected");
+  return false;
+}
+
+}  // namespace platform::net

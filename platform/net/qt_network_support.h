@@ -1,0 +1,32 @@
+#pragma once
+
+// Conversions between the plain types of http_types.h and Qt, shared by the HTTP client and the WebSocket
+// transport. Network thread only; never included above the platform layer.
+
+#include <QList>
+#include <QNetworkProxy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QString>
+
+#include "platform/net/http_types.h"
+
+class QSslSocket;
+
+namespace platform::net {
+
+QNetworkProxy toQNetworkProxy(const ProxySettings& proxy);
+
+// TLS configuration of a request: peer verification and client certificate. False (with `error`) when the
+// client certificate or key cannot be read.
+bool makeSslConfiguration(const TlsOptions& tls, QSslConfiguration& configuration, std::string& error);
+
+std::vector<DerCertificate> toDerChain(const QList<QSslCertificate>& chain);
+
+// Runs the caller's certificate check for a socket that has just finished its TLS handshake. True to go on.
+bool acceptServerCertificate(const TlsOptions& tls, const QString& host, const QList<QSslCertificate>& chain);
+
+QString toQString(const std::string& text);
+std::string toStdString(const QString& text);
+
+}  // namespace platform::net

@@ -1,0 +1,575 @@
+#include "platform/socketio/engine_io_connection.h"
+
+#include <algorithm>
+
+#include <QAuthenticator>
+#include <QNetworkRequest>
+#include <QSslSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/net/network_thread.h"
+#include "platform/net/qt_network_support.h"
+
+namespace platform::socketio {
+namespace {
+
+using net::toQString;
+using net::toStdString;
+
+// Long-poll requests are held by the server up to the ping interval; allow that plus some slack.
+constexpr int kPollSlackMs = 10000;
+
+}  // namespace
+
+EngineIoConnection::EngineIoConnection(EngineIoConfig config, EngineIoListener listener)
+    : config_(std::move(config)),
+      listener_(std::move(listener)),
+      alive_(std::make_shared<EngineIoConnection*>(this)) {}
+
+EngineIoConnection::~EngineIoConnection() {
+  teardown();
+}
+
+void EngineIoConnection::log(LogLevel level, std::string text) const {
+  if (listener_.log)
+    listener_.log(level, std::move(text));
+}
+
+std::string EngineIoConnection::baseUrl(const std::string& scheme, bool withSid) const {
+  QUrl url(toQString(config_.url));
+  url.setScheme(toQString(scheme));
+  QString path = toQString(config_.path);
+  if (!path.startsWith('/'))
+    path.prepend('/');
+  if (!path.endsWith('/'))
+    path.append('/');
+  url.setPath(path);
+  QUrlQuery query;
+  for (const auto& [name, value] : config_.query)
+    query.addQueryItem(QUrl::toPercentEncoding(toQString(name)), QUrl::toPercentEncoding(toQString(value)));
+  query.addQueryItem("EIO", "4");
+  query.addQueryItem("transport", scheme.rfind("ws", 0) == 0 ? "websocket" : "polling");
+  if (withSid && !sid_.empty())
+    query.addQueryItem("sid", QUrl::toPercentEncoding(toQString(sid_)));
+  url.setQuery(query);
+  return toStdString(url.toString(QUrl::FullyEncoded));
+}
+
+net::HttpRequest EngineIoConnection::httpRequest(std::string method,
+                                                 std::string url,
+                                                 std::string body) const {
+  net::HttpRequest request;
+  request.method = std::move(method);
+  request.url = std::move(url);
+  request.body = std::move(body);
+  request.headers = config_.extraHeaders;
+  if (request.method == "POST")
+    request.headers.emplace_back("Content-Type", "text/plain;charset=UTF-8");
+  request.connection = config_.connection;
+  request.connection.proxyAuthentication = const_cast<EngineIoConnection*>(this)->proxyAuthHandler();
+  return request;
+}
+
+net::ProxyAuthHandler EngineIoConnection::proxyAuthHandler() {
+  if (!config_.connection.proxyAuthentication)
+    return {};
+  std::weak_ptr<EngineIoConnection*> weak = alive_;
+  auto handler = config_.connection.proxyAuthentication;
+  return [weak, handler](const net::ProxyChallenge& challenge, net::ProxyAuthAnswer answer) {
+    handler(challenge, [weak, answer](std::optional<net::ProxyCredentials> credentials) {
+      if (credentials) {
+        // Kept for every later request of this connection (and handed up for later connections); posted
+        // before the retry that `answer` posts, so the retry already finds them.
+        net::NetworkThread::shared().post([weak, credentials] {
+          if (auto alive = weak.lock()) {
+            auto* self = *alive;
+            self->config_.connection.proxy.credentials = credentials;
+            if (self->listener_.proxyCredentialsAccepted)
+              self->listener_.proxyCredentialsAccepted(*credentials);
+          }
+        });
+      }
+      answer(std::move(credentials));
+    });
+  };
+}
+
+void EngineIoConnection::open() {
+  if (state_ != State::idle)
+    return;
+  state_ = State::opening;
+  connectTimer_ = new QTimer(this);
+  connectTimer_->setSingleShot(true);
+  connect(connectTimer_, &QTimer::timeout, this, [this] { fail("connect timeout", false); });
+  connectTimer_->start(config_.connectTimeoutMs);
+  if (config_.forceWebsockets)
+    openWebSocket(false);
+  else
+    openPolling();
+}
+
+void EngineIoConnection::openPolling() {
+  std::weak_ptr<EngineIoConnection*> weak = alive_;
+  auto request =
+      httpRequest("GET", baseUrl(config_.url.rfind("https", 0) == 0 ? "https" : "http", false), {});
+  request.timeout = std::chrono::milliseconds(config_.connectTimeoutMs);
+  pollCall_ = net::sendHttpRequest(std::move(request), [weak](net::HttpResponse response) {
+    auto alive = weak.lock();
+    if (!alive)
+      return;
+    auto* self = *alive;
+    self->pollCall_.reset();
+    if (self->state_ != State::opening)
+      return;
+    if (!response.ok()) {
+      self->fail(response.errorText.empty() ? "connection failed" : response.errorText, false);
+      return;
+    }
+    if (response.status != 200) {
+      self->fail("handshake refused with HTTP status " + std::to_string(response.status), false);
+      return;
+    }
+    auto decoded = decodeEngineIoPayload(response.body);
+    if (decoded.packets.empty() || decoded.packets[0].type != EngineIoPacketType::open) {
+      self->fail("handshake answer is no open packet", false);
+      return;
+    }
+    self->handleOpenPacket(decoded.packets[0].data);
+    for (size_t i = 1; i < decoded.packets.size() && self->state_ == State::open; ++i)
+      self->handlePacket(decoded.packets[i]);
+  });
+}
+
+void EngineIoConnection::handleOpenPacket(const std::string& data) {
+  const auto json = nlohmann::json::parse(data, nullptr, false);
+  if (json.is_discarded() || !json.is_object() || !json.contains("sid") || !json["sid"].is_string()) {
+    fail("handshake answer has no session id", false);
+    return;
+  }
+  sid_ = json["sid"].get<std::string>();
+  upgrades_.clear();
+  if (json.contains("upgrades") && json["upgrades"].is_array())
+    for (const auto& upgrade : json["upgrades"])
+      if (upgrade.is_string())
+        upgrades_.push_back(upgrade.get<std::string>());
+  if (json.contains("pingInterval") && json["pingInterval"].is_number_integer())
+    pingIntervalMs_ = std::max(1, json["pingInterval"].get<int>());
+  if (json.contains("pingTimeout") && json["pingTimeout"].is_number_integer())
+    pingTimeoutMs_ = std::max(1, json["pingTimeout"].get<int>());
+  if (json.contains("maxPayload") && json["maxPayload"].is_number_unsigned())
+    maxPayload_ = std::max<size_t>(1024, json["maxPayload"].get<size_t>());
+  state_ = State::open;
+  if (connectTimer_)
+    connectTimer_->stop();
+  armPingTimer();
+  log(LogLevel::debug, "Engine open, sid " + sid_ + ", transport " + transportName());
+  std::weak_ptr<EngineIoConnection*> weak = alive_;
+  if (listener_.opened)
+    listener_.opened();
+  if (!weak.lock() || state_ != State::open)
+    return;
+  if (!websocketActive_) {
+    poll();
+    flush();
+    const bool canUpgrade = std::find(upgrades_.begin(), upgrades_.end(), "websocket") != upgrades_.end();
+    if (config_.allowUpgrade && canUpgrade)
+      openWebSocket(true);
+  }
+}
+
+void EngineIoConnection::handlePacket(const EngineIoPacket& packet) {
+  armPingTimer();
+  switch (packet.type) {
+    case EngineIoPacketType::ping:
+      writeQueue_.push_back({EngineIoPacketType::pong, false, packet.data});
+      flush();
+      break;
+    case EngineIoPacketType::close:
+      closedByServer_ = true;
+      fail("server close", false);
+      break;
+    case EngineIoPacketType::message:
+      if (packet.binary) {
+        if (listener_.binaryMessage)
+          listener_.binaryMessage(std::vector<uint8_t>(packet.data.begin(), packet.data.end()));
+      } else if (listener_.message) {
+        listener_.message(packet.data);
+      }
+      break;
+    case EngineIoPacketType::open:
+    case EngineIoPacketType::pong:
+    case EngineIoPacketType::upgrade:
+    case EngineIoPacketType::noop:
+      break;
+  }
+}
+
+void EngineIoConnection::poll() {
+  if (state_ != State::open || websocketActive_ || upgrading_ || pollCall_)
+    return;
+  std::weak_ptr<EngineIoConnection*> weak = alive_;
+  auto request = httpRequest("GET", baseUrl(config_.url.rfind("https", 0) == 0 ? "https" : "http", true), {});
+  request.timeout = std::chrono::milliseconds(pingIntervalMs_ + pingTimeoutMs_ + kPollSlackMs);
+  pollCall_ = net::sendHttpRequest(std::move(request), [weak](net::HttpResponse response) {
+    auto alive = weak.lock();
+    if (!alive)
+      return;
+    auto* self = *alive;
+    self->pollCall_.reset();
+    if (self->state_ != State::open)
+      return;
+    if (!response.ok()) {
+      const bool abrupt = response.error == net::HttpError::connectionClosed ||
+                          response.error == net::HttpError::connectionRefused;
+      self->fail(abrupt ? "connection closed by server" : "transport error: " + response.errorText, abrupt);
+      return;
+    }
+    if (response.status != 200) {
+      self->fail("transport error: HTTP status " + std::to_string(response.status), false);
+      return;
+    }
+    auto decoded = decodeEngineIoPayload(response.body);
+    for (const auto& error : decoded.errors)
+      self->log(LogLevel::error, "Dropped a malformed Engine.IO packet: " + error);
+    for (const auto& packet : decoded.packets) {
+      if (self->state_ != State::open || !weak.lock())
+        return;
+      self->handlePacket(packet);
+    }
+    if (self->state_ != State::open)
+      return;
+    if (self->upgrading_)
+      self->finishUpgradeIfIdle();
+    else
+      self->poll();
+  });
+}
+
+void EngineIoConnection::send(std::string text) {
+  writeQueue_.push_back({EngineIoPacketType::message, false, std::move(text)});
+  flush();
+}
+
+void EngineIoConnection::sendBinary(std::vector<uint8_t> bytes) {
+  writeQueue_.push_back({EngineIoPacketType::message, true, std::string(bytes.begin(), bytes.end())});
+  flush();
+}
+
+void EngineIoConnection::flush() {
+  if (state_ != State::open || writeQueue_.empty())
+    return;
+  if (websocketActive_) {
+    if (!webSocket_)
+      return;
+    for (const auto& packet : writeQueue_) {
+      if (packet.binary)
+        webSocket_->sendBinaryMessage(
+            QByteArray(packet.data.data(), static_cast<qsizetype>(packet.data.size())));
+      else
+        webSocket_->sendTextMessage(toQString(encodeEngineIoPacket(packet)));
+    }
+    writeQueue_.clear();
+    return;
+  }
+  if (upgrading_ || postCall_)
+    return;
+  // As many packets as fit in the server's limit, and always at least one.
+  std::vector<EngineIoPacket> batch;
+  size_t size = 0;
+  size_t taken = 0;
+  for (; taken < writeQueue_.size(); ++taken) {
+    const size_t packetSize = writeQueue_[taken].data.size() * (writeQueue_[taken].binary ? 4 : 3) / 3 + 2;
+    if (taken > 0 && size + packetSize > maxPayload_)
+      break;
+    size += packetSize;
+    batch.push_back(std::move(writeQueue_[taken]));
+  }
+  writeQueue_.erase(writeQueue_.begin(), writeQueue_.begin() + static_cast<std::ptrdiff_t>(taken));
+  std::weak_ptr<EngineIoConnection*> weak = alive_;
+  auto request = httpRequest("POST", baseUrl(config_.url.rfind("https", 0) == 0 ? "https" : "http", true),
+                             encodeEngineIoPayload(batch));
+  request.timeout = std::chrono::milliseconds(config_.connectTimeoutMs);
+  postCall_ = net::sendHttpRequest(std::move(request), [weak](net::HttpResponse response) {
+    auto alive = weak.lock();
+    if (!alive)
+      return;
+    auto* self = *alive;
+    self->postCall_.reset();
+    if (self->state_ != State::open)
+      return;
+    if (!response.ok() || response.status != 200) {
+      const bool abrupt = response.error == net::HttpError::connectionClosed ||
+                          response.error == net::HttpError::connectionRefused;
+      self->fail(abrupt ? "connection closed by server" : "transport error on write", abrupt);
+      return;
+    }
+    if (self->upgrading_)
+      self->finishUpgradeIfIdle();
+    else
+      self->flush();
+  });
+}
+
+void EngineIoConnection::openWebSocket(bool probe) {
+  if (webSocket_) {
+    webSocket_->disconnect(this);
+    webSocket_->abort();
+    webSocket_->deleteLater();
+  }
+  probing_ = probe;
+  const bool secure = config_.url.rfind("https", 0) == 0;
+  const std::string url = baseUrl(secure ? "wss" : "ws", probe);
+  auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+  webSocketErrored_ = false;
+  webSocket_ = socket;
+  socket->setProxy(net::toQNetworkProxy(config_.connection.proxy));
+  if (secure) {
+    QSslConfiguration ssl;
+    std::string error;
+    if (!net::makeSslConfiguration(config_.connection.tls, ssl, error)) {
+      if (probe)
+        dropProbe(error);
+      else
+        fail(error, false);
+      return;
+    }
+    socket->setSslConfiguration(ssl);
+  }
+  QNetworkRequest request(QUrl(toQString(url)));
+  for (const auto& [name, value] : config_.extraHeaders)
+    request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+
+  auto realm = std::make_shared<std::string>();
+  connect(socket, &QWebSocket::proxyAuthenticationRequired, this,
+          [realm](const QNetworkProxy&, QAuthenticator* authenticator) {
+            *realm = toStdString(authenticator->realm());
+          });
+  connect(socket, &QWebSocket::connected, this, [this] { onWebSocketConnected(); });
+  connect(socket, &QWebSocket::textMessageReceived, this,
+          [this](const QString& text) { onWebSocketText(text); });
+  connect(socket, &QWebSocket::binaryMessageReceived, this,
+          [this](const QByteArray& bytes) { onWebSocketBinary(bytes); });
+  connect(socket, &QWebSocket::sslErrors, this, [this, socket](const QList<QSslError>& errors) {
+    if (!config_.connection.tls.verifyPeer) {
+      socket->ignoreSslErrors();
+      return;
+    }
+    for (const auto& error : errors)
+      log(LogLevel::warning, "TLS error: " + toStdString(error.errorString()));
+  });
+  connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+          [this, socket](QAbstractSocket::SocketError error) {
+            webSocketErrored_ = true;
+            log(LogLevel::debug, "WebSocket error " + std::to_string(static_cast<int>(error)) + ": " +
+                                     toStdString(socket->errorString()));
+          });
+  webSocketRealm_ = realm;
+  connect(socket, &QWebSocket::disconnected, this, [this] { onWebSocketDisconnected(); });
+  socket->open(request);
+  if (secure) {
+    // The TLS socket under the WebSocket: the caller's certificate check runs when its handshake is done.
+    if (auto* tls = socket->findChild<QSslSocket*>()) {
+      connect(
+          tls, &QSslSocket::encrypted, this,
+          [this, tls] {
+            // Aborting the TLS socket itself drops the buffered handshake request unsent.
+            if (!net::acceptServerCertificate(config_.connection.tls, tls->peerName(),
+                                              tls->peerCertificateChain()))
+              tls->abort();
+          },
+          Qt::DirectConnection);
+    } else {
+      log(LogLevel::error, "TLS socket of the WebSocket not found; certificate check skipped");
+    }
+  }
+}
+
+void EngineIoConnection::onWebSocketConnected() {
+  if (probing_) {
+    webSocket_->sendTextMessage("2probe");
+    return;
+  }
+  log(LogLevel::debug, "WebSocket connected");
+  websocketActive_ = true;
+}
+
+void EngineIoConnection::onWebSocketText(const QString& text) {
+  const std::string utf8 = toStdString(text);
+  auto packet = decodeEngineIoPacket(utf8);
+  if (!packet) {
+    log(LogLevel::error, "Dropped a malformed Engine.IO packet '" + utf8.substr(0, 32) + "'");
+    return;
+  }
+  if (probing_) {
+    if (packet->type == EngineIoPacketType::pong && packet->data == "probe" && !upgrading_) {
+      upgrading_ = true;
+      finishUpgradeIfIdle();
+    }
+    return;
+  }
+  if (state_ == State::opening && websocketActive_) {
+    if (packet->type != EngineIoPacketType::open) {
+      fail("handshake answer is no open packet", false);
+      return;
+    }
+    handleOpenPacket(packet->data);
+    return;
+  }
+  if (state_ == State::open && websocketActive_)
+    handlePacket(*packet);
+}
+
+void EngineIoConnection::onWebSocketBinary(const QByteArray& bytes) {
+  if (state_ != State::open || !websocketActive_ || probing_)
+    return;
+  handlePacket(
+      {EngineIoPacketType::message, true, std::string(bytes.constData(), static_cast<size_t>(bytes.size()))});
+}
+
+void EngineIoConnection::finishUpgradeIfIdle() {
+  if (!upgrading_ || pollCall_ || postCall_ || state_ != State::open || !webSocket_)
+    return;
+  webSocket_->sendTextMessage("5");
+  upgrading_ = false;
+  probing_ = false;
+  websocketActive_ = true;
+  log(LogLevel::debug, "Upgraded to WebSocket");
+  flush();
+  if (listener_.upgraded)
+    listener_.upgraded();
+}
+
+void EngineIoConnection::dropProbe(const std::string& why) {
+  log(LogLevel::info, "WebSocket upgrade not possible, staying on long-polling: " + why);
+  if (webSocket_) {
+    webSocket_->disconnect(this);
+    webSocket_->abort();
+    webSocket_->deleteLater();
+  }
+  probing_ = false;
+  upgrading_ = false;
+  poll();
+  flush();
+}
+
+bool EngineIoConnection::askForWebSocketProxyCredentials() {
+  if (!webSocket_ || webSocket_->error() != QAbstractSocket::ProxyAuthenticationRequiredError ||
+      webSocketProxyRetried_ || !config_.connection.proxyAuthentication)
+    return false;
+  // Asked once per connection; while the answer is awaited nothing is reported.
+  webSocketProxyRetried_ = true;
+  const bool probe = probing_;
+  webSocket_->disconnect(this);
+  net::ProxyChallenge challenge;
+  challenge.proxyHost = config_.connection.proxy.host;
+  challenge.proxyPort = config_.connection.proxy.port;
+  if (webSocketRealm_)
+    challenge.realm = *webSocketRealm_;
+  std::weak_ptr<EngineIoConnection*> weak = alive_;
+  proxyAuthHandler()(challenge, [weak, probe](std::optional<net::ProxyCredentials> credentials) {
+    net::NetworkThread::shared().post([weak, probe, credentials] {
+      auto alive = weak.lock();
+      if (!alive)
+        return;
+      auto* self = *alive;
+      if (self->state_ == State::closed)
+        return;
+      if (!credentials) {
+        if (probe)
+          self->dropProbe("proxy authentication refused");
+        else
+          self->fail("proxy authentication refused", false);
+        return;
+      }
+      self->openWebSocket(probe);
+    });
+  });
+  return true;
+}
+
+void EngineIoConnection::onWebSocketDisconnected() {
+  if (!webSocket_)
+    return;
+  if (askForWebSocketProxyCredentials())
+    return;
+  if (probing_) {
+    dropProbe(toStdString(webSocket_->errorString()));
+    return;
+  }
+  const auto code = webSocket_->closeCode();
+  log(LogLevel::debug, "WebSocket closed with code " + std::to_string(static_cast<int>(code)));
+  const std::string error = toStdString(webSocket_->errorString());
+  if (state_ == State::opening) {
+    fail(error.empty() ? "connection failed" : error, false);
+    return;
+  }
+  // Without a close frame the socket reports an error first (the remote host closed the connection).
+  const bool abrupt = webSocketErrored_ || code == QWebSocketProtocol::CloseCodeAbnormalDisconnection;
+  fail(abrupt ? "connection closed by server" : "transport close", abrupt);
+}
+
+void EngineIoConnection::armPingTimer() {
+  if (!pingTimer_) {
+    pingTimer_ = new QTimer(this);
+    pingTimer_->setSingleShot(true);
+    connect(pingTimer_, &QTimer::timeout, this, [this] { fail("ping timeout", false); });
+  }
+  pingTimer_->start(pingIntervalMs_ + pingTimeoutMs_);
+}
+
+void EngineIoConnection::fail(std::string reason, bool abrupt) {
+  if (state_ == State::closed)
+    return;
+  state_ = State::closed;
+  teardown();
+  log(LogLevel::info, "Engine closed: " + reason);
+  auto closed = listener_.closed;
+  if (closed)
+    closed(std::move(reason), abrupt);
+}
+
+void EngineIoConnection::close() {
+  if (state_ == State::open) {
+    if (websocketActive_ && webSocket_) {
+      webSocket_->sendTextMessage("1");
+      webSocket_->flush();
+    } else {
+      // Fire and forget: the server drops the session on this packet.
+      net::sendHttpRequest(
+          httpRequest("POST", baseUrl(config_.url.rfind("https", 0) == 0 ? "https" : "http", true), "1"),
+          [](net::HttpResponse) {});
+    }
+  }
+  state_ = State::closed;
+  teardown();
+}
+
+void EngineIoConnection::teardown() {
+  if (pollCall_)
+    pollCall_->cancel();
+  if (postCall_)
+    postCall_->cancel();
+  pollCall_.reset();
+  postCall_.reset();
+  if (webSocket_) {
+    webSocket_->disconnect(this);
+    // Closed only while it is up: a socket that is ending (this may run inside its own signals) is left
+    // alone.
+    if (webSocket_->state() == QAbstractSocket::ConnectedState)
+      webSocket_->close();
+    webSocket_->deleteLater();
+    webSocket_ = nullptr;
+  }
+  if (pingTimer_)
+    pingTimer_->stop();
+  if (connectTimer_)
+    connectTimer_->stop();
+  writeQueue_.clear();
+}
+
+}  // namespace platform::socketio

@@ -1,0 +1,118 @@
+#pragma once
+
+// One Engine.IO v4 connection: long-polling with upgrade to WebSocket, or WebSocket alone; heartbeats
+// answered here, on the network thread. Network thread only; not used above the platform layer (it holds Qt
+// objects).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+
+#include "platform/log/log.h"
+#include "platform/net/http_client.h"
+#include "platform/socketio/engine_io_packet.h"
+
+class QTimer;
+class QWebSocket;
+
+namespace platform::socketio {
+
+struct EngineIoConfig {
+  std::string url;  // http(s)://host[:port]
+  std::string path = "/socket.io/";
+  std::vector<std::pair<std::string, std::string>> query;
+  std::vector<std::pair<std::string, std::string>> extraHeaders;
+  bool forceWebsockets = false;
+  bool allowUpgrade = true;
+  int connectTimeoutMs = 20000;
+  net::ConnectionOptions connection;
+};
+
+// What the connection reports. Called on the network thread; none of them is called after `close()`.
+struct EngineIoListener {
+  std::function<void()> opened;
+  // Long-polling handed over to the WebSocket.
+  std::function<void()> upgraded;
+  std::function<void(std::string text)> message;
+  std::function<void(std::vector<uint8_t> bytes)> binaryMessage;
+  // The connection ended (or never opened). `abrupt`: the transport ended without a close from the server.
+  std::function<void(std::string reason, bool abrupt)> closed;
+  // Credentials that the proxy accepted after a challenge, to be kept for later connections.
+  std::function<void(net::ProxyCredentials credentials)> proxyCredentialsAccepted;
+  std::function<void(LogLevel level, std::string text)> log;
+};
+
+class EngineIoConnection final : public QObject {
+  Q_OBJECT
+
+ public:
+  EngineIoConnection(EngineIoConfig config, EngineIoListener listener);
+  ~EngineIoConnection() override;
+
+  void open();
+  // Sends a close packet when open, ends every transport and reports nothing more.
+  void close();
+  void send(std::string text);
+  void sendBinary(std::vector<uint8_t> bytes);
+
+  bool isOpen() const { return state_ == State::open; }
+  const std::string& sid() const { return sid_; }
+  std::string transportName() const { return websocketActive_ ? "websocket" : "polling"; }
+
+ private:
+  enum class State { idle, opening, open, closed };
+
+  std::string baseUrl(const std::string& scheme, bool withSid) const;
+  void openPolling();
+  void openWebSocket(bool probe);
+  void handleOpenPacket(const std::string& data);
+  void handlePacket(const EngineIoPacket& packet);
+  void poll();
+  void flush();
+  void finishUpgradeIfIdle();
+  void onWebSocketConnected();
+  void onWebSocketText(const QString& text);
+  void onWebSocketBinary(const QByteArray& bytes);
+  void onWebSocketDisconnected();
+  bool askForWebSocketProxyCredentials();
+  void dropProbe(const std::string& why);
+  void armPingTimer();
+  void fail(std::string reason, bool abrupt);
+  void teardown();
+  net::HttpRequest httpRequest(std::string method, std::string url, std::string body) const;
+  net::ProxyAuthHandler proxyAuthHandler();
+  void log(LogLevel level, std::string text) const;
+
+  EngineIoConfig config_;
+  EngineIoListener listener_;
+  State state_ = State::idle;
+  std::string sid_;
+  std::vector<std::string> upgrades_;
+  int pingIntervalMs_ = 25000;
+  int pingTimeoutMs_ = 20000;
+  size_t maxPayload_ = 1000000;
+
+  std::shared_ptr<net::HttpCall> pollCall_;
+  std::shared_ptr<net::HttpCall> postCall_;
+  std::vector<EngineIoPacket> writeQueue_;
+
+  QPointer<QWebSocket> webSocket_;
+  bool websocketActive_ = false;  // the WebSocket carries the connection (after upgrade, or forced)
+  bool probing_ = false;          // a probe WebSocket is being tried
+  bool upgrading_ = false;        // probe answered: polling winds down, then the upgrade packet goes out
+  bool closedByServer_ = false;
+  bool webSocketProxyRetried_ = false;
+  bool webSocketErrored_ = false;
+  std::shared_ptr<std::string> webSocketRealm_;
+  QTimer* pingTimer_ = nullptr;
+  QTimer* connectTimer_ = nullptr;
+  // Lets callbacks from the HTTP layer find out that this object has gone.
+  std::shared_ptr<EngineIoConnection*> alive_;
+};
+
+}  // namespace platform::socketio

@@ -1,0 +1,105 @@
+#include "platform/socketio/socket_io_client.h"
+
+#include "platform/net/network_thread.h"
+#include "platform/socketio/socket_io_core.h"
+
+namespace platform::socketio {
+
+std::string_view socketIoStatusName(SocketIoStatus status) {
+  switch (status) {
+    case SocketIoStatus::notConnected:
+      return "notConnected";
+    case SocketIoStatus::disconnected:
+      return "disconnected";
+    case SocketIoStatus::connecting:
+      return "connecting";
+    case SocketIoStatus::connected:
+      return "connected";
+  }
+  return "notConnected";
+}
+
+SocketAckEmitter::SocketAckEmitter(std::function<void(Json items)> send, bool expected)
+    : send_(std::make_shared<std::function<void(Json)>>(std::move(send))),
+      sent_(std::make_shared<std::atomic<bool>>(false)),
+      expected_(expected) {}
+
+void SocketAckEmitter::operator()(Json items) const {
+  if (!send_ || !expected_ || sent_->exchange(true))
+    return;
+  if (!items.is_array())
+    items = Json::array({std::move(items)});
+  (*send_)(std::move(items));
+}
+
+std::shared_ptr<SocketIoClient> SocketIoClient::create(SocketIoOptions options) {
+  return std::shared_ptr<SocketIoClient>(
+      new SocketIoClient(std::make_shared<SocketIoCore>(std::move(options))));
+}
+
+SocketIoClient::SocketIoClient(std::shared_ptr<SocketIoCore> core) : core_(std::move(core)) {}
+
+SocketIoClient::~SocketIoClient() {
+  core_->removeAllHandlers();
+  net::NetworkThread::shared().post([core = core_] { core->shutdown(); });
+}
+
+void SocketIoClient::connect(std::optional<Json> auth) {
+  net::NetworkThread::shared().post(
+      [core = core_, auth = std::move(auth)]() mutable { core->connect(std::move(auth)); });
+}
+
+void SocketIoClient::disconnect() {
+  net::NetworkThread::shared().post([core = core_] { core->disconnect(); });
+}
+
+void SocketIoClient::reconnect() {
+  net::NetworkThread::shared().post([core = core_] { core->reconnect(); });
+}
+
+SocketIoHandlerId SocketIoClient::on(std::string event, SocketEventHandler handler) {
+  return core_->addHandler(std::move(event), std::move(handler));
+}
+
+SocketIoHandlerId SocketIoClient::onAny(SocketAnyEventHandler handler) {
+  return core_->addAnyHandler(std::move(handler));
+}
+
+void SocketIoClient::off(SocketIoHandlerId id) {
+  core_->removeHandler(id);
+}
+
+void SocketIoClient::removeAllHandlers() {
+  core_->removeAllHandlers();
+}
+
+void SocketIoClient::emit(std::string event, Json items) {
+  net::NetworkThread::shared().post(
+      [core = core_, event = std::move(event), items = std::move(items)]() mutable {
+        core->sendEvent(std::move(event), std::move(items), std::nullopt, {});
+      });
+}
+
+void SocketIoClient::emitWithAck(std::string event,
+                                 Json items,
+                                 std::chrono::duration<double> timeout,
+                                 SocketAckCallback callback) {
+  net::NetworkThread::shared().post([core = core_, event = std::move(event), items = std::move(items),
+                                     timeout, callback = std::move(callback)]() mutable {
+    core->sendEvent(std::move(event), std::move(items), timeout, std::move(callback));
+  });
+}
+
+SocketIoStatus SocketIoClient::status() const {
+  return core_->status();
+}
+
+std::string SocketIoClient::sid() const {
+  return core_->sid();
+}
+
+std::string SocketIoClient::transport() const {
+  return core_->transport();
+}
+
+}  // namespace platform::socketio

@@ -1,0 +1,549 @@
+#include "platform/socketio/socket_io_core.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include <QObject>
+#include <QTimer>
+
+#include "platform/net/network_thread.h"
+#include "platform/socketio/engine_io_connection.h"
+#include "platform/socketio/serial_queue.h"
+
+namespace platform::socketio {
+namespace {
+
+constexpr std::string_view kComponent = "SocketIO";
+
+// Short, printable excerpt of peer input for a log line.
+std::string excerpt(const std::string& text) {
+  std::string out = text.substr(0, 64);
+  for (auto& c : out)
+    if (static_cast<unsigned char>(c) < 0x20)
+      c = '?';
+  return text.size() > 64 ? out + "..." : out;
+}
+
+Json noAck() {
+  return Json::array({"NO ACK"});
+}
+
+}  // namespace
+
+SocketIoCore::SocketIoCore(SocketIoOptions options) : options_(std::move(options)) {
+  if (options_.handleQueue) {
+    executor_ = options_.handleQueue;
+  } else {
+    ownQueue_ = std::make_unique<SerialQueue>();
+    executor_ = [queue = ownQueue_.get()](std::function<void()> work) { queue->post(std::move(work)); };
+  }
+}
+
+SocketIoCore::~SocketIoCore() = default;
+
+void SocketIoCore::log(LogLevel level, const std::string& text) const {
+  platform::log(level, kComponent, text);
+  if (options_.log)
+    options_.log(level, text);
+}
+
+// ---- handlers (any thread)
+// ----------------------------------------------------------------------------------
+
+SocketIoHandlerId SocketIoCore::addHandler(std::string event, SocketEventHandler handler) {
+  std::lock_guard lock(handlersMutex_);
+  const auto id = nextHandlerId_++;
+  handlers_.push_back({id, std::move(event), std::move(handler)});
+  return id;
+}
+
+SocketIoHandlerId SocketIoCore::addAnyHandler(SocketAnyEventHandler handler) {
+  std::lock_guard lock(handlersMutex_);
+  const auto id = nextHandlerId_++;
+  anyHandlers_.push_back({id, std::move(handler)});
+  return id;
+}
+
+void SocketIoCore::removeHandler(SocketIoHandlerId id) {
+  std::lock_guard lock(handlersMutex_);
+  std::erase_if(handlers_, [id](const Handler& h) { return h.id == id; });
+  std::erase_if(anyHandlers_, [id](const AnyHandler& h) { return h.id == id; });
+}
+
+void SocketIoCore::removeAllHandlers() {
+  std::lock_guard lock(handlersMutex_);
+  handlers_.clear();
+  anyHandlers_.clear();
+}
+
+std::string SocketIoCore::sid() const {
+  std::lock_guard lock(infoMutex_);
+  return sid_;
+}
+
+std::string SocketIoCore::transport() const {
+  std::lock_guard lock(infoMutex_);
+  return transport_;
+}
+
+void SocketIoCore::deliver(std::string event, Json items, SocketAckEmitter ack) {
+  std::weak_ptr<SocketIoCore> weak = weak_from_this();
+  executor_([weak, event = std::move(event), items = std::move(items), ack = std::move(ack)] {
+    auto self = weak.lock();
+    if (!self)
+      return;
+    // Looked up when the work runs, so a handler removed in the meantime is not called.
+    std::vector<SocketAnyEventHandler> any;
+    std::vector<SocketEventHandler> specific;
+    {
+      std::lock_guard lock(self->handlersMutex_);
+      for (const auto& h : self->anyHandlers_)
+        any.push_back(h.handler);
+      for (const auto& h : self->handlers_)
+        if (h.event == event)
+          specific.push_back(h.handler);
+    }
+    for (const auto& handler : any)
+      handler(event, items);
+    for (const auto& handler : specific)
+      handler(items, ack);
+  });
+}
+
+void SocketIoCore::deliverAck(SocketAckCallback callback, Json items) {
+  if (!callback)
+    return;
+  executor_([callback = std::move(callback), items = std::move(items)] { callback(items); });
+}
+
+void SocketIoCore::setStatus(SocketIoStatus status) {
+  if (status_.exchange(static_cast<int>(status)) == static_cast<int>(status))
+    return;
+  if (status != SocketIoStatus::connected) {
+    std::lock_guard lock(infoMutex_);
+    sid_.clear();
+    transport_.clear();
+  }
+  deliver("statusChange", Json::array({static_cast<int>(status), socketIoStatusName(status)}));
+}
+
+// ---- connection (network thread)
+// ----------------------------------------------------------------------------
+
+void SocketIoCore::connect(std::optional<Json> auth) {
+  if (shutDown_)
+    return;
+  const auto current = status();
+  if (current == SocketIoStatus::connected || current == SocketIoStatus::connecting)
+    return;
+  auth_ = std::move(auth);
+  setStatus(SocketIoStatus::connecting);
+  openEngine();
+}
+
+void SocketIoCore::openEngine() {
+  dropEngine();
+  if (!context_)
+    context_ = new QObject();
+  EngineIoConfig config;
+  config.url = options_.url;
+  config.path = options_.path;
+  config.query = options_.connectParams;
+  config.extraHeaders = options_.extraHeaders;
+  config.forceWebsockets = options_.forceWebsockets;
+  config.connectTimeoutMs = static_cast<int>(options_.connectTimeout.count());
+  config.connection = options_.connection;
+  if (proxyCredentials_)
+    config.connection.proxy.credentials = proxyCredentials_;
+
+  std::weak_ptr<SocketIoCore> weak = weak_from_this();
+  EngineIoListener listener;
+  listener.opened = [weak] {
+    if (auto self = weak.lock())
+      self->onEngineOpened();
+  };
+  listener.upgraded = [weak] {
+    if (auto self = weak.lock()) {
+      std::lock_guard lock(self->infoMutex_);
+      if (!self->sid_.empty())
+        self->transport_ = "websocket";
+    }
+  };
+  listener.message = [weak](std::string text) {
+    if (auto self = weak.lock())
+      self->onText(text);
+  };
+  listener.binaryMessage = [weak](std::vector<uint8_t> bytes) {
+    if (auto self = weak.lock())
+      self->onBinary(std::move(bytes));
+  };
+  listener.closed = [weak](std::string reason, bool abrupt) {
+    if (auto self = weak.lock())
+      self->onEngineClosed(reason, abrupt);
+  };
+  listener.proxyCredentialsAccepted = [weak](net::ProxyCredentials credentials) {
+    if (auto self = weak.lock())
+      self->proxyCredentials_ = std::move(credentials);
+  };
+  listener.log = [weak](LogLevel level, std::string text) {
+    if (auto self = weak.lock())
+      self->log(level, text);
+  };
+  engineOpened_ = false;
+  engine_ = new EngineIoConnection(std::move(config), std::move(listener));
+  engine_->setParent(context_);
+  engine_->open();
+}
+
+void SocketIoCore::dropEngine() {
+  if (!engine_)
+    return;
+  auto* engine = engine_;
+  engine_ = nullptr;
+  engineOpened_ = false;
+  engine->close();  // sends the close packet while the engine is open; only tears down after a failure
+  engine->deleteLater();
+}
+
+void SocketIoCore::onEngineOpened() {
+  engineOpened_ = true;
+  SocketIoPacket packet;
+  packet.type = SocketIoPacketType::connect;
+  packet.nsp = options_.nsp;
+  packet.data = auth_;
+  sendPacket(packet);
+}
+
+void SocketIoCore::onEngineClosed(const std::string& reason, bool abrupt) {
+  const bool wasOpened = engineOpened_;
+  if (engine_) {
+    engine_->deleteLater();
+    engine_ = nullptr;
+  }
+  engineOpened_ = false;
+  if (shutDown_ || status() == SocketIoStatus::disconnected)
+    return;
+  if (abrupt)
+    deliver("error", Json::array({"connection closed by server"}));
+  else if (!wasOpened)
+    deliver("error", Json::array({reason}));
+  if (options_.reconnects) {
+    if (reconnecting_)
+      scheduleAttempt();
+    else
+      startReconnect(reason);
+    return;
+  }
+  setStatus(SocketIoStatus::disconnected);
+  deliver("disconnect", Json::array({reason}));
+}
+
+void SocketIoCore::startReconnect(const std::string& reason) {
+  reconnecting_ = true;
+  attempts_ = 0;
+  if (status() == SocketIoStatus::connected) {
+    setStatus(SocketIoStatus::connecting);
+    log(LogLevel::info, "Connection lost (" + reason + "), reconnecting");
+    deliver("reconnect", Json::array({reason}));
+  } else {
+    setStatus(SocketIoStatus::connecting);
+  }
+  scheduleAttempt();
+}
+
+void SocketIoCore::scheduleAttempt() {
+  if (!reconnecting_ || shutDown_)
+    return;
+  if (options_.reconnectAttempts >= 0 && attempts_ >= options_.reconnectAttempts) {
+    log(LogLevel::warning, "Reconnection given up after " + std::to_string(attempts_) + " attempts");
+    stopReconnecting();
+    setStatus(SocketIoStatus::disconnected);
+    deliver("disconnect", Json::array({"Reconnect Failed"}));
+    return;
+  }
+  // Exponential back-off between the configured bounds, spread by the randomisation factor.
+  double delay = options_.reconnectWait.count() * std::pow(2.0, std::min(attempts_, 16));
+  delay = std::min(delay, options_.reconnectWaitMax.count());
+  if (options_.randomizationFactor > 0) {
+    static thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_real_distribution<double> spread(-options_.randomizationFactor,
+                                                  options_.randomizationFactor);
+    delay = std::max(0.0, delay * (1.0 + spread(random)));
+  }
+  if (!reconnectTimer_) {
+    if (!context_)
+      context_ = new QObject();
+    reconnectTimer_ = new QTimer(context_);
+    reconnectTimer_->setSingleShot(true);
+    std::weak_ptr<SocketIoCore> weak = weak_from_this();
+    QObject::connect(reconnectTimer_, &QTimer::timeout, context_, [weak] {
+      if (auto self = weak.lock())
+        self->attemptReconnect();
+    });
+  }
+  reconnectTimer_->start(static_cast<int>(delay * 1000));
+}
+
+void SocketIoCore::attemptReconnect() {
+  if (!reconnecting_ || shutDown_)
+    return;
+  ++attempts_;
+  const int left = options_.reconnectAttempts < 0 ? -1 : options_.reconnectAttempts - attempts_;
+  log(LogLevel::info, "Reconnect attempt " + std::to_string(attempts_));
+  deliver("reconnectAttempt", Json::array({left}));
+  openEngine();
+}
+
+void SocketIoCore::stopReconnecting() {
+  reconnecting_ = false;
+  attempts_ = 0;
+  if (reconnectTimer_)
+    reconnectTimer_->stop();
+}
+
+void SocketIoCore::disconnect() {
+  if (shutDown_)
+    return;
+  stopReconnecting();
+  if (engine_ && engineOpened_ && status() == SocketIoStatus::connected) {
+    SocketIoPacket packet;
+    packet.type = SocketIoPacketType::disconnect;
+    packet.nsp = options_.nsp;
+    sendPacket(packet);
+  }
+  dropEngine();
+  if (status() == SocketIoStatus::disconnected || status() == SocketIoStatus::notConnected) {
+    setStatus(SocketIoStatus::disconnected);
+    return;
+  }
+  setStatus(SocketIoStatus::disconnected);
+  deliver("disconnect", Json::array({"Disconnect"}));
+}
+
+void SocketIoCore::reconnect() {
+  if (shutDown_ || reconnecting_)
+    return;
+  log(LogLevel::info, "Reconnecting on request");
+  dropEngine();
+  startReconnect("manual reconnect");
+}
+
+void SocketIoCore::shutdown() {
+  shutDown_ = true;
+  stopReconnecting();
+  dropEngine();
+  for (auto& [id, pending] : pendingAcks_)
+    delete pending.timer;
+  pendingAcks_.clear();
+  if (context_) {
+    context_->deleteLater();
+    context_ = nullptr;
+    reconnectTimer_ = nullptr;
+  }
+}
+
+// ---- packets
+// ------------------------------------------------------------------------------------------------
+
+void SocketIoCore::sendPacket(const SocketIoPacket& packet) {
+  if (!engine_)
+    return;
+  auto encoded = encodeSocketIoPacket(packet);
+  engine_->send(std::move(encoded.text));
+  for (auto& attachment : encoded.attachments)
+    engine_->sendBinary(std::move(attachment));
+}
+
+void SocketIoCore::onText(const std::string& text) {
+  if (assembler_.busy()) {
+    log(LogLevel::error, "Dropped a binary packet: a text packet came before all its attachments");
+    assembler_ = SocketIoBinaryAssembler();
+  }
+  auto decoded = decodeSocketIoPacket(text);
+  if (!decoded.header) {
+    log(LogLevel::error, "Dropped a malformed packet (" + decoded.error + "): '" + excerpt(text) + "'");
+    return;
+  }
+  switch (assembler_.start(std::move(*decoded.header))) {
+    case SocketIoBinaryAssembler::Outcome::complete:
+      handlePacket(assembler_.takePacket());
+      break;
+    case SocketIoBinaryAssembler::Outcome::failed:
+      log(LogLevel::error, "Dropped a malformed packet: " + assembler_.error());
+      break;
+    case SocketIoBinaryAssembler::Outcome::needMore:
+      break;
+  }
+}
+
+void SocketIoCore::onBinary(std::vector<uint8_t> bytes) {
+  if (!assembler_.busy()) {
+    log(LogLevel::error, "Dropped an attachment that no binary packet announced");
+    return;
+  }
+  switch (assembler_.add(std::move(bytes))) {
+    case SocketIoBinaryAssembler::Outcome::complete:
+      handlePacket(assembler_.takePacket());
+      break;
+    case SocketIoBinaryAssembler::Outcome::failed:
+      log(LogLevel::error, "Dropped a malformed binary packet: " + assembler_.error());
+      break;
+    case SocketIoBinaryAssembler::Outcome::needMore:
+      break;
+  }
+}
+
+void SocketIoCore::handlePacket(SocketIoPacket packet) {
+  if (packet.nsp != options_.nsp) {
+    log(LogLevel::debug, "Ignored a packet for namespace " + packet.nsp);
+    return;
+  }
+  switch (packet.type) {
+    case SocketIoPacketType::connect: {
+      stopReconnecting();
+      {
+        std::lock_guard lock(infoMutex_);
+        sid_ = packet.data && packet.data->contains("sid") && (*packet.data)["sid"].is_string()
+                   ? (*packet.data)["sid"].get<std::string>()
+                   : std::string();
+        transport_ = engine_ ? engine_->transportName() : std::string();
+      }
+      status_ = static_cast<int>(SocketIoStatus::connected);
+      deliver("statusChange", Json::array({static_cast<int>(SocketIoStatus::connected), "connected"}));
+      Json items = Json::array({options_.nsp});
+      if (packet.data)
+        items.push_back(*packet.data);
+      log(LogLevel::info, "Connected to namespace " + options_.nsp);
+      deliver("connect", std::move(items));
+      break;
+    }
+    case SocketIoPacketType::connectError: {
+      std::string message;
+      if (packet.data->is_string())
+        message = packet.data->get<std::string>();
+      else if (packet.data->contains("message") && (*packet.data)["message"].is_string())
+        message = (*packet.data)["message"].get<std::string>();
+      else
+        message = packet.data->dump();
+      log(LogLevel::warning, "Namespace " + options_.nsp + " refused the connection: " + message);
+      stopReconnecting();
+      dropEngine();
+      setStatus(SocketIoStatus::disconnected);
+      deliver("error", Json::array({message}));
+      break;
+    }
+    case SocketIoPacketType::disconnect:
+      log(LogLevel::info, "Server disconnected namespace " + options_.nsp);
+      stopReconnecting();
+      dropEngine();
+      setStatus(SocketIoStatus::disconnected);
+      deliver("disconnect", Json::array({"Got Disconnect"}));
+      break;
+    case SocketIoPacketType::event:
+    case SocketIoPacketType::binaryEvent:
+      handleEvent(std::move(packet));
+      break;
+    case SocketIoPacketType::ack:
+    case SocketIoPacketType::binaryAck:
+      handleAck(std::move(packet));
+      break;
+  }
+}
+
+void SocketIoCore::handleEvent(SocketIoPacket packet) {
+  Json items = std::move(*packet.data);
+  std::string event = items[0].is_string() ? items[0].get<std::string>() : items[0].dump();
+  items.erase(items.begin());
+  SocketAckEmitter ack;
+  if (packet.id) {
+    std::weak_ptr<SocketIoCore> weak = weak_from_this();
+    const int64_t id = *packet.id;
+    ack = SocketAckEmitter(
+        [weak, id](Json answer) {
+          net::NetworkThread::shared().post([weak, id, answer = std::move(answer)]() mutable {
+            if (auto self = weak.lock())
+              self->sendAck(id, std::move(answer));
+          });
+        },
+        true);
+  }
+  deliver(std::move(event), std::move(items), std::move(ack));
+}
+
+void SocketIoCore::sendAck(int64_t id, Json items) {
+  if (shutDown_ || status() != SocketIoStatus::connected)
+    return;
+  SocketIoPacket packet;
+  packet.type = SocketIoPacketType::ack;
+  packet.nsp = options_.nsp;
+  packet.id = id;
+  packet.data = std::move(items);
+  sendPacket(packet);
+}
+
+void SocketIoCore::handleAck(SocketIoPacket packet) {
+  if (!packet.id) {
+    log(LogLevel::error, "Dropped an acknowledgement without id");
+    return;
+  }
+  auto found = pendingAcks_.find(*packet.id);
+  if (found == pendingAcks_.end()) {
+    log(LogLevel::debug, "Acknowledgement " + std::to_string(*packet.id) + " came after its time-out");
+    return;
+  }
+  auto pending = std::move(found->second);
+  pendingAcks_.erase(found);
+  delete pending.timer;
+  deliverAck(std::move(pending.callback), std::move(*packet.data));
+}
+
+void SocketIoCore::sendEvent(std::string event,
+                             Json items,
+                             std::optional<std::chrono::duration<double>> ackTimeout,
+                             SocketAckCallback callback) {
+  if (shutDown_)
+    return;
+  if (!items.is_array())
+    items = Json::array({std::move(items)});
+  std::optional<int64_t> id;
+  if (ackTimeout) {
+    id = nextAckId_++;
+    PendingAck pending{std::move(callback), nullptr};
+    if (ackTimeout->count() > 0) {
+      if (!context_)
+        context_ = new QObject();
+      pending.timer = new QTimer(context_);
+      pending.timer->setSingleShot(true);
+      std::weak_ptr<SocketIoCore> weak = weak_from_this();
+      const int64_t ackId = *id;
+      QObject::connect(pending.timer, &QTimer::timeout, context_, [weak, ackId] {
+        auto self = weak.lock();
+        if (!self)
+          return;
+        auto found = self->pendingAcks_.find(ackId);
+        if (found == self->pendingAcks_.end())
+          return;
+        auto expired = std::move(found->second);
+        self->pendingAcks_.erase(found);
+        expired.timer->deleteLater();
+        self->deliverAck(std::move(expired.callback), noAck());
+      });
+      pending.timer->start(static_cast<int>(std::ceil(ackTimeout->count() * 1000)));
+    }
+    pendingAcks_.emplace(*id, std::move(pending));
+  }
+  if (status() != SocketIoStatus::connected || !engine_) {
+    deliver("error", Json::array({"Tried emitting when not connected"}));
+    return;
+  }
+  SocketIoPacket packet;
+  packet.type = SocketIoPacketType::event;
+  packet.nsp = options_.nsp;
+  packet.id = id;
+  items.insert(items.begin(), Json(std::move(event)));
+  packet.data = std::move(items);
+  sendPacket(packet);
+}
+
+}  // namespace platform::socketio

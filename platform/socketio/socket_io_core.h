@@ -1,0 +1,114 @@
+#pragma once
+
+// The state behind a SocketIoClient: handlers (any thread, under a lock) and the namespace and reconnection
+// logic (network thread only). Internal to platform/socketio.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/socketio/socket_io_client.h"
+
+class QObject;
+class QTimer;
+
+namespace platform::socketio {
+
+class EngineIoConnection;
+class SerialQueue;
+
+class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
+ public:
+  explicit SocketIoCore(SocketIoOptions options);
+  ~SocketIoCore();
+
+  // Any thread.
+  SocketIoHandlerId addHandler(std::string event, SocketEventHandler handler);
+  SocketIoHandlerId addAnyHandler(SocketAnyEventHandler handler);
+  void removeHandler(SocketIoHandlerId id);
+  void removeAllHandlers();
+  SocketIoStatus status() const { return static_cast<SocketIoStatus>(status_.load()); }
+  std::string sid() const;
+  std::string transport() const;
+
+  // Network thread.
+  void connect(std::optional<Json> auth);
+  void disconnect();
+  void reconnect();
+  void sendEvent(std::string event,
+                 Json items,
+                 std::optional<std::chrono::duration<double>> ackTimeout,
+                 SocketAckCallback callback);
+  void shutdown();
+
+ private:
+  struct Handler {
+    SocketIoHandlerId id;
+    std::string event;
+    SocketEventHandler handler;
+  };
+  struct AnyHandler {
+    SocketIoHandlerId id;
+    SocketAnyEventHandler handler;
+  };
+  struct PendingAck {
+    SocketAckCallback callback;
+    QTimer* timer = nullptr;
+  };
+
+  void log(LogLevel level, const std::string& text) const;
+  void setStatus(SocketIoStatus status);
+  void deliver(std::string event, Json items, SocketAckEmitter ack = {});
+  void deliverAck(SocketAckCallback callback, Json items);
+
+  void openEngine();
+  void dropEngine();
+  void onEngineOpened();
+  void onEngineClosed(const std::string& reason, bool abrupt);
+  void onText(const std::string& text);
+  void onBinary(std::vector<uint8_t> bytes);
+  void handlePacket(SocketIoPacket packet);
+  void handleEvent(SocketIoPacket packet);
+  void handleAck(SocketIoPacket packet);
+  void sendPacket(const SocketIoPacket& packet);
+  void sendAck(int64_t id, Json items);
+
+  void startReconnect(const std::string& reason);
+  void scheduleAttempt();
+  void attemptReconnect();
+  void stopReconnecting();
+  void failPendingAcks();
+
+  const SocketIoOptions options_;
+  std::unique_ptr<SerialQueue> ownQueue_;
+  SocketIoExecutor executor_;
+
+  mutable std::mutex handlersMutex_;
+  std::vector<Handler> handlers_;
+  std::vector<AnyHandler> anyHandlers_;
+  SocketIoHandlerId nextHandlerId_ = 1;
+
+  std::atomic<int> status_{static_cast<int>(SocketIoStatus::notConnected)};
+  mutable std::mutex infoMutex_;
+  std::string sid_;
+  std::string transport_;
+
+  // Network thread only.
+  QObject* context_ = nullptr;  // parent of the engine and the timers
+  EngineIoConnection* engine_ = nullptr;
+  bool engineOpened_ = false;
+  std::optional<Json> auth_;
+  std::optional<net::ProxyCredentials> proxyCredentials_;
+  bool reconnecting_ = false;
+  int attempts_ = 0;
+  QTimer* reconnectTimer_ = nullptr;
+  std::map<int64_t, PendingAck> pendingAcks_;
+  int64_t nextAckId_ = 0;
+  SocketIoBinaryAssembler assembler_;
+  bool shutDown_ = false;
+};
+
+}  // namespace platform::socketio

@@ -1,0 +1,218 @@
+#include "platform/socketio/socket_io_packet.h"
+
+#include <charconv>
+#include <utility>
+
+namespace platform::socketio {
+namespace {
+
+bool hasBinary(const Json& value) {
+  if (value.is_binary())
+    return true;
+  if (value.is_array() || value.is_object()) {
+    for (const auto& item : value)
+      if (hasBinary(item))
+        return true;
+  }
+  return false;
+}
+
+// Moves every binary value out of `value` into `buffers`, leaving a placeholder in its place.
+Json deconstruct(const Json& value, std::vector<Bytes>& buffers) {
+  if (value.is_binary()) {
+    Json placeholder = Json::object();
+    placeholder["_placeholder"] = true;
+    placeholder["num"] = buffers.size();
+    const auto& binary = value.get_binary();
+    buffers.emplace_back(binary.begin(), binary.end());
+    return placeholder;
+  }
+  if (value.is_array()) {
+    Json out = Json::array();
+    for (const auto& item : value)
+      out.push_back(deconstruct(item, buffers));
+    return out;
+  }
+  if (value.is_object()) {
+    Json out = Json::object();
+    for (auto it = value.begin(); it != value.end(); ++it)
+      out[it.key()] = deconstruct(it.value(), buffers);
+    return out;
+  }
+  return value;
+}
+
+bool isPlaceholder(const Json& value) {
+  if (!value.is_object() || value.size() != 2)
+    return false;
+  auto flag = value.find("_placeholder");
+  auto num = value.find("num");
+  return flag != value.end() && flag->is_boolean() && flag->get<bool>() && num != value.end() &&
+         num->is_number_integer();
+}
+
+bool validData(SocketIoPacketType type, const std::optional<Json>& data) {
+  switch (type) {
+    case SocketIoPacketType::connect:
+      return !data || data->is_object();
+    case SocketIoPacketType::disconnect:
+      return !data;
+    case SocketIoPacketType::connectError:
+      return data && (data->is_object() || data->is_string());
+    case SocketIoPacketType::event:
+    case SocketIoPacketType::binaryEvent:
+      return data && data->is_array() && !data->empty() && ((*data)[0].is_string() || (*data)[0].is_number());
+    case SocketIoPacketType::ack:
+    case SocketIoPacketType::binaryAck:
+      return data && data->is_array();
+  }
+  return false;
+}
+
+SocketIoDecodeResult failure(std::string error) {
+  return {std::nullopt, std::move(error)};
+}
+
+}  // namespace
+
+EncodedSocketIoPacket encodeSocketIoPacket(const SocketIoPacket& packet) {
+  EncodedSocketIoPacket out;
+  SocketIoPacketType type = packet.type;
+  std::optional<Json> data = packet.data;
+  if (data && hasBinary(*data)) {
+    if (type == SocketIoPacketType::event)
+      type = SocketIoPacketType::binaryEvent;
+    else if (type == SocketIoPacketType::ack)
+      type = SocketIoPacketType::binaryAck;
+    data = deconstruct(*data, out.attachments);
+  } else if (type == SocketIoPacketType::binaryEvent) {
+    type = SocketIoPacketType::event;
+  } else if (type == SocketIoPacketType::binaryAck) {
+    type = SocketIoPacketType::ack;
+  }
+
+  out.text += static_cast<char>('0' + static_cast<int>(type));
+  if (type == SocketIoPacketType::binaryEvent || type == SocketIoPacketType::binaryAck) {
+    out.text += std::to_string(out.attachments.size());
+    out.text += '-';
+  }
+  if (!packet.nsp.empty() && packet.nsp != "/") {
+    out.text += packet.nsp;
+    out.text += ',';
+  }
+  if (packet.id)
+    out.text += std::to_string(*packet.id);
+  if (data)
+    out.text += data->dump(-1, ' ', false, Json::error_handler_t::replace);
+  return out;
+}
+
+SocketIoDecodeResult decodeSocketIoPacket(std::string_view text) {
+  if (text.empty())
+    return failure("empty packet");
+  const char typeChar = text[0];
+  if (typeChar < '0' || typeChar > '6')
+    return failure(std::string("unknown packet type '") + typeChar + "'");
+  DecodedSocketIoHeader header;
+  header.packet.type = static_cast<SocketIoPacketType>(typeChar - '0');
+  size_t pos = 1;
+
+  const bool binary = header.packet.type == SocketIoPacketType::binaryEvent ||
+                      header.packet.type == SocketIoPacketType::binaryAck;
+  if (binary) {
+    const size_t dash = text.find('-', pos);
+    if (dash == std::string_view::npos || dash == pos)
+      return failure("binary packet without attachment count");
+    int count = 0;
+    auto [end, ec] = std::from_chars(text.data() + pos, text.data() + dash, count);
+    if (ec != std::errc() || end != text.data() + dash || count < 0 || count > 10000)
+      return failure("bad attachment count '" + std::string(text.substr(pos, dash - pos)) + "'");
+    header.attachments = count;
+    pos = dash + 1;
+  }
+
+  if (pos < text.size() && text[pos] == '/') {
+    const size_t comma = text.find(',', pos);
+    if (comma == std::string_view::npos) {
+      header.packet.nsp = std::string(text.substr(pos));
+      pos = text.size();
+    } else {
+      header.packet.nsp = std::string(text.substr(pos, comma - pos));
+      pos = comma + 1;
+    }
+  }
+
+  const size_t idStart = pos;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
+    ++pos;
+  if (pos > idStart) {
+    int64_t id = 0;
+    auto [end, ec] = std::from_chars(text.data() + idStart, text.data() + pos, id);
+    if (ec != std::errc() || end != text.data() + pos)
+      return failure("bad acknowledgement id");
+    header.packet.id = id;
+  }
+
+  if (pos < text.size()) {
+    Json data = Json::parse(text.substr(pos), nullptr, /*allow_exceptions=*/false);
+    if (data.is_discarded())
+      return failure("invalid JSON payload");
+    header.packet.data = std::move(data);
+  }
+  if (!validData(header.packet.type, header.packet.data))
+    return failure("payload does not fit packet type " +
+                   std::to_string(static_cast<int>(header.packet.type)));
+  return {std::move(header), {}};
+}
+
+bool reconstructBinary(Json& data, std::vector<Bytes>& buffers, std::string& error) {
+  if (isPlaceholder(data)) {
+    const auto num = data["num"].get<int64_t>();
+    if (num < 0 || static_cast<size_t>(num) >= buffers.size()) {
+      error = "placeholder " + std::to_string(num) + " has no attachment";
+      return false;
+    }
+    data = Json::binary(std::move(buffers[static_cast<size_t>(num)]));
+    return true;
+  }
+  if (data.is_array() || data.is_object()) {
+    for (auto& item : data)
+      if (!reconstructBinary(item, buffers, error))
+        return false;
+  }
+  return true;
+}
+
+SocketIoBinaryAssembler::Outcome SocketIoBinaryAssembler::start(DecodedSocketIoHeader header) {
+  header_ = std::move(header);
+  buffers_.clear();
+  error_.clear();
+  busy_ = true;
+  if (header_.attachments == 0)
+    return finish();
+  return Outcome::needMore;
+}
+
+SocketIoBinaryAssembler::Outcome SocketIoBinaryAssembler::add(Bytes attachment) {
+  if (!busy_) {
+    error_ = "attachment without a binary packet";
+    return Outcome::failed;
+  }
+  buffers_.push_back(std::move(attachment));
+  if (static_cast<int>(buffers_.size()) < header_.attachments)
+    return Outcome::needMore;
+  return finish();
+}
+
+SocketIoBinaryAssembler::Outcome SocketIoBinaryAssembler::finish() {
+  busy_ = false;
+  if (header_.packet.data && !reconstructBinary(*header_.packet.data, buffers_, error_))
+    return Outcome::failed;
+  return Outcome::complete;
+}
+
+SocketIoPacket SocketIoBinaryAssembler::takePacket() {
+  return std::move(header_.packet);
+}
+
+}  // namespace platform::socketio

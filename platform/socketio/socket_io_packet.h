@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace platform::socketio {
+
+// Event arguments and payloads. Binary values are `Json::binary(...)`: they travel as attachments.
+using Json = nlohmann::ordered_json;
+using Bytes = std::vector<uint8_t>;
+
+// Packet types of the Socket.IO protocol, version 5.
+enum class SocketIoPacketType : int {
+  connect = 0,
+  disconnect = 1,
+  event = 2,
+  ack = 3,
+  connectError = 4,
+  binaryEvent = 5,
+  binaryAck = 6,
+};
+
+struct SocketIoPacket {
+  SocketIoPacketType type = SocketIoPacketType::event;
+  std::string nsp = "/";
+  std::optional<int64_t> id;
+  // Absent for packets without data (DISCONNECT, a CONNECT without auth). Binary values are real binary here;
+  // the placeholders of the wire form exist only between `decodeSocketIoPacket` and
+  // `SocketIoBinaryAssembler`.
+  std::optional<Json> data;
+
+  bool operator==(const SocketIoPacket&) const = default;
+};
+
+// A packet as it goes out: the text frame and the attachments that follow it, one binary frame each.
+struct EncodedSocketIoPacket {
+  std::string text;
+  std::vector<Bytes> attachments;
+};
+
+// Encodes a packet. An event or ack whose data holds binary values becomes BINARY_EVENT / BINARY_ACK with
+// placeholders, whatever type the caller put in.
+EncodedSocketIoPacket encodeSocketIoPacket(const SocketIoPacket& packet);
+
+// The header of a text frame: the packet with placeholders still in `data`, and how many attachments follow.
+struct DecodedSocketIoHeader {
+  SocketIoPacket packet;
+  int attachments = 0;
+};
+
+struct SocketIoDecodeResult {
+  std::optional<DecodedSocketIoHeader> header;
+  std::string error;  // set when `header` is empty
+};
+
+// Decodes one text frame. Malformed input (unknown type, bad attachment count, broken JSON, data of the wrong
+// shape for the type) gives an error text and no packet.
+SocketIoDecodeResult decodeSocketIoPacket(std::string_view text);
+
+// Collects the attachments of a binary packet and puts them in place of the placeholders.
+class SocketIoBinaryAssembler final {
+ public:
+  enum class Outcome { needMore, complete, failed };
+
+  // Starts with a decoded header; returns `complete` at once for a packet with no attachments.
+  Outcome start(DecodedSocketIoHeader header);
+  // Adds the next attachment. Valid only while a packet is being assembled.
+  Outcome add(Bytes attachment);
+  bool busy() const { return busy_; }
+  // The finished packet after `complete`; the reason after `failed`.
+  SocketIoPacket takePacket();
+  const std::string& error() const { return error_; }
+
+ private:
+  Outcome finish();
+
+  bool busy_ = false;
+  DecodedSocketIoHeader header_;
+  std::vector<Bytes> buffers_;
+  std::string error_;
+};
+
+// Replaces the placeholders in `data` by the given buffers. False when a placeholder points past them.
+bool reconstructBinary(Json& data, std::vector<Bytes>& buffers, std::string& error);
+
+}  // namespace platform::socketio

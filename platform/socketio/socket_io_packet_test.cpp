@@ -1,0 +1,170 @@
+#include "platform/socketio/socket_io_packet.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/socketio/engine_io_packet.h"
+
+namespace platform::socketio {
+namespace {
+
+Json parse(const char* text) {
+  return Json::parse(text);
+}
+
+SocketIoPacket packet(SocketIoPacketType type,
+                      std::string nsp,
+                      std::optional<int64_t> id,
+                      std::optional<Json> data) {
+  return SocketIoPacket{type, std::move(nsp), id, std::move(data)};
+}
+
+// The examples of the Socket.IO protocol documentation (version 5), both ways.
+TEST(SocketIoPacketTest, DocumentedPacketsEncodeAndDecode) {
+  struct Case {
+    const char* wire;
+    SocketIoPacket packet;
+  } cases[] = {
+      {"0", packet(SocketIoPacketType::connect, "/", std::nullopt, std::nullopt)},
+      {"0/admin,", packet(SocketIoPacketType::connect, "/admin", std::nullopt, std::nullopt)},
+      {"0/admin,{\"token\":\"123\"}",
+       packet(SocketIoPacketType::connect, "/admin", std::nullopt, parse(R"({"token":"123"})"))},
+      {"0{\"sid\":\"oSO0OpakMV_3jnilAAAA\"}",
+       packet(SocketIoPacketType::connect, "/", std::nullopt, parse(R"({"sid":"oSO0OpakMV_3jnilAAAA"})"))},
+      {"4{\"message\":\"Not authorized\"}",
+       packet(SocketIoPacketType::connectError, "/", std::nullopt, parse(R"({"message":"Not authorized"})"))},
+      {"1/admin,", packet(SocketIoPacketType::disconnect, "/admin", std::nullopt, std::nullopt)},
+      {"2[\"foo\"]", packet(SocketIoPacketType::event, "/", std::nullopt, parse(R"(["foo"])"))},
+      {"2/admin,[\"bar\"]", packet(SocketIoPacketType::event, "/admin", std::nullopt, parse(R"(["bar"])"))},
+      {"212[\"foo\"]", packet(SocketIoPacketType::event, "/", 12, parse(R"(["foo"])"))},
+      {"3/admin,13[\"bar\"]", packet(SocketIoPacketType::ack, "/admin", 13, parse(R"(["bar"])"))},
+      {"2[\"hello\",1,{\"a\":[true,null]}]",
+       packet(SocketIoPacketType::event, "/", std::nullopt, parse(R"(["hello",1,{"a":[true,null]}])"))},
+  };
+  for (const auto& c : cases) {
+    const auto encoded = encodeSocketIoPacket(c.packet);
+    EXPECT_EQ(encoded.text, c.wire);
+    EXPECT_TRUE(encoded.attachments.empty()) << c.wire;
+    const auto decoded = decodeSocketIoPacket(c.wire);
+    ASSERT_TRUE(decoded.header) << c.wire << ": " << decoded.error;
+    EXPECT_EQ(decoded.header->attachments, 0) << c.wire;
+    EXPECT_EQ(decoded.header->packet, c.packet) << c.wire;
+  }
+}
+
+// "51-["baz",{"_placeholder":true,"num":0}]" + <Buffer 01 02 03 04> and its acknowledgement form.
+TEST(SocketIoPacketTest, BinaryPacketsTravelAsPlaceholdersAndAttachments) {
+  const Bytes payload = {1, 2, 3, 4};
+  const auto event =
+      packet(SocketIoPacketType::event, "/", std::nullopt, Json::array({"baz", Json::binary(payload)}));
+  const auto encoded = encodeSocketIoPacket(event);
+  EXPECT_EQ(encoded.text, R"(51-["baz",{"_placeholder":true,"num":0}])");
+  ASSERT_EQ(encoded.attachments.size(), 1u);
+  EXPECT_EQ(encoded.attachments[0], payload);
+
+  const auto ack = packet(SocketIoPacketType::ack, "/admin", 15, Json::array({Json::binary(payload)}));
+  EXPECT_EQ(encodeSocketIoPacket(ack).text, R"(61-/admin,15[{"_placeholder":true,"num":0}])");
+
+  // Nested binaries are numbered in order; decoding puts them back where they were.
+  Json nested = Json::array({"deep", Json::object()});
+  nested[1]["first"] = Json::binary(Bytes{9});
+  nested[1]["list"] = Json::array({Json::binary(Bytes{}), 3});
+  const auto round = encodeSocketIoPacket(packet(SocketIoPacketType::event, "/room", 7, nested));
+  EXPECT_EQ(
+      round.text,
+      R"(52-/room,7["deep",{"first":{"_placeholder":true,"num":0},"list":[{"_placeholder":true,"num":1},3]}])");
+  auto decoded = decodeSocketIoPacket(round.text);
+  ASSERT_TRUE(decoded.header) << decoded.error;
+  EXPECT_EQ(decoded.header->attachments, 2);
+  SocketIoBinaryAssembler assembler;
+  EXPECT_EQ(assembler.start(std::move(*decoded.header)), SocketIoBinaryAssembler::Outcome::needMore);
+  EXPECT_EQ(assembler.add(round.attachments[0]), SocketIoBinaryAssembler::Outcome::needMore);
+  EXPECT_EQ(assembler.add(round.attachments[1]), SocketIoBinaryAssembler::Outcome::complete);
+  EXPECT_EQ(assembler.takePacket(), packet(SocketIoPacketType::binaryEvent, "/room", 7, nested));
+}
+
+TEST(SocketIoPacketTest, MalformedPacketsAreRejected) {
+  const char* cases[] = {
+      "",                               // nothing
+      "7[\"x\"]",                       // unknown type
+      "9",                              // unknown type
+      "2[\"bad json\",{",               // broken JSON
+      "2{\"not\":\"an array\"}",        // event data that is no array
+      "2[]",                            // event without a name
+      "2",                              // event without data
+      "3/admin,13",                     // ack without data
+      "5x-[\"bad count\"]",             // attachment count that is no number
+      "5-[\"empty count\"]",            // empty attachment count
+      "51[\"no dash\"]",                // count without its dash
+      "1/admin,{\"unexpected\":true}",  // disconnect with data
+      "4",                              // connect error without data
+      "0[\"array\"]",                   // connect with an array
+  };
+  for (const char* wire : cases) {
+    const auto decoded = decodeSocketIoPacket(wire);
+    EXPECT_FALSE(decoded.header) << "accepted '" << wire << "'";
+    EXPECT_FALSE(decoded.error.empty()) << wire;
+  }
+}
+
+TEST(SocketIoPacketTest, PlaceholderWithoutAttachmentFailsAssembly) {
+  auto decoded = decodeSocketIoPacket(R"(51-["x",{"_placeholder":true,"num":3}])");
+  ASSERT_TRUE(decoded.header);
+  SocketIoBinaryAssembler assembler;
+  ASSERT_EQ(assembler.start(std::move(*decoded.header)), SocketIoBinaryAssembler::Outcome::needMore);
+  EXPECT_EQ(assembler.add({1}), SocketIoBinaryAssembler::Outcome::failed);
+  EXPECT_FALSE(assembler.busy());
+  EXPECT_EQ(assembler.add({1}), SocketIoBinaryAssembler::Outcome::failed);  // no packet under way
+}
+
+// Engine.IO v4 examples: packets, a long-polling payload with the record separator and a Base64 binary.
+TEST(EngineIoPacketTest, DocumentedPacketsAndPayloads) {
+  EXPECT_EQ(encodeEngineIoPacket({EngineIoPacketType::message, false, "hello"}), "4hello");
+  EXPECT_EQ(encodeEngineIoPacket({EngineIoPacketType::ping, false, "probe"}), "2probe");
+  EXPECT_EQ(encodeEngineIoPacket({EngineIoPacketType::upgrade, false, ""}), "5");
+
+  const std::vector<EngineIoPacket> packets = {
+      {EngineIoPacketType::message, false, "hello"},
+      {EngineIoPacketType::message, false, "\xe2\x82\xac"},
+      {EngineIoPacketType::message, true, std::string("\x01\x02\x03\x04", 4)},
+  };
+  const std::string wire =
+      "4hello\x1e"
+      "4\xe2\x82\xac\x1e"
+      "bAQIDBA==";
+  EXPECT_EQ(encodeEngineIoPayload(packets), wire);
+  const auto decoded = decodeEngineIoPayload(wire);
+  EXPECT_TRUE(decoded.errors.empty());
+  EXPECT_EQ(decoded.packets, packets);
+
+  const auto open = decodeEngineIoPacket(
+      R"(0{"sid":"lv_VI97HAXpY6yYWAAAC","upgrades":["websocket"],"pingInterval":25000,"pingTimeout":20000,"maxPayload":1000000})");
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->type, EngineIoPacketType::open);
+}
+
+TEST(EngineIoPacketTest, BadPayloadPartsAreDroppedAndTheRestKept) {
+  const auto decoded = decodeEngineIoPayload(
+      "4one\x1e"
+      "9bad\x1e"
+      "b!!!\x1e"
+      "\x1e"
+      "2");
+  ASSERT_EQ(decoded.packets.size(), 2u);
+  EXPECT_EQ(decoded.packets[0].data, "one");
+  EXPECT_EQ(decoded.packets[1].type, EngineIoPacketType::ping);
+  EXPECT_EQ(decoded.errors.size(), 3u);
+}
+
+TEST(EngineIoPacketTest, Base64RoundTripsEveryLength) {
+  std::string bytes;
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(base64Decode(base64Encode(bytes)), bytes);
+    bytes += static_cast<char>(i * 37);
+  }
+  EXPECT_EQ(base64Encode("foobar"), "Zm9vYmFy");
+  EXPECT_FALSE(base64Decode("abc"));
+  EXPECT_FALSE(base64Decode("ab=c"));
+}
+
+}  // namespace
+}  // namespace platform::socketio

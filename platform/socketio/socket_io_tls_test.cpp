@@ -1,0 +1,116 @@
+// The TLS hooks of the HTTP layer apply to both Socket.IO transports: the certificate check decides before
+// the handshake request goes out, on long-polling and on WebSocket.
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/net/http_client.h"
+#include "platform/socketio/serial_queue.h"
+#include "platform/socketio/socket_io_client.h"
+#include "tests/peer/peer_process.h"
+
+namespace platform::socketio {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SocketIoTlsTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    auto dir = orvanta::test::makeTestCertificates();
+    ASSERT_TRUE(dir) << "openssl could not make the test certificates";
+    peer_ = new orvanta::test::PeerProcess();
+    orvanta::test::PeerProcess::Options options;
+    options.tlsDir = *dir;
+    ASSERT_TRUE(peer_->start(options)) << "the Node test peer did not start (npm ci in tests/peer?)";
+  }
+  static void TearDownTestSuite() {
+    delete peer_;
+    peer_ = nullptr;
+  }
+
+  static int tlsRequestsSeen() {
+    net::HttpRequest request;
+    request.url = peer_->url() + "/tls-stats";
+    std::promise<std::string> body;
+    auto call = net::sendHttpRequest(request, [&body](net::HttpResponse r) { body.set_value(r.body); });
+    auto stats = nlohmann::json::parse(body.get_future().get(), nullptr, false);
+    return stats.is_object() ? stats.value("requests", -1) + stats.value("upgrades", -1) : -1;
+  }
+
+  // Connects with a certificate check that answers `accept`; returns the transport of the first connection,
+  // or the first error text when none came.
+  std::string connect(bool websocketOnly, bool accept, int* checks) {
+    SocketIoOptions options;
+    options.url = peer_->tlsUrl();
+    options.forceWebsockets = websocketOnly;
+    options.reconnects = false;
+    options.handleQueue = [this](std::function<void()> work) { queue_.post(std::move(work)); };
+    options.connection.tls.verifyPeer =
+        false;  // self-signed: the check is the whole trust decision (pinning)
+    options.connection.tls.serverCertificateCheck =
+        [accept, checks](const std::string&, const std::vector<net::DerCertificate>& chain) {
+          ++*checks;
+          const std::string der(chain.at(0).begin(), chain.at(0).end());
+          return accept && der.find("orvanta-test-server") != std::string::npos;
+        };
+    auto client = SocketIoClient::create(options);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string outcome;
+    client->on("connect", [&](const Json&, const SocketAckEmitter&) {
+      std::lock_guard lock(mutex);
+      outcome = "connected";
+      changed.notify_all();
+    });
+    client->on("error", [&](const Json& items, const SocketAckEmitter&) {
+      std::lock_guard lock(mutex);
+      if (outcome.empty())
+        outcome = "error: " + items.dump();
+      changed.notify_all();
+    });
+    client->connect();
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, 15s, [&] { return !outcome.empty(); });
+    if (outcome != "connected")
+      return outcome;
+    lock.unlock();
+    // Long-polling upgrades to WebSocket once the probe has gone through the same check.
+    for (int i = 0; i < 200 && client->transport() != "websocket"; ++i)
+      std::this_thread::sleep_for(50ms);
+    return client->transport();
+  }
+
+  static inline orvanta::test::PeerProcess* peer_ = nullptr;
+  SerialQueue queue_;
+};
+
+TEST_F(SocketIoTlsTest, AcceptedCertificateConnectsOverWebSocket) {
+  int checks = 0;
+  EXPECT_EQ(connect(true, true, &checks), "websocket");
+  EXPECT_GE(checks, 1);
+}
+
+TEST_F(SocketIoTlsTest, AcceptedCertificateConnectsOverPolling) {
+  int checks = 0;
+  EXPECT_EQ(connect(false, true, &checks), "websocket");
+  EXPECT_GE(checks, 2);  // the polling connection and the WebSocket probe
+}
+
+TEST_F(SocketIoTlsTest, RejectedCertificateStopsBothTransportsBeforeAnyRequest) {
+  for (bool websocketOnly : {true, false}) {
+    const int before = tlsRequestsSeen();
+    int checks = 0;
+    const auto outcome = connect(websocketOnly, false, &checks);
+    EXPECT_EQ(outcome.rfind("error", 0), 0u) << outcome;
+    EXPECT_GE(checks, 1);
+    EXPECT_EQ(tlsRequestsSeen(), before) << (websocketOnly ? "websocket" : "polling");
+  }
+}
+
+}  // namespace
+}  // namespace platform::socketio

@@ -1,0 +1,255 @@
+'use strict';
+// Test peer for the Socket.IO client: the reference Socket.IO server with scripted behaviours, plus an HTTP proxy
+// that demands Basic credentials. Started by the integration tests on loopback ports:
+//
+//   node peer.js [--port N] [--proxy-port N] [--ping-interval MS] [--ping-timeout MS] [--tls-dir DIR]
+//
+// Port 0 (the default) picks a free port. With --tls-dir (holding server.pem and server-key.pem) a third server
+// speaks Socket.IO over TLS and asks for an optional client certificate. When all servers listen, one JSON line
+// goes to standard output:
+//   {"port": <socket.io port>, "proxyPort": <proxy port>, "tlsPort": <TLS port or 0>}
+// The peer ends on SIGTERM or when its standard input closes, so a crashed test leaves nothing behind.
+
+const fs = require('fs');
+const http = require('http');
+const https = require('https');
+const net = require('net');
+const path = require('path');
+const { Server } = require('socket.io');
+
+function textOption(name, fallback) {
+  const index = process.argv.indexOf(name);
+  return index >= 0 && index + 1 < process.argv.length ? process.argv[index + 1] : fallback;
+}
+
+function option(name, fallback) {
+  return Number(textOption(name, fallback));
+}
+
+const port = option('--port', 0);
+const proxyPort = option('--proxy-port', 0);
+const pingInterval = option('--ping-interval', 25000);
+const pingTimeout = option('--ping-timeout', 20000);
+const tlsDir = textOption('--tls-dir', '');
+
+const PROXY_USER = 'proxyuser';
+const PROXY_PASSWORD = 'proxypass';
+
+// ---- Socket.IO server -------------------------------------------------------------------------------------
+
+// What reached the TLS server: requests and WebSocket upgrades. A rejected certificate must leave both at zero.
+const tlsSeen = { requests: 0, upgrades: 0 };
+
+// Requests that no Socket.IO server takes.
+function otherRequests(req, res) {
+  if (req.url === '/tls-stats') {
+    res.end(JSON.stringify(tlsSeen));
+  } else if (req.url === '/client-cert') {
+    const cert = req.socket.getPeerCertificate ? req.socket.getPeerCertificate() : null;
+    res.end(JSON.stringify({ cn: cert && cert.subject ? cert.subject.CN : null }));
+  } else {
+    res.writeHead(404);
+    res.end();
+  }
+}
+
+const httpServer = http.createServer(otherRequests);
+const serverOptions = { pingInterval, pingTimeout, maxHttpBufferSize: 64e6, cors: { origin: '*' } };
+// Normal server: polling first, upgrade to WebSocket allowed.
+const io = new Server(httpServer, { ...serverOptions, path: '/socket.io/' });
+// Server that never lets a client leave long-polling: it advertises no upgrade and takes no WebSocket.
+const pollingOnly = new Server(httpServer, { ...serverOptions, path: '/polling-only/', transports: ['polling'] });
+
+function describe(socket) {
+  return {
+    id: socket.id,
+    nsp: socket.nsp.name,
+    auth: socket.handshake.auth,
+    query: socket.handshake.query,
+    transport: socket.conn.transport.name,
+    headers: socket.handshake.headers,
+  };
+}
+
+// Raw frames that are not valid Socket.IO: the client must log and drop each of them.
+const MALFORMED_FRAMES = [
+  '9garbage',            // unknown Engine.IO packet type
+  '49["bad type"]',      // unknown Socket.IO packet type
+  '42["bad json",{',     // broken JSON
+  '42{"not":"an array"}', // event data that is no array
+  '45x-["bad count"]',   // binary event whose attachment count is no number
+  '451-["one placeholder too many",{"_placeholder":true,"num":3}]', // placeholder pointing past the attachments
+  '42',                  // event without data
+];
+
+function attachBehaviours(socket) {
+  const engine = socket.conn;
+  // Every event named here is a script the tests drive; unknown events are ignored like a real service would.
+  socket.on('whoami', (ack) => {
+    if (typeof ack === 'function') ack(describe(socket));
+  });
+  socket.on('ack', (...args) => {
+    const ack = typeof args[args.length - 1] === 'function' ? args.pop() : null;
+    if (ack) ack(...args);
+  });
+  socket.on('no-ack', () => {});
+  socket.on('echo', (...args) => {
+    const ack = typeof args[args.length - 1] === 'function' ? args.pop() : null;
+    socket.emit('echo', ...args);
+    if (ack) ack(...args);
+  });
+  socket.on('binary-echo', (...args) => {
+    const ack = typeof args[args.length - 1] === 'function' ? args.pop() : null;
+    socket.emit('binary-echo', ...args);
+    if (ack) ack(...args);
+  });
+  // The server asks the client with an acknowledgement and reports the answer back as "ping-answer".
+  socket.on('request-ping', () => {
+    socket.timeout(5000).emit('_ping', { at: Date.now() }, (err, ...answer) => {
+      socket.emit('ping-answer', err ? 'timeout' : answer);
+    });
+  });
+  socket.on('server-disconnect', () => socket.disconnect());
+  socket.on('drop-engine', () => engine.close());
+  socket.on('destroy', () => {
+    // Ends the connection without any close: no Engine.IO close packet, no WebSocket close frame.
+    if (engine.transport.name === 'websocket') engine.transport.socket.terminate();
+    else if (engine.request && engine.request.socket) engine.request.socket.destroy();
+  });
+  socket.on('send-malformed', () => {
+    if (engine.transport.name !== 'websocket') {
+      socket.emit('malformed-done', 'not websocket');
+      return;
+    }
+    const ws = engine.transport.socket;
+    for (const frame of MALFORMED_FRAMES) ws.send(frame);
+    // An attachment frame nobody announced.
+    ws.send(Buffer.from([1, 2, 3]));
+    socket.emit('malformed-done', 'sent');
+  });
+  socket.on('bench-ack', (ack) => {
+    if (typeof ack === 'function') ack();
+  });
+  socket.on('bench-bin', (...args) => {
+    const ack = typeof args[args.length - 1] === 'function' ? args.pop() : null;
+    if (ack) ack(args.length);
+  });
+}
+
+let tlsServer = null;
+const servers = [io, pollingOnly];
+if (tlsDir) {
+  tlsServer = https.createServer({
+    cert: fs.readFileSync(path.join(tlsDir, 'server.pem')),
+    key: fs.readFileSync(path.join(tlsDir, 'server-key.pem')),
+    requestCert: true,
+    rejectUnauthorized: false,
+  }, otherRequests);
+  servers.push(new Server(tlsServer, { ...serverOptions, path: '/socket.io/' }));
+  // Counted ahead of the Socket.IO server, which takes over the request listeners when it attaches.
+  tlsServer.prependListener('request', (req) => {
+    if (req.url !== '/tls-stats') tlsSeen.requests += 1;
+  });
+  tlsServer.prependListener('upgrade', () => { tlsSeen.upgrades += 1; });
+}
+
+for (const server of servers) {
+  server.of('/').on('connection', attachBehaviours);
+  server.of('/room').on('connection', attachBehaviours);
+}
+
+// ---- HTTP proxy with Basic authentication ------------------------------------------------------------------
+
+const expectedAuthorization = 'Basic ' + Buffer.from(`${PROXY_USER}:${PROXY_PASSWORD}`).toString('base64');
+let proxyChallenges = 0;
+let proxyTunnels = 0;
+
+function authorised(req) {
+  return req.headers['proxy-authorization'] === expectedAuthorization;
+}
+
+const challengeHeaders = { 'Proxy-Authenticate': 'Basic realm="orvanta-test-proxy"', 'Content-Length': '0' };
+
+const proxy = http.createServer((req, res) => {
+  if (req.url === '/stats') {
+    res.end(JSON.stringify({ challenges: proxyChallenges, tunnels: proxyTunnels }));
+    return;
+  }
+  if (!authorised(req)) {
+    proxyChallenges += 1;
+    res.writeHead(407, challengeHeaders);
+    res.end();
+    return;
+  }
+  // Plain HTTP through the proxy: the request line holds the absolute URL.
+  let target;
+  try {
+    target = new URL(req.url);
+  } catch (e) {
+    res.writeHead(400);
+    res.end();
+    return;
+  }
+  const headers = { ...req.headers };
+  delete headers['proxy-authorization'];
+  delete headers['proxy-connection'];
+  const upstream = http.request(
+    { host: target.hostname, port: target.port, path: target.pathname + target.search, method: req.method, headers },
+    (upstreamRes) => {
+      res.writeHead(upstreamRes.statusCode, upstreamRes.headers);
+      upstreamRes.pipe(res);
+    });
+  upstream.on('error', () => {
+    res.writeHead(502);
+    res.end();
+  });
+  req.pipe(upstream);
+});
+
+proxy.on('connect', (req, clientSocket, head) => {
+  if (!authorised(req)) {
+    proxyChallenges += 1;
+    // The tunnel request is not parsed again on this socket: the client must come back on a new one.
+    clientSocket.end('HTTP/1.1 407 Proxy Authentication Required\r\n' +
+                     'Proxy-Authenticate: Basic realm="orvanta-test-proxy"\r\n' +
+                     'Proxy-Connection: close\r\nConnection: close\r\nContent-Length: 0\r\n\r\n');
+    return;
+  }
+  const [host, targetPort] = req.url.split(':');
+  const upstream = net.connect(Number(targetPort), host, () => {
+    proxyTunnels += 1;
+    clientSocket.write('HTTP/1.1 200 Connection Established\r\n\r\n');
+    if (head && head.length) upstream.write(head);
+    upstream.pipe(clientSocket);
+    clientSocket.pipe(upstream);
+  });
+  upstream.on('error', () => clientSocket.destroy());
+  clientSocket.on('error', () => upstream.destroy());
+});
+
+// ---- start and stop ------------------------------------------------------------------------------------------
+
+let listening = 0;
+const expected = tlsServer ? 3 : 2;
+function ready() {
+  listening += 1;
+  if (listening === expected) {
+    process.stdout.write(JSON.stringify({
+      port: httpServer.address().port,
+      proxyPort: proxy.address().port,
+      tlsPort: tlsServer ? tlsServer.address().port : 0,
+    }) + '\n');
+  }
+}
+httpServer.listen(port, '127.0.0.1', ready);
+proxy.listen(proxyPort, '127.0.0.1', ready);
+if (tlsServer) tlsServer.listen(0, '127.0.0.1', ready);
+
+function stop() {
+  process.exit(0);
+}
+process.on('SIGTERM', stop);
+process.on('SIGINT', stop);
+process.stdin.on('end', stop);
+process.stdin.on('error', stop);
+process.stdin.resume();
