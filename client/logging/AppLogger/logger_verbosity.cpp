@@ -35,7 +35,8 @@ std::string_view letter(LoggerVerbosity verbosity) {
 }
 
 std::optional<LoggerVerbosity> parseLogVerbosity(std::string_view name) {
-  auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  // Only blanks and tabs are trimmed: a name followed by a line break is not a level name.
+  auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
   while (!name.empty() && isSpace(name.front()))
     name.remove_prefix(1);
   while (!name.empty() && isSpace(name.back()))
