@@ -1,0 +1,79 @@
+#include "client/framework/scheduler.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace orvanta {
+namespace {
+
+// One timer thread for the whole process; tasks only hand work on, so one thread serves every queue.
+class SystemScheduler final : public Scheduler {
+ public:
+  Clock::time_point now() const override { return Clock::now(); }
+
+  void schedule(Duration delay, Task task) override {
+    // Keep the deadline representable: callers clamp long delays, but never trust that here.
+    constexpr Duration kLongest = std::chrono::hours(24 * 365 * 100);
+    const Clock::time_point deadline = Clock::now() + std::clamp(delay, Duration::zero(), kLongest);
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (!started_) {
+        started_ = true;
+        std::thread([this] { run(); }).detach();
+      }
+      tasks_.emplace(Key{deadline, next_++}, std::move(task));
+    }
+    changed_.notify_one();
+  }
+
+ private:
+  struct Key {
+    Clock::time_point deadline;
+    std::uint64_t sequence;
+    bool operator<(const Key& other) const {
+      return deadline != other.deadline ? deadline < other.deadline : sequence < other.sequence;
+    }
+  };
+
+  [[noreturn]] void run() {
+    std::unique_lock<std::mutex> guard(lock_);
+    for (;;) {
+      if (tasks_.empty()) {
+        changed_.wait(guard);
+        continue;
+      }
+      auto first = tasks_.begin();
+      if (first->first.deadline > Clock::now()) {
+        changed_.wait_until(guard, first->first.deadline);
+        continue;
+      }
+      Task task = std::move(first->second);
+      tasks_.erase(first);
+      guard.unlock();
+      task();
+      task = nullptr;
+      guard.lock();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::map<Key, Task> tasks_;  // guarded by lock_
+  std::uint64_t next_ = 0;     // guarded by lock_
+  bool started_ = false;       // guarded by lock_
+};
+
+}  // namespace
+
+std::shared_ptr<Scheduler> Scheduler::system() {
+  // Never destroyed: its detached timer thread may run until the process ends.
+  static auto* instance = new std::shared_ptr<Scheduler>(std::make_shared<SystemScheduler>());
+  return *instance;
+}
+
+}  // namespace orvanta
