@@ -1,0 +1,10 @@
+#pragma once
+
+#include "client/framework/service_base.h"
+
+namespace orvanta {
+
+// The REST back end: session discovery and the start of the support stream.
+class BackendService : public virtual Service {};
+
+}  // namespace orvanta

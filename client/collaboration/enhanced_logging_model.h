@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvanta {
+
+// The enhanced-logging loop's model.
+struct EnhancedLoggingModel {
+  static constexpr std::string_view typeName = "EnhancedLoggingModel";
+  enum class EnhancedLoggingState { starting, started, stopped, paused };
+
+  static std::string caseName(EnhancedLoggingState value) {
+    switch (value) {
+      case EnhancedLoggingState::starting:
+        return "starting";
+      case EnhancedLoggingState::started:
+        return "started";
+      case EnhancedLoggingState::stopped:
+        return "stopped";
+      case EnhancedLoggingState::paused:
+        return "paused";
+    }
+    return "unknown";
+  }
+
+  EnhancedLoggingState state = EnhancedLoggingState::stopped;
+
+  bool operator==(const EnhancedLoggingModel&) const = default;
+
+  std::string stateDescription() const { return "EnhancedLoggingModel(state: " + caseName(state) + ")"; }
+};
+
+}  // namespace orvanta

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "client/framework/service_base.h"
+
+namespace orvanta {
+
+// The connection to the activity recorder.
+class EnhancedLoggingService : public virtual Service {};
+
+}  // namespace orvanta

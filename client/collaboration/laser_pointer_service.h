@@ -1,0 +1,10 @@
+#pragma once
+
+#include "client/framework/service_base.h"
+
+namespace orvanta {
+
+// The laser-pointer overlay window.
+class LaserPointerService : public virtual Service {};
+
+}  // namespace orvanta

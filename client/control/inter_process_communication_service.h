@@ -1,0 +1,10 @@
+#pragma once
+
+#include "client/framework/service_base.h"
+
+namespace orvanta {
+
+// The messages exchanged with the agent.
+class InterProcessCommunicationService : public virtual Service {};
+
+}  // namespace orvanta

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "client/framework/service_base.h"
+
+namespace orvanta {
+
+// Screen tracks and streaming through the media framework.
+class MediaService : public virtual Service {};
+
+}  // namespace orvanta

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "client/framework/service_base.h"
+
+namespace orvanta {
+
+// The Socket.IO connection of a session.
+class SocketService : public virtual Service {};
+
+}  // namespace orvanta

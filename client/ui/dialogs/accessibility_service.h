@@ -1,0 +1,10 @@
+#pragma once
+
+#include "client/framework/service_base.h"
+
+namespace orvanta {
+
+// Delivered user notifications and accessibility announcements.
+class AccessibilityService : public virtual Service {};
+
+}  // namespace orvanta
