@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace orvanta {
+
+// The settings the client is delivered with rather than built with: a JSON object in a file that belongs to
+// root or to the user running the client and that nobody else may write. A file that fails these checks, or
+// is not JSON, is ignored with a logged error. Values are never logged.
+//
+//   { "signatureKeyPiece1": "<32 hex digits>", "signatureKeyPiece2": "<32 hex digits>", "UsedInTarsel": true
+//   }
+struct ClientConfiguration final {
+  struct KeyPieces {
+    std::string first;
+    std::string second;
+  };
+
+  // Both pieces, each exactly 32 hex digits; otherwise nothing.
+  std::optional<KeyPieces> signatureKeyPieces;
+  // Marks the copy of the client that is installed with the agent.
+  bool usedInTarsel = false;
+
+  // Set by the environment variable ORVANTA_CLIENT_CONFIG, else /etc/orvanta/client.json when that file
+  // exists, else $XDG_CONFIG_HOME/orvanta/client.json.
+  static std::filesystem::path defaultFile();
+
+  // Reads `file`; a missing file gives the empty configuration without a message.
+  static ClientConfiguration load(const std::filesystem::path& file);
+
+  // The configuration of this process, read from defaultFile() on first use.
+  static const ClientConfiguration& shared();
+};
+
+}  // namespace orvanta
