@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+class CapturePermission;
+class DisplayList;
+class LockState;
+class ScreenCapturer;
+}  // namespace platform
+
+namespace orvanta {
+
+// What the screen helpers of `OVUtil` use of the machine: the display list, the capturer, the lock state and
+// the capture permission, plus two answers that other parts of the client give. One immutable set is current
+// at a time; `install` swaps it in one step, so a helper running on another thread keeps the set it started
+// with.
+struct OVScreenPlatform {
+  std::shared_ptr<platform::DisplayList> displays;
+  std::shared_ptr<platform::ScreenCapturer> capturer;
+  std::shared_ptr<platform::LockState> lockState;
+  std::shared_ptr<platform::CapturePermission> permission;
+  // The X window ids of the privacy-curtain windows, in the order of the application's window list; empty
+  // when no curtain is up. Set by the curtain's owner; called on the capturing thread, so it must do its own
+  // hop.
+  std::function<std::vector<uint32_t>()> privacyCurtainWindowIDs;
+  // The display the streaming loop shows (its model's `currentDisplayID`), nothing while there is no
+  // streaming model. Set by whoever publishes that model.
+  std::function<std::optional<uint32_t>()> currentDisplayID;
+
+  // The current set; on first use the X11 implementations of $DISPLAY, no curtain and no streaming model.
+  static std::shared_ptr<const OVScreenPlatform> current();
+  // Replaces the current set; null restores the X11 defaults.
+  static void install(std::shared_ptr<const OVScreenPlatform> platform);
+  // Replaces the current set by a copy of it changed by `change` (atomic with respect to other `update`
+  // calls).
+  static void update(const std::function<void(OVScreenPlatform&)>& change);
+  // The X11 defaults.
+  static std::shared_ptr<OVScreenPlatform> makeDefault();
+};
+
+}  // namespace orvanta

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/x11/image.h"
+
+namespace platform {
+
+// Copies what the X screen shows into memory. One capturer serves one thread at a time (calls are
+// serialised).
+class ScreenCapturer {
+ public:
+  virtual ~ScreenCapturer() = default;
+
+  // Captures `region` (root-window pixels, clipped to the screen) into `into`, reusing its buffer. Top-level
+  // windows whose X ids are in `excludedWindows` (or whose descendants are) are left out, showing what lies
+  // under them, where the server offers XComposite; without it they stay in and a warning is logged once. The
+  // server keeps window contents apart from the first capture on: a window that a curtain already covered
+  // then shows the curtain until its owner repaints it. On failure returns false and sets `error` to a
+  // readable reason.
+  virtual bool capture(const Rect& region,
+                       const std::vector<uint32_t>& excludedWindows,
+                       Image& into,
+                       std::string& error) = 0;
+};
+
+// A capturer on the X server named by $DISPLAY, through XShm (plain XGetImage when shared memory is refused).
+std::unique_ptr<ScreenCapturer> makeX11ScreenCapturer();
+
+}  // namespace platform

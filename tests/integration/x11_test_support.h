@@ -1,0 +1,57 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Peers for the X11 integration tests: child processes, a private Xvfb, a fake ScreenSaver service.
+namespace orvanta::test {
+
+struct CommandResult {
+  bool exited = false;  // false when it could not start or did not end in time (then it was killed)
+  int status = -1;      // exit status when `exited`
+  std::string output;   // standard output and standard error
+};
+
+// Runs a program (looked up in PATH plus /usr/sbin and /sbin) with arguments, no shell, waiting at most
+// `timeout`.
+CommandResult runCommand(const std::vector<std::string>& argv,
+                         std::chrono::seconds timeout = std::chrono::seconds(30));
+
+// A child process whose standard output the test reads line by line (standard error is dropped).
+class ChildProcess final {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool start(const std::vector<std::string>& argv);
+  // The next line of output, nothing when the child closed its output or the time ran out.
+  std::optional<std::string> readLine(std::chrono::seconds timeout);
+  // Ends the child with SIGTERM (SIGKILL after 10 s) and reaps it.
+  void stop();
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int output_ = -1;
+  std::string buffer_;
+};
+
+// A private Xvfb of 1920x1080x24 on a display number of its own choosing; sets DISPLAY for this process.
+class XvfbServer final {
+ public:
+  bool start(std::string& error);
+  void stop();
+  const std::string& display() const { return display_; }
+
+ private:
+  ChildProcess process_;
+  std::string display_;
+};
+
+}  // namespace orvanta::test
