@@ -4,6 +4,10 @@ BUILD_DIR ?= build
 TSAN_DIR ?= build-tsan
 JOBS ?= $(shell nproc)
 
+# Let clones in other folders share compiled objects through ccache.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 .PHONY: bootstrap configure build test unit-test tsan-test clean
 
 bootstrap:

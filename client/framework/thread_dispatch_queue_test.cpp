@@ -1,0 +1,299 @@
+#include "client/framework/thread_dispatch_queue.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "client/framework/manual_scheduler.h"
+#include "client/logging/logging.h"
+#include "tests/support/log_capture.h"
+
+namespace orvanta {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kComponent = "ThreadDispatchQueue";
+
+// Logs a marker and waits for it: every warning the queue logged before it has then reached the capture.
+bool flushCapture(const test::LogCapture& capture, const std::string& marker) {
+  Logging::shared().logger().info("QueueTestMarker", marker);
+  return capture.waitFor("QueueTestMarker", marker);
+}
+
+template <typename Predicate>
+bool eventually(Predicate predicate, std::chrono::milliseconds timeout = 10s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!predicate()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+std::vector<std::string> warningsOf(const test::LogCapture& capture, std::string_view label) {
+  std::vector<std::string> messages;
+  for (const LogEntry& entry : capture.entries()) {
+    if (entry.component == kComponent && entry.message.find(label) != std::string::npos)
+      messages.push_back(entry.message);
+  }
+  return messages;
+}
+
+TEST(ThreadDispatchQueueTest, TasksFromSeveralThreadsRunOneAtATimeInEachSendersOrder) {
+  ThreadDispatchQueue queue("Order Thread");
+  constexpr int kSenders = 4;
+  constexpr int kTasksPerSender = 2000;
+  std::atomic<int> running{0};
+  std::atomic<bool> overlapped{false};
+  std::atomic<bool> offThread{false};
+  std::vector<std::vector<int>> seen(kSenders);  // written only on the worker
+
+  std::vector<std::thread> senders;
+  for (int sender = 0; sender < kSenders; ++sender) {
+    senders.emplace_back([&, sender] {
+      for (int i = 0; i < kTasksPerSender; ++i) {
+        queue.async([&, sender, i] {
+          if (running.fetch_add(1) != 0)
+            overlapped = true;
+          if (!queue.isCurrent())
+            offThread = true;
+          seen[sender].push_back(i);
+          running.fetch_sub(1);
+        });
+      }
+    });
+  }
+  for (auto& sender : senders)
+    sender.join();
+  ASSERT_TRUE(queue.sync([] {}));  // everything submitted before has run
+
+  EXPECT_FALSE(overlapped.load());
+  EXPECT_FALSE(offThread.load());
+  for (int sender = 0; sender < kSenders; ++sender) {
+    ASSERT_EQ(seen[sender].size(), static_cast<size_t>(kTasksPerSender));
+    for (int i = 0; i < kTasksPerSender; ++i)
+      ASSERT_EQ(seen[sender][i], i) << "sender " << sender;
+  }
+}
+
+TEST(ThreadDispatchQueueTest, KeepsTheFullLabelAndCutsTheThreadNameTo15Characters) {
+  ThreadDispatchQueue queue("RemoteControlModel Thread");
+  EXPECT_EQ(queue.label(), "RemoteControlModel Thread");
+  std::optional<std::string> name = queue.sync([] {
+    char buffer[32] = {};
+    pthread_getname_np(pthread_self(), buffer, sizeof(buffer));
+    return std::string(buffer);
+  });
+  EXPECT_EQ(name, "RemoteControlMo");
+}
+
+TEST(ThreadDispatchQueueTest, DelayedTasksJoinTheOrderWhenTheirDelayRunsOut) {
+  auto scheduler = std::make_shared<ManualScheduler>();
+  ThreadDispatchQueue queue("Delay Thread", {.scheduler = scheduler});
+  std::vector<std::string> order;  // written only on the worker
+  queue.asyncAfter(0.5, [&] { order.push_back("half"); });
+  queue.async([&] { order.push_back("now"); });
+  queue.sync([] {});
+  EXPECT_EQ(order, (std::vector<std::string>{"now"}));
+
+  scheduler->advance(499ms);
+  queue.sync([] {});
+  EXPECT_EQ(order, (std::vector<std::string>{"now"}));
+  scheduler->advance(1ms);
+  queue.async([&] { order.push_back("after"); });
+  queue.sync([] {});
+  EXPECT_EQ(order, (std::vector<std::string>{"now", "half", "after"}));
+}
+
+TEST(ThreadDispatchQueueTest, UnusualDelaysAreCoercedAndNonNumbersAreReported) {
+  struct Case {
+    const char* name;
+    double delay;
+    bool runsWithoutTime;
+    bool warns;
+  };
+  const Case cases[] = {
+      {"zero", 0.0, true, false},
+      {"negative", -2.0, true, false},
+      {"not a number", std::nan(""), true, true},
+      {"infinite", std::numeric_limits<double>::infinity(), false, true},
+      {"huge", 1e300, false, true},
+  };
+  test::LogCapture capture;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto scheduler = std::make_shared<ManualScheduler>();
+    const std::string label = std::string("Coerce ") + c.name + " Thread";
+    ThreadDispatchQueue queue(label, {.scheduler = scheduler});
+    std::atomic<bool> ran{false};
+    queue.asyncAfter(c.delay, [&] { ran = true; });
+    scheduler->runDue();
+    queue.sync([] {});
+    EXPECT_EQ(ran.load(), c.runsWithoutTime);
+    if (!c.runsWithoutTime) {
+      // Clamped, not lost and not overflowed into the past: it waits about ten years.
+      scheduler->advance(std::chrono::hours(24 * 365 * 9));
+      queue.sync([] {});
+      EXPECT_FALSE(ran.load());
+      scheduler->advance(std::chrono::hours(24 * 365 * 2));
+      queue.sync([] {});
+      EXPECT_TRUE(ran.load());
+    }
+    ASSERT_TRUE(flushCapture(capture, label));
+    EXPECT_EQ(warningsOf(capture, label).size(), c.warns ? 1u : 0u);
+  }
+}
+
+TEST(ThreadDispatchQueueTest, SyncReturnsTheResultAndRunsInlineOnItsOwnThread) {
+  ThreadDispatchQueue queue("Sync Thread");
+  EXPECT_EQ(queue.sync([] { return 42; }), 42);
+  EXPECT_TRUE(queue.sync([] {}));
+
+  // From inside a task: runs at once, on the same thread, before the outer task continues.
+  std::optional<std::optional<std::string>> nested = queue.sync([&] {
+    std::vector<std::string> steps;
+    auto inner = queue.sync([&] {
+      steps.push_back(queue.isCurrent() ? "inner on worker" : "inner elsewhere");
+      return std::string("result");
+    });
+    steps.push_back("outer continues");
+    return steps.size() == 2 && steps[0] == "inner on worker" ? inner : std::nullopt;
+  });
+  ASSERT_TRUE(nested.has_value());
+  EXPECT_EQ(*nested, "result");
+}
+
+TEST(ThreadDispatchQueueTest, StopWhileIdleIsQuietAndASecondStopIsANoOp) {
+  test::LogCapture capture;
+  const std::string label = "Idle Stop Thread";
+  ThreadDispatchQueue queue(label);
+  queue.sync([] {});
+  queue.stop();
+  queue.stop();
+  ASSERT_TRUE(flushCapture(capture, label));
+  EXPECT_TRUE(warningsOf(capture, label).empty());
+}
+
+TEST(ThreadDispatchQueueTest, NothingRunsAfterStopAndSyncDoesNotWait) {
+  ThreadDispatchQueue queue("Stopped Thread");
+  queue.stop();
+  std::atomic<bool> ran{false};
+  queue.async([&] { ran = true; });
+  auto executor = queue.executor();
+  executor([&] { ran = true; });
+  EXPECT_FALSE(queue.sync([&] { ran = true; }));
+  EXPECT_EQ(queue.sync([&] { return 1; }), std::nullopt);
+  EXPECT_FALSE(ran.load());
+}
+
+TEST(ThreadDispatchQueueTest, StopWhileALongTaskRunsWarnsAfterFiveSecondsAndDropsQueuedTasks) {
+  test::LogCapture capture;
+  const std::string label = "Long Task Thread";
+  auto queue = std::make_unique<ThreadDispatchQueue>(label);
+  std::promise<void> started;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> longTaskFinished{false};
+  std::atomic<int> laterTasksRun{0};
+  queue->async([&, released] {
+    started.set_value();
+    released.wait();
+    longTaskFinished = true;
+  });
+  started.get_future().wait();
+  auto sentinel = std::make_shared<int>(0);
+  std::weak_ptr<int> queuedTasksAlive = sentinel;
+  for (int i = 0; i < 3; ++i)
+    queue->async([&, sentinel] { ++laterTasksRun; });
+  sentinel.reset();
+
+  // The long task holds on until stop() has given up waiting for it.
+  queue->stop();
+  release.set_value();
+
+  ASSERT_TRUE(capture.waitForContaining(kComponent, "' state: isExecuting="));
+  EXPECT_EQ(warningsOf(capture, label),
+            (std::vector<std::string>{
+                "thread 'Long Task Thread' did not cancel within 5s (queued tasks: 3.",
+                "thread 'Long Task Thread' state: isExecuting=true isFinished=false isCancelled=true"}));
+  // The worker drops the queued tasks when it ends, after the long task.
+  EXPECT_TRUE(eventually([&] { return queuedTasksAlive.expired(); }));
+  EXPECT_TRUE(longTaskFinished.load());
+  EXPECT_EQ(laterTasksRun.load(), 0);
+  queue.reset();
+}
+
+TEST(ThreadDispatchQueueTest, StopFromItsOwnTaskReturnsAtOnceWithoutWarnings) {
+  test::LogCapture capture;
+  const std::string label = "Self Stop Thread";
+  ThreadDispatchQueue queue(label);
+  std::atomic<bool> laterRan{false};
+  std::promise<void> stopped;
+  queue.async([&] {
+    queue.stop();
+    // Already cancelled: neither a later task nor a sync on the own thread runs.
+    queue.async([&] { laterRan = true; });
+    if (!queue.sync([&] { laterRan = true; }))
+      stopped.set_value();
+  });
+  ASSERT_EQ(stopped.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_FALSE(queue.sync([&] { laterRan = true; }));
+  ASSERT_TRUE(flushCapture(capture, label));
+  EXPECT_TRUE(warningsOf(capture, label).empty());
+  EXPECT_FALSE(laterRan.load());
+}
+
+TEST(ThreadDispatchQueueTest, SyncWaitingBehindABusyWorkerIsReleasedByStop) {
+  ThreadDispatchQueue queue("Waiter Thread", {.cancelTimeout = 50ms, .scheduler = nullptr});
+  std::promise<void> started;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  queue.async([&, released] {
+    started.set_value();
+    released.wait();
+  });
+  started.get_future().wait();
+
+  std::atomic<bool> syncTaskRan{false};
+  auto waiter = std::async(std::launch::async, [&] { return queue.sync([&] { syncTaskRan = true; }); });
+  queue.stop();  // the long task is still running: times out, cancelled
+  ASSERT_EQ(waiter.wait_for(10s), std::future_status::ready);
+  EXPECT_FALSE(waiter.get());
+  release.set_value();
+  EXPECT_FALSE(syncTaskRan.load());
+}
+
+TEST(ThreadDispatchQueueTest, ExecutorAndDelayedTasksOutliveTheQueueHarmlessly) {
+  auto scheduler = std::make_shared<ManualScheduler>();
+  std::atomic<int> ran{0};
+  Executor executor;
+  {
+    ThreadDispatchQueue queue("Short Life Thread", {.scheduler = scheduler});
+    executor = queue.executor();
+    std::promise<void> done;
+    executor([&] {
+      ++ran;
+      done.set_value();
+    });
+    ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+    queue.asyncAfter(1.0, [&] { ++ran; });
+  }
+  executor([&] { ++ran; });
+  scheduler->advance(2s);
+  EXPECT_EQ(ran.load(), 1);
+}
+
+}  // namespace
+}  // namespace orvanta
