@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/framework/file_io.h"
 #include "client/framework/user_defaults.h"
 #include "client/logging/logging.h"
 
@@ -66,15 +67,8 @@ std::optional<std::string> readTrustedFile(const std::filesystem::path& file) {
     return std::nullopt;
   }
   std::string data;
-  char buffer[4096];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0 || data.size() + static_cast<std::size_t>(got) > static_cast<std::size_t>(kMaximumSize))
-      break;
-    data.append(buffer, static_cast<std::size_t>(got));
-  }
+  // A file that grows past the limit while being read is cut there; a read error keeps what came before it.
+  file_io::readToEnd(fd, data, static_cast<std::size_t>(kMaximumSize));
   ::close(fd);
   return data;
 }

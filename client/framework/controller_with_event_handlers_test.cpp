@@ -15,11 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "client/framework/manual_scheduler.h"
+#include "tests/support/eventually.h"
 
 namespace orvanta {
 namespace {
 
 using namespace std::chrono_literals;
+using test::eventually;
 
 // A model named like a real loop model, so the thread label can be checked against the real rule.
 struct StateModel {
@@ -68,18 +70,6 @@ struct TestEffect {
   struct Unhandled {};
   std::variant<FeedBackSync, FeedBackAsync, Unhandled> value;
 };
-
-// Waits on a condition with a generous time-out instead of sleeping.
-template <typename Predicate>
-bool eventually(Predicate predicate, std::chrono::milliseconds timeout = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!predicate()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 class TestController final : public ControllerWithEventHandlers<StateModel,
                                                                 TestUserEvent,

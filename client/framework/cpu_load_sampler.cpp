@@ -3,32 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "client/framework/text_fields.h"
+
 namespace orvanta::system_facts {
 
-namespace {
-
-std::vector<std::string_view> splitFields(std::string_view line) {
-  std::vector<std::string_view> result;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-      ++i;
-    std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t')
-      ++i;
-    if (i > start)
-      result.push_back(line.substr(start, i - start));
-  }
-  return result;
-}
-
-}  // namespace
-
 std::optional<CpuTicks> parseProcStat(std::string_view text) {
-  for (std::string_view rest = text; !rest.empty();) {
-    auto end = rest.find('\n');
-    auto line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  for (auto line : splitLines(text)) {
     auto fields = splitFields(line);
     if (fields.empty() || fields[0] != "cpu")
       continue;

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <map>
 #include <mutex>
 #include <utility>
 
 #include "client/framework/scheduler.h"
+#include "client/framework/task_timeline.h"
 
 // A Scheduler whose time moves only when a test says so. Tasks run on the thread that calls advance(), in
 // deadline order (ties in scheduling order); tasks they schedule that fall due within the same advance run
@@ -29,7 +28,7 @@ class ManualScheduler final : public Scheduler {
   void schedule(Duration delay, Task task) override {
     std::lock_guard<std::mutex> guard(lock_);
     const Clock::time_point deadline = delay <= Duration::zero() ? now_ : now_ + delay;
-    tasks_.emplace(Key{deadline, next_++}, std::move(task));
+    tasks_.add(deadline, std::move(task));
   }
 
   void advance(Duration step) {
@@ -42,15 +41,13 @@ class ManualScheduler final : public Scheduler {
       Task task;
       {
         std::lock_guard<std::mutex> guard(lock_);
-        auto first = tasks_.begin();
-        if (first == tasks_.end() || first->first.deadline > target) {
+        if (tasks_.empty() || tasks_.firstDeadline() > target) {
           now_ = target;
           return;
         }
-        if (first->first.deadline > now_)
-          now_ = first->first.deadline;
-        task = std::move(first->second);
-        tasks_.erase(first);
+        if (tasks_.firstDeadline() > now_)
+          now_ = tasks_.firstDeadline();
+        task = tasks_.takeFirst();
       }
       task();
     }
@@ -65,18 +62,9 @@ class ManualScheduler final : public Scheduler {
   }
 
  private:
-  struct Key {
-    Clock::time_point deadline;
-    std::uint64_t sequence;
-    bool operator<(const Key& other) const {
-      return deadline != other.deadline ? deadline < other.deadline : sequence < other.sequence;
-    }
-  };
-
   mutable std::mutex lock_;
   Clock::time_point now_{};
-  std::map<Key, Task> tasks_;
-  std::uint64_t next_ = 0;
+  TaskTimeline tasks_;
 };
 
 }  // namespace orvanta

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdint>
-#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#include "client/framework/task_timeline.h"
 
 namespace orvanta {
 namespace {
@@ -26,20 +26,12 @@ class SystemScheduler final : public Scheduler {
         started_ = true;
         std::thread([this] { run(); }).detach();
       }
-      tasks_.emplace(Key{deadline, next_++}, std::move(task));
+      tasks_.add(deadline, std::move(task));
     }
     changed_.notify_one();
   }
 
  private:
-  struct Key {
-    Clock::time_point deadline;
-    std::uint64_t sequence;
-    bool operator<(const Key& other) const {
-      return deadline != other.deadline ? deadline < other.deadline : sequence < other.sequence;
-    }
-  };
-
   [[noreturn]] void run() {
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
@@ -47,13 +39,11 @@ class SystemScheduler final : public Scheduler {
         changed_.wait(guard);
         continue;
       }
-      auto first = tasks_.begin();
-      if (first->first.deadline > Clock::now()) {
-        changed_.wait_until(guard, first->first.deadline);
+      if (const auto deadline = tasks_.firstDeadline(); deadline > Clock::now()) {
+        changed_.wait_until(guard, deadline);
         continue;
       }
-      Task task = std::move(first->second);
-      tasks_.erase(first);
+      Task task = tasks_.takeFirst();
       guard.unlock();
       task();
       task = nullptr;
@@ -63,9 +53,8 @@ class SystemScheduler final : public Scheduler {
 
   std::mutex lock_;
   std::condition_variable changed_;
-  std::map<Key, Task> tasks_;  // guarded by lock_
-  std::uint64_t next_ = 0;     // guarded by lock_
-  bool started_ = false;       // guarded by lock_
+  TaskTimeline tasks_;    // guarded by lock_
+  bool started_ = false;  // guarded by lock_
 };
 
 }  // namespace

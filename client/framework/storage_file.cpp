@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "client/framework/file_io.h"
+
 namespace orvanta {
 
 namespace {
@@ -23,27 +25,6 @@ std::string reasonFor(const struct stat& info) {
   if (info.st_uid != geteuid())
     return "it is owned by another user";
   return {};
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
-void syncDirectory(const std::filesystem::path& directory) {
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -89,21 +70,12 @@ StorageFile::ReadResult StorageFile::read() const {
     ::close(fd);
     return result;
   }
-  char buffer[16384];
-  for (;;) {
-    ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count < 0) {
-      if (errno == EINTR)
-        continue;
-      result.status = Status::failed;
-      result.detail = systemError(errno);
-      result.bytes.clear();
-      ::close(fd);
-      return result;
-    }
-    if (count == 0)
-      break;
-    result.bytes.append(buffer, static_cast<size_t>(count));
+  if (int error = file_io::readToEnd(fd, result.bytes); error != 0) {
+    result.status = Status::failed;
+    result.detail = systemError(error);
+    result.bytes.clear();
+    ::close(fd);
+    return result;
   }
   ::close(fd);
   result.status = Status::ok;
@@ -114,38 +86,18 @@ StorageFile::WriteResult StorageFile::write(std::string_view bytes) const {
   if (auto reason = refusalReason(); !reason.empty())
     return {Status::refused, std::move(reason)};
 
-  std::string pattern = (path_.parent_path() / ("." + name() + ".XXXXXX")).string();
-  // mkstemp creates the file exclusively (never through an existing name) with mode 0600.
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0)
-    return {Status::failed, systemError(errno)};
-  std::filesystem::path temporary(pattern);
-  auto fail = [&](int error) -> WriteResult {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return {Status::failed, systemError(error)};
-  };
-  if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
-    return fail(errno);
-  if (!writeAll(fd, bytes))
-    return fail(errno);
-  if (::fsync(fd) != 0)
-    return fail(errno);
-  if (::close(fd) != 0) {
-    int error = errno;
-    ::unlink(temporary.c_str());
-    return {Status::failed, systemError(error)};
+  auto written = file_io::writeAtomically(path_, (path_.parent_path() / ("." + name() + ".XXXXXX")).string(),
+                                          bytes, beforeRename_);
+  switch (written.outcome) {
+    case file_io::AtomicWriteResult::Outcome::written:
+      return {Status::ok, {}};
+    case file_io::AtomicWriteResult::Outcome::abandoned:
+      return {Status::failed, "write abandoned before rename"};
+    case file_io::AtomicWriteResult::Outcome::notCreated:
+    case file_io::AtomicWriteResult::Outcome::failed:
+      break;
   }
-  if (beforeRename_ && !beforeRename_(temporary))
-    return {Status::failed, "write abandoned before rename"};
-  // rename replaces the name itself: a link put there in the meantime is replaced, not followed.
-  if (::rename(temporary.c_str(), path_.c_str()) != 0) {
-    int error = errno;
-    ::unlink(temporary.c_str());
-    return {Status::failed, systemError(error)};
-  }
-  syncDirectory(path_.parent_path());
-  return {Status::ok, {}};
+  return {Status::failed, systemError(written.error)};
 }
 
 StorageFile::WriteResult StorageFile::keepAsCorrupt() const {
@@ -153,7 +105,7 @@ StorageFile::WriteResult StorageFile::keepAsCorrupt() const {
   kept += ".corrupt";
   if (::rename(path_.c_str(), kept.c_str()) != 0)
     return {Status::failed, systemError(errno)};
-  syncDirectory(path_.parent_path());
+  file_io::syncDirectory(path_.parent_path());
   return {Status::ok, {}};
 }
 

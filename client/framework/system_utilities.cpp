@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "client/framework/text_fields.h"
 #include "client/logging/logging.h"
 
 namespace orvanta {
@@ -48,36 +49,9 @@ std::string trimmed(std::string_view text) {
   return std::string(text);
 }
 
-std::vector<std::string_view> splitFields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-      ++i;
-    std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t')
-      ++i;
-    if (i > start)
-      fields.push_back(line.substr(start, i - start));
-  }
-  return fields;
-}
-
-std::vector<std::string_view> lines(std::string_view text) {
-  std::vector<std::string_view> result;
-  while (!text.empty()) {
-    auto end = text.find('\n');
-    result.push_back(text.substr(0, end));
-    if (end == std::string_view::npos)
-      break;
-    text.remove_prefix(end + 1);
-  }
-  return result;
-}
-
 // A value of a KEY=value file (os-release, machine-info), with its quotes taken off.
 std::optional<std::string> shellStyleValue(std::string_view text, std::string_view key) {
-  for (auto line : lines(text)) {
+  for (auto line : splitLines(text)) {
     if (line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == '=') {
       std::string value = trimmed(line.substr(key.size() + 1));
       if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -163,7 +137,7 @@ namespace system_facts {
 std::optional<int64_t> freeMemoryMBFromMeminfo(std::string_view meminfo) {
   std::optional<int64_t> freeKB;
   std::optional<int64_t> inactiveKB;
-  for (auto line : lines(meminfo)) {
+  for (auto line : splitLines(meminfo)) {
     auto fields = splitFields(line);
     if (fields.size() < 2)
       continue;
@@ -235,7 +209,7 @@ std::string decodeMountField(std::string_view field) {
 
 std::vector<std::string> mountPointsFromMounts(std::string_view mounts) {
   std::vector<std::string> points;
-  for (auto line : lines(mounts)) {
+  for (auto line : splitLines(mounts)) {
     auto fields = splitFields(line);
     if (fields.size() < 2)
       continue;
@@ -249,7 +223,7 @@ std::vector<std::string> mountPointsFromMounts(std::string_view mounts) {
 std::optional<std::string> mountSourceFromMounts(std::string_view mounts, std::string_view mountPoint) {
   std::optional<std::string> source;
   // A later mount on the same point hides the earlier ones.
-  for (auto line : lines(mounts)) {
+  for (auto line : splitLines(mounts)) {
     auto fields = splitFields(line);
     if (fields.size() >= 2 && decodeMountField(fields[1]) == mountPoint)
       source = decodeMountField(fields[0]);
@@ -391,7 +365,7 @@ bool isEncryptedDevice(const std::filesystem::path& sysfs, unsigned major, unsig
 }
 
 std::optional<std::string> defaultRouteInterfaceIPv6(std::string_view ipv6Route) {
-  for (auto line : lines(ipv6Route)) {
+  for (auto line : splitLines(ipv6Route)) {
     auto fields = splitFields(line);
     if (fields.size() < 10)
       continue;
@@ -405,7 +379,7 @@ std::optional<std::string> defaultRouteInterfaceIPv6(std::string_view ipv6Route)
 }
 
 std::optional<std::string> defaultRouteInterfaceIPv4(std::string_view route) {
-  for (auto line : lines(route)) {
+  for (auto line : splitLines(route)) {
     auto fields = splitFields(line);
     if (fields.size() < 8 || fields[0] == "Iface")
       continue;
@@ -552,7 +526,7 @@ HardwareDescription SystemUtilities::hardwareDescription() {
   description.model = model && !trimmed(*model).empty() ? trimmed(*model) : "Unknown Model";
   description.processor = "Unknown CPU";
   if (auto cpuinfo = readFile("/proc/cpuinfo")) {
-    for (auto line : lines(*cpuinfo)) {
+    for (auto line : splitLines(*cpuinfo)) {
       auto colon = line.find(':');
       if (colon != std::string_view::npos && trimmed(line.substr(0, colon)) == "model name") {
         if (auto value = trimmed(line.substr(colon + 1)); !value.empty())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -39,6 +40,43 @@ template <typename Handler>
 void removeHandlers(std::vector<std::shared_ptr<Handler>>& handlers, std::type_index type) {
   std::erase_if(handlers,
                 [type](const std::shared_ptr<Handler>& handler) { return handler->eventType() == type; });
+}
+
+// What a controller registers with the service: its data provider and event handlers, each when it has one.
+struct Registrations {
+  std::optional<AnyDataProvider> provider;
+  std::shared_ptr<AnyUserEventHandler> userHandler;
+  std::shared_ptr<AnyExternalEventHandler> externalHandler;
+};
+
+Registrations registrationsOf(ControllerBase& controller) {
+  Registrations registrations{controller.anyDataProvider(), nullptr, nullptr};
+  if (auto* handlers = dynamic_cast<ControllerEventHandlers*>(&controller)) {
+    registrations.userHandler = handlers->userEventHandler();
+    registrations.externalHandler = handlers->externalEventHandler();
+  }
+  return registrations;
+}
+
+// On the controller queue, and only while the service lives: hands the event to the handler `lookup` finds
+// for its type.
+template <typename Handler>
+void handleOnQueue(ThreadDispatchQueue& queue,
+                   std::weak_ptr<TheControllerService> weak,
+                   std::shared_ptr<Handler> (TheControllerService::*lookup)(std::type_index) const,
+                   std::type_index type,
+                   std::any event,
+                   EventDispatchService::Completion completion) {
+  queue.async([weak = std::move(weak), lookup, type, event = std::move(event),
+               completion = std::move(completion)]() mutable {
+    auto self = weak.lock();
+    if (!self) {
+      return;
+    }
+    if (auto handler = ((*self).*lookup)(type)) {
+      handler->handleAsync(std::move(event), std::move(completion));
+    }
+  });
 }
 
 }  // namespace
@@ -120,31 +158,15 @@ void TheControllerService::sendExternalEvent(std::type_index type, std::any even
 }
 
 void TheControllerService::sendUserEventAsync(std::type_index type, std::any event, Completion completion) {
-  controllerDispatchQueue_->async([weak = weak_from_this(), type, event = std::move(event),
-                                   completion = std::move(completion)]() mutable {
-    auto self = weak.lock();
-    if (!self) {
-      return;
-    }
-    if (auto handler = self->userEventHandler(type)) {
-      handler->handleAsync(std::move(event), std::move(completion));
-    }
-  });
+  handleOnQueue(*controllerDispatchQueue_, weak_from_this(), &TheControllerService::userEventHandler, type,
+                std::move(event), std::move(completion));
 }
 
 void TheControllerService::sendExternalEventAsync(std::type_index type,
                                                   std::any event,
                                                   Completion completion) {
-  controllerDispatchQueue_->async([weak = weak_from_this(), type, event = std::move(event),
-                                   completion = std::move(completion)]() mutable {
-    auto self = weak.lock();
-    if (!self) {
-      return;
-    }
-    if (auto handler = self->externalEventHandler(type)) {
-      handler->handleAsync(std::move(event), std::move(completion));
-    }
-  });
+  handleOnQueue(*controllerDispatchQueue_, weak_from_this(), &TheControllerService::externalEventHandler,
+                type, std::move(event), std::move(completion));
 }
 
 std::optional<AnyDataProvider> TheControllerService::providerFor(std::type_index modelType, Request) {
@@ -184,13 +206,7 @@ void TheControllerService::setupControllers(const std::vector<std::shared_ptr<Co
 
 void TheControllerService::registerHandlers(const std::shared_ptr<ControllerBase>& controller) {
   // Built outside the lock: building a handler calls into the controller.
-  auto provider = controller->anyDataProvider();
-  std::shared_ptr<AnyUserEventHandler> userHandler;
-  std::shared_ptr<AnyExternalEventHandler> externalHandler;
-  if (auto* handlers = dynamic_cast<ControllerEventHandlers*>(controller.get())) {
-    userHandler = handlers->userEventHandler();
-    externalHandler = handlers->externalEventHandler();
-  }
+  auto [provider, userHandler, externalHandler] = registrationsOf(*controller);
   std::unique_lock<std::shared_mutex> guard(lock_);
   if (provider) {
     dataProviders_.push_back(std::move(*provider));
@@ -204,13 +220,7 @@ void TheControllerService::registerHandlers(const std::shared_ptr<ControllerBase
 }
 
 void TheControllerService::removeController(const std::shared_ptr<ControllerBase>& controller) {
-  auto provider = controller->anyDataProvider();
-  std::shared_ptr<AnyUserEventHandler> userHandler;
-  std::shared_ptr<AnyExternalEventHandler> externalHandler;
-  if (auto* handlers = dynamic_cast<ControllerEventHandlers*>(controller.get())) {
-    userHandler = handlers->userEventHandler();
-    externalHandler = handlers->externalEventHandler();
-  }
+  auto [provider, userHandler, externalHandler] = registrationsOf(*controller);
   const ControllerKind kind = controller->kind();
   std::unique_lock<std::shared_mutex> guard(lock_);
   if (provider) {

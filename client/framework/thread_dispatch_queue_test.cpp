@@ -16,12 +16,14 @@
 
 #include "client/framework/manual_scheduler.h"
 #include "client/logging/logging.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
 namespace {
 
 using namespace std::chrono_literals;
+using test::eventually;
 
 constexpr std::string_view kComponent = "ThreadDispatchQueue";
 
@@ -29,17 +31,6 @@ constexpr std::string_view kComponent = "ThreadDispatchQueue";
 bool flushCapture(const test::LogCapture& capture, const std::string& marker) {
   Logging::shared().logger().info("QueueTestMarker", marker);
   return capture.waitFor("QueueTestMarker", marker);
-}
-
-template <typename Predicate>
-bool eventually(Predicate predicate, std::chrono::milliseconds timeout = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!predicate()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
 }
 
 std::vector<std::string> warningsOf(const test::LogCapture& capture, std::string_view label) {

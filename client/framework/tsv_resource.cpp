@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "client/framework/file_io.h"
 #include "client/logging/logging.h"
 
 namespace orvanta {
@@ -95,19 +96,9 @@ ReadOutcome readWholeFile(const std::filesystem::path& path) {
   if (fd < 0)
     return ReadOutcome::failure(errno);
   std::string bytes;
-  char buffer[16384];
-  for (;;) {
-    ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count < 0) {
-      if (errno == EINTR)
-        continue;
-      int code = errno;
-      ::close(fd);
-      return ReadOutcome::failure(code);
-    }
-    if (count == 0)
-      break;
-    bytes.append(buffer, static_cast<size_t>(count));
+  if (int code = file_io::readToEnd(fd, bytes); code != 0) {
+    ::close(fd);
+    return ReadOutcome::failure(code);
   }
   ::close(fd);
   return ReadOutcome(std::move(bytes));

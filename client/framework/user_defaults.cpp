@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "client/framework/file_io.h"
 #include "client/logging/logging.h"
 
 namespace orvanta {
@@ -27,20 +28,6 @@ std::filesystem::path homeFolder() {
 
 std::string errorText(int error) {
   return std::system_category().message(error);
-}
-
-bool writeAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t written = ::write(fd, data.data() + done, data.size() - done);
-    if (written < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace
@@ -131,21 +118,11 @@ UserDefaults::ReadOutcome UserDefaults::read(nlohmann::json& object) const {
     return ReadOutcome::unreadable;
   }
   std::string data;
-  char buffer[4096];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0) {
-      int error = errno;
-      ::close(fd);
-      Logging::shared().logger().error(
-          kComponent, "Cannot read settings file " + file_.string() + ": " + errorText(error));
-      return ReadOutcome::unreadable;
-    }
-    if (got == 0)
-      break;
-    data.append(buffer, static_cast<std::size_t>(got));
+  if (int error = file_io::readToEnd(fd, data); error != 0) {
+    ::close(fd);
+    Logging::shared().logger().error(kComponent,
+                                     "Cannot read settings file " + file_.string() + ": " + errorText(error));
+    return ReadOutcome::unreadable;
   }
   ::close(fd);
   auto parsed = nlohmann::json::parse(data, nullptr, false);
@@ -172,26 +149,16 @@ bool UserDefaults::write(const nlohmann::json& object) const {
     ::chmod(folder.c_str(), 0700);
   }
 
-  std::string temporary = (folder / (file_.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0)
-    return fail("Cannot create a temporary file for", errno);
-  const std::string data = object.dump(2) + "\n";
-  bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-  int writeError = errno;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(temporary.c_str(), file_.c_str()) != 0) {
-    writeError = errno;
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    return fail("Cannot write settings file", writeError);
-  }
-  // The rename itself must survive a crash too.
-  if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+  auto written = file_io::writeAtomically(file_, (folder / (file_.filename().string() + ".XXXXXX")).string(),
+                                          object.dump(2) + "\n");
+  switch (written.outcome) {
+    case file_io::AtomicWriteResult::Outcome::written:
+      break;
+    case file_io::AtomicWriteResult::Outcome::notCreated:
+      return fail("Cannot create a temporary file for", written.error);
+    case file_io::AtomicWriteResult::Outcome::failed:
+    case file_io::AtomicWriteResult::Outcome::abandoned:
+      return fail("Cannot write settings file", written.error);
   }
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/net/http_client.h"
 #include "tests/peer/peer_process.h"
+#include "tests/peer/tls_peer.h"
 
 namespace platform::net {
 namespace {
@@ -16,13 +17,9 @@ using namespace std::chrono_literals;
 class HttpsTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    auto dir = orvanta::test::makeTestCertificates();
-    ASSERT_TRUE(dir) << "openssl could not make the test certificates";
-    certificates_ = new std::string(*dir);
+    certificates_ = new std::string();
     peer_ = new orvanta::test::PeerProcess();
-    orvanta::test::PeerProcess::Options options;
-    options.tlsDir = *dir;
-    ASSERT_TRUE(peer_->start(options)) << "the Node test peer did not start (npm ci in tests/peer?)";
+    ASSERT_TRUE(orvanta::test::startTlsPeer(*peer_, certificates_));
   }
   static void TearDownTestSuite() {
     delete peer_;
@@ -48,13 +45,7 @@ class HttpsTest : public testing::Test {
     return request;
   }
 
-  // Requests the TLS server has seen so far (asked over plain HTTP, which it does not count).
-  static int tlsRequestsSeen() {
-    HttpRequest request;
-    request.url = peer_->url() + "/tls-stats";
-    auto stats = nlohmann::json::parse(send(request).body, nullptr, false);
-    return stats.is_object() ? stats.value("requests", -1) + stats.value("upgrades", -1) : -1;
-  }
+  static int tlsRequestsSeen() { return orvanta::test::tlsRequestsSeen(*peer_); }
 
   static inline orvanta::test::PeerProcess* peer_ = nullptr;
   static inline std::string* certificates_ = nullptr;

@@ -113,19 +113,32 @@ void EngineIoConnection::open() {
     openPolling();
 }
 
-void EngineIoConnection::openPolling() {
+std::string EngineIoConnection::pollingUrl(bool withSid) const {
+  return baseUrl(config_.url.rfind("https", 0) == 0 ? "https" : "http", withSid);
+}
+
+void EngineIoConnection::sendPolling(net::HttpRequest request,
+                                     std::chrono::milliseconds timeout,
+                                     std::shared_ptr<net::HttpCall> EngineIoConnection::*call,
+                                     State expected,
+                                     std::function<void(EngineIoConnection*, net::HttpResponse)> onAnswer) {
   std::weak_ptr<EngineIoConnection*> weak = alive_;
-  auto request =
-      httpRequest("GET", baseUrl(config_.url.rfind("https", 0) == 0 ? "https" : "http", false), {});
-  request.timeout = std::chrono::milliseconds(config_.connectTimeoutMs);
-  pollCall_ = net::sendHttpRequest(std::move(request), [weak](net::HttpResponse response) {
-    auto alive = weak.lock();
-    if (!alive)
-      return;
-    auto* self = *alive;
-    self->pollCall_.reset();
-    if (self->state_ != State::opening)
-      return;
+  request.timeout = timeout;
+  this->*call = net::sendHttpRequest(
+      std::move(request), [weak, call, expected, onAnswer = std::move(onAnswer)](net::HttpResponse response) {
+        auto alive = weak.lock();
+        if (!alive)
+          return;
+        auto* self = *alive;
+        (self->*call).reset();
+        if (self->state_ != expected)
+          return;
+        onAnswer(self, std::move(response));
+      });
+}
+
+void EngineIoConnection::openPolling() {
+  auto onAnswer = [](EngineIoConnection* self, net::HttpResponse response) {
     if (!response.ok()) {
       self->fail(response.errorText.empty() ? "connection failed" : response.errorText, false);
       return;
@@ -142,7 +155,9 @@ void EngineIoConnection::openPolling() {
     self->handleOpenPacket(decoded.packets[0].data);
     for (size_t i = 1; i < decoded.packets.size() && self->state_ == State::open; ++i)
       self->handlePacket(decoded.packets[i]);
-  });
+  };
+  sendPolling(httpRequest("GET", pollingUrl(false), {}), std::chrono::milliseconds(config_.connectTimeoutMs),
+              &EngineIoConnection::pollCall_, State::opening, std::move(onAnswer));
 }
 
 void EngineIoConnection::handleOpenPacket(const std::string& data) {
@@ -212,17 +227,8 @@ void EngineIoConnection::handlePacket(const EngineIoPacket& packet) {
 void EngineIoConnection::poll() {
   if (state_ != State::open || websocketActive_ || upgrading_ || pollCall_)
     return;
-  std::weak_ptr<EngineIoConnection*> weak = alive_;
-  auto request = httpRequest("GET", baseUrl(config_.url.rfind("https", 0) == 0 ? "https" : "http", true), {});
-  request.timeout = std::chrono::milliseconds(pingIntervalMs_ + pingTimeoutMs_ + kPollSlackMs);
-  pollCall_ = net::sendHttpRequest(std::move(request), [weak](net::HttpResponse response) {
-    auto alive = weak.lock();
-    if (!alive)
-      return;
-    auto* self = *alive;
-    self->pollCall_.reset();
-    if (self->state_ != State::open)
-      return;
+  auto onAnswer = [](EngineIoConnection* self, net::HttpResponse response) {
+    std::weak_ptr<EngineIoConnection*> weak = self->alive_;
     if (!response.ok()) {
       const bool abrupt = response.error == net::HttpError::connectionClosed ||
                           response.error == net::HttpError::connectionRefused;
@@ -237,7 +243,7 @@ void EngineIoConnection::poll() {
     for (const auto& error : decoded.errors)
       self->log(LogLevel::error, "Dropped a malformed Engine.IO packet: " + error);
     for (const auto& packet : decoded.packets) {
-      if (self->state_ != State::open || !weak.lock())
+      if (!weak.lock() || self->state_ != State::open)
         return;
       self->handlePacket(packet);
     }
@@ -247,7 +253,10 @@ void EngineIoConnection::poll() {
       self->finishUpgradeIfIdle();
     else
       self->poll();
-  });
+  };
+  sendPolling(httpRequest("GET", pollingUrl(true), {}),
+              std::chrono::milliseconds(pingIntervalMs_ + pingTimeoutMs_ + kPollSlackMs),
+              &EngineIoConnection::pollCall_, State::open, std::move(onAnswer));
 }
 
 void EngineIoConnection::send(std::string text) {
@@ -290,18 +299,7 @@ void EngineIoConnection::flush() {
     batch.push_back(std::move(writeQueue_[taken]));
   }
   writeQueue_.erase(writeQueue_.begin(), writeQueue_.begin() + static_cast<std::ptrdiff_t>(taken));
-  std::weak_ptr<EngineIoConnection*> weak = alive_;
-  auto request = httpRequest("POST", baseUrl(config_.url.rfind("https", 0) == 0 ? "https" : "http", true),
-                             encodeEngineIoPayload(batch));
-  request.timeout = std::chrono::milliseconds(config_.connectTimeoutMs);
-  postCall_ = net::sendHttpRequest(std::move(request), [weak](net::HttpResponse response) {
-    auto alive = weak.lock();
-    if (!alive)
-      return;
-    auto* self = *alive;
-    self->postCall_.reset();
-    if (self->state_ != State::open)
-      return;
+  auto onAnswer = [](EngineIoConnection* self, net::HttpResponse response) {
     if (!response.ok() || response.status != 200) {
       const bool abrupt = response.error == net::HttpError::connectionClosed ||
                           response.error == net::HttpError::connectionRefused;
@@ -312,7 +310,10 @@ void EngineIoConnection::flush() {
       self->finishUpgradeIfIdle();
     else
       self->flush();
-  });
+  };
+  sendPolling(httpRequest("POST", pollingUrl(true), encodeEngineIoPayload(batch)),
+              std::chrono::milliseconds(config_.connectTimeoutMs), &EngineIoConnection::postCall_,
+              State::open, std::move(onAnswer));
 }
 
 void EngineIoConnection::openWebSocket(bool probe) {
@@ -540,9 +541,7 @@ void EngineIoConnection::close() {
       webSocket_->flush();
     } else {
       // Fire and forget: the server drops the session on this packet.
-      net::sendHttpRequest(
-          httpRequest("POST", baseUrl(config_.url.rfind("https", 0) == 0 ? "https" : "http", true), "1"),
-          [](net::HttpResponse) {});
+      net::sendHttpRequest(httpRequest("POST", pollingUrl(true), "1"), [](net::HttpResponse) {});
     }
   }
   state_ = State::closed;

@@ -4,6 +4,7 @@
 // answered here, on the network thread. Network thread only; not used above the platform layer (it holds Qt
 // objects).
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,6 +69,15 @@ class EngineIoConnection final : public QObject {
   enum class State { idle, opening, open, closed };
 
   std::string baseUrl(const std::string& scheme, bool withSid) const;
+  // The long-polling URL, over TLS when the configured URL is.
+  std::string pollingUrl(bool withSid) const;
+  // Sends a long-polling request (kept in `call` until answered). `onAnswer` gets the answer only while this
+  // connection lives and is still in the `expected` state; `call` is cleared before it runs.
+  void sendPolling(net::HttpRequest request,
+                   std::chrono::milliseconds timeout,
+                   std::shared_ptr<net::HttpCall> EngineIoConnection::*call,
+                   State expected,
+                   std::function<void(EngineIoConnection*, net::HttpResponse)> onAnswer);
   void openPolling();
   void openWebSocket(bool probe);
   void handleOpenPacket(const std::string& data);

@@ -176,6 +176,18 @@ class SocketIoClientTest : public testing::Test {
     return (*who)[0]["transport"].get<std::string>();
   }
 
+  // The transport the server sees once the upgrade to WebSocket went through (asked every 50 ms, 100 times at
+  // most).
+  std::string serverTransportOnceUpgraded(SocketIoClient& client) {
+    std::string transport;
+    for (int i = 0; i < 100 && transport != "websocket"; ++i) {
+      transport = serverTransport(client);
+      if (transport != "websocket")
+        std::this_thread::sleep_for(50ms);
+    }
+    return transport;
+  }
+
   static inline orvanta::test::PeerProcess* peer_ = nullptr;
   EventLog events_;
   SerialQueue queue_;
@@ -196,13 +208,7 @@ TEST_F(SocketIoClientTest, StartsOnPollingThenUpgradesToWebSocket) {
   EXPECT_EQ((*who)[0]["query"]["roomId"], "room-42");
   EXPECT_EQ((*who)[0]["id"], client->sid());
 
-  std::string transport;
-  for (int i = 0; i < 100 && transport != "websocket"; ++i) {
-    transport = serverTransport(*client);
-    if (transport != "websocket")
-      std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_EQ(transport, "websocket");
+  EXPECT_EQ(serverTransportOnceUpgraded(*client), "websocket");
   EXPECT_EQ(events_.statuses(), (std::vector<std::string>{"connecting", "connected"}));
 }
 
@@ -365,13 +371,7 @@ TEST_F(SocketIoClientTest, ConnectsThroughBasicProxyAfterChallengeAnsweredLater)
     auto client = connected(o);
     EXPECT_GE(challenges.load(), 1);
     // Polling requests and the WebSocket upgrade go through the proxy with the answered credentials.
-    std::string transport;
-    for (int i = 0; i < 100 && transport != "websocket"; ++i) {
-      transport = serverTransport(*client);
-      if (transport != "websocket")
-        std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_EQ(transport, "websocket");
+    EXPECT_EQ(serverTransportOnceUpgraded(*client), "websocket");
     client.reset();
     for (auto& t : answerers)
       t.join();

@@ -2,7 +2,6 @@
 // the handshake request goes out, on long-polling and on WebSocket.
 
 #include <condition_variable>
-#include <future>
 #include <mutex>
 #include <thread>
 
@@ -12,6 +11,7 @@
 #include "platform/socketio/serial_queue.h"
 #include "platform/socketio/socket_io_client.h"
 #include "tests/peer/peer_process.h"
+#include "tests/peer/tls_peer.h"
 
 namespace platform::socketio {
 namespace {
@@ -21,26 +21,15 @@ using namespace std::chrono_literals;
 class SocketIoTlsTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    auto dir = orvanta::test::makeTestCertificates();
-    ASSERT_TRUE(dir) << "openssl could not make the test certificates";
     peer_ = new orvanta::test::PeerProcess();
-    orvanta::test::PeerProcess::Options options;
-    options.tlsDir = *dir;
-    ASSERT_TRUE(peer_->start(options)) << "the Node test peer did not start (npm ci in tests/peer?)";
+    ASSERT_TRUE(orvanta::test::startTlsPeer(*peer_));
   }
   static void TearDownTestSuite() {
     delete peer_;
     peer_ = nullptr;
   }
 
-  static int tlsRequestsSeen() {
-    net::HttpRequest request;
-    request.url = peer_->url() + "/tls-stats";
-    std::promise<std::string> body;
-    auto call = net::sendHttpRequest(request, [&body](net::HttpResponse r) { body.set_value(r.body); });
-    auto stats = nlohmann::json::parse(body.get_future().get(), nullptr, false);
-    return stats.is_object() ? stats.value("requests", -1) + stats.value("upgrades", -1) : -1;
-  }
+  static int tlsRequestsSeen() { return orvanta::test::tlsRequestsSeen(*peer_); }
 
   // Connects with a certificate check that answers `accept`; returns the transport of the first connection,
   // or the first error text when none came.

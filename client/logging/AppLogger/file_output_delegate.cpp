@@ -31,7 +31,7 @@ class FileDescriptor final {
 FileOutputDelegate::FileOutputDelegate(std::optional<std::filesystem::path> fileURL,
                                        LogEntryFormatter logFormatter,
                                        std::shared_ptr<SystemLog> systemLog)
-    : fileURL_(std::move(fileURL)), logFormatter_(std::move(logFormatter)) {
+    : AdjustableOutput(std::move(logFormatter), LoggingCadence::periodic), fileURL_(std::move(fileURL)) {
   if (!systemLog)
     systemLog = SystemLog::platform();
   osLogger_ = systemLog->handle(SystemLog::programIdentifier(), "FileLogging");
@@ -49,16 +49,6 @@ std::optional<std::filesystem::path> FileOutputDelegate::fileURL() const {
 void FileOutputDelegate::setFileURL(std::optional<std::filesystem::path> fileURL) {
   std::lock_guard lock(mutex_);
   fileURL_ = std::move(fileURL);
-}
-
-LogEntryFormatter FileOutputDelegate::logFormatter() const {
-  std::lock_guard lock(mutex_);
-  return logFormatter_;
-}
-
-void FileOutputDelegate::setLogFormatter(LogEntryFormatter logFormatter) {
-  std::lock_guard lock(mutex_);
-  logFormatter_ = std::move(logFormatter);
 }
 
 void FileOutputDelegate::batchCallback(std::vector<LogEntry> entries) {

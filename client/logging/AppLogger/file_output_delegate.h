@@ -1,12 +1,12 @@
 #pragma once
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+#include "client/logging/AppLogger/adjustable_output.h"
 #include "client/logging/AppLogger/log_entry_formatter.h"
 #include "client/logging/AppLogger/logger_delegate.h"
 #include "client/logging/AppLogger/serial_queue.h"
@@ -18,7 +18,7 @@ namespace orvanta {
 // time on its own queue "FileOutputDelegate processing", in the order the batches arrived. The file is opened
 // (created 0600 when missing, never through a symbolic link) and closed for every batch, so it may be moved
 // or removed between batches. Failures go to the system log (category "FileLogging") and drop that batch.
-class FileOutputDelegate final : public LoggerBatchOutputDelegate {
+class FileOutputDelegate final : public AdjustableOutput<LoggerBatchOutputDelegate> {
  public:
   FileOutputDelegate(std::optional<std::filesystem::path> fileURL,
                      LogEntryFormatter logFormatter,
@@ -28,15 +28,6 @@ class FileOutputDelegate final : public LoggerBatchOutputDelegate {
 
   std::optional<std::filesystem::path> fileURL() const;
   void setFileURL(std::optional<std::filesystem::path> fileURL);
-  LogEntryFormatter logFormatter() const;
-  void setLogFormatter(LogEntryFormatter logFormatter);
-
-  LoggerVerbosity verbosity() const override { return verbosity_.load(std::memory_order_relaxed); }
-  void setVerbosity(LoggerVerbosity verbosity) override {
-    verbosity_.store(verbosity, std::memory_order_relaxed);
-  }
-  LoggingCadence cadence() const override { return cadence_.load(std::memory_order_relaxed); }
-  void setCadence(LoggingCadence cadence) { cadence_.store(cadence, std::memory_order_relaxed); }
 
   // Queues one write of the list on the output's own queue.
   void batchCallback(std::vector<LogEntry> entries) override;
@@ -48,9 +39,6 @@ class FileOutputDelegate final : public LoggerBatchOutputDelegate {
  private:
   mutable std::mutex mutex_;
   std::optional<std::filesystem::path> fileURL_;
-  LogEntryFormatter logFormatter_ = LogEntryFormatter::fullCollapseMultilines();
-  std::atomic<LoggerVerbosity> verbosity_{LoggerVerbosity::debug};
-  std::atomic<LoggingCadence> cadence_{LoggingCadence::periodic};
   std::shared_ptr<SystemLogHandle> osLogger_;
   SerialQueue loggingQueue_{"FileOutputDelegate processing"};
 };

@@ -5,19 +5,9 @@ namespace orvanta {
 OSOutputDelegate::OSOutputDelegate(std::string subsystem,
                                    LogEntryFormatter logFormatter,
                                    std::shared_ptr<SystemLog> systemLog)
-    : subsystem_(std::move(subsystem)),
-      systemLog_(systemLog ? std::move(systemLog) : SystemLog::platform()),
-      logFormatter_(std::move(logFormatter)) {}
-
-LogEntryFormatter OSOutputDelegate::logFormatter() const {
-  std::lock_guard lock(mutex_);
-  return logFormatter_;
-}
-
-void OSOutputDelegate::setLogFormatter(LogEntryFormatter logFormatter) {
-  std::lock_guard lock(mutex_);
-  logFormatter_ = std::move(logFormatter);
-}
+    : AdjustableOutput(std::move(logFormatter), LoggingCadence::immediate),
+      subsystem_(std::move(subsystem)),
+      systemLog_(systemLog ? std::move(systemLog) : SystemLog::platform()) {}
 
 SystemLogType OSOutputDelegate::systemLogType(LoggerVerbosity verbosity) {
   switch (verbosity) {
@@ -38,10 +28,9 @@ SystemLogType OSOutputDelegate::systemLogType(LoggerVerbosity verbosity) {
 
 void OSOutputDelegate::callback(const LogEntry& entry) {
   std::shared_ptr<SystemLogHandle> handle;
-  std::string text;
+  const std::string text = format(entry);
   {
     std::lock_guard lock(mutex_);
-    text = logFormatter_.format(entry);
     auto found = loggers_.find(entry.component);
     if (found == loggers_.end())
       found = loggers_.emplace(entry.component, systemLog_->handle(subsystem_, entry.component)).first;
