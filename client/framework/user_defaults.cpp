@@ -149,8 +149,17 @@ bool UserDefaults::write(const nlohmann::json& object) const {
     ::chmod(folder.c_str(), 0700);
   }
 
-  auto written = file_io::writeAtomically(file_, (folder / (file_.filename().string() + ".XXXXXX")).string(),
-                                          object.dump(2) + "\n");
+  // A text that is not UTF-8 has no JSON form: refuse the change instead of letting the encoder throw.
+  std::string bytes;
+  try {
+    bytes = object.dump(2) + "\n";
+  } catch (const nlohmann::json::exception& exception) {
+    Logging::shared().logger().error(
+        kComponent, "Cannot encode settings for " + file_.string() + ": " + exception.what());
+    return false;
+  }
+  auto written =
+      file_io::writeAtomically(file_, (folder / (file_.filename().string() + ".XXXXXX")).string(), bytes);
   switch (written.outcome) {
     case file_io::AtomicWriteResult::Outcome::written:
       break;

@@ -66,6 +66,17 @@ TEST_F(UserDefaultsTest, SeesWhatAnotherWriterStored) {
   EXPECT_EQ(reader.string("key"), "from elsewhere");
 }
 
+TEST_F(UserDefaultsTest, TextWithoutJSONFormIsRefusedAndTheFileKept) {
+  UserDefaults defaults(file_);
+  ASSERT_TRUE(defaults.set("kept", "value"));
+  test::LogCapture capture;
+  EXPECT_FALSE(defaults.set("bad", std::string("\xff\xfe")));
+  EXPECT_FALSE(defaults.set(std::string("\xc3"), "value"));
+  EXPECT_TRUE(capture.waitForContaining("UserDefaults", "Cannot encode settings"));
+  EXPECT_EQ(defaults.string("kept"), "value");
+  EXPECT_EQ(defaults.value("bad"), std::nullopt);
+}
+
 TEST_F(UserDefaultsTest, DamagedFileIsReportedAndKeptAside) {
   for (const std::string& damaged : {std::string("{\"truncated\": "), std::string("[1, 2]")}) {
     std::filesystem::remove_all(folder_);
