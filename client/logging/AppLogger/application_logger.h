@@ -117,9 +117,10 @@ class ApplicationLogger final {
   std::int64_t flushIntervalSeconds_ = 5;
   std::vector<std::shared_ptr<RepeatingTask>> scheduledFlush_;
 
-  // Declared last: destroyed first, so their queued work finishes while the state above still exists.
-  SerialQueue streamAccessQueue_{"AppLogger Output Stream"};
+  // Declared last: destroyed first, so their queued work finishes while the state above still exists. The
+  // output queue goes before the buffer queue: a delivery it still runs may log, which uses the buffer queue.
   SerialQueue bufferQueue_{"AppLogger Data Buffer"};
+  SerialQueue streamAccessQueue_{"AppLogger Output Stream"};
 };
 
 }  // namespace orvanta
