@@ -72,9 +72,12 @@ std::optional<Image> decodePng(const std::vector<uint8_t>& bytes) {
     return std::nullopt;
   }
   ReadSource source{&bytes, 0};
+  // Both made before setjmp: a failure jumps back over any destructor, so they are freed by hand.
   Image* result = new Image();
+  auto* rows = new std::vector<png_bytep>();
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
+    delete rows;
     delete result;
     return std::nullopt;
   }
@@ -91,13 +94,14 @@ std::optional<Image> decodePng(const std::vector<uint8_t>& bytes) {
       png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4)
     png_error(png, "unsupported PNG");
   *result = Image(width, height);
-  std::vector<png_bytep> rows(static_cast<size_t>(height));
+  rows->resize(static_cast<size_t>(height));
   for (int y = 0; y < height; ++y)
-    rows[static_cast<size_t>(y)] = result->pixel(0, y);
-  png_read_image(png, rows.data());
+    (*rows)[static_cast<size_t>(y)] = result->pixel(0, y);
+  png_read_image(png, rows->data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   Image decoded = std::move(*result);
+  delete rows;
   delete result;
   return decoded;
 }

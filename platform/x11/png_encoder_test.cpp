@@ -47,5 +47,20 @@ TEST(PngEncoderTest, DecodeRejectsGarbageAndTruncation) {
   EXPECT_FALSE(decodePng({1, 2, 3}).has_value());
 }
 
+// Cut inside the pixel data, so the failure comes while the rows are being read (leak checkers watch this).
+TEST(PngEncoderTest, DecodeRejectsTruncatedPixelData) {
+  Image noisy(64, 64);
+  uint32_t seed = 12345;
+  for (auto& byte : noisy.rgba) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<uint8_t>(seed >> 16);
+  }
+  std::string error;
+  auto png = encodePng(noisy, error);
+  ASSERT_TRUE(png.has_value()) << error;
+  std::vector<uint8_t> truncated(png->begin(), png->begin() + static_cast<long>(png->size() * 3 / 4));
+  EXPECT_FALSE(decodePng(truncated).has_value());
+}
+
 }  // namespace
 }  // namespace platform
