@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -163,13 +164,35 @@ inline bool runProgram(std::vector<std::string> args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Folders made by makeTestCertificates; removed with everything in them when the test program ends, so no
+// private keys pile up in /tmp.
+class TestCertificateFolders final {
+ public:
+  static TestCertificateFolders& shared() {
+    static TestCertificateFolders folders;
+    return folders;
+  }
+  ~TestCertificateFolders() {
+    for (const auto& path : paths_) {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  }
+  void add(std::string path) { paths_.push_back(std::move(path)); }
+
+ private:
+  std::vector<std::string> paths_;
+};
+
 // A self-signed server certificate for 127.0.0.1 and a client certificate, made with the openssl tool in a
-// fresh temporary folder: server.pem, server-key.pem, client.pem, client-key.pem.
+// fresh temporary folder: server.pem, server-key.pem, client.pem, client-key.pem. The folder lasts until the
+// test program ends.
 inline std::optional<std::string> makeTestCertificates() {
   std::string pattern = "/tmp/orvanta-tls-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr)
     return std::nullopt;
   const std::string dir = pattern;
+  TestCertificateFolders::shared().add(dir);
   const bool server = runProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
                                   "-keyout", dir + "/server-key.pem", "-out", dir + "/server.pem", "-subj",
                                   "/CN=orvanta-test-server", "-addext", "subjectAltName=IP:127.0.0.1"});
