@@ -1,6 +1,7 @@
 #include "platform/socketio/engine_io_connection.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <QAuthenticator>
 #include <QNetworkRequest>
@@ -172,10 +173,16 @@ void EngineIoConnection::handleOpenPacket(const std::string& data) {
     for (const auto& upgrade : json["upgrades"])
       if (upgrade.is_string())
         upgrades_.push_back(upgrade.get<std::string>());
-  if (json.contains("pingInterval") && json["pingInterval"].is_number_integer())
-    pingIntervalMs_ = std::max(1, json["pingInterval"].get<int>());
-  if (json.contains("pingTimeout") && json["pingTimeout"].is_number_integer())
-    pingTimeoutMs_ = std::max(1, json["pingTimeout"].get<int>());
+  // Bounded so that a server's outlandish values can neither overflow the liveness timer's sum nor switch it
+  // off: an hour each is far beyond any real heartbeat.
+  constexpr int64_t kMaximumPingMs = 3'600'000;
+  auto pingValue = [&](const char* name, int current) {
+    if (!json.contains(name) || !json[name].is_number_integer())
+      return current;
+    return static_cast<int>(std::clamp<int64_t>(json[name].get<int64_t>(), 1, kMaximumPingMs));
+  };
+  pingIntervalMs_ = pingValue("pingInterval", pingIntervalMs_);
+  pingTimeoutMs_ = pingValue("pingTimeout", pingTimeoutMs_);
   if (json.contains("maxPayload") && json["maxPayload"].is_number_unsigned())
     maxPayload_ = std::max<size_t>(1024, json["maxPayload"].get<size_t>());
   state_ = State::open;
