@@ -1,5 +1,6 @@
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <variant>
@@ -92,7 +93,8 @@ TEST(LoopStressTest, EightSendersLoseNothingKeepTheirOrderAndTheLoopStopsCleanly
   EXPECT_FALSE(controller->hasRunningLoop());
   controller.reset();
   Logging::shared().logger().info("StressMarker", "done");
-  ASSERT_TRUE(capture.waitFor("StressMarker", "done"));
+  // The logger may still be writing out one line per event; under a sanitizer on a small machine that takes a while.
+  ASSERT_TRUE(capture.waitFor("StressMarker", "done", std::chrono::seconds(60)));
   for (const LogEntry& entry : capture.entries())
     EXPECT_NE(entry.component, "ThreadDispatchQueue") << entry.message;
 }

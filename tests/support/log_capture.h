@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -76,9 +77,12 @@ class LogCapture final {
   template <typename Match>
   bool waitUntil(std::chrono::milliseconds timeout, Match match) const {
     std::unique_lock lock(output_->mutex);
+    // Each wake-up looks only at entries that arrived since the previous one: a test that logs a great deal
+    // must not make every wait rescan everything.
+    std::size_t scanned = 0;
     return output_->arrived.wait_for(lock, timeout, [&] {
-      for (const LogEntry& entry : output_->entries) {
-        if (match(entry))
+      for (; scanned < output_->entries.size(); ++scanned) {
+        if (match(output_->entries[scanned]))
           return true;
       }
       return false;
