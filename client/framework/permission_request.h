@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "client/framework/raw_values.h"
+
 namespace orvanta {
 
 // What a technician may ask the user for, in the order the always-allow storage keys follow.
@@ -22,15 +24,11 @@ inline constexpr std::array<std::string_view, 3> kPermissionPrivilegeRawValues =
 };
 
 constexpr std::string_view rawValue(PermissionPrivilege privilege) {
-  return kPermissionPrivilegeRawValues[static_cast<size_t>(privilege)];
+  return rawValueIn(kPermissionPrivilegeRawValues, privilege);
 }
 
 constexpr std::optional<PermissionPrivilege> permissionPrivilegeFromRaw(std::string_view raw) {
-  for (size_t i = 0; i < kPermissionPrivilegeRawValues.size(); ++i) {
-    if (kPermissionPrivilegeRawValues[i] == raw)
-      return static_cast<PermissionPrivilege>(i);
-  }
-  return std::nullopt;
+  return caseFromRawValue<PermissionPrivilege>(kPermissionPrivilegeRawValues, raw);
 }
 
 // The case name, as the session model's text form shows it.

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "client/framework/raw_values.h"
+
 namespace orvanta {
 
 // The kind of a discovered session.
@@ -15,15 +17,11 @@ enum class SessionPlatform {
 inline constexpr std::array<std::string_view, 2> kSessionPlatformRawValues = {"remoteSupport", "live"};
 
 constexpr std::string_view rawValue(SessionPlatform platform) {
-  return kSessionPlatformRawValues[static_cast<size_t>(platform)];
+  return rawValueIn(kSessionPlatformRawValues, platform);
 }
 
 constexpr std::optional<SessionPlatform> sessionPlatformFromRaw(std::string_view raw) {
-  for (size_t i = 0; i < kSessionPlatformRawValues.size(); ++i) {
-    if (kSessionPlatformRawValues[i] == raw)
-      return static_cast<SessionPlatform>(i);
-  }
-  return std::nullopt;
+  return caseFromRawValue<SessionPlatform>(kSessionPlatformRawValues, raw);
 }
 
 }  // namespace orvanta

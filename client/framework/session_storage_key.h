@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "client/framework/permission_request.h"
+#include "client/framework/raw_values.h"
 
 namespace orvanta {
 
@@ -40,15 +41,11 @@ inline constexpr std::array<std::string_view, 11> kSessionStorageKeyRawValues = 
 };
 
 constexpr std::string_view rawValue(SessionStorageKey key) {
-  return kSessionStorageKeyRawValues[static_cast<size_t>(key)];
+  return rawValueIn(kSessionStorageKeyRawValues, key);
 }
 
 constexpr std::optional<SessionStorageKey> sessionStorageKeyFromRaw(std::string_view raw) {
-  for (size_t i = 0; i < kSessionStorageKeyRawValues.size(); ++i) {
-    if (kSessionStorageKeyRawValues[i] == raw)
-      return static_cast<SessionStorageKey>(i);
-  }
-  return std::nullopt;
+  return caseFromRawValue<SessionStorageKey>(kSessionStorageKeyRawValues, raw);
 }
 
 // Where the user's always-allow answer for a privilege is kept: the key right after the consent key for the
