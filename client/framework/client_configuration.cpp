@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/framework/file_io.h"
+#include "base/file_io.h"
 #include "client/framework/user_defaults.h"
 #include "client/logging/logging.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "base/thread_dispatch_queue.h"
 #include "client/framework/any_data_provider.h"
 #include "client/framework/controller_base.h"
 #include "client/framework/controller_kind.h"
@@ -19,9 +20,8 @@
 #include "client/framework/loop_logger.h"
 #include "client/framework/provides_data.h"
 #include "client/framework/published.h"
-#include "client/framework/services.h"
 #include "client/framework/publisher.h"
-#include "client/framework/thread_dispatch_queue.h"
+#include "client/framework/services.h"
 #include "client/framework/update_result.h"
 
 // A controller with a published model, an event/effect loop and its own thread "<ModelType> Thread". Feature

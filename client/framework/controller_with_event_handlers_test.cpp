@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/framework/manual_scheduler.h"
+#include "base/manual_scheduler.h"
 #include "tests/support/eventually.h"
 
 namespace orvanta {

@@ -8,10 +8,10 @@
 #include <memory>
 #include <sstream>
 
-#include "client/framework/base64.h"
+#include "base/base64.h"
+#include "base/thread_dispatch_queue.h"
 #include "client/framework/ov_screen_platform.h"
 #include "client/framework/ov_util_screens.h"
-#include "client/framework/thread_dispatch_queue.h"
 #include "client/logging/logging.h"
 #include "platform/x11/capture_permission.h"
 #include "platform/x11/display_list.h"

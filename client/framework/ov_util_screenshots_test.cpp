@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/framework/base64.h"
+#include "base/base64.h"
 #include "client/framework/fake_ov_screen_platform.h"
 #include "platform/x11/png_encoder.h"
 #include "tests/support/log_capture.h"

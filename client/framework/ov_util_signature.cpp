@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/base64.h"
 #include "client/framework/aes256.h"
-#include "client/framework/base64.h"
 #include "client/framework/crypto_helpers.h"
 #include "client/framework/user_defaults.h"
 #include "client/logging/logging.h"

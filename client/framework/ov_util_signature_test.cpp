@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/base64.h"
 #include "client/framework/aes256.h"
-#include "client/framework/base64.h"
 #include "client/framework/crypto_helpers.h"
 #include "client/framework/user_defaults.h"
 #include "tests/support/log_capture.h"

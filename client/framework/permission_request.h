@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/framework/raw_values.h"
+#include "base/raw_values.h"
 
 namespace orvanta {
 

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/thread_dispatch_queue.h"
 #include "client/framework/cancellable.h"
 #include "client/framework/publisher.h"
-#include "client/framework/thread_dispatch_queue.h"
 
 namespace orvanta {
 namespace {

@@ -9,8 +9,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/executor.h"
 #include "client/framework/cancellable.h"
-#include "client/framework/executor.h"
 
 // A Publisher<T> is a recipe for a subscription to a stream of T values; it never fails and never completes.
 // It is cheap to copy. Publishers come from Published<T>::publisher() (current value first, then every new

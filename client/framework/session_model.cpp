@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/value_description.h"
 #include "client/framework/localized.h"
-#include "client/framework/value_description.h"
 
 namespace orvanta {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "client/framework/raw_values.h"
+#include "base/raw_values.h"
 
 namespace orvanta {
 

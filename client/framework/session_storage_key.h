@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/raw_values.h"
 #include "client/framework/permission_request.h"
-#include "client/framework/raw_values.h"
 
 namespace orvanta {
 

@@ -1,6 +1,6 @@
 #include "client/framework/support_config.h"
 
-#include "client/framework/value_description.h"
+#include "base/value_description.h"
 
 namespace orvanta {
 

@@ -8,12 +8,12 @@
 #include <thread>
 #include <utility>
 
+#include "base/thread_dispatch_queue.h"
 #include "client/framework/controller_base.h"
 #include "client/framework/controller_event_handlers.h"
 #include "client/framework/data_provider_service_proxy.h"
 #include "client/framework/event_dispatch_service_proxy.h"
 #include "client/framework/services.h"
-#include "client/framework/thread_dispatch_queue.h"
 #include "client/logging/logging.h"
 
 namespace orvanta {

@@ -5,9 +5,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/synchronized.h"
 #include "client/framework/service_base.h"
 #include "client/framework/services.h"
-#include "client/framework/synchronized.h"
 
 namespace orvanta {
 

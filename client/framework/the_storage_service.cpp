@@ -5,9 +5,9 @@
 
 #include <nlohmann/ordered_map.hpp>
 
-#include "client/framework/base64.h"
-#include "client/framework/path_utilities.h"
-#include "client/framework/thread_dispatch_queue.h"
+#include "base/base64.h"
+#include "base/path_utilities.h"
+#include "base/thread_dispatch_queue.h"
 #include "client/logging/logging.h"
 
 namespace orvanta {

@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "client/framework/file_io.h"
+#include "base/file_io.h"
 #include "client/logging/logging.h"
 
 namespace orvanta {

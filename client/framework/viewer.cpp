@@ -1,6 +1,6 @@
 #include "client/framework/viewer.h"
 
-#include "client/framework/value_description.h"
+#include "base/value_description.h"
 
 namespace orvanta {
 

@@ -3,11 +3,12 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "client/framework/path_utilities.h"
+#include "base/path_utilities.h"
 #include "client/logging/AppLogger/log_entry_formatter.h"
 #include "platform/log/log.h"
 
@@ -47,15 +48,28 @@ std::optional<std::filesystem::path> computeLogFileURL() {
   return cached;
 }
 
+// The shared support folder's faults also go to the system log: the folder (and with it the log file) may be
+// what is missing.
+void writeSupportFault(std::string_view message) {
+  static auto* handle = new std::shared_ptr<SystemLogHandle>(
+      SystemLog::platform()->handle("com.orvanta.OrvantaSupport", "Support"));
+  (*handle)->write(SystemLogType::fault, message);
+}
+
 }  // namespace
 
 Logging& Logging::shared() {
   static Logging* instance = [] {
+    // Connected before the logger exists, so faults met while finding the log file are not lost.
+    static std::atomic<Logging*> ready{nullptr};
+    platform::setLogSink([](platform::LogLevel level, std::string_view component, std::string_view message) {
+      if (level == platform::LogLevel::error && component == PathUtilities::kLogComponent)
+        writeSupportFault(message);
+      if (Logging* logging = ready.load())
+        logging->logger().log(component, fromPlatformLevel(level), std::string(message));
+    });
     auto* logging = new Logging(Options{logFileURL(), nullptr, nullptr, nullptr});
-    platform::setLogSink(
-        [logging](platform::LogLevel level, std::string_view component, std::string_view message) {
-          logging->logger().log(component, fromPlatformLevel(level), std::string(message));
-        });
+    ready.store(logging);
     // The file output writes on a queue of its own; batches handed over by the final flush must reach the
     // file before the process is gone.
     std::atexit([] {

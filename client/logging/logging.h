@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/scheduler.h"
 #include "client/logging/AppLogger/application_logger.h"
 #include "client/logging/AppLogger/basic_output_delegate.h"
 #include "client/logging/AppLogger/file_output_delegate.h"
 #include "client/logging/AppLogger/log_entry.h"
 #include "client/logging/AppLogger/os_output_delegate.h"
-#include "client/logging/AppLogger/repeating_scheduler.h"
 
 namespace orvanta {
 
@@ -44,7 +44,7 @@ class Logging final {
   struct Options {
     // The log file; none runs without a file output (as when the shared support folder is unavailable).
     std::optional<std::filesystem::path> logFileURL;
-    std::shared_ptr<RepeatingScheduler> scheduler;
+    std::shared_ptr<Scheduler> scheduler;
     ApplicationLogger::Now now;
     std::shared_ptr<SystemLog> systemLog;
   };

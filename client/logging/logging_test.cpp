@@ -8,8 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "client/framework/path_utilities.h"
-#include "client/logging/AppLogger/fake_repeating_scheduler.h"
+#include "base/manual_scheduler.h"
+#include "base/path_utilities.h"
 #include "platform/log/log.h"
 #include "tests/support/log_capture.h"
 
@@ -105,7 +105,7 @@ class LoggingTest : public ::testing::Test {
   }
 
   fs::path folder_;
-  std::shared_ptr<FakeRepeatingScheduler> scheduler_ = std::make_shared<FakeRepeatingScheduler>();
+  std::shared_ptr<ManualScheduler> scheduler_ = std::make_shared<ManualScheduler>();
 };
 
 TEST(LoggingFileNameTest, NamesTheFileAfterDateUserAndProcess) {

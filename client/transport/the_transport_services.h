@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "base/synchronized.h"
 #include "client/framework/service_base.h"
-#include "client/framework/synchronized.h"
 #include "client/transport/transport_services.h"
 
 namespace orvanta {

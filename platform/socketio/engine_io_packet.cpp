@@ -1,78 +1,23 @@
 #include "platform/socketio/engine_io_packet.h"
 
-#include <array>
+#include "base/base64.h"
 
 namespace platform::socketio {
 namespace {
 
 constexpr char kRecordSeparator = '\x1e';
-constexpr std::string_view kBase64Alphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 }  // namespace
 
 std::string base64Encode(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    uint32_t v = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
-    out += kBase64Alphabet[(v >> 18) & 63];
-    out += kBase64Alphabet[(v >> 12) & 63];
-    out += kBase64Alphabet[(v >> 6) & 63];
-    out += kBase64Alphabet[v & 63];
-  }
-  if (i + 1 == bytes.size()) {
-    uint32_t v = uint8_t(bytes[i]) << 16;
-    out += kBase64Alphabet[(v >> 18) & 63];
-    out += kBase64Alphabet[(v >> 12) & 63];
-    out += "==";
-  } else if (i + 2 == bytes.size()) {
-    uint32_t v = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8);
-    out += kBase64Alphabet[(v >> 18) & 63];
-    out += kBase64Alphabet[(v >> 12) & 63];
-    out += kBase64Alphabet[(v >> 6) & 63];
-    out += '=';
-  }
-  return out;
+  return orvanta::base64Encode(bytes);
 }
 
 std::optional<std::string> base64Decode(std::string_view text) {
-  static const std::array<int8_t, 256> table = [] {
-    std::array<int8_t, 256> t{};
-    t.fill(-1);
-    for (size_t i = 0; i < kBase64Alphabet.size(); ++i)
-      t[static_cast<uint8_t>(kBase64Alphabet[i])] = static_cast<int8_t>(i);
-    return t;
-  }();
-  if (text.size() % 4 != 0)
+  auto bytes = orvanta::base64Decode(text);
+  if (!bytes)
     return std::nullopt;
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  for (size_t i = 0; i < text.size(); i += 4) {
-    int values[4];
-    int padding = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char c = text[i + k];
-      if (c == '=' && i + 4 == text.size() && k >= 2) {
-        values[k] = 0;
-        ++padding;
-        continue;
-      }
-      if (padding > 0)
-        return std::nullopt;
-      values[k] = table[static_cast<uint8_t>(c)];
-      if (values[k] < 0)
-        return std::nullopt;
-    }
-    uint32_t v = (values[0] << 18) | (values[1] << 12) | (values[2] << 6) | values[3];
-    out += static_cast<char>((v >> 16) & 0xff);
-    if (padding < 2)
-      out += static_cast<char>((v >> 8) & 0xff);
-    if (padding < 1)
-      out += static_cast<char>(v & 0xff);
-  }
-  return out;
+  return std::string(bytes->begin(), bytes->end());
 }
 
 std::string encodeEngineIoPacket(const EngineIoPacket& packet) {

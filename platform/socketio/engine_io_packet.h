@@ -44,6 +44,7 @@ struct EngineIoPayloadResult {
 // Decodes a long-polling payload; a bad packet is reported and skipped, the others are kept.
 EngineIoPayloadResult decodeEngineIoPayload(std::string_view payload);
 
+// The Engine.IO forms of the one Base64 codec (base/base64.h), on byte strings.
 std::string base64Encode(std::string_view bytes);
 std::optional<std::string> base64Decode(std::string_view text);
 

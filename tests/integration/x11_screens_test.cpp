@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "client/framework/base64.h"
+#include "base/base64.h"
 #include "client/framework/fake_ov_screen_platform.h"
 #include "client/framework/ov_screen_platform.h"
 #include "client/framework/ov_util_screen_descriptions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/framework/executor.h"
+#include "base/executor.h"
 
 namespace orvanta {
 

@@ -7,9 +7,9 @@
 namespace orvanta {
 
 ApplicationLogger::ApplicationLogger(std::int64_t flushIntervalSeconds,
-                                     std::shared_ptr<RepeatingScheduler> scheduler,
+                                     std::shared_ptr<Scheduler> scheduler,
                                      Now now)
-    : scheduler_(scheduler ? std::move(scheduler) : std::make_shared<ThreadRepeatingScheduler>()),
+    : scheduler_(scheduler ? std::move(scheduler) : Scheduler::system()),
       now_(now ? std::move(now) : Now([] { return LogTimestamp(std::chrono::system_clock::now()); })),
       loggerDelegates_(std::make_shared<const DelegateMap>()) {
   setFlushInterval(flushIntervalSeconds);
@@ -17,7 +17,7 @@ ApplicationLogger::ApplicationLogger(std::int64_t flushIntervalSeconds,
 
 ApplicationLogger::~ApplicationLogger() {
   cancelScheduledFlush();
-  streamAccessQueue_.drain();
+  waitForDeliveries();
 }
 
 std::int64_t ApplicationLogger::flushIntervalSeconds() const {
@@ -32,13 +32,13 @@ void ApplicationLogger::setFlushInterval(std::int64_t seconds) {
   // A zero or negative interval leaves the automatic flush off; callers then flush themselves.
   if (seconds <= 0)
     return;
-  auto task = scheduler_->scheduleRepeating(std::chrono::seconds(seconds),
-                                            [this] { streamAccessQueue_.async([this] { flush(); }); });
+  auto task = RepeatingTimer::start(scheduler_, std::chrono::seconds(seconds),
+                                    [this] { streamAccessQueue_.async([this] { flush(); }); });
   scheduledFlush_.push_back(std::move(task));
 }
 
 void ApplicationLogger::cancelScheduledFlush() {
-  std::vector<std::shared_ptr<RepeatingTask>> handles;
+  std::vector<std::shared_ptr<RepeatingTimer>> handles;
   {
     std::lock_guard lock(flushMutex_);
     handles.swap(scheduledFlush_);
@@ -49,7 +49,10 @@ void ApplicationLogger::cancelScheduledFlush() {
 
 void ApplicationLogger::flush() {
   std::vector<LogEntry> taken;
-  bufferQueue_.sync([&] { taken.swap(buffer_); });
+  {
+    std::lock_guard lock(bufferMutex_);
+    taken.swap(buffer_);
+  }
   streamAccessQueue_.async([this, entries = std::move(taken)] { deliverPeriodic(entries); });
 }
 
@@ -64,7 +67,8 @@ void ApplicationLogger::addDelegate(const std::string& name, std::shared_ptr<Log
     std::lock_guard lock(delegatesMutex_);
     released = std::exchange(loggerDelegates_, std::move(updated));
   });
-  bufferQueue_.sync([&] { shutDown_ = false; });
+  std::lock_guard lock(bufferMutex_);
+  shutDown_ = false;
 }
 
 void ApplicationLogger::addCallbackDelegate(const std::string& name,
@@ -79,7 +83,10 @@ void ApplicationLogger::shutdown() {
     std::lock_guard lock(delegatesMutex_);
     released = std::exchange(loggerDelegates_, std::make_shared<const DelegateMap>());
   });
-  bufferQueue_.sync([&] { shutDown_ = true; });
+  {
+    std::lock_guard lock(bufferMutex_);
+    shutDown_ = true;
+  }
   cancelScheduledFlush();
 }
 
@@ -101,24 +108,18 @@ void ApplicationLogger::log(std::string_view component, LoggerVerbosity verbosit
       immediate.push_back(delegate);
   }
 
-  bool accepted = false;
   if (immediate.empty()) {
-    bufferQueue_.sync([&] {
-      if (shutDown_)
-        return;
+    std::lock_guard lock(bufferMutex_);
+    if (!shutDown_)
       buffer_.push_back(std::move(entry));
-      accepted = true;
-    });
     return;
   }
-  bufferQueue_.sync([&] {
+  {
+    std::lock_guard lock(bufferMutex_);
     if (shutDown_)
       return;
     buffer_.push_back(entry);
-    accepted = true;
-  });
-  if (!accepted)
-    return;
+  }
   for (auto& delegate : immediate) {
     streamAccessQueue_.async([delegate = std::move(delegate), entry] { deliverOne(*delegate, entry); });
   }
@@ -156,7 +157,7 @@ void ApplicationLogger::deliverPeriodic(const std::vector<LogEntry>& entries) {
 }
 
 void ApplicationLogger::waitForDeliveries() {
-  streamAccessQueue_.drain();
+  streamAccessQueue_.sync([] {});
 }
 
 }  // namespace orvanta

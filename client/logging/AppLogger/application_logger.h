@@ -8,11 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/repeating_timer.h"
+#include "base/scheduler.h"
+#include "base/thread_dispatch_queue.h"
 #include "client/logging/AppLogger/log_entry.h"
 #include "client/logging/AppLogger/logger_delegate.h"
 #include "client/logging/AppLogger/logger_verbosity.h"
-#include "client/logging/AppLogger/repeating_scheduler.h"
-#include "client/logging/AppLogger/serial_queue.h"
 
 namespace orvanta {
 
@@ -20,7 +21,7 @@ namespace orvanta {
 // each admitted entry as it is logged, periodic outputs get the admitted entries of a whole interval at each
 // flush. A repeating timer flushes every `flushIntervalSeconds`.
 //
-// Threads: `log` and the level operations may be called from any thread and wait only for the buffer
+// Threads: `log` and the level operations may be called from any thread and wait only for the buffer's lock
 // ("AppLogger Data Buffer"). Every delivery to an output runs on the output queue ("AppLogger Output
 // Stream"), one at a time. `addDelegate`, `addCallbackDelegate` and `shutdown` wait for the output queue;
 // `log` and `flush` may be called from inside an output.
@@ -30,7 +31,7 @@ class ApplicationLogger final {
   using Now = std::function<LogTimestamp()>;
 
   explicit ApplicationLogger(std::int64_t flushIntervalSeconds = 5,
-                             std::shared_ptr<RepeatingScheduler> scheduler = nullptr,
+                             std::shared_ptr<Scheduler> scheduler = nullptr,
                              Now now = nullptr);
   // Stops the timer and lets queued deliveries finish.
   ~ApplicationLogger();
@@ -102,25 +103,24 @@ class ApplicationLogger final {
   void deliverPeriodic(const std::vector<LogEntry>& entries);
   static void deliverOne(LoggerDelegate& delegate, const LogEntry& entry);
 
-  const std::shared_ptr<RepeatingScheduler> scheduler_;
+  const std::shared_ptr<Scheduler> scheduler_;
   const Now now_;
 
   // Written on the output queue only; `log` reads a snapshot of the pointer under `delegatesMutex_`.
   mutable std::mutex delegatesMutex_;
   std::shared_ptr<const DelegateMap> loggerDelegates_;
 
-  // Guarded by the buffer queue.
+  // "AppLogger Data Buffer": only ever entered synchronously, for a moment, so a lock serves it.
+  std::mutex bufferMutex_;
   std::vector<LogEntry> buffer_;
   bool shutDown_ = false;
 
   mutable std::mutex flushMutex_;
   std::int64_t flushIntervalSeconds_ = 5;
-  std::vector<std::shared_ptr<RepeatingTask>> scheduledFlush_;
+  std::vector<std::shared_ptr<RepeatingTimer>> scheduledFlush_;
 
-  // Declared last: destroyed first, so their queued work finishes while the state above still exists. The
-  // output queue goes before the buffer queue: a delivery it still runs may log, which uses the buffer queue.
-  SerialQueue bufferQueue_{"AppLogger Data Buffer"};
-  SerialQueue streamAccessQueue_{"AppLogger Output Stream"};
+  // Declared last: destroyed first, while the state above (the buffer a delivery may log into) still exists.
+  ThreadDispatchQueue streamAccessQueue_{"AppLogger Output Stream"};
 };
 
 }  // namespace orvanta

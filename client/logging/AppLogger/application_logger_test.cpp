@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "client/logging/AppLogger/fake_repeating_scheduler.h"
+#include "base/manual_scheduler.h"
 
 namespace orvanta {
 namespace {
@@ -78,7 +78,7 @@ class ApplicationLoggerTest : public ::testing::Test {
       logger_.log("Test", level, std::string(letter(level)));
   }
 
-  std::shared_ptr<FakeRepeatingScheduler> scheduler_ = std::make_shared<FakeRepeatingScheduler>();
+  std::shared_ptr<ManualScheduler> scheduler_ = std::make_shared<ManualScheduler>();
   ApplicationLogger logger_{5, scheduler_};
 };
 
@@ -195,25 +195,31 @@ TEST_F(ApplicationLoggerTest, CallbackOutputReceivesItsLevelsRightAwayAndNothing
 TEST_F(ApplicationLoggerTest, TheTimerFlushesAndANewIntervalReplacesTheRunningTimer) {
   auto output = std::make_shared<BatchRecorder>(LoggerVerbosity::trace, LoggingCadence::periodic);
   logger_.addDelegate("periodic", output);
-  ASSERT_EQ(scheduler_->liveTasks().size(), 1u);
-  EXPECT_EQ(scheduler_->liveTasks()[0]->interval, std::chrono::seconds(5));
+  // The timer queues the flush, which queues the delivery.
+  auto advance = [&](std::chrono::milliseconds step) {
+    scheduler_->advance(step);
+    logger_.waitForDeliveries();
+    logger_.waitForDeliveries();
+  };
 
   logger_.info("one");
-  scheduler_->fire();
-  logger_.waitForDeliveries();
-  logger_.waitForDeliveries();  // the timer queues the flush, which queues the delivery
+  advance(std::chrono::milliseconds(4999));
+  EXPECT_THAT(output->batches(), IsEmpty());
+  advance(std::chrono::milliseconds(1));
   EXPECT_THAT(output->batches(), ElementsAre(ElementsAre("one")));
 
   logger_.setFlushInterval(10);
   EXPECT_EQ(logger_.flushIntervalSeconds(), 10);
-  auto all = scheduler_->allTasks();
-  ASSERT_EQ(all.size(), 2u);
-  EXPECT_TRUE(all[0]->cancelled);
-  EXPECT_FALSE(all[1]->cancelled);
-  EXPECT_EQ(all[1]->interval, std::chrono::seconds(10));
+  logger_.info("two");
+  advance(std::chrono::seconds(5));
+  EXPECT_EQ(output->batches().size(), 1u) << "the 5 s timer was cancelled";
+  advance(std::chrono::seconds(5));
+  EXPECT_THAT(output->batches(), ElementsAre(ElementsAre("one"), ElementsAre("two")));
 
   logger_.cancelScheduledFlush();
-  EXPECT_THAT(scheduler_->liveTasks(), IsEmpty());
+  logger_.info("three");
+  advance(std::chrono::seconds(60));
+  EXPECT_EQ(output->batches().size(), 2u);
 }
 
 TEST_F(ApplicationLoggerTest, FlushThenShutdownDeliversEverythingAndLaterEntriesGoNowhere) {
@@ -226,7 +232,6 @@ TEST_F(ApplicationLoggerTest, FlushThenShutdownDeliversEverythingAndLaterEntries
   logger_.shutdown();
 
   EXPECT_EQ(output->received().size(), 100u);
-  EXPECT_THAT(scheduler_->liveTasks(), IsEmpty());
 
   logger_.info("after shutdown");
   auto late = std::make_shared<EntryRecorder>(LoggerVerbosity::trace, LoggingCadence::periodic);
@@ -235,6 +240,12 @@ TEST_F(ApplicationLoggerTest, FlushThenShutdownDeliversEverythingAndLaterEntries
   logger_.waitForDeliveries();
   EXPECT_EQ(output->received().size(), 100u);
   EXPECT_THAT(late->received(), IsEmpty());
+
+  logger_.info("later");
+  scheduler_->advance(std::chrono::seconds(60));
+  logger_.waitForDeliveries();
+  logger_.waitForDeliveries();
+  EXPECT_THAT(late->received(), IsEmpty()) << "shutdown cancelled the timed flush";
 
   output.reset();
   EXPECT_TRUE(outputWeak.expired()) << "shutdown releases the outputs";
@@ -293,7 +304,7 @@ TEST_F(ApplicationLoggerTest, ManyThreadsLoseNoEntryAndKeepEachThreadsOrder) {
 }
 
 TEST(ApplicationLoggerClockTest, EntriesAreStampedWithTheClockAtTheLogCall) {
-  auto scheduler = std::make_shared<FakeRepeatingScheduler>();
+  auto scheduler = std::make_shared<ManualScheduler>();
   std::atomic<double> seconds{100.0};
   ApplicationLogger logger(5, scheduler,
                            [&] { return LogTimestamp(std::chrono::duration<double>(seconds)); });
@@ -309,31 +320,6 @@ TEST(ApplicationLoggerClockTest, EntriesAreStampedWithTheClockAtTheLogCall) {
                                   LoggerVerbosity::warning, "one"}));
   EXPECT_EQ(entries[1], (LogEntry{LogTimestamp(std::chrono::duration<double>(101.5)), "",
                                   LoggerVerbosity::debug, "two"}));
-}
-
-TEST(ThreadRepeatingSchedulerTest, RunsRepeatedlyUntilCancelled) {
-  ThreadRepeatingScheduler scheduler;
-  std::mutex mutex;
-  std::condition_variable changed;
-  int runs = 0;
-  auto task = scheduler.scheduleRepeating(std::chrono::milliseconds(1), [&] {
-    std::lock_guard lock(mutex);
-    ++runs;
-    changed.notify_all();
-  });
-  {
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return runs >= 3; }));
-  }
-  task->cancel();
-  int runsAtCancel;
-  {
-    std::lock_guard lock(mutex);
-    runsAtCancel = runs;
-  }
-  std::this_thread::yield();
-  std::lock_guard lock(mutex);
-  EXPECT_EQ(runs, runsAtCancel) << "no run after cancel returned";
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ FileOutputDelegate::FileOutputDelegate(std::optional<std::filesystem::path> file
 }
 
 FileOutputDelegate::~FileOutputDelegate() {
-  loggingQueue_.drain();
+  loggingQueue_.sync([] {});
 }
 
 std::optional<std::filesystem::path> FileOutputDelegate::fileURL() const {
@@ -56,7 +56,7 @@ void FileOutputDelegate::batchCallback(std::vector<LogEntry> entries) {
 }
 
 void FileOutputDelegate::waitUntilWritten() {
-  loggingQueue_.drain();
+  loggingQueue_.sync([] {});
 }
 
 void FileOutputDelegate::write(const std::vector<LogEntry>& entries) {

@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "base/thread_dispatch_queue.h"
 #include "client/logging/AppLogger/adjustable_output.h"
 #include "client/logging/AppLogger/log_entry_formatter.h"
 #include "client/logging/AppLogger/logger_delegate.h"
-#include "client/logging/AppLogger/serial_queue.h"
 #include "client/logging/AppLogger/system_log.h"
 
 namespace orvanta {
@@ -40,7 +40,7 @@ class FileOutputDelegate final : public AdjustableOutput<LoggerBatchOutputDelega
   mutable std::mutex mutex_;
   std::optional<std::filesystem::path> fileURL_;
   std::shared_ptr<SystemLogHandle> osLogger_;
-  SerialQueue loggingQueue_{"FileOutputDelegate processing"};
+  ThreadDispatchQueue loggingQueue_{"FileOutputDelegate processing"};
 };
 
 }  // namespace orvanta

@@ -1,8 +1,6 @@
-#include "client/framework/base64.h"
+#include "base/base64.h"
 
 #include <gtest/gtest.h>
-
-#include "client/framework/xor_bytes.h"
 
 namespace orvanta {
 namespace {
@@ -29,12 +27,6 @@ TEST(Base64Test, RejectsAnythingButStrictBase64) {
        {"dHJ1ZQ", "dHJ1ZQ=", "dHJ1Z Q==", "dHJ1ZQ==\n", "dH=1ZQ==", "dA=A", "dB==", "dHJ=", "@@@@", "===="}) {
     EXPECT_FALSE(base64Decode(text)) << text;
   }
-}
-
-TEST(XorBytesTest, CombinesOverTheShorterAndKeepsTheRestOfTheLonger) {
-  EXPECT_EQ(xorBytes({}, {}), std::vector<uint8_t>{});
-  EXPECT_EQ(xorBytes({0xf0, 0x0f}, {0xff}), (std::vector<uint8_t>{0x0f, 0x0f}));
-  EXPECT_EQ(xorBytes({0x01}, {0x03, 0xaa, 0xbb}), (std::vector<uint8_t>{0x02, 0xaa, 0xbb}));
 }
 
 }  // namespace

@@ -18,13 +18,15 @@ namespace orvanta {
 // existing support folder that is a symbolic link, not a directory, not writable by us, or writable by group
 // or others while owned by neither us nor root is passed over like a candidate where it could not be made.
 //
-// Problems are written to the system log (subsystem "com.orvanta.OrvantaSupport", category "Support") and
-// give nothing; callers decide what to do without the folder. Safe from any thread.
+// Problems are reported as errors of component "Support" through the platform log sink (the logging facade
+// also writes them to the system log, subsystem "com.orvanta.OrvantaSupport") and give nothing; callers
+// decide what to do without the folder. Safe from any thread.
 class PathUtilities final {
  public:
   PathUtilities() = delete;
 
   static constexpr std::string_view kSupportFolderName = "OrvantaSupport";
+  static constexpr std::string_view kLogComponent = "Support";
 
   // Base + "OrvantaSupport", made again when it went missing since start-up.
   static std::optional<std::filesystem::path> sharedSupportDirectory();

@@ -15,7 +15,8 @@ constexpr std::string_view rawValueIn(const std::array<std::string_view, N>& nam
 }
 
 template <typename Enum, std::size_t N>
-constexpr std::optional<Enum> caseFromRawValue(const std::array<std::string_view, N>& names, std::string_view raw) {
+constexpr std::optional<Enum> caseFromRawValue(const std::array<std::string_view, N>& names,
+                                               std::string_view raw) {
   for (std::size_t i = 0; i < N; ++i) {
     if (names[i] == raw)
       return static_cast<Enum>(i);

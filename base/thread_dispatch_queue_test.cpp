@@ -1,4 +1,4 @@
-#include "client/framework/thread_dispatch_queue.h"
+#include "base/thread_dispatch_queue.h"
 
 #include <pthread.h>
 
@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/framework/manual_scheduler.h"
+#include "base/manual_scheduler.h"
 #include "client/logging/logging.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <utility>
 
-#include "client/framework/scheduler.h"
-#include "client/framework/task_timeline.h"
+#include "base/scheduler.h"
+#include "base/task_timeline.h"
 
 // A Scheduler whose time moves only when a test says so. Tasks run on the thread that calls advance(), in
 // deadline order (ties in scheduling order); tasks they schedule that fall due within the same advance run

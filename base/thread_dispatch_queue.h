@@ -9,8 +9,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "client/framework/executor.h"
-#include "client/framework/scheduler.h"
+#include "base/executor.h"
+#include "base/scheduler.h"
 
 // A serial task queue served by one dedicated thread for the queue's whole life (one per loop controller, and
 // wherever a service needs its own serial thread).

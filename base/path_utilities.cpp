@@ -1,4 +1,4 @@
-#include "client/framework/path_utilities.h"
+#include "base/path_utilities.h"
 
 #include <errno.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "client/logging/AppLogger/system_log.h"
+#include "platform/log/log.h"
 
 namespace orvanta {
 namespace {
@@ -16,9 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void fault(const std::string& text) {
-  static auto* handle = new std::shared_ptr<SystemLogHandle>(
-      SystemLog::platform()->handle("com.orvanta.OrvantaSupport", "Support"));
-  (*handle)->write(SystemLogType::fault, text);
+  platform::log(platform::LogLevel::error, PathUtilities::kLogComponent, text);
 }
 
 // Why an existing entry at `path` must not be used as one of our folders, or nothing when it may.

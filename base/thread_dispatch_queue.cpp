@@ -1,4 +1,4 @@
-#include "client/framework/thread_dispatch_queue.h"
+#include "base/thread_dispatch_queue.h"
 
 #include <pthread.h>
 
@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "client/logging/logging.h"
+#include "platform/log/log.h"
 
 namespace orvanta {
 namespace {
@@ -23,8 +23,9 @@ constexpr double kMaximumDelaySeconds = 10.0 * 365 * 24 * 60 * 60;
 // Linux limits thread names to 15 characters plus the terminator.
 constexpr std::size_t kMaximumThreadNameLength = 15;
 
-void logWarning(std::string message) {
-  Logging::shared().logger().warning(kComponent, std::move(message));
+// Through the platform log sink: the program connects it to its logger, and base sits below the logger.
+void logWarning(const std::string& message) {
+  platform::log(platform::LogLevel::warning, kComponent, message);
 }
 
 const char* text(bool value) {

@@ -1,4 +1,4 @@
-#include "client/framework/scheduler.h"
+#include "base/scheduler.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -6,7 +6,7 @@
 #include <thread>
 #include <utility>
 
-#include "client/framework/task_timeline.h"
+#include "base/task_timeline.h"
 
 namespace orvanta {
 namespace {

@@ -1,4 +1,4 @@
-#include "client/framework/path_utilities.h"
+#include "base/path_utilities.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "client/framework/value_description.h"
+#include "base/value_description.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "client/framework/scheduler.h"
+#include "base/scheduler.h"
 
 namespace orvanta {
 

@@ -1,4 +1,4 @@
-#include "client/framework/synchronized.h"
+#include "base/synchronized.h"
 
 #include <gtest/gtest.h>
 
