@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-#include "client/framework/controller_with_event_handlers.h"
+#include "client/framework/controllers/controller_with_event_handlers.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/collaboration/enhanced_logging_service.h"
-#include "client/framework/service_base.h"
+#include "client/framework/services/service_base.h"
 
 namespace orvanta {
 

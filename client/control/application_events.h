@@ -1,8 +1,8 @@
 #pragma once
 
 #include <variant>
-#include "client/framework/application_model.h"
-#include "client/framework/event.h"
+#include "client/framework/loop/event.h"
+#include "client/framework/models/application_model.h"
 
 namespace orvanta {
 

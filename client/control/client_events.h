@@ -1,7 +1,7 @@
 #pragma once
 
 #include <variant>
-#include "client/framework/event.h"
+#include "client/framework/loop/event.h"
 
 namespace orvanta {
 

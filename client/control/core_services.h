@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/framework/the_services.h"
+#include "client/framework/registry/the_services.h"
 
 namespace orvanta {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "client/control/placeholder_controllers.h"
-#include "client/framework/controller_service.h"
-#include "client/framework/data_model_service.h"
-#include "client/framework/event_dispatch_service.h"
-#include "client/framework/the_controller_service.h"
+#include "client/framework/registry/the_controller_service.h"
+#include "client/framework/services/controller_service.h"
+#include "client/framework/services/data_model_service.h"
+#include "client/framework/services/event_dispatch_service.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {

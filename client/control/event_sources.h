@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "client/framework/event_dispatch_service.h"
-#include "client/framework/event_source.h"
+#include "client/framework/services/event_dispatch_service.h"
+#include "client/framework/services/event_source.h"
 
 namespace orvanta {
 

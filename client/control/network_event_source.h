@@ -3,8 +3,8 @@
 #include <memory>
 #include <mutex>
 
-#include "client/framework/cancellable.h"
-#include "client/framework/event_source.h"
+#include "client/framework/observe/cancellable.h"
+#include "client/framework/services/event_source.h"
 
 namespace orvanta {
 

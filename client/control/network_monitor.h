@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "client/framework/published.h"
+#include "client/framework/observe/published.h"
 #include "platform/netpath/network_path.h"
 
 namespace platform {

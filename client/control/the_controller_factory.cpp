@@ -1,8 +1,8 @@
 #include "client/control/the_controller_factory.h"
 
 #include "client/control/placeholder_controllers.h"
-#include "client/framework/controller_base.h"
-#include "client/framework/services.h"
+#include "client/framework/controllers/controller_base.h"
+#include "client/framework/services/services.h"
 #include "client/logging/logging.h"
 
 namespace orvanta {

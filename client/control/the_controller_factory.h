@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "client/framework/controller_service.h"
+#include "client/framework/services/controller_service.h"
 
 namespace orvanta {
 

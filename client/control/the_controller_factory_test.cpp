@@ -10,7 +10,7 @@
 
 #include "client/control/core_services.h"
 #include "client/control/placeholder_controllers.h"
-#include "client/framework/the_controller_service.h"
+#include "client/framework/registry/the_controller_service.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {

@@ -1,6 +1,6 @@
 // The registry's three orders, checked with a recording fake in every slot. The fakes implement the protocols
 // of every subsystem, so this test lives with the client's composition rather than in the framework.
-#include "client/framework/the_services.h"
+#include "client/framework/registry/the_services.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,12 +17,12 @@
 #include "client/collaboration/laser_pointer_service.h"
 #include "client/control/inter_process_communication_service.h"
 #include "client/filetransfer/file_transfer_service.h"
-#include "client/framework/controller_base.h"
-#include "client/framework/controller_service.h"
-#include "client/framework/data_model_service.h"
-#include "client/framework/storage_service.h"
-#include "client/framework/the_data_model_service.h"
-#include "client/framework/the_storage_service.h"
+#include "client/framework/controllers/controller_base.h"
+#include "client/framework/registry/the_data_model_service.h"
+#include "client/framework/services/controller_service.h"
+#include "client/framework/services/data_model_service.h"
+#include "client/framework/services/storage_service.h"
+#include "client/framework/storage/the_storage_service.h"
 #include "client/media/media_service.h"
 #include "client/transport/communication_service.h"
 #include "client/transport/socket_service.h"

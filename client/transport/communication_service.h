@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "client/framework/service_base.h"
+#include "client/framework/services/service_base.h"
 
 namespace orvanta {
 

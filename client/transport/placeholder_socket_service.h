@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/framework/service_base.h"
+#include "client/framework/services/service_base.h"
 #include "client/transport/socket_service.h"
 
 namespace orvanta {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/synchronized.h"
-#include "client/framework/service_base.h"
+#include "client/framework/services/service_base.h"
 #include "client/transport/transport_services.h"
 
 namespace orvanta {

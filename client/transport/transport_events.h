@@ -2,7 +2,7 @@
 
 #include <string>
 #include <variant>
-#include "client/framework/event.h"
+#include "client/framework/loop/event.h"
 
 namespace orvanta {
 

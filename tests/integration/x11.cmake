@@ -7,7 +7,7 @@ if(NOT ORVANTA_TSAN)
   file(GLOB x11_integration_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/x11_*.cpp)
   add_executable(orvanta_x11_integration_tests ${x11_integration_sources})
   target_link_libraries(orvanta_x11_integration_tests PRIVATE
-    orvanta_framework orvanta_control orvanta_platform_x11 orvanta_platform_netpath orvanta_logging
+    orvanta_screens orvanta_system orvanta_control orvanta_platform_x11 orvanta_platform_netpath orvanta_logging
     X11::X11 PkgConfig::ORVANTA_IT_DBUS1 orvanta_test_main GTest::gmock)
   find_program(ORVANTA_DBUS_RUN_SESSION dbus-run-session REQUIRED)
   # Discovery and every test run on a fresh session bus of their own.

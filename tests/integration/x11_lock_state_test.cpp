@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "client/framework/ov_screen_platform.h"
-#include "client/framework/ov_util_screens.h"
+#include "client/framework/screens/ov_screen_platform.h"
+#include "client/framework/screens/screens.h"
 #include "platform/x11/lock_state.h"
 #include "tests/integration/x11_test_support.h"
 

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "base/base64.h"
-#include "client/framework/fake_ov_screen_platform.h"
-#include "client/framework/ov_screen_platform.h"
-#include "client/framework/ov_util_screen_descriptions.h"
-#include "client/framework/ov_util_screens.h"
+#include "client/framework/screens/fake_ov_screen_platform.h"
+#include "client/framework/screens/ov_screen_platform.h"
+#include "client/framework/screens/screen_descriptions.h"
+#include "client/framework/screens/screens.h"
 #include "platform/x11/display_list.h"
 #include "platform/x11/png_encoder.h"
 #include "platform/x11/screen_capturer.h"

@@ -4,16 +4,16 @@
 #include <string>
 #include <utility>
 
-#include "client/framework/cancellable.h"
-#include "client/framework/controller_service.h"
-#include "client/framework/data_model_value_type.h"
-#include "client/framework/data_provider_service.h"
-#include "client/framework/event.h"
-#include "client/framework/event_dispatch_service.h"
-#include "client/framework/published.h"
+#include "client/framework/loop/event.h"
+#include "client/framework/observe/cancellable.h"
+#include "client/framework/observe/data_model_value_type.h"
+#include "client/framework/observe/published.h"
 #include "client/framework/qt/main_thread_executor.h"
 #include "client/framework/qt/view_model_base.h"
-#include "client/framework/services.h"
+#include "client/framework/services/controller_service.h"
+#include "client/framework/services/data_provider_service.h"
+#include "client/framework/services/event_dispatch_service.h"
+#include "client/framework/services/services.h"
 #include "client/logging/logging.h"
 
 namespace orvanta {

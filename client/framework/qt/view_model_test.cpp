@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/framework/service_base.h"
-#include "client/framework/state_model.h"
+#include "client/framework/models/state_model.h"
+#include "client/framework/services/service_base.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "client/framework/event.h"
+#include "client/framework/loop/event.h"
 #include "client/ui/dialogs/app_notification.h"
 #include "client/ui/dialogs/notification_permission_request_type.h"
 

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "client/framework/loop/loop_logger.h"
+#include "client/framework/loop/update_result.h"
+
+// The event/effect loop runtime: an update function folds each event into an UpdateResult, observers hear
+// every next model, and the effect handler runs each effect.
+//
+//   EventLoop<Model, Event, Effect> loop(update, std::move(router).toEffectHandler(), optionalLogger);
+//   loop.addObserver([](const Model& m) { ... });
+//   loop.start(Model{}, {});
+//   loop.dispatch(event);   // returns after the event, and everything it caused, was processed
+//
+// Processing one event: update, then the observers (when there is a next model), then the effects in order.
+// An event dispatched while another is being processed (by an effect handler or an observer) is queued and
+// processed right after it, before the outer dispatch() returns. Events dispatched before start() wait for
+// it.
+//
+// Thread: not thread-safe. Use one loop from one thread at a time (a controller uses it only on its own
+// thread). Destroying the loop disposes it; never destroy it from inside its own processing.
+namespace orvanta {
+
+template <typename Model, typename Event, typename Effect>
+class EventLoop final {
+ public:
+  using UpdateFunction = std::function<UpdateResult<Model, Effect>(const Model&, const Event&)>;
+  using EffectHandler = std::function<void(const Effect&)>;
+  using Observer = std::function<void(const Model&)>;
+  using Logger = LoopLogger<Model, Event, Effect>;
+
+  EventLoop(UpdateFunction update, EffectHandler effectHandler, std::unique_ptr<Logger> logger = nullptr)
+      : update_(std::move(update)), effectHandler_(std::move(effectHandler)), logger_(std::move(logger)) {}
+
+  EventLoop(const EventLoop&) = delete;
+  EventLoop& operator=(const EventLoop&) = delete;
+
+  // Starts from `model`, runs the starting effects, then any events dispatched before the start. A second
+  // start is ignored.
+  void start(Model model, std::vector<Effect> effects = {}) {
+    if (started_)
+      return;
+    started_ = true;
+    if (logger_)
+      logger_->loopWillStart(model);
+    model_.emplace(std::move(model));
+    if (logger_)
+      logger_->loopDidStart(*model_, effects);
+    processing_ = true;
+    runEffects(effects);
+    drain();
+  }
+
+  void dispatch(Event event) {
+    pending_.push_back(std::move(event));
+    if (!started_ || processing_)
+      return;
+    processing_ = true;
+    drain();
+  }
+
+  // Hears every next model from now on (not the current one).
+  void addObserver(Observer observer) { observers_.push_back(std::move(observer)); }
+
+  bool isStarted() const { return started_; }
+
+  // The loop's current model; empty before start().
+  const std::optional<Model>& model() const { return model_; }
+
+ private:
+  void drain() {
+    while (!pending_.empty()) {
+      Event event = std::move(pending_.front());
+      pending_.pop_front();
+      process(event);
+    }
+    processing_ = false;
+  }
+
+  void process(const Event& event) {
+    if (logger_)
+      logger_->loopWillUpdate(*model_, event);
+    UpdateResult<Model, Effect> result = update_ ? update_(*model_, event) : UpdateResult<Model, Effect>{};
+    if (logger_)
+      logger_->loopDidUpdate(*model_, event, result);
+    if (result.model) {
+      model_ = *result.model;
+      for (std::size_t i = 0; i < observers_.size(); ++i)
+        observers_[i](*model_);
+    }
+    runEffects(result.effects);
+  }
+
+  void runEffects(const std::vector<Effect>& effects) {
+    if (!effectHandler_)
+      return;
+    for (const Effect& effect : effects)
+      effectHandler_(effect);
+  }
+
+  UpdateFunction update_;
+  EffectHandler effectHandler_;
+  std::unique_ptr<Logger> logger_;
+  std::vector<Observer> observers_;
+  std::deque<Event> pending_;
+  std::optional<Model> model_;
+  bool started_ = false;
+  bool processing_ = false;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <any>
+#include <functional>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
+
+#include "client/framework/loop/event.h"
+
+// How anything outside a loop posts events to the loop that takes them, without knowing that loop:
+//
+//   std::shared_ptr<EventDispatchService> dispatch = controllerService->eventDispatch();
+//   dispatch->send(StreamingUserEvent{...});           // returns once the loop's thread has taken the event
+//   dispatch->sendAsync(TransportExternalEvent{...});   // returns at once; events of one sender keep their
+//   order dispatch->sendAsync(event, [] { ... });             // completion on the loop's thread once it took
+//   the event
+//
+// The event goes to the one controller that registered a handler for the event's exact type. An event type
+// that no controller takes is dropped without a message, and the completion of `sendAsync` is then not
+// called. Only user and external events can be sent; a bare case struct does not compile.
+namespace orvanta {
+
+class EventDispatchService {
+ public:
+  using Completion = std::function<void()>;
+
+  virtual ~EventDispatchService() = default;
+
+  template <UserEvent E>
+  void send(E event) {
+    sendUserEvent(typeid(E), std::any(std::move(event)));
+  }
+  template <UserEvent E>
+  void sendAsync(E event, Completion completion = {}) {
+    sendUserEventAsync(typeid(E), std::any(std::move(event)), std::move(completion));
+  }
+  template <ExternalEvent E>
+  void send(E event) {
+    sendExternalEvent(typeid(E), std::any(std::move(event)));
+  }
+  template <ExternalEvent E>
+  void sendAsync(E event, Completion completion = {}) {
+    sendExternalEventAsync(typeid(E), std::any(std::move(event)), std::move(completion));
+  }
+
+  // The type-erased entries behind the four operations above; `event` holds a value of exactly `type`.
+  virtual void sendUserEvent(std::type_index type, std::any event) = 0;
+  virtual void sendUserEventAsync(std::type_index type, std::any event, Completion completion) = 0;
+  virtual void sendExternalEvent(std::type_index type, std::any event) = 0;
+  virtual void sendExternalEventAsync(std::type_index type, std::any event, Completion completion) = 0;
+};
+
+}  // namespace orvanta

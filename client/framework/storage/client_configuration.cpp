@@ -1,0 +1,120 @@
+#include "client/framework/storage/client_configuration.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "base/file_io.h"
+#include "client/framework/storage/user_defaults.h"
+#include "client/logging/logging.h"
+
+namespace orvanta {
+
+namespace {
+
+constexpr std::string_view kComponent = "ClientConfiguration";
+constexpr off_t kMaximumSize = 1 << 20;
+constexpr std::size_t kKeyPieceLength = 32;
+
+void logError(const std::string& message) {
+  Logging::shared().logger().error(kComponent, message);
+}
+
+bool isKeyPiece(const nlohmann::json& value) {
+  if (!value.is_string())
+    return false;
+  const auto& text = value.get_ref<const std::string&>();
+  if (text.size() != kKeyPieceLength)
+    return false;
+  for (char c : text) {
+    bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex)
+      return false;
+  }
+  return true;
+}
+
+std::optional<std::string> readTrustedFile(const std::filesystem::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT)
+      logError("Cannot read client configuration " + file.string() + ": " +
+               std::system_category().message(errno));
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    logError("Client configuration " + file.string() + " is not a regular file; ignored");
+    return std::nullopt;
+  }
+  // The file carries the signature keys: only root or this user may have written it.
+  if ((info.st_uid != 0 && info.st_uid != ::getuid()) || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    ::close(fd);
+    logError("Client configuration " + file.string() + " may be written by other users; ignored");
+    return std::nullopt;
+  }
+  if (info.st_size > kMaximumSize) {
+    ::close(fd);
+    logError("Client configuration " + file.string() + " is too large; ignored");
+    return std::nullopt;
+  }
+  std::string data;
+  // A file that grows past the limit while being read is cut there; a read error keeps what came before it.
+  file_io::readToEnd(fd, data, static_cast<std::size_t>(kMaximumSize));
+  ::close(fd);
+  return data;
+}
+
+}  // namespace
+
+std::filesystem::path ClientConfiguration::defaultFile() {
+  if (const char* path = std::getenv("ORVANTA_CLIENT_CONFIG"); path != nullptr && path[0] != '\0')
+    return path;
+  std::filesystem::path system = "/etc/orvanta/client.json";
+  std::error_code error;
+  if (std::filesystem::exists(system, error))
+    return system;
+  return UserDefaults::standardFile().parent_path() / "client.json";
+}
+
+ClientConfiguration ClientConfiguration::load(const std::filesystem::path& file) {
+  ClientConfiguration configuration;
+  auto data = readTrustedFile(file);
+  if (!data)
+    return configuration;
+  auto object = nlohmann::json::parse(*data, nullptr, false);
+  if (object.is_discarded() || !object.is_object()) {
+    logError("Client configuration " + file.string() + " does not hold a JSON object; ignored");
+    return configuration;
+  }
+
+  auto first = object.find("signatureKeyPiece1");
+  auto second = object.find("signatureKeyPiece2");
+  if (first != object.end() || second != object.end()) {
+    if (first != object.end() && second != object.end() && isKeyPiece(*first) && isKeyPiece(*second)) {
+      configuration.signatureKeyPieces = KeyPieces{first->get<std::string>(), second->get<std::string>()};
+    } else {
+      logError("Client configuration " + file.string() +
+               ": the signature key pieces must both be 32 hex digits; ignored");
+    }
+  }
+
+  if (auto tarsel = object.find("UsedInTarsel"); tarsel != object.end() && tarsel->is_boolean())
+    configuration.usedInTarsel = tarsel->get<bool>();
+  return configuration;
+}
+
+const ClientConfiguration& ClientConfiguration::shared() {
+  static const ClientConfiguration configuration = load(defaultFile());
+  return configuration;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,100 @@
+#include "client/framework/storage/client_configuration.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/log_capture.h"
+
+namespace orvanta {
+namespace {
+
+// A test key, used nowhere else.
+constexpr const char* kPiece1 = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+constexpr const char* kPiece2 = "1234567890ABCDEF1234567890abcdef";
+
+class ClientConfigurationTest : public ::testing::Test {
+ protected:
+  std::filesystem::path folder_ =
+      std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "client-config-test";
+  std::filesystem::path file_ = folder_ / "client.json";
+
+  void SetUp() override {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  void write(const std::string& data, mode_t mode = 0600) {
+    std::ofstream(file_) << data;
+    ::chmod(file_.c_str(), mode);
+  }
+};
+
+TEST_F(ClientConfigurationTest, ReadsKeyPiecesAndTarselMark) {
+  write(std::string(R"({"signatureKeyPiece1":")") + kPiece1 + R"(","signatureKeyPiece2":")" + kPiece2 +
+        R"(","UsedInTarsel":true})");
+  auto configuration = ClientConfiguration::load(file_);
+  ASSERT_TRUE(configuration.signatureKeyPieces);
+  EXPECT_EQ(configuration.signatureKeyPieces->first, kPiece1);
+  EXPECT_EQ(configuration.signatureKeyPieces->second, kPiece2);
+  EXPECT_TRUE(configuration.usedInTarsel);
+}
+
+TEST_F(ClientConfigurationTest, UnusableFilesGiveNoKeysAndSayWhy) {
+  struct Case {
+    const char* name;
+    std::string data;
+    mode_t mode;
+    const char* logged;  // nothing when the case is silent
+  };
+  const std::string goodPieces =
+      std::string(R"("signatureKeyPiece1":")") + kPiece1 + R"(","signatureKeyPiece2":")" + kPiece2 + "\"";
+  const Case cases[] = {
+      {"writable by the group", "{" + goodPieces + "}", 0620, "may be written by other users"},
+      {"writable by anyone", "{" + goodPieces + "}", 0606, "may be written by other users"},
+      {"not JSON", "{" + goodPieces, 0600, "does not hold a JSON object"},
+      {"short piece", std::string(R"({"signatureKeyPiece1":"0f1e","signatureKeyPiece2":")") + kPiece2 + "\"}",
+       0600, "must both be 32 hex digits"},
+      {"one piece", std::string(R"({"signatureKeyPiece1":")") + kPiece1 + "\"}", 0600,
+       "must both be 32 hex digits"},
+      {"not hex",
+       R"({"signatureKeyPiece1":"zz1e2d3c4b5a69788796a5b4c3d2e1f0","signatureKeyPiece2":"zz1e2d3c4b5a69788796a5b4c3d2e1f0"})",
+       0600, "must both be 32 hex digits"},
+      {"no pieces", R"({"UsedInTarsel":"yes"})", 0600, nullptr},
+  };
+  for (const auto& c : cases) {
+    write(c.data, c.mode);
+    test::LogCapture capture;
+    auto configuration = ClientConfiguration::load(file_);
+    EXPECT_FALSE(configuration.signatureKeyPieces) << c.name;
+    EXPECT_FALSE(configuration.usedInTarsel) << c.name;
+    if (c.logged != nullptr) {
+      EXPECT_TRUE(capture.waitForContaining("ClientConfiguration", c.logged)) << c.name;
+    }
+    // The pieces never reach the log, whatever went wrong.
+    for (const auto& entry : capture.entries()) {
+      EXPECT_EQ(entry.message.find(kPiece1), std::string::npos) << c.name;
+      EXPECT_EQ(entry.message.find(kPiece2), std::string::npos) << c.name;
+    }
+  }
+}
+
+TEST_F(ClientConfigurationTest, MissingFileIsEmptyAndEnvironmentChoosesTheFile) {
+  auto configuration = ClientConfiguration::load(folder_ / "absent.json");
+  EXPECT_FALSE(configuration.signatureKeyPieces);
+
+  const char* previous = std::getenv("ORVANTA_CLIENT_CONFIG");
+  std::string saved = previous ? previous : "";
+  setenv("ORVANTA_CLIENT_CONFIG", file_.c_str(), 1);
+  EXPECT_EQ(ClientConfiguration::defaultFile(), file_);
+  if (previous)
+    setenv("ORVANTA_CLIENT_CONFIG", saved.c_str(), 1);
+  else
+    unsetenv("ORVANTA_CLIENT_CONFIG");
+}
+
+}  // namespace
+}  // namespace orvanta

@@ -1,0 +1,127 @@
+#include "client/framework/system/app_utils.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace orvanta {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The probe program the build puts beside this test binary.
+std::filesystem::path probeProgram() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "orvanta_instance_probe";
+}
+
+pid_t spawn(const std::filesystem::path& program, const char* mode) {
+  std::string path = program.string();
+  std::string argument = mode;
+  char* argv[] = {path.data(), argument.data(), nullptr};
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ), 0) << path;
+  return pid;
+}
+
+// Waits for the child to end, at most `timeout`; its wait status, or nothing when it still runs.
+std::optional<int> waitForExit(pid_t pid, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid)
+      return status;
+    if (done < 0 || std::chrono::steady_clock::now() > deadline)
+      return std::nullopt;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+// Waits until the child runs the program itself (posix_spawn returns before the child has exec'd).
+bool waitUntilRunning(pid_t pid, const std::filesystem::path& program) {
+  auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code error;
+    if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) == program)
+      return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+class TerminateOtherInstancesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(probeProgram())) << "build the target orvanta_instance_probe";
+    // Private copies, so probes of any other test run are out of reach.
+    root_ = std::filesystem::path(std::getenv("XDG_CACHE_HOME")) / "instances";
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ / "a");
+    std::filesystem::create_directories(root_ / "b");
+    std::filesystem::copy_file(probeProgram(), copyA());
+    std::filesystem::copy_file(probeProgram(), copyB());
+  }
+
+  void TearDown() override {
+    for (pid_t pid : children_) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    std::filesystem::remove_all(root_);
+  }
+
+  std::filesystem::path copyA() const { return root_ / "a" / "orvanta_instance_probe"; }
+  std::filesystem::path copyB() const { return root_ / "b" / "orvanta_instance_probe"; }
+
+  pid_t start(const std::filesystem::path& program) {
+    pid_t pid = spawn(program, "wait");
+    children_.push_back(pid);
+    EXPECT_TRUE(waitUntilRunning(pid, program));
+    return pid;
+  }
+
+  void forget(pid_t pid) { std::erase(children_, pid); }
+
+  std::filesystem::path root_;
+  std::vector<pid_t> children_;
+};
+
+TEST_F(TerminateOtherInstancesTest, EndsACopyOfTheSameExecutableAndSparesOneAtAnotherPath) {
+  pid_t sameProgram = start(copyA());
+  pid_t sameNameElsewhere = start(copyB());
+
+  auto ender = waitForExit(spawn(copyA(), "end-others"), 60s);
+  ASSERT_TRUE(ender);
+  ASSERT_TRUE(WIFEXITED(*ender));
+  EXPECT_EQ(WEXITSTATUS(*ender), 10) << "it should report that a copy had to be ended";
+
+  auto ended = waitForExit(sameProgram, 60s);
+  ASSERT_TRUE(ended) << "the copy of the same executable still runs";
+  forget(sameProgram);
+  EXPECT_TRUE(WIFSIGNALED(*ended) && WTERMSIG(*ended) == SIGTERM);
+
+  EXPECT_FALSE(waitForExit(sameNameElsewhere, 0ms)) << "the program at the other path was ended";
+
+  // Nothing left to end: the answer is now true.
+  auto again = waitForExit(spawn(copyA(), "end-others"), 60s);
+  ASSERT_TRUE(again && WIFEXITED(*again));
+  EXPECT_EQ(WEXITSTATUS(*again), 0);
+  EXPECT_FALSE(waitForExit(sameNameElsewhere, 0ms));
+}
+
+TEST(TerminateOtherInstancesRulesTest, AbsentExecutableMatchesNothing) {
+  // Processes whose executable cannot be read (other users', kernel threads) must not match an empty path.
+  EXPECT_TRUE(AppUtils::terminateOtherInstances({}, ::getpid(), ::getuid()));
+}
+
+}  // namespace
+}  // namespace orvanta
