@@ -6,8 +6,8 @@
 // queue. It is a plain callable so that each layer can supply its own without a shared base class:
 //
 //   Executor onQueue = queue.executor();                      // ThreadDispatchQueue
-//   Executor onMain = [](std::function<void()> task) { ... };  // e.g. QMetaObject::invokeMethod in the Qt
-//   layer publisher.receiveOn(onMain).sink(...);
+//   Executor onMain = [](std::function<void()> task) { ... };  // QMetaObject::invokeMethod, in the Qt layer
+//   publisher.receiveOn(onMain).sink(...);
 //
 // An executor may drop the task (for example when its thread has stopped); it must never run it inline while
 // the caller holds a lock of its own.

@@ -14,8 +14,8 @@
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
 
-#include "client/logging/AppLogger/application_logger.h"
-#include "client/logging/AppLogger/file_output_delegate.h"
+#include "client/logging/applogger/application_logger.h"
+#include "client/logging/applogger/file_output_delegate.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <thread>
 
-#include "client/control/client_events.h"
+#include "client/control/events/client_events.h"
 #include "client/control/network_event_source.h"
 #include "client/control/network_monitor.h"
-#include "client/transport/transport_events.h"
+#include "client/transport/events/transport_events.h"
 #include "platform/netpath/fake_network_path_monitor.h"
 #include "tests/support/log_capture.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/path_utilities.h"
-#include "client/logging/AppLogger/log_entry_formatter.h"
+#include "client/logging/applogger/log_entry_formatter.h"
 #include "platform/log/log.h"
 
 namespace orvanta {

@@ -11,11 +11,11 @@
 #include <string_view>
 
 #include "base/scheduler.h"
-#include "client/logging/AppLogger/application_logger.h"
-#include "client/logging/AppLogger/basic_output_delegate.h"
-#include "client/logging/AppLogger/file_output_delegate.h"
-#include "client/logging/AppLogger/log_entry.h"
-#include "client/logging/AppLogger/os_output_delegate.h"
+#include "client/logging/applogger/application_logger.h"
+#include "client/logging/applogger/basic_output_delegate.h"
+#include "client/logging/applogger/file_output_delegate.h"
+#include "client/logging/applogger/log_entry.h"
+#include "client/logging/applogger/os_output_delegate.h"
 
 namespace orvanta {
 

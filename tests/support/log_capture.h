@@ -2,15 +2,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstddef>
 #include <condition_variable>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "client/logging/AppLogger/logger_delegate.h"
+#include "client/logging/applogger/logger_delegate.h"
 #include "client/logging/logging.h"
 
 namespace orvanta::test {

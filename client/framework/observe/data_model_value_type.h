@@ -7,10 +7,11 @@
 // Every loop model is a plain value type that satisfies DataModelValueType:
 //
 //   struct StateModel {
-//     static constexpr std::string_view typeName = "StateModel";  // names the loop thread "StateModel
-//     Thread" bool focusOnChat = true;                                     // default construction = initial
-//     value bool streamPaused = false; std::string stateDescription() const { return ...; }         //
-//     one-line state for the loop log bool operator==(const StateModel&) const = default;
+//     static constexpr std::string_view typeName = "StateModel";  // loop thread "StateModel Thread"
+//     bool focusOnChat = true;                                     // default construction = initial value
+//     bool streamPaused = false;
+//     std::string stateDescription() const { return ...; }         // one-line state for the loop log
+//     bool operator==(const StateModel&) const = default;
 //   };
 //
 // A type that cannot carry these members (such as int) specialises DataModelTraits instead.

@@ -20,7 +20,7 @@ namespace orvanta {
 
 // Display number -> thumbnail picture.
 using ThumbnailMap = std::map<uint32_t, platform::Image>;
-// One screen description per display (see ov_util_screen_descriptions.h); read and written here by key.
+// One screen description per display (see screen_descriptions.h); read and written here by key.
 using ScreenDescriptions = nlohmann::ordered_json;
 
 namespace OVUtil {

@@ -12,9 +12,8 @@
 //
 //   std::shared_ptr<EventDispatchService> dispatch = controllerService->eventDispatch();
 //   dispatch->send(StreamingUserEvent{...});           // returns once the loop's thread has taken the event
-//   dispatch->sendAsync(TransportExternalEvent{...});   // returns at once; events of one sender keep their
-//   order dispatch->sendAsync(event, [] { ... });             // completion on the loop's thread once it took
-//   the event
+//   dispatch->sendAsync(TransportExternalEvent{...});   // returns at once; one sender's events keep order
+//   dispatch->sendAsync(event, [] { ... });             // completion on the loop's thread once it is taken
 //
 // The event goes to the one controller that registered a handler for the event's exact type. An event type
 // that no controller takes is dropped without a message, and the completion of `sendAsync` is then not

@@ -1,0 +1,44 @@
+#include "client/control/app/the_controller_factory.h"
+
+#include "client/control/placeholder_controllers.h"
+#include "client/framework/controllers/controller_base.h"
+#include "client/framework/services/services.h"
+#include "client/logging/logging.h"
+
+namespace orvanta {
+
+std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreControllers(
+    const std::shared_ptr<Services>& services) {
+  Logging::shared().logger().trace("CoreControllerFactory", "create core controllers()");
+  // The loops keep the registry only weakly: it owns them through the controller service.
+  const std::weak_ptr<Services> registry = services;
+  std::vector<std::shared_ptr<ControllerBase>> controllers;
+  controllers.reserve(16);
+  controllers.push_back(
+      makeController<PlaceholderFileTransferController>(ControllerKind::fileTransfer, registry));
+  controllers.push_back(makeController<PlaceholderStreamingController>(ControllerKind::streaming, registry));
+  controllers.push_back(makeController<PlaceholderTransportController>(ControllerKind::transport, registry));
+  controllers.push_back(
+      makeController<PlaceholderRemoteControlController>(ControllerKind::remoteControl, registry));
+  controllers.push_back(
+      makeController<PlaceholderLaserPointerController>(ControllerKind::laserPointer, registry));
+  // The whiteboard has no loop; the application attaches its overlay later through controller(whiteboard).
+  controllers.push_back(makeController<PlaceholderPlainController>(ControllerKind::whiteboard));
+  controllers.push_back(makeController<PlaceholderSessionController>(ControllerKind::session, registry));
+  controllers.push_back(makeController<PlaceholderChatInfoController>(ControllerKind::chatInfo, registry));
+  controllers.push_back(makeController<PlaceholderChatController>(ControllerKind::chat, registry));
+  controllers.push_back(makeController<PlaceholderClientController>(ControllerKind::client, registry));
+  controllers.push_back(
+      makeController<PlaceholderNotificationsController>(ControllerKind::notifications, registry));
+  controllers.push_back(makeController<PlaceholderStateController>(ControllerKind::state, registry));
+  controllers.push_back(makeController<PlaceholderAppController>(ControllerKind::app, registry));
+  controllers.push_back(
+      makeController<PlaceholderEnhancedLoggingController>(ControllerKind::enhancedLogging, registry));
+  controllers.push_back(makeController<PlaceholderAIAgentController>(ControllerKind::aiAgent, registry));
+  // The metrics loop runs without a loop logger: its own updates are never reported as metrics.
+  controllers.push_back(
+      makeController<PlaceholderMetricsController>(ControllerKind::metrics, registry, false));
+  return controllers;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,104 @@
+#include "client/logging/applogger/file_output_delegate.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+namespace orvanta {
+namespace {
+
+class FileDescriptor final {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+FileOutputDelegate::FileOutputDelegate(std::optional<std::filesystem::path> fileURL,
+                                       LogEntryFormatter logFormatter,
+                                       std::shared_ptr<SystemLog> systemLog)
+    : AdjustableOutput(std::move(logFormatter), LoggingCadence::periodic), fileURL_(std::move(fileURL)) {
+  if (!systemLog)
+    systemLog = SystemLog::platform();
+  osLogger_ = systemLog->handle(SystemLog::programIdentifier(), "FileLogging");
+}
+
+FileOutputDelegate::~FileOutputDelegate() {
+  loggingQueue_.sync([] {});
+}
+
+std::optional<std::filesystem::path> FileOutputDelegate::fileURL() const {
+  std::lock_guard lock(mutex_);
+  return fileURL_;
+}
+
+void FileOutputDelegate::setFileURL(std::optional<std::filesystem::path> fileURL) {
+  std::lock_guard lock(mutex_);
+  fileURL_ = std::move(fileURL);
+}
+
+void FileOutputDelegate::batchCallback(std::vector<LogEntry> entries) {
+  loggingQueue_.async([this, entries = std::move(entries)] { write(entries); });
+}
+
+void FileOutputDelegate::waitUntilWritten() {
+  loggingQueue_.sync([] {});
+}
+
+void FileOutputDelegate::write(const std::vector<LogEntry>& entries) {
+  auto path = fileURL();
+  if (!path || path->empty()) {
+    osLogger_->write(SystemLogType::error, "Failed to create output stream.");
+    return;
+  }
+
+  // O_NONBLOCK keeps a FIFO planted at the path from blocking the writer; only regular files are written.
+  FileDescriptor file(
+      ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
+  struct stat status {};
+  if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    osLogger_->write(SystemLogType::error, "Unable to open file: " + path->string());
+    return;
+  }
+
+  std::string text;
+  {
+    LogEntryFormatter formatter = logFormatter();
+    for (const LogEntry& entry : entries) {
+      text += formatter.format(entry);
+      text += '\n';
+    }
+  }
+
+  // A short write is continued from where it stopped, so a batch is never cut off while the disk takes data.
+  const char* data = text.data();
+  std::size_t remaining = text.size();
+  while (remaining > 0) {
+    ssize_t written = ::write(file.get(), data, remaining);
+    if (written < 0) {
+      if (errno == EINTR || errno == EAGAIN)
+        continue;
+      osLogger_->write(SystemLogType::error,
+                       std::string("Failed to write log entries to file: ") + std::strerror(errno));
+      return;
+    }
+    data += written;
+    remaining -= static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace orvanta
