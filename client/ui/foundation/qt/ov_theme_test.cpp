@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/ui/foundation/qt/ov_logo_image_provider.h"
 #include "client/ui/foundation/qt/test_gui_application.h"
 
 namespace orvanta {
@@ -136,6 +137,22 @@ TEST_F(OVThemeTest, LogoBytesThatDoNotDecodeKeepTheOldLogo) {
   withLogo.logo = pngBytes(filled(2, 2, Qt::blue));
   theme.applyBranding(withLogo);
   EXPECT_NE(theme.logoUrl(), firstUrl);
+}
+
+TEST_F(OVThemeTest, ImageProviderServesTheCurrentLogo) {
+  OVTheme theme(nullptr);
+  OVLogoImageProvider provider(theme);
+  QSize size;
+  EXPECT_TRUE(provider.requestImage("logo/0", &size, QSize()).isNull());
+
+  BrandingTheme withLogo;
+  withLogo.logo = pngBytes(filled(40, 20, Qt::red));
+  theme.applyBranding(withLogo);
+  QImage image = provider.requestImage("logo/1", &size, QSize());
+  EXPECT_EQ(size, QSize(40, 20));
+  EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::red));
+  provider.requestImage("logo/1", &size, QSize(10, 10));
+  EXPECT_EQ(size, QSize(10, 5));
 }
 
 TEST_F(OVThemeTest, HugeLogosAreRefusedBeforeDecoding) {
