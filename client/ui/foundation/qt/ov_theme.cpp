@@ -7,9 +7,26 @@
 #include <QQmlEngine>
 #include <QThread>
 
+#include <string>
 #include <utility>
 
+#include "client/logging/logging.h"
+
 namespace orvanta {
+
+namespace {
+
+constexpr std::string_view kLogComponent = "OVTheme";
+
+// Branding comes from the server: what does not read is reported, shortened, and otherwise skipped.
+void warnUnreadableColor(const char* which, const std::string& text) {
+  constexpr std::size_t kShown = 32;
+  std::string shown = text.size() > kShown ? text.substr(0, kShown) + "..." : text;
+  Logging::shared().logger().warning(
+      kLogComponent, std::string("Branding ") + which + " color is not a color: '" + shown + "'");
+}
+
+}  // namespace
 
 OVTheme& OVTheme::shared() {
   static OVTheme* instance = [] {
@@ -78,10 +95,21 @@ std::optional<QImage> OVTheme::decodeLogo(const std::vector<std::uint8_t>& bytes
 
 void OVTheme::applyBranding(const BrandingTheme& theme) {
   auto brand = ThemeState::parseColor(theme.brandColorHex);
+  if (theme.brandColorHex && !brand)
+    warnUnreadableColor("brand", *theme.brandColorHex);
   auto accent = ThemeState::parseColor(theme.accentColorHex);
+  if (theme.accentColorHex && !accent)
+    warnUnreadableColor("accent", *theme.accentColorHex);
   std::optional<QImage> logo;
-  if (theme.logo)
+  if (theme.logo) {
     logo = decodeLogo(*theme.logo);
+    if (!logo) {
+      Logging::shared().logger().warning(kLogComponent, "Branding logo of " +
+                                                            std::to_string(theme.logo->size()) +
+                                                            " bytes is not an image of at most " +
+                                                            std::to_string(kMaxLogoPixels) + " pixels");
+    }
+  }
   if (QThread::currentThread() == thread()) {
     applyOnMainThread(theme.appName, brand, accent, std::move(logo));
     return;

@@ -10,6 +10,7 @@
 
 #include "client/ui/foundation/qt/ov_logo_image_provider.h"
 #include "client/ui/foundation/qt/test_gui_application.h"
+#include "tests/support/log_capture.h"
 
 namespace orvanta {
 namespace {
@@ -82,7 +83,9 @@ TEST_F(OVThemeTest, BrandingOverHighContrastAndBack) {
 
   // One colour that does not read changes no palette.
   OVPalette* branded = theme.brandedColors();
+  test::LogCapture log;
   theme.applyBranding(branding("#112233", "zz"));
+  EXPECT_TRUE(log.waitFor("OVTheme", "Branding accent color is not a color: 'zz'"));
   EXPECT_EQ(theme.brandedColors(), branded);
   EXPECT_EQ(theme.colors(), branded);
 }
@@ -126,7 +129,9 @@ TEST_F(OVThemeTest, LogoBytesThatDoNotDecodeKeepTheOldLogo) {
 
   BrandingTheme garbage;
   garbage.logo = std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+  test::LogCapture log;
   theme.applyBranding(garbage);
+  EXPECT_TRUE(log.waitForContaining("OVTheme", "Branding logo of 12 bytes is not an image"));
   BrandingTheme emptyLogo;
   emptyLogo.logo = std::vector<std::uint8_t>{};
   theme.applyBranding(emptyLogo);
