@@ -1,0 +1,16 @@
+#include "client/ui/foundation/qt/foundation_engine.h"
+
+#include <QQmlEngine>
+
+#include "client/ui/foundation/qt/ov_logo_image_provider.h"
+#include "client/ui/foundation/qt/ov_theme.h"
+
+namespace orvanta {
+
+void setUpFoundationEngine(QQmlEngine& engine) {
+  const QString id = QString::fromLatin1(OVTheme::kImageProviderId);
+  if (!engine.imageProvider(id))
+    engine.addImageProvider(id, new OVLogoImageProvider(OVTheme::shared()));
+}
+
+}  // namespace orvanta

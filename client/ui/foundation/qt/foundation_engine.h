@@ -1,0 +1,11 @@
+#pragma once
+
+class QQmlEngine;
+
+namespace orvanta {
+
+// Readies an engine for the foundation's views: the theme's logo images ("image://ovtheme/..."). Every engine
+// that shows views calls it once (the program, the Quick Tests, the screenshot tool).
+void setUpFoundationEngine(QQmlEngine& engine);
+
+}  // namespace orvanta

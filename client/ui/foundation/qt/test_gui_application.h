@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include <functional>
+
+#include "client/ui/foundation/qt/view_screenshot.h"
+
+namespace orvanta::test {
+
+// The test program's application object, made once, offscreen with the software renderer.
+inline QGuiApplication& guiApplication() {
+  static QGuiApplication* instance = [] {
+    ViewScreenshot::useOffscreenRendering();
+    static int argc = 1;
+    static char name[] = "orvanta_ui_foundation_qt_tests";
+    static char* argv[] = {name, nullptr};
+    return new QGuiApplication(argc, argv);
+  }();
+  return *instance;
+}
+
+// Runs the main thread's events until `done` holds or 5 s have passed.
+inline bool processEventsUntil(const std::function<bool()>& done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done()) {
+    if (waited.elapsed() > 5000)
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+}  // namespace orvanta::test

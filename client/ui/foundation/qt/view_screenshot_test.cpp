@@ -1,0 +1,93 @@
+#include "client/ui/foundation/qt/view_screenshot.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQmlEngine>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "client/ui/foundation/qt/ov_theme.h"
+#include "client/ui/foundation/qt/test_gui_application.h"
+
+Q_IMPORT_QML_PLUGIN(Orvanta_FoundationPlugin)
+
+namespace orvanta {
+namespace {
+
+class ViewScreenshotTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::guiApplication();
+    engine_ = std::make_unique<QQmlEngine>();
+  }
+  void TearDown() override {
+    engine_.reset();
+    OVTheme::shared().setHighContrast(false);
+  }
+
+  QImage render(const QByteArray& json) {
+    QString error;
+    auto fixture = ViewScreenshot::parseFixture(json, &error);
+    EXPECT_TRUE(fixture) << error.toStdString();
+    if (!fixture)
+      return {};
+    QImage image = ViewScreenshot::render(*engine_, *fixture, &error);
+    EXPECT_FALSE(image.isNull()) << error.toStdString();
+    return image;
+  }
+
+  // Made once the application object exists.
+  std::unique_ptr<QQmlEngine> engine_;
+};
+
+TEST_F(ViewScreenshotTest, DefaultViewShowsTheWindowColourOfEachPalette) {
+  const struct {
+    const char* json;
+    QSize size;
+    QColor centre;
+  } cases[] = {
+      {R"({"view":"DefaultView"})", {400, 300}, QColor("#FFFFFF")},
+      {R"({"view":"DefaultView","width":64,"height":48,"theme":{"highContrast":true}})",
+       {64, 48},
+       QColor("#000000")},
+      // Branding changes the brand roles, not the window.
+      {R"({"view":"DefaultView","theme":{"branding":{"brandColorHex":"#336699","accentColorHex":"#CC3300"}}})",
+       {400, 300},
+       QColor("#FFFFFF")},
+  };
+  for (const auto& c : cases) {
+    QImage image = render(c.json);
+    ASSERT_EQ(image.size(), c.size) << c.json;
+    EXPECT_EQ(image.pixelColor(c.size.width() / 2, c.size.height() / 2), c.centre) << c.json;
+    EXPECT_EQ(image.pixelColor(0, c.size.height() - 1), c.centre) << c.json;
+  }
+}
+
+TEST_F(ViewScreenshotTest, FixturesThatCannotBeRenderedSayWhy) {
+  const char* refused[] = {
+      "",
+      "[]",
+      R"({"width":10})",
+      R"({"view":"Default View"})",
+      R"({"view":"DefaultView","module":"Orvanta.Foundation 1.0; import Evil"})",
+      R"({"view":"DefaultView","width":0})",
+      R"({"view":"DefaultView","height":100000})",
+      R"({"view":"DefaultView","fontScale":9})",
+      R"({"view":"DefaultView","theme":{"branding":{"appName":7}}})",
+  };
+  for (const char* json : refused) {
+    QString error;
+    EXPECT_EQ(ViewScreenshot::parseFixture(json, &error), std::nullopt) << json;
+    EXPECT_FALSE(error.isEmpty()) << json;
+  }
+
+  QString error;
+  auto fixture = ViewScreenshot::parseFixture(R"({"view":"NoSuchView"})", &error);
+  ASSERT_TRUE(fixture);
+  EXPECT_TRUE(ViewScreenshot::render(*engine_, *fixture, &error).isNull());
+  EXPECT_TRUE(error.contains("NoSuchView")) << error.toStdString();
+}
+
+}  // namespace
+}  // namespace orvanta
