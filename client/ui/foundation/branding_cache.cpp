@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "client/framework/file_io.h"
-#include "client/framework/path_utilities.h"
+#include "base/file_io.h"
+#include "base/path_utilities.h"
 #include "client/logging/logging.h"
 
 namespace orvanta {

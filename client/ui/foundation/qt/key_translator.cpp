@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "client/framework/localized.h"
+#include "client/framework/text/localized.h"
 
 namespace orvanta {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/framework/localized.h"
+#include "client/framework/text/localized.h"
 #include "client/ui/foundation/qt/test_gui_application.h"
 
 namespace orvanta {
