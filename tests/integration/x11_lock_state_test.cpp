@@ -1,83 +1,49 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "client/framework/screens/ov_screen_platform.h"
 #include "client/framework/screens/screens.h"
+#include "platform/ipc/bus.h"
+#include "platform/log/log.h"
 #include "platform/x11/lock_state.h"
+#include "platform/x11/screen_saver_query.h"
 #include "tests/integration/x11_test_support.h"
-
-#include <dbus/dbus.h>
 
 namespace orvanta {
 namespace {
 
-constexpr const char* kName = "org.freedesktop.ScreenSaver";
-
-// A stand-in for the desktop's screensaver: owns org.freedesktop.ScreenSaver on the session bus and answers
-// GetActive with `active`, until destroyed.
-class FakeScreenSaverService final {
+// The desktop's screensaver, played by a process of its own on the session bus (see screensaver_stub.cpp).
+class ScreenSaverProcess final {
  public:
-  bool start(std::string& error) {
-    DBusError dbusError;
-    dbus_error_init(&dbusError);
-    connection_ = dbus_bus_get_private(DBUS_BUS_SESSION, &dbusError);
-    if (connection_ == nullptr) {
-      error = std::string("no session bus: ") + (dbusError.message ? dbusError.message : "");
-      dbus_error_free(&dbusError);
+  bool start(std::string& error, std::vector<std::string> extra = {}) {
+    std::vector<std::string> argv = {ORVANTA_SCREENSAVER_STUB};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    if (!process_.start(argv, true)) {
+      error = "cannot start the screensaver stand-in";
       return false;
     }
-    dbus_connection_set_exit_on_disconnect(connection_, FALSE);
-    int reply = dbus_bus_request_name(connection_, kName, DBUS_NAME_FLAG_DO_NOT_QUEUE, &dbusError);
-    if (reply != DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
-      error = "cannot own org.freedesktop.ScreenSaver";
-      dbus_error_free(&dbusError);
+    auto line = process_.readLine(std::chrono::seconds(10));
+    if (line != "ready") {
+      error = "the screensaver stand-in said: " + line.value_or("nothing");
       return false;
     }
-    thread_ = std::thread([this] { serve(); });
     return true;
   }
 
-  ~FakeScreenSaverService() {
-    stop_ = true;
-    if (thread_.joinable())
-      thread_.join();
-    if (connection_ != nullptr) {
-      dbus_connection_close(connection_);
-      dbus_connection_unref(connection_);
-    }
+  // "true", "false" or "text"; returns once the stand-in has taken it.
+  bool answer(const std::string& value) {
+    return process_.writeLine(value) && process_.readLine(std::chrono::seconds(10)) == "ok";
   }
-
-  std::atomic<bool> active{false};
-  std::atomic<bool> answerWithText{false};
 
  private:
-  void serve() {
-    while (!stop_) {
-      dbus_connection_read_write(connection_, 100);
-      while (DBusMessage* message = dbus_connection_pop_message(connection_)) {
-        if (dbus_message_is_method_call(message, kName, "GetActive")) {
-          DBusMessage* reply = dbus_message_new_method_return(message);
-          if (answerWithText) {
-            const char* text = "yes";
-            dbus_message_append_args(reply, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
-          } else {
-            dbus_bool_t value = active ? TRUE : FALSE;
-            dbus_message_append_args(reply, DBUS_TYPE_BOOLEAN, &value, DBUS_TYPE_INVALID);
-          }
-          dbus_connection_send(connection_, reply, nullptr);
-          dbus_message_unref(reply);
-        }
-        dbus_message_unref(message);
-      }
-    }
-  }
-
-  DBusConnection* connection_ = nullptr;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
+  test::ChildProcess process_;
 };
 
 class X11LockStateTest : public testing::Test {
@@ -109,21 +75,21 @@ test::XvfbServer* X11LockStateTest::server_ = nullptr;
 std::string* X11LockStateTest::setupError_ = nullptr;
 
 TEST_F(X11LockStateTest, ScreenSaverServiceAnswersTheLockState) {
-  FakeScreenSaverService service;
+  ScreenSaverProcess service;
   std::string error;
   ASSERT_TRUE(service.start(error)) << error;
   EXPECT_FALSE(OVUtil::isScreenLocked());
-  service.active = true;
+  ASSERT_TRUE(service.answer("true"));
   EXPECT_TRUE(OVUtil::isScreenLocked());
-  service.active = false;
+  ASSERT_TRUE(service.answer("false"));
   EXPECT_FALSE(OVUtil::isScreenLocked());
 }
 
 TEST_F(X11LockStateTest, MalformedAnswerFallsBackToTheXServer) {
-  FakeScreenSaverService service;
+  ScreenSaverProcess service;
   std::string error;
   ASSERT_TRUE(service.start(error)) << error;
-  service.answerWithText = true;
+  ASSERT_TRUE(service.answer("text"));
   auto state = platform::makeX11LockState()->screenLocked();
   ASSERT_TRUE(state.has_value()) << "the XScreenSaver extension answers instead";
   EXPECT_FALSE(*state);
@@ -138,6 +104,60 @@ TEST_F(X11LockStateTest, WithoutTheServiceTheXScreenSaverExtensionDecides) {
   auto reset = test::runCommand({"xset", "s", "reset"});
   ASSERT_TRUE(reset.exited && reset.status == 0) << reset.output;
   EXPECT_EQ(lockState->screenLocked(), std::optional<bool>(false));
+}
+
+TEST_F(X11LockStateTest, AScreenSaverOfAnotherUserIsNotBelieved) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root to run the stand-in as another user";
+  // A bus that, unlike a session bus, lets other users connect, so that somebody else can own the name.
+  auto folder = std::filesystem::temp_directory_path() / ("orvanta-bus-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "bus.conf") << R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+)";
+  test::ChildProcess daemon;
+  ASSERT_TRUE(daemon.start(
+      {"dbus-daemon", "--config-file=" + (folder / "bus.conf").string(), "--nofork", "--print-address"}));
+  auto address = daemon.readLine(std::chrono::seconds(10));
+  ASSERT_TRUE(address.has_value());
+  std::string previous = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
+
+  ScreenSaverProcess stranger;
+  std::string error;
+  bool started = stranger.start(error, {"--user=65534:65534"}) && stranger.answer("true");
+  std::string openError;
+  auto bus = started ? platform::ipc::openSessionBus(&openError) : nullptr;
+  setenv("DBUS_SESSION_BUS_ADDRESS", previous.c_str(), 1);
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(started) << error;
+  ASSERT_NE(bus, nullptr) << openError;
+
+  auto owner = bus->credentials("org.freedesktop.ScreenSaver");
+  ASSERT_TRUE(owner.has_value());
+  EXPECT_EQ(owner->uid, 65534u);
+  std::mutex mutex;
+  std::vector<std::string> warnings;
+  platform::setLogSink([&](platform::LogLevel, std::string_view, std::string_view message) {
+    std::lock_guard lock(mutex);
+    warnings.emplace_back(message);
+  });
+  auto answer = platform::queryScreenSaverActive(*bus, getuid(), std::chrono::seconds(1));
+  platform::setLogSink({});
+  EXPECT_EQ(answer, std::nullopt);
+  EXPECT_EQ(warnings, std::vector<std::string>{"Ignoring org.freedesktop.ScreenSaver owned by another user"});
 }
 
 }  // namespace

@@ -40,14 +40,17 @@ std::string resolve(const std::string& program) {
   return program;
 }
 
-pid_t spawn(const std::vector<std::string>& argv, int outputFd, bool captureErrors) {
+pid_t spawn(const std::vector<std::string>& argv, int outputFd, bool captureErrors, int inputFd = -1) {
   std::vector<char*> args;
   for (const auto& arg : argv)
     args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (inputFd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+  else
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (outputFd >= 0) {
     posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
     if (captureErrors)
@@ -138,18 +141,58 @@ ChildProcess::~ChildProcess() {
   stop();
 }
 
-bool ChildProcess::start(const std::vector<std::string>& argv) {
+bool ChildProcess::start(const std::vector<std::string>& argv, bool withInput) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0)
     return false;
-  pid_ = spawn(argv, pipeFds[1], false);
-  close(pipeFds[1]);
-  if (pid_ < 0) {
+  int inputFds[2] = {-1, -1};
+  if (withInput && pipe2(inputFds, O_CLOEXEC) != 0) {
     close(pipeFds[0]);
+    close(pipeFds[1]);
     return false;
   }
+  pid_ = spawn(argv, pipeFds[1], false, inputFds[0]);
+  close(pipeFds[1]);
+  if (inputFds[0] >= 0)
+    close(inputFds[0]);
+  input_ = inputFds[1];
   output_ = pipeFds[0];
+  if (pid_ < 0) {
+    stop();
+    return false;
+  }
   return true;
+}
+
+bool ChildProcess::writeLine(const std::string& line) {
+  // A child that already ended must fail the write, not end the test process.
+  signal(SIGPIPE, SIG_IGN);
+  std::string text = line + "\n";
+  size_t written = 0;
+  while (input_ >= 0 && written < text.size()) {
+    ssize_t n = write(input_, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    written += static_cast<size_t>(n);
+  }
+  return input_ >= 0;
+}
+
+void ChildProcess::closeInput() {
+  if (input_ >= 0) {
+    close(input_);
+    input_ = -1;
+  }
+}
+
+std::optional<int> ChildProcess::waitExit(std::chrono::seconds timeout) {
+  int status = 0;
+  if (pid_ <= 0 || !waitFor(pid_, timeout, status))
+    return std::nullopt;
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::optional<std::string> ChildProcess::readLine(std::chrono::seconds timeout) {
@@ -180,6 +223,7 @@ std::optional<std::string> ChildProcess::readLine(std::chrono::seconds timeout) 
 }
 
 void ChildProcess::stop() {
+  closeInput();
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     int status = 0;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-// Peers for the X11 integration tests: child processes, a private Xvfb, a fake ScreenSaver service.
+// Peers for the integration tests: child processes and a private Xvfb.
 namespace orvanta::test {
 
 struct CommandResult {
@@ -29,15 +29,21 @@ class ChildProcess final {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  bool start(const std::vector<std::string>& argv);
+  // With `withInput`, the test writes the child's standard input (else it reads /dev/null).
+  bool start(const std::vector<std::string>& argv, bool withInput = false);
+  bool writeLine(const std::string& line);
+  void closeInput();
   // The next line of output, nothing when the child closed its output or the time ran out.
   std::optional<std::string> readLine(std::chrono::seconds timeout);
   // Ends the child with SIGTERM (SIGKILL after 10 s) and reaps it.
   void stop();
+  // Waits for the child to end by itself; its exit status (-1 when a signal ended it), nothing on time-out.
+  std::optional<int> waitExit(std::chrono::seconds timeout);
   pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
+  int input_ = -1;
   int output_ = -1;
   std::string buffer_;
 };

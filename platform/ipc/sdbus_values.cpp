@@ -1,0 +1,237 @@
+#include "platform/ipc/sdbus_values.h"
+
+#include <cstring>
+
+namespace platform::ipc::sdbus {
+
+namespace {
+
+std::string describe(int code) {
+  return std::strerror(-code);
+}
+
+int appendValue(sd_bus_message* message, const BusValue& value) {
+  switch (value.type()) {
+    case 'b': {
+      int flag = value.asBoolean() ? 1 : 0;
+      return sd_bus_message_append_basic(message, 'b', &flag);
+    }
+    case 'y': {
+      auto number = static_cast<std::uint8_t>(value.asUnsigned());
+      return sd_bus_message_append_basic(message, 'y', &number);
+    }
+    case 'n': {
+      auto number = static_cast<std::int16_t>(value.asSigned());
+      return sd_bus_message_append_basic(message, 'n', &number);
+    }
+    case 'q': {
+      auto number = static_cast<std::uint16_t>(value.asUnsigned());
+      return sd_bus_message_append_basic(message, 'q', &number);
+    }
+    case 'i':
+    case 'h': {
+      auto number = static_cast<std::int32_t>(value.asSigned());
+      return sd_bus_message_append_basic(message, value.type(), &number);
+    }
+    case 'u': {
+      auto number = static_cast<std::uint32_t>(value.asUnsigned());
+      return sd_bus_message_append_basic(message, 'u', &number);
+    }
+    case 'x': {
+      std::int64_t number = value.asSigned();
+      return sd_bus_message_append_basic(message, 'x', &number);
+    }
+    case 't': {
+      std::uint64_t number = value.asUnsigned();
+      return sd_bus_message_append_basic(message, 't', &number);
+    }
+    case 'd': {
+      double number = value.asReal();
+      return sd_bus_message_append_basic(message, 'd', &number);
+    }
+    case 's':
+    case 'o':
+    case 'g':
+      return sd_bus_message_append_basic(message, value.type(), value.asText().c_str());
+    case 'a':
+    case 'r':
+    case 'e':
+    case 'v': {
+      std::string contents;
+      if (value.type() == 'a')
+        contents = value.elementSignature();
+      else if (value.type() == 'v')
+        contents = value.children().empty() ? std::string() : value.children().front().signature();
+      else
+        contents = signatureOf(value.children());
+      int result = sd_bus_message_open_container(message, value.type(), contents.c_str());
+      if (result < 0)
+        return result;
+      for (const auto& child : value.children()) {
+        result = appendValue(message, child);
+        if (result < 0)
+          return result;
+      }
+      return sd_bus_message_close_container(message);
+    }
+    default:
+      return -EINVAL;
+  }
+}
+
+int readValue(sd_bus_message* message, char type, const char* contents, BusValue& value) {
+  int result = 0;
+  switch (type) {
+    case 'b': {
+      int flag = 0;
+      result = sd_bus_message_read_basic(message, 'b', &flag);
+      value = BusValue::boolean(flag != 0);
+      return result;
+    }
+    case 'y': {
+      std::uint8_t number = 0;
+      result = sd_bus_message_read_basic(message, 'y', &number);
+      value = BusValue::byte(number);
+      return result;
+    }
+    case 'n': {
+      std::int16_t number = 0;
+      result = sd_bus_message_read_basic(message, 'n', &number);
+      value = BusValue::int16(number);
+      return result;
+    }
+    case 'q': {
+      std::uint16_t number = 0;
+      result = sd_bus_message_read_basic(message, 'q', &number);
+      value = BusValue::uint16(number);
+      return result;
+    }
+    case 'i': {
+      std::int32_t number = 0;
+      result = sd_bus_message_read_basic(message, 'i', &number);
+      value = BusValue::int32(number);
+      return result;
+    }
+    case 'h': {
+      std::int32_t number = 0;
+      result = sd_bus_message_read_basic(message, 'h', &number);
+      value = BusValue::unixFd(number);
+      return result;
+    }
+    case 'u': {
+      std::uint32_t number = 0;
+      result = sd_bus_message_read_basic(message, 'u', &number);
+      value = BusValue::uint32(number);
+      return result;
+    }
+    case 'x': {
+      std::int64_t number = 0;
+      result = sd_bus_message_read_basic(message, 'x', &number);
+      value = BusValue::int64(number);
+      return result;
+    }
+    case 't': {
+      std::uint64_t number = 0;
+      result = sd_bus_message_read_basic(message, 't', &number);
+      value = BusValue::uint64(number);
+      return result;
+    }
+    case 'd': {
+      double number = 0;
+      result = sd_bus_message_read_basic(message, 'd', &number);
+      value = BusValue::real(number);
+      return result;
+    }
+    case 's':
+    case 'o':
+    case 'g': {
+      const char* text = nullptr;
+      result = sd_bus_message_read_basic(message, type, &text);
+      std::string copy = text != nullptr ? text : "";
+      value = type == 's'   ? BusValue::string(std::move(copy))
+              : type == 'o' ? BusValue::objectPath(std::move(copy))
+                            : BusValue::signatureText(std::move(copy));
+      return result;
+    }
+    case 'a':
+    case 'r':
+    case 'e':
+    case 'v': {
+      result = sd_bus_message_enter_container(message, type, contents);
+      if (result < 0)
+        return result;
+      std::vector<BusValue> children;
+      char childType = 0;
+      const char* childContents = nullptr;
+      while ((result = sd_bus_message_peek_type(message, &childType, &childContents)) > 0) {
+        BusValue child;
+        result = readValue(message, childType, childContents, child);
+        if (result < 0)
+          return result;
+        children.push_back(std::move(child));
+      }
+      if (result < 0)
+        return result;
+      result = sd_bus_message_exit_container(message);
+      if (result < 0)
+        return result;
+      std::string signature = contents != nullptr ? contents : "";
+      switch (type) {
+        case 'a':
+          value = BusValue::array(std::move(signature), std::move(children));
+          break;
+        case 'r':
+          value = BusValue::structure(std::move(children));
+          break;
+        case 'e':
+          if (children.size() != 2)
+            return -EBADMSG;
+          value = BusValue::dictEntry(std::move(children[0]), std::move(children[1]));
+          break;
+        default:
+          if (children.size() != 1)
+            return -EBADMSG;
+          value = BusValue::variant(std::move(children[0]));
+          break;
+      }
+      return 1;
+    }
+    default:
+      return -EBADMSG;
+  }
+}
+
+}  // namespace
+
+bool appendValues(sd_bus_message* message, const std::vector<BusValue>& values, std::string& error) {
+  for (const auto& value : values) {
+    int result = appendValue(message, value);
+    if (result < 0) {
+      error = "cannot append a value of signature \"" + value.signature() + "\": " + describe(result);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool readValues(sd_bus_message* message, std::vector<BusValue>& values, std::string& error) {
+  values.clear();
+  char type = 0;
+  const char* contents = nullptr;
+  int result = 0;
+  while ((result = sd_bus_message_peek_type(message, &type, &contents)) > 0) {
+    BusValue value;
+    result = readValue(message, type, contents, value);
+    if (result < 0)
+      break;
+    values.push_back(std::move(value));
+  }
+  if (result < 0) {
+    values.clear();
+    error = "cannot read the message body: " + describe(result);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform::ipc::sdbus

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/ipc/bus.h"
+#include "tests/support/eventually.h"
+#include "tests/support/private_session_bus.h"
+
+namespace platform::ipc {
+namespace {
+
+using orvanta::test::eventually;
+
+const SignalMatch kMatch{"/com/orvanta/test", "com.orvanta.test", "Changed"};
+const SignalMatch kMarker{"/com/orvanta/test", "com.orvanta.test", "Marker"};
+
+class Inbox final {
+ public:
+  SignalHandler handler() {
+    return [this](const SignalMessage& message) {
+      std::lock_guard lock(mutex_);
+      messages_.push_back(message);
+    };
+  }
+  std::vector<SignalMessage> messages() const {
+    std::lock_guard lock(mutex_);
+    return messages_;
+  }
+  size_t size() const { return messages().size(); }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<SignalMessage> messages_;
+};
+
+class SessionBusTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    daemon_ = std::make_unique<orvanta::test::PrivateSessionBus>();
+    if (!daemon_->running())
+      GTEST_SKIP() << "dbus-daemon could not be started";
+  }
+
+  std::shared_ptr<Bus> open() {
+    std::string error;
+    auto bus = openSessionBus(&error);
+    EXPECT_NE(bus, nullptr) << error;
+    return bus;
+  }
+
+  std::unique_ptr<orvanta::test::PrivateSessionBus> daemon_;
+};
+
+TEST_F(SessionBusTest, SignalsCarryTheirValuesAndTheSendersCredentialsToEverySubscriber) {
+  auto sender = open();
+  auto receiver = open();
+  ASSERT_TRUE(sender && receiver);
+  EXPECT_EQ(sender->uniqueName().rfind(":", 0), 0u);
+  Inbox atSender;
+  Inbox atReceiver;
+  auto own = sender->subscribeSignal(kMatch, atSender.handler());
+  auto other = receiver->subscribeSignal(kMatch, atReceiver.handler());
+  ASSERT_TRUE(own && other);
+
+  std::vector<BusValue> arguments = {BusValue::stringVariantDictionary({
+      {"text", BusValue::string("Grüße \"quoted\"")},
+      {"number", BusValue::int64(-9007199254740993)},
+      {"flag", BusValue::boolean(true)},
+      {"nested", BusValue::structure({BusValue::uint32(7), BusValue::array("d", {BusValue::real(0.5)})})},
+  })};
+  ASSERT_TRUE(sender->emitSignal(kMatch.path, kMatch.interface, kMatch.member, arguments));
+
+  for (const auto* inbox : {&atSender, &atReceiver}) {
+    ASSERT_TRUE(eventually([&] { return inbox->size() == 1; }));
+    auto message = inbox->messages().front();
+    EXPECT_EQ(message.sender, sender->uniqueName());
+    EXPECT_EQ(message.member, "Changed");
+    EXPECT_TRUE(message.argumentsRead);
+    EXPECT_EQ(message.arguments, arguments);
+    ASSERT_TRUE(message.senderCredentials.has_value());
+    EXPECT_EQ(message.senderCredentials->uid, getuid());
+    EXPECT_EQ(message.senderCredentials->pid, getpid());
+  }
+}
+
+TEST_F(SessionBusTest, NothingArrivesOnceASubscriptionIsReleased) {
+  auto bus = open();
+  ASSERT_TRUE(bus);
+  Inbox changed;
+  Inbox markers;
+  auto subscription = bus->subscribeSignal(kMatch, changed.handler());
+  auto marker = bus->subscribeSignal(kMarker, markers.handler());
+  bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {});
+  ASSERT_TRUE(eventually([&] { return changed.size() == 1; }));
+
+  subscription.reset();
+  bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {});
+  bus->emitSignal(kMarker.path, kMarker.interface, kMarker.member, {});
+  ASSERT_TRUE(eventually([&] { return markers.size() == 1; }));
+  EXPECT_EQ(changed.size(), 1u);
+}
+
+TEST_F(SessionBusTest, MethodCallsFromAnyThreadReachTheExportedObject) {
+  auto server = open();
+  auto client = open();
+  ASSERT_TRUE(server && client);
+  ASSERT_TRUE(server->requestName("com.orvanta.TestService"));
+  EXPECT_FALSE(client->requestName("com.orvanta.TestService"));
+  auto object = server->exportObject("/com/orvanta/test", "com.orvanta.test", [](const IncomingCall& call) {
+    if (call.member == "Slow") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      return MethodResult{};
+    }
+    if (call.member != "Echo")
+      return MethodResult::failure(kErrorUnknownMethod, "no " + call.member);
+    MethodResult result;
+    result.arguments = call.arguments;
+    return result;
+  });
+  ASSERT_TRUE(object);
+  EXPECT_EQ(client->nameOwner("com.orvanta.TestService"), server->uniqueName());
+  auto credentials = client->credentials("com.orvanta.TestService");
+  ASSERT_TRUE(credentials.has_value());
+  EXPECT_EQ(credentials->uid, getuid());
+  EXPECT_EQ(credentials->pid, getpid());
+  EXPECT_EQ(client->nameOwner("com.orvanta.Nobody"), std::nullopt);
+  EXPECT_EQ(client->credentials("com.orvanta.Nobody"), std::nullopt);
+
+  const MethodCall echo{"com.orvanta.TestService",
+                        "/com/orvanta/test",
+                        "com.orvanta.test",
+                        "Echo",
+                        {BusValue::string("hello"), BusValue::boolean(false)}};
+  auto answer = client->call(echo, std::chrono::seconds(5));
+  ASSERT_TRUE(answer.ok()) << answer.errorName << ": " << answer.errorMessage;
+  EXPECT_EQ(answer.arguments, echo.arguments);
+
+  // From the bus thread itself, inside a signal handler.
+  std::atomic<bool> answeredInHandler{false};
+  auto inHandler = client->subscribeSignal(kMatch, [&](const SignalMessage&) {
+    answeredInHandler = client->call(echo, std::chrono::seconds(5)).ok();
+  });
+  client->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {});
+  EXPECT_TRUE(eventually([&] { return answeredInHandler.load(); }));
+
+  auto unknown =
+      client->call({"com.orvanta.TestService", "/com/orvanta/test", "com.orvanta.test", "Nope", {}},
+                   std::chrono::seconds(5));
+  EXPECT_EQ(unknown.errorName, kErrorUnknownMethod);
+  auto slow = client->call({"com.orvanta.TestService", "/com/orvanta/test", "com.orvanta.test", "Slow", {}},
+                           std::chrono::milliseconds(50));
+  EXPECT_FALSE(slow.ok());
+}
+
+TEST_F(SessionBusTest, AConnectionMayBeReleasedInsideItsOwnHandler) {
+  auto bus = open();
+  ASSERT_TRUE(bus);
+  std::atomic<bool> released{false};
+  std::shared_ptr<Bus> holder = bus;
+  std::unique_ptr<BusRegistration> subscription;
+  subscription = bus->subscribeSignal(kMatch, [&](const SignalMessage&) {
+    subscription.reset();
+    holder.reset();
+    released = true;
+  });
+  bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {});
+  bus.reset();
+  EXPECT_TRUE(eventually([&] { return released.load(); }));
+}
+
+TEST_F(SessionBusTest, ALostBusFailsEveryLaterOperationAtOnce) {
+  auto bus = open();
+  ASSERT_TRUE(bus);
+  daemon_.reset();
+  EXPECT_TRUE(eventually([&] { return !bus->connected(); }));
+  EXPECT_FALSE(bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {}));
+  EXPECT_EQ(bus->subscribeSignal(kMatch, [](const SignalMessage&) {}), nullptr);
+  EXPECT_FALSE(
+      bus->call({"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId", {}},
+                std::chrono::seconds(1))
+          .ok());
+}
+
+}  // namespace
+}  // namespace platform::ipc

@@ -1,0 +1,26 @@
+#include "platform/ipc/shared_session_bus.h"
+
+#include <mutex>
+
+#include "platform/log/log.h"
+
+namespace platform::ipc {
+
+std::shared_ptr<Bus> sharedSessionBus() {
+  // Never destroyed: the connection's thread may still deliver while other statics are torn down at exit.
+  static auto* mutex = new std::mutex;
+  static auto* bus = new std::shared_ptr<Bus>;
+  static bool reported = false;
+  std::lock_guard lock(*mutex);
+  if (*bus && (*bus)->connected())
+    return *bus;
+  std::string error;
+  *bus = openSessionBus(&error);
+  if (!*bus && !reported) {
+    log(LogLevel::warning, "D-Bus", "No session bus: " + error);
+    reported = true;
+  }
+  return *bus;
+}
+
+}  // namespace platform::ipc
