@@ -57,11 +57,16 @@ int appendValue(sd_bus_message* message, const BusValue& value) {
     case 'r':
     case 'e':
     case 'v': {
+      // D-Bus has no empty structure, and a dictionary entry holds exactly a key and a value.
+      const auto members = value.children().size();
+      if ((value.type() == 'r' && members == 0) || (value.type() == 'e' && members != 2) ||
+          (value.type() == 'v' && members != 1))
+        return -EINVAL;
       std::string contents;
       if (value.type() == 'a')
         contents = value.elementSignature();
       else if (value.type() == 'v')
-        contents = value.children().empty() ? std::string() : value.children().front().signature();
+        contents = value.children().front().signature();
       else
         contents = signatureOf(value.children());
       int result = sd_bus_message_open_container(message, value.type(), contents.c_str());

@@ -87,6 +87,15 @@ TEST_F(SessionBusTest, SignalsCarryTheirValuesAndTheSendersCredentialsToEverySub
   }
 }
 
+TEST_F(SessionBusTest, ValuesTheBusCannotCarryAreRefusedBeforeSending) {
+  auto bus = open();
+  ASSERT_TRUE(bus);
+  for (const auto& value : {BusValue::structure({}), BusValue::array("s", {BusValue::int32(1)}),
+                            BusValue::objectPath("not a path"), BusValue()})
+    EXPECT_FALSE(bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {value})) << value.signature();
+  EXPECT_TRUE(bus->connected());
+}
+
 TEST_F(SessionBusTest, NothingArrivesOnceASubscriptionIsReleased) {
   auto bus = open();
   ASSERT_TRUE(bus);
