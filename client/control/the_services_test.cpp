@@ -15,7 +15,7 @@
 #include "client/backend/backend_service.h"
 #include "client/collaboration/enhanced_logging_service.h"
 #include "client/collaboration/laser_pointer_service.h"
-#include "client/control/inter_process_communication_service.h"
+#include "client/control/ipc/inter_process_communication_service.h"
 #include "client/filetransfer/file_transfer_service.h"
 #include "client/framework/controllers/controller_base.h"
 #include "client/framework/registry/the_data_model_service.h"
@@ -71,6 +71,14 @@ class Stepless : public ServiceBase, public Protocol {
   Stepless(std::string name, Journal& journal) { journal.add("create " + name); }
 };
 
+class SteplessInterProcessCommunication final : public Stepless<InterProcessCommunicationService> {
+ public:
+  using Stepless::Stepless;
+  void post(InterProcessMessageName, InterProcessPayload) override {}
+  void subscribe(InterProcessMessageName, InterProcessCallback) override {}
+  void unsubscribe(InterProcessMessageName) override {}
+};
+
 class RecordingController final : public Recording<ControllerService> {
  public:
   using Recording::Recording;
@@ -113,7 +121,7 @@ struct Registry {
     };
     factories.communication = make<RecordingCommunication, CommunicationService>("communication");
     factories.interProcessCommunication =
-        make<Stepless<InterProcessCommunicationService>, InterProcessCommunicationService>("ipc");
+        make<SteplessInterProcessCommunication, InterProcessCommunicationService>("ipc");
     factories.media = make<Recording<MediaService>, MediaService>("media");
     factories.laserPointer = make<Stepless<LaserPointerService>, LaserPointerService>("laserPointer");
     factories.controller = make<RecordingController, ControllerService>("controller");

@@ -1,12 +1,17 @@
 #include "client/control/app/core_services.h"
 
-#include <memory>
+#include <unistd.h>
 
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "base/thread_dispatch_queue.h"
 #include "client/backend/placeholder_backend_service.h"
 #include "client/collaboration/placeholder_enhanced_logging_service.h"
 #include "client/collaboration/placeholder_laser_pointer_service.h"
 #include "client/control/app/the_controller_factory.h"
-#include "client/control/placeholder_inter_process_communication_service.h"
+#include "client/control/ipc/the_inter_process_communication_service.h"
 #include "client/filetransfer/placeholder_file_transfer_service.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "client/framework/registry/the_data_model_service.h"
@@ -16,8 +21,31 @@
 #include "client/transport/placeholder_socket_service.h"
 #include "client/transport/the_transport_services.h"
 #include "client/ui/dialogs/placeholder_accessibility_service.h"
+#include "platform/ipc/shared_session_bus.h"
 
 namespace orvanta {
+
+namespace {
+
+// The agent is installed beside the client; nothing when our own executable cannot be read.
+std::optional<std::filesystem::path> installedAgentExecutable() {
+  std::error_code error;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error)
+    return std::nullopt;
+  return self.parent_path() / "OrvantaTarsel";
+}
+
+std::shared_ptr<InterProcessCommunicationService> makeInterProcessCommunicationService() {
+  // Callbacks run one at a time on a queue of their own until the program's main queue exists.
+  auto queue = std::make_shared<ThreadDispatchQueue>("Inter-Process Messages");
+  Executor onQueue = [queue](std::function<void()> task) { queue->async(std::move(task)); };
+  return std::make_shared<TheInterProcessCommunicationService>(
+      platform::ipc::sharedSessionBus(), std::move(onQueue),
+      InterProcessSenderCheck::forClient(installedAgentExecutable()), "Orvanta");
+}
+
+}  // namespace
 
 ServiceFactories coreServiceFactories() {
   ServiceFactories factories;
@@ -33,8 +61,7 @@ ServiceFactories coreServiceFactories() {
     return ServiceEntry<CommunicationService>::of(std::make_shared<PlaceholderCommunicationService>());
   };
   factories.interProcessCommunication = [] {
-    return ServiceEntry<InterProcessCommunicationService>::of(
-        std::make_shared<PlaceholderInterProcessCommunicationService>());
+    return ServiceEntry<InterProcessCommunicationService>::of(makeInterProcessCommunicationService());
   };
   factories.media = [] {
     return ServiceEntry<MediaService>::of(std::make_shared<PlaceholderMediaService>());
