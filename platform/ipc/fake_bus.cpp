@@ -19,14 +19,13 @@ struct FakeBusHub::Object final {
 
 namespace {
 
+// Runs its removal when destroyed.
 class HubRegistration final : public BusRegistration {
  public:
-  HubRegistration(std::weak_ptr<FakeBusHub> hub, std::function<void()> remove)
-      : hub_(std::move(hub)), remove_(std::move(remove)) {}
+  explicit HubRegistration(std::function<void()> remove) : remove_(std::move(remove)) {}
   ~HubRegistration() override { remove_(); }
 
  private:
-  std::weak_ptr<FakeBusHub> hub_;
   std::function<void()> remove_;
 };
 
@@ -174,7 +173,7 @@ std::unique_ptr<BusRegistration> FakeBus::subscribeSignal(SignalMatch match, Sig
         FakeBusHub::Subscription{uniqueName_, std::move(match), std::move(handler)});
   });
   std::weak_ptr<FakeBusHub> weakHub = hub_;
-  return std::make_unique<HubRegistration>(weakHub, [weakHub, id] {
+  return std::make_unique<HubRegistration>([weakHub, id] {
     if (auto hub = weakHub.lock())
       hub->runSync([&] { hub->subscriptions_.erase(id); });
   });
@@ -251,7 +250,7 @@ std::unique_ptr<BusRegistration> FakeBus::exportObject(const std::string& path,
         FakeBusHub::Object{uniqueName_, path, interface, std::move(handler)});
   });
   std::weak_ptr<FakeBusHub> weakHub = hub_;
-  return std::make_unique<HubRegistration>(weakHub, [weakHub, id] {
+  return std::make_unique<HubRegistration>([weakHub, id] {
     if (auto hub = weakHub.lock())
       hub->runSync([&] { hub->objects_.erase(id); });
   });

@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -439,8 +440,14 @@ class SlotRegistration final : public BusRegistration {
  public:
   SlotRegistration(std::weak_ptr<Core> core, std::uint64_t id) : core_(std::move(core)), id_(id) {}
   ~SlotRegistration() override {
-    if (auto core = core_.lock())
-      core->run([&core = *core, id = id_] { return core.removeSlot(id), true; }, false);
+    if (auto core = core_.lock()) {
+      core->run(
+          [&core = *core, id = id_] {
+            core.removeSlot(id);
+            return true;
+          },
+          false);
+    }
   }
 
  private:
