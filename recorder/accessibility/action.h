@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace kestrix {
+
+// An action an element can perform.
+enum class Action {
+  press,
+  increment,
+  decrement,
+  confirm,
+  pick,
+  cancel,
+  raise,
+  showMenu,
+  delete_,
+  showAlternateUI,
+  showDefaultUI,
+};
+
+extern const std::array<std::string_view, 11> kActionRawValues;
+
+inline std::string_view rawValue(Action value) {
+  return kActionRawValues[static_cast<std::size_t>(value)];
+}
+
+// Exact, case-sensitive match; any other text is no value.
+std::optional<Action> actionFromRaw(std::string_view raw);
+
+}  // namespace kestrix

@@ -1,0 +1,44 @@
+#include "recorder/accessibility/subrole.h"
+
+#include "recorder/accessibility/raw_name_table.h"
+
+namespace kestrix {
+
+const std::array<std::string_view, 29> kSubroleRawValues = {
+    "AXUnknown",
+    "AXCloseButton",
+    "AXZoomButton",
+    "AXMinimizeButton",
+    "AXToolbarButton",
+    "AXTableRow",
+    "AXOutlineRow",
+    "AXSecureTextField",
+    "AXStandardWindow",
+    "AXDialog",
+    "AXSystemDialog",
+    "AXFloatingWindow",
+    "AXSystemFloatingWindow",
+    "AXIncrementArrow",
+    "AXDecrementArrow",
+    "AXIncrementPage",
+    "AXDecrementPage",
+    "AXSearchField",
+    "AXTextAttachment",
+    "AXTextLink",
+    "AXTimeline",
+    "AXSortButton",
+    "AXRatingIndicator",
+    "AXContentList",
+    "AXDefinitionList",
+    "AXFullScreenButton",
+    "AXToggle",
+    "AXSwitch",
+    "AXDescriptionList",
+};
+
+std::optional<Subrole> subroleFromRaw(std::string_view raw) {
+  static const RawNameTable<Subrole, 29> table(kSubroleRawValues);
+  return table.find(raw);
+}
+
+}  // namespace kestrix

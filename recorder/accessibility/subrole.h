@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace kestrix {
+
+// The subrole of an element.
+enum class Subrole {
+  unknown,
+  closeButton,
+  zoomButton,
+  minimizeButton,
+  toolbarButton,
+  tableRow,
+  outlineRow,
+  secureTextField,
+  standardWindow,
+  dialog,
+  systemDialog,
+  floatingWindow,
+  systemFloatingWindow,
+  incrementArrow,
+  decrementArrow,
+  incrementPage,
+  decrementPage,
+  searchField,
+  textAttachment,
+  textLink,
+  timeline,
+  sortButton,
+  ratingIndicator,
+  contentList,
+  definitionList,
+  fullScreenButton,
+  toggle,
+  switchSubrole,
+  descriptionList,
+};
+
+extern const std::array<std::string_view, 29> kSubroleRawValues;
+
+inline std::string_view rawValue(Subrole value) {
+  return kSubroleRawValues[static_cast<std::size_t>(value)];
+}
+
+// Exact, case-sensitive match; any other text is no value.
+std::optional<Subrole> subroleFromRaw(std::string_view raw);
+
+}  // namespace kestrix
