@@ -1,5 +1,6 @@
 #include "recorder/filters/ov_shared_display_filter.h"
 
+#include <atomic>
 #include <thread>
 
 #include <gtest/gtest.h>
