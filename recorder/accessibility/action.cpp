@@ -1,6 +1,6 @@
 #include "recorder/accessibility/action.h"
 
-#include "recorder/accessibility/raw_name_table.h"
+#include "base/raw_values.h"
 
 namespace kestrix {
 
@@ -10,8 +10,7 @@ const std::array<std::string_view, 11> kActionRawValues = {
 };
 
 std::optional<Action> actionFromRaw(std::string_view raw) {
-  static const RawNameTable<Action, 11> table(kActionRawValues);
-  return table.find(raw);
+  return orvanta::caseFromRawValue<Action>(kActionRawValues, raw);
 }
 
 }  // namespace kestrix

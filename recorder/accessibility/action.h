@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/raw_values.h"
+
 namespace kestrix {
 
 // An action an element can perform.
@@ -25,7 +27,7 @@ enum class Action {
 extern const std::array<std::string_view, 11> kActionRawValues;
 
 inline std::string_view rawValue(Action value) {
-  return kActionRawValues[static_cast<std::size_t>(value)];
+  return orvanta::rawValueIn(kActionRawValues, value);
 }
 
 // Exact, case-sensitive match; any other text is no value.

@@ -1,6 +1,6 @@
 #include "recorder/accessibility/attribute.h"
 
-#include "recorder/accessibility/raw_name_table.h"
+#include "base/raw_values.h"
 
 namespace kestrix {
 
@@ -166,8 +166,7 @@ const std::array<std::string_view, 158> kAttributeRawValues = {
 };
 
 std::optional<Attribute> attributeFromRaw(std::string_view raw) {
-  static const RawNameTable<Attribute, 158> table(kAttributeRawValues);
-  return table.find(raw);
+  return orvanta::caseFromRawValue<Attribute>(kAttributeRawValues, raw);
 }
 
 }  // namespace kestrix

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/raw_values.h"
+
 namespace kestrix {
 
 // An attribute name of the accessibility interface.
@@ -172,7 +174,7 @@ enum class Attribute {
 extern const std::array<std::string_view, 158> kAttributeRawValues;
 
 inline std::string_view rawValue(Attribute value) {
-  return kAttributeRawValues[static_cast<std::size_t>(value)];
+  return orvanta::rawValueIn(kAttributeRawValues, value);
 }
 
 // Exact, case-sensitive match; any other text is no value.

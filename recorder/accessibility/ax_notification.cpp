@@ -1,6 +1,6 @@
 #include "recorder/accessibility/ax_notification.h"
 
-#include "recorder/accessibility/raw_name_table.h"
+#include "base/raw_values.h"
 
 namespace kestrix {
 
@@ -43,8 +43,7 @@ const std::array<std::string_view, 35> kAXNotificationRawValues = {
 };
 
 std::optional<AXNotification> axNotificationFromRaw(std::string_view raw) {
-  static const RawNameTable<AXNotification, 35> table(kAXNotificationRawValues);
-  return table.find(raw);
+  return orvanta::caseFromRawValue<AXNotification>(kAXNotificationRawValues, raw);
 }
 
 }  // namespace kestrix

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/raw_values.h"
+
 namespace kestrix {
 
 // A notification of the accessibility interface.
@@ -49,7 +51,7 @@ enum class AXNotification {
 extern const std::array<std::string_view, 35> kAXNotificationRawValues;
 
 inline std::string_view rawValue(AXNotification value) {
-  return kAXNotificationRawValues[static_cast<std::size_t>(value)];
+  return orvanta::rawValueIn(kAXNotificationRawValues, value);
 }
 
 // Exact, case-sensitive match; any other text is no value.

@@ -1,6 +1,6 @@
 #include "recorder/accessibility/role.h"
 
-#include "recorder/accessibility/raw_name_table.h"
+#include "base/raw_values.h"
 
 namespace kestrix {
 
@@ -63,8 +63,7 @@ const std::array<std::string_view, 55> kRoleRawValues = {
 };
 
 std::optional<Role> roleFromRaw(std::string_view raw) {
-  static const RawNameTable<Role, 55> table(kRoleRawValues);
-  return table.find(raw);
+  return orvanta::caseFromRawValue<Role>(kRoleRawValues, raw);
 }
 
 }  // namespace kestrix

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/raw_values.h"
+
 namespace kestrix {
 
 // The role of an element.
@@ -69,7 +71,7 @@ enum class Role {
 extern const std::array<std::string_view, 55> kRoleRawValues;
 
 inline std::string_view rawValue(Role value) {
-  return kRoleRawValues[static_cast<std::size_t>(value)];
+  return orvanta::rawValueIn(kRoleRawValues, value);
 }
 
 // Exact, case-sensitive match; any other text is no value.

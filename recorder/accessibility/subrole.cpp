@@ -1,6 +1,6 @@
 #include "recorder/accessibility/subrole.h"
 
-#include "recorder/accessibility/raw_name_table.h"
+#include "base/raw_values.h"
 
 namespace kestrix {
 
@@ -37,8 +37,7 @@ const std::array<std::string_view, 29> kSubroleRawValues = {
 };
 
 std::optional<Subrole> subroleFromRaw(std::string_view raw) {
-  static const RawNameTable<Subrole, 29> table(kSubroleRawValues);
-  return table.find(raw);
+  return orvanta::caseFromRawValue<Subrole>(kSubroleRawValues, raw);
 }
 
 }  // namespace kestrix

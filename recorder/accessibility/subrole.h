@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/raw_values.h"
+
 namespace kestrix {
 
 // The subrole of an element.
@@ -43,7 +45,7 @@ enum class Subrole {
 extern const std::array<std::string_view, 29> kSubroleRawValues;
 
 inline std::string_view rawValue(Subrole value) {
-  return kSubroleRawValues[static_cast<std::size_t>(value)];
+  return orvanta::rawValueIn(kSubroleRawValues, value);
 }
 
 // Exact, case-sensitive match; any other text is no value.

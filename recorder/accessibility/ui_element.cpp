@@ -4,19 +4,15 @@
 #include <cstdio>
 #include <sstream>
 
+#include "base/synchronized.h"
 #include "recorder/accessibility/system_wide_element.h"
 #include "recorder/diagnostics/ov_developer_logger.h"
 
 namespace kestrix {
 namespace {
 
-struct InstalledBackend {
-  std::mutex lock;
-  std::shared_ptr<platform::AccessibilityBackend> backend;
-};
-
-InstalledBackend& installed() {
-  static auto* holder = new InstalledBackend;
+orvanta::Synchronized<std::shared_ptr<platform::AccessibilityBackend>>& installed() {
+  static auto* holder = new orvanta::Synchronized<std::shared_ptr<platform::AccessibilityBackend>>;
   return *holder;
 }
 
@@ -41,13 +37,11 @@ UIElement::UIElement(std::shared_ptr<platform::AccessibilityBackend> backend, pl
     : backend_(std::move(backend)), element_(std::move(element)) {}
 
 void UIElement::installBackend(std::shared_ptr<platform::AccessibilityBackend> backend) {
-  std::lock_guard<std::mutex> guard(installed().lock);
-  installed().backend = std::move(backend);
+  installed().set(std::move(backend));
 }
 
 std::shared_ptr<platform::AccessibilityBackend> UIElement::installedBackend() {
-  std::lock_guard<std::mutex> guard(installed().lock);
-  return installed().backend;
+  return installed().get();
 }
 
 bool UIElement::isProcessTrusted(bool withPrompt) {

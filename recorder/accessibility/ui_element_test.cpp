@@ -142,7 +142,9 @@ TEST_F(UIElementTest, TextFormsOfOtherElements) {
   EXPECT_EQ(desktop_.element("blank-child")->description(), "<UIElementNoRole \"<blank-child>\" (pid=100)>");
   auto gone =
       std::make_shared<UIElement>(desktop_.sharedBackend(), desktop_.backend().applicationElement(4242));
-  EXPECT_EQ(gone->description(), "<InvalidUIElement \"<application pid 4242>\" (pid=?" "?)>");
+  EXPECT_EQ(gone->description(),
+            "<InvalidUIElement \"<application pid 4242>\" (pid=?"
+            "?)>");
   EXPECT_EQ(gone->inspect(), "InvalidUIElement");
   EXPECT_THAT(desktop_.element("print")->inspect(), testing::HasSubstr("AXTitle: \"Print\""));
 }

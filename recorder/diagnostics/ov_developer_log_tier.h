@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/raw_values.h"
+
 namespace kestrix {
 
 // A tier of the developer log; the raw value is also the log category. Tiers order by their raw value as
@@ -22,7 +24,7 @@ inline constexpr std::array<std::string_view, 5> kOVDeveloperLogTierPrefixes = {
     "[Signalling]", "[HTTP]", "[Webrtc]", "[RawSocket]", "[EnhancedLogging]"};
 
 constexpr std::string_view rawValue(OVDeveloperLogTier tier) {
-  return kOVDeveloperLogTierRawValues[static_cast<std::size_t>(tier)];
+  return orvanta::rawValueIn(kOVDeveloperLogTierRawValues, tier);
 }
 
 // The tag that starts each line of the tier.
@@ -31,11 +33,7 @@ constexpr std::string_view linePrefix(OVDeveloperLogTier tier) {
 }
 
 constexpr std::optional<OVDeveloperLogTier> developerLogTierFromRaw(std::string_view raw) {
-  for (std::size_t i = 0; i < kOVDeveloperLogTierRawValues.size(); ++i) {
-    if (kOVDeveloperLogTierRawValues[i] == raw)
-      return static_cast<OVDeveloperLogTier>(i);
-  }
-  return std::nullopt;
+  return orvanta::caseFromRawValue<OVDeveloperLogTier>(kOVDeveloperLogTierRawValues, raw);
 }
 
 struct OVDeveloperLogTierOrder {

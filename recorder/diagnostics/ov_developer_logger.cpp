@@ -5,7 +5,7 @@
 #include <systemd/sd-journal.h>
 
 #include <algorithm>
-#include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace kestrix {
@@ -57,6 +57,14 @@ std::shared_ptr<DeveloperLogSink> makeJournalDeveloperLogSink() {
 OVDeveloperLogger::OVDeveloperLogger(std::shared_ptr<DeveloperLogSink> sink, std::string subsystem)
     : sink_(std::move(sink)), subsystem_(std::move(subsystem)) {}
 
+namespace {
+
+bool contains(const std::vector<OVDeveloperLogTier>& tiers, OVDeveloperLogTier tier) {
+  return std::find(tiers.begin(), tiers.end(), tier) != tiers.end();
+}
+
+}  // namespace
+
 OVDeveloperLogger& OVDeveloperLogger::log() {
   // Never destroyed: lines may still be written from other threads while the process ends.
   static auto* shared = new OVDeveloperLogger(makeJournalDeveloperLogSink());
@@ -64,33 +72,25 @@ OVDeveloperLogger& OVDeveloperLogger::log() {
 }
 
 std::vector<OVDeveloperLogTier> OVDeveloperLogger::developerTiers() const {
-  std::lock_guard<std::mutex> guard(lock_);
-  return developerTiers_;
+  return developerTiers_.get();
 }
 
 void OVDeveloperLogger::setDeveloperTiers(std::vector<OVDeveloperLogTier> tiers) {
-  std::lock_guard<std::mutex> guard(lock_);
-  developerTiers_ = std::move(tiers);
+  developerTiers_.set(std::move(tiers));
 }
 
 bool OVDeveloperLogger::isEnabled(OVDeveloperLogTier tier) const {
-  std::lock_guard<std::mutex> guard(lock_);
-  return std::find(developerTiers_.begin(), developerTiers_.end(), tier) != developerTiers_.end();
+  return contains(developerTiers_.get(), tier);
 }
 
 void OVDeveloperLogger::setSink(std::shared_ptr<DeveloperLogSink> sink) {
-  std::lock_guard<std::mutex> guard(lock_);
-  sink_ = std::move(sink);
+  sink_.set(std::move(sink));
 }
 
 void OVDeveloperLogger::log(OVDeveloperLogTier tier, std::string_view message) {
-  std::shared_ptr<DeveloperLogSink> sink;
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (std::find(developerTiers_.begin(), developerTiers_.end(), tier) == developerTiers_.end())
-      return;
-    sink = sink_;
-  }
+  if (!isEnabled(tier))
+    return;
+  auto sink = sink_.get();
   if (!sink)
     return;
   std::string line = onMainThread() ? "\xF0\x9F\x94\xB4 [UI]" : "\xF0\x9F\x94\xB5 [BG]";

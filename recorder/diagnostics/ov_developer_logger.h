@@ -1,11 +1,11 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/synchronized.h"
 #include "recorder/diagnostics/ov_developer_log_tier.h"
 
 namespace kestrix {
@@ -23,8 +23,8 @@ std::shared_ptr<DeveloperLogSink> makeJournalDeveloperLogSink();
 // Diagnostic lines of the recorder, tagged with a tier; only lines of the tiers switched on are written. A
 // line reads "<thread marker><tier prefix> <message>", the marker telling the main thread ("🔴 [UI]") from
 // others
-// ("🔵 [BG]"). Thread-safe: the tier list and the sink are read and changed under one lock, and the sink is
-// called outside it.
+// ("🔵 [BG]"). Thread-safe: the tier list and the sink are each read and replaced whole under their own lock; the
+// sink is called outside it.
 class OVDeveloperLogger {
  public:
   explicit OVDeveloperLogger(std::shared_ptr<DeveloperLogSink> sink,
@@ -47,9 +47,8 @@ class OVDeveloperLogger {
   static void setMainThread();
 
  private:
-  mutable std::mutex lock_;
-  std::shared_ptr<DeveloperLogSink> sink_;
-  std::vector<OVDeveloperLogTier> developerTiers_;
+  orvanta::Synchronized<std::shared_ptr<DeveloperLogSink>> sink_;
+  orvanta::Synchronized<std::vector<OVDeveloperLogTier>> developerTiers_;
   const std::string subsystem_;
 };
 

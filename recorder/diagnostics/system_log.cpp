@@ -1,34 +1,24 @@
 #include "recorder/diagnostics/system_log.h"
 
-#include <mutex>
+#include "base/synchronized.h"
 
 namespace kestrix {
 namespace {
 
-struct SharedSink {
-  std::mutex lock;
-  std::shared_ptr<DeveloperLogSink> sink;
-};
-
-SharedSink& shared() {
-  static auto* sink = new SharedSink{{}, makeJournalDeveloperLogSink()};
+orvanta::Synchronized<std::shared_ptr<DeveloperLogSink>>& shared() {
+  static auto* sink =
+      new orvanta::Synchronized<std::shared_ptr<DeveloperLogSink>>(makeJournalDeveloperLogSink());
   return *sink;
 }
 
 }  // namespace
 
 void SystemLog::write(std::string_view line) {
-  std::shared_ptr<DeveloperLogSink> sink;
-  {
-    std::lock_guard<std::mutex> guard(shared().lock);
-    sink = shared().sink;
-  }
-  sink->write("com.kelvane.Kestrix", "default", line);
+  shared().get()->write("com.kelvane.Kestrix", "default", line);
 }
 
 void SystemLog::setSink(std::shared_ptr<DeveloperLogSink> sink) {
-  std::lock_guard<std::mutex> guard(shared().lock);
-  shared().sink = sink ? std::move(sink) : makeJournalDeveloperLogSink();
+  shared().set(sink ? std::move(sink) : makeJournalDeveloperLogSink());
 }
 
 }  // namespace kestrix

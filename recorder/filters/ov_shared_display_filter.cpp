@@ -12,19 +12,15 @@ void OVSharedDisplayFilter::setSharedDisplay(uint32_t displayID) {
   }
   // The display list is asked before the lock is taken: it may wait for the X server.
   auto screens = layout_ ? layout_->screens() : std::vector<Screen>{};
-  auto snapshot = makeSnapshot(screens, displayID);
-  std::lock_guard<std::mutex> guard(lock_);
-  snapshot_ = snapshot;
+  snapshot_.set(makeSnapshot(screens, displayID));
 }
 
 void OVSharedDisplayFilter::clear() {
-  std::lock_guard<std::mutex> guard(lock_);
-  snapshot_ = {};
+  snapshot_.set({});
 }
 
 std::optional<uint32_t> OVSharedDisplayFilter::sharedDisplayID() const {
-  std::lock_guard<std::mutex> guard(lock_);
-  return snapshot_.sharedDisplayID;
+  return snapshot_.get().sharedDisplayID;
 }
 
 bool OVSharedDisplayFilter::isFilteringEnabled() const {
@@ -32,8 +28,7 @@ bool OVSharedDisplayFilter::isFilteringEnabled() const {
 }
 
 BoundsSnapshot OVSharedDisplayFilter::snapshot() const {
-  std::lock_guard<std::mutex> guard(lock_);
-  return snapshot_;
+  return snapshot_.get();
 }
 
 bool OVSharedDisplayFilter::shouldLogMouseLocation(double x, double y) const {

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
+#include "base/synchronized.h"
 #include "recorder/accessibility/screen_layout.h"
 
 namespace kestrix {
@@ -21,7 +21,7 @@ struct BoundsSnapshot {
 // Restricts recording to the display the client shares: input locations outside it and elements whose frame
 // does not touch it are left out. Without a shared display everything passes. The rectangles are taken once
 // per `setSharedDisplay`; a later change of the layout is not followed until the display is set again.
-// Thread-safe: the snapshot is read and written under a lock and compared outside it.
+// Thread-safe: the snapshot is read and written whole under its own lock and compared outside it.
 class OVSharedDisplayFilter {
  public:
   // `layout` may be empty: then no display matches and a set display lets nothing through.
@@ -49,8 +49,7 @@ class OVSharedDisplayFilter {
 
  private:
   const std::shared_ptr<const ScreenLayout> layout_;
-  mutable std::mutex lock_;
-  BoundsSnapshot snapshot_;
+  orvanta::Synchronized<BoundsSnapshot> snapshot_;
 };
 
 }  // namespace kestrix
