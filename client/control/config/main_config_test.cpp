@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -200,6 +201,31 @@ TEST_F(MainConfigTest, InitialRequestDataIsByteExact) {
   EXPECT_EQ(config(tagged).ServerTag(), "eu-2");
   auto untagged = arguments({});
   EXPECT_EQ(config(untagged).ServerTag(), "default");
+}
+
+TEST_F(MainConfigTest, OverridesMayBeSetAndReadFromManyThreads) {
+  writeConfiguration(kAllAddresses);
+  auto commandLine = arguments({"api_base_url=https://api.cmd"});
+  auto mainConfig = config(commandLine);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&mainConfig, t] {
+      for (int i = 0; i < 200; ++i) {
+        if (t == 0)
+          mainConfig.applyCommandLineOverrides();
+        else if (t == 1)
+          mainConfig.resetUrlOverrides();
+        else
+          mainConfig.setBaseUrlOverride("https://api.thread" + std::to_string(t));
+        auto url = mainConfig.BaseUrl();
+        EXPECT_TRUE(url == "https://api.cmd" || url == "https://api.file" ||
+                    url.rfind("https://api.thread", 0) == 0)
+            << url;
+      }
+    });
+  }
+  for (auto& thread : threads)
+    thread.join();
 }
 
 // How many times the log files of this test run (the child processes' among them) hold `line`.
