@@ -9,7 +9,7 @@
 #include "client/control/config/command_line_arguments.h"
 #include "client/control/config/main_config.h"
 #include "client/control/config/proxy_endpoint.h"
-#include "client/framework/build_info.h"
+#include "client/framework/system/build_info.h"
 
 namespace {
 

@@ -36,7 +36,7 @@ std::vector<std::string> processArguments() {
   return arguments;
 }
 
-std::filesystem::path executablePath() {
+std::filesystem::path runningExecutable() {
   std::error_code error;
   auto path = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::path() : path;
@@ -71,7 +71,7 @@ bool isInside(const std::filesystem::path& file, std::string folder) {
 
 CommandLineArguments& CommandLineArguments::shared() {
   static CommandLineArguments* instance =
-      new CommandLineArguments(processArguments(), Logging::currentUserName(), executablePath());
+      new CommandLineArguments(processArguments(), Logging::currentUserName(), runningExecutable());
   return *instance;
 }
 

@@ -108,6 +108,9 @@ class CommandLineArguments final {
   bool doShowTarselConfig() const;
   RunLocationKind runLocationKind() const;
 
+  // The running executable (the process's, for the shared instance).
+  const std::filesystem::path& executablePath() const { return executablePath_; }
+
  private:
   struct Fields {
     std::optional<std::string> serverId;
