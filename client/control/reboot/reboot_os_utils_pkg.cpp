@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -76,12 +75,14 @@ std::optional<std::string> RebootOSUtilsPKG::codeFromPropertyList(std::string_vi
   plist_t code = plist_dict_get_item(root, "code");
   if (code == nullptr || plist_get_node_type(code) != PLIST_STRING)
     return std::nullopt;
-  char* text = nullptr;
-  plist_get_string_val(code, &text);
+  // The library's copying getter aborts on a text holding a zero byte; its pointer getter gives the length.
+  uint64_t length = 0;
+  const char* text = plist_get_string_ptr(code, &length);
   if (text == nullptr)
     return std::nullopt;
-  std::string value(text);
-  std::free(text);
+  std::string value(text, static_cast<std::size_t>(length));
+  if (value.find('\0') != std::string::npos)
+    return std::nullopt;
   return value;
 }
 
@@ -144,7 +145,8 @@ void RebootOSUtilsPKG::createSessionPlist(std::string_view code) const {
     logError("Create plist error: " + errorText(errno));
     return;
   }
-  auto data = serialise(code);
+  // A property-list text ends at a zero byte: such a code would be kept cut short.
+  auto data = code.find('\0') == std::string_view::npos ? serialise(code) : std::nullopt;
   if (!data) {
     logError("Create plist error: the session code could not be written as a property list");
     return;

@@ -97,6 +97,9 @@ TEST_F(RebootOSUtilsPKGTest, RefusesFilesItCannotTrustOrRead) {
        "no session code"},
       {"not a property list", "code=845213", 0600, "no session code"},
       {"empty", "", 0600, "no session code"},
+      {"a zero byte in the code",
+       plistWith("\t<key>code</key>\n\t<string>84" + std::string(1, '\0') + "5213</string>\n"), 0600,
+       "no session code"},
       {"too large", good + std::string(70 * 1024, ' '), 0600, "too large"},
   };
   for (const auto& c : cases) {
