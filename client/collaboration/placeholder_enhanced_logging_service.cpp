@@ -10,4 +10,13 @@ PlaceholderEnhancedLoggingService::PlaceholderEnhancedLoggingService() {
       "The activity-recorder link is not built yet: no activity will be recorded.");
 }
 
+void PlaceholderEnhancedLoggingService::logRemoteCommand(const std::string& cli,
+                                                         const std::string& role,
+                                                         const std::string& command,
+                                                         const std::string& details) {
+  Logging::shared().logger().info("Enhanced Logging Service",
+                                  "Remote command not recorded (no activity recorder): " + command + " (" +
+                                      details + "; cli \"" + cli + "\", role \"" + role + "\")");
+}
+
 }  // namespace orvanta

@@ -9,6 +9,12 @@ namespace orvanta {
 class PlaceholderEnhancedLoggingService final : public ServiceBase, public EnhancedLoggingService {
  public:
   PlaceholderEnhancedLoggingService();
+
+  // Logs the command and its details at info: there is no recorder to hand them to.
+  void logRemoteCommand(const std::string& cli,
+                        const std::string& role,
+                        const std::string& command,
+                        const std::string& details) override;
 };
 
 }  // namespace orvanta

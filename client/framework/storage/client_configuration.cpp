@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -105,6 +106,22 @@ ClientConfiguration ClientConfiguration::load(const std::filesystem::path& file)
       logError("Client configuration " + file.string() +
                ": the signature key pieces must both be 32 hex digits; ignored");
     }
+  }
+
+  const std::pair<const char*, std::optional<std::string> ClientConfiguration::*> addresses[] = {
+      {"APIBaseURL", &ClientConfiguration::apiBaseURL},
+      {"EdgeAPIBaseURL", &ClientConfiguration::edgeAPIBaseURL},
+      {"LiveAPIBaseURL", &ClientConfiguration::liveAPIBaseURL},
+      {"LiveEdgeAPIBaseURL", &ClientConfiguration::liveEdgeAPIBaseURL},
+  };
+  for (const auto& [key, field] : addresses) {
+    auto value = object.find(key);
+    if (value == object.end())
+      continue;
+    if (value->is_string())
+      configuration.*field = value->get<std::string>();
+    else
+      logError("Client configuration " + file.string() + ": " + key + " is not a text; ignored");
   }
 
   if (auto tarsel = object.find("UsedInTarsel"); tarsel != object.end() && tarsel->is_boolean())

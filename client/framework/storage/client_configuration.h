@@ -10,13 +10,22 @@ namespace orvanta {
 // root or to the user running the client and that nobody else may write. A file that fails these checks, or
 // is not JSON, is ignored with a logged error. Values are never logged.
 //
-//   { "signatureKeyPiece1": "<32 hex digits>", "signatureKeyPiece2": "<32 hex digits>", "UsedInTarsel": true
-//   }
+//   { "APIBaseURL": "https://api.example.com", "EdgeAPIBaseURL": "https://edge.example.com",
+//     "LiveAPIBaseURL": "...", "LiveEdgeAPIBaseURL": "...",
+//     "signatureKeyPiece1": "<32 hex digits>", "signatureKeyPiece2": "<32 hex digits>", "UsedInTarsel": true
+//     }
 struct ClientConfiguration final {
   struct KeyPieces {
     std::string first;
     std::string second;
   };
+
+  // The back-end base addresses, each when the file holds a text under its key (checked for length by their
+  // reader, not here).
+  std::optional<std::string> apiBaseURL;          // "APIBaseURL"
+  std::optional<std::string> edgeAPIBaseURL;      // "EdgeAPIBaseURL"
+  std::optional<std::string> liveAPIBaseURL;      // "LiveAPIBaseURL"
+  std::optional<std::string> liveEdgeAPIBaseURL;  // "LiveEdgeAPIBaseURL"
 
   // Both pieces, each exactly 32 hex digits; otherwise nothing.
   std::optional<KeyPieces> signatureKeyPieces;

@@ -43,6 +43,19 @@ TEST_F(ClientConfigurationTest, ReadsKeyPiecesAndTarselMark) {
   EXPECT_TRUE(configuration.usedInTarsel);
 }
 
+TEST_F(ClientConfigurationTest, ReadsTheFourBaseAddressesAndRefusesOtherValueTypes) {
+  write(R"({"APIBaseURL":"https://api.test","EdgeAPIBaseURL":"https://edge.test",)"
+        R"("LiveAPIBaseURL":"","LiveEdgeAPIBaseURL":42})");
+  test::LogCapture capture;
+  auto configuration = ClientConfiguration::load(file_);
+  EXPECT_EQ(configuration.apiBaseURL, "https://api.test");
+  EXPECT_EQ(configuration.edgeAPIBaseURL, "https://edge.test");
+  // An empty text is still a text here; whether it is long enough is for the reader of the addresses.
+  EXPECT_EQ(configuration.liveAPIBaseURL, "");
+  EXPECT_FALSE(configuration.liveEdgeAPIBaseURL);
+  EXPECT_TRUE(capture.waitForContaining("ClientConfiguration", "LiveEdgeAPIBaseURL is not a text; ignored"));
+}
+
 TEST_F(ClientConfigurationTest, UnusableFilesGiveNoKeysAndSayWhy) {
   struct Case {
     const char* name;
@@ -50,8 +63,8 @@ TEST_F(ClientConfigurationTest, UnusableFilesGiveNoKeysAndSayWhy) {
     mode_t mode;
     const char* logged;  // nothing when the case is silent
   };
-  const std::string goodPieces =
-      std::string(R"("signatureKeyPiece1":")") + kPiece1 + R"(","signatureKeyPiece2":")" + kPiece2 + "\"";
+  const std::string goodPieces = std::string(R"("APIBaseURL":"https://api.test","signatureKeyPiece1":")") +
+                                 kPiece1 + R"(","signatureKeyPiece2":")" + kPiece2 + "\"";
   const Case cases[] = {
       {"writable by the group", "{" + goodPieces + "}", 0620, "may be written by other users"},
       {"writable by anyone", "{" + goodPieces + "}", 0606, "may be written by other users"},
@@ -71,6 +84,9 @@ TEST_F(ClientConfigurationTest, UnusableFilesGiveNoKeysAndSayWhy) {
     auto configuration = ClientConfiguration::load(file_);
     EXPECT_FALSE(configuration.signatureKeyPieces) << c.name;
     EXPECT_FALSE(configuration.usedInTarsel) << c.name;
+    if (c.mode != 0600) {
+      EXPECT_FALSE(configuration.apiBaseURL) << c.name;
+    }
     if (c.logged != nullptr) {
       EXPECT_TRUE(capture.waitForContaining("ClientConfiguration", c.logged)) << c.name;
     }

@@ -10,6 +10,9 @@
 #ifndef ORVANTA_BUILD_VERSION
 #define ORVANTA_BUILD_VERSION "1"
 #endif
+#ifndef ORVANTA_PROGRAM_FOLDER
+#define ORVANTA_PROGRAM_FOLDER "/opt/orvanta"
+#endif
 
 namespace orvanta {
 
@@ -31,7 +34,8 @@ std::optional<int> versionPart(const std::optional<std::string>& version, std::s
 }  // namespace
 
 const BuildInfo& BuildInfo::main() {
-  static const BuildInfo info{ORVANTA_VERSION, ORVANTA_BUILD_VERSION, "com.orvanta.support"};
+  static const BuildInfo info{ORVANTA_VERSION, ORVANTA_BUILD_VERSION, "com.orvanta.support",
+                              ORVANTA_PROGRAM_FOLDER};
   return info;
 }
 
@@ -48,23 +52,26 @@ std::optional<int> BuildInfo::buildNumber() const {
 }
 
 std::optional<int> parseDecimalInteger(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  // Digits only from here: from_chars would take a second sign ("+-1").
-  if (text.empty() || text.front() < '0' || text.front() > '9')
+  auto value = parseDecimalInteger64(text);
+  if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
     return std::nullopt;
-  long long value = 0;
+  return static_cast<int>(*value);
+}
+
+std::optional<std::int64_t> parseDecimalInteger64(std::string_view text) {
+  // from_chars takes a "-" but no "+"; after the sign only digits may follow (it would take "+-1" otherwise).
+  std::size_t firstDigit = 0;
+  if (!text.empty() && text.front() == '+')
+    text.remove_prefix(1);
+  else if (!text.empty() && text.front() == '-')
+    firstDigit = 1;
+  if (text.size() <= firstDigit || text[firstDigit] < '0' || text[firstDigit] > '9')
+    return std::nullopt;
+  std::int64_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size())
     return std::nullopt;
-  if (negative)
-    value = -value;
-  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-    return std::nullopt;
-  return static_cast<int>(value);
+  return value;
 }
 
 }  // namespace orvanta

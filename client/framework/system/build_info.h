@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,8 +13,12 @@ struct BuildInfo final {
   std::optional<std::string> shortVersion;  // "3.12.7"
   std::optional<std::string> buildVersion;  // "250"
   std::string bundleIdentifier;
+  // The folder the installed programs live in (ORVANTA_PROGRAM_FOLDER at build time). A root run of an
+  // executable inside it is the copy that serves the login window.
+  std::string programFolder;
 
-  // This executable's build, set by the build system (ORVANTA_VERSION, ORVANTA_BUILD_VERSION).
+  // This executable's build, set by the build system (ORVANTA_VERSION, ORVANTA_BUILD_VERSION,
+  // ORVANTA_PROGRAM_FOLDER).
   static const BuildInfo& main();
 
   std::optional<std::string> releaseVersionNumber() const { return shortVersion; }
@@ -27,5 +32,6 @@ struct BuildInfo final {
 
 // A decimal integer with an optional leading sign and nothing else; nothing on any other text or on overflow.
 std::optional<int> parseDecimalInteger(std::string_view text);
+std::optional<std::int64_t> parseDecimalInteger64(std::string_view text);
 
 }  // namespace orvanta

@@ -194,7 +194,7 @@ TEST(BuildInfoTest, VersionNumbersFromVersionTexts) {
       {std::nullopt, std::nullopt, std::nullopt},
   };
   for (const auto& c : versions) {
-    BuildInfo info{c.shortVersion, std::nullopt, {}};
+    BuildInfo info{c.shortVersion, std::nullopt, {}, {}};
     EXPECT_EQ(info.majorVersion(), c.major) << c.shortVersion.value_or("(none)");
     EXPECT_EQ(info.minorVersion(), c.minor) << c.shortVersion.value_or("(none)");
   }
@@ -206,7 +206,7 @@ TEST(BuildInfoTest, VersionNumbersFromVersionTexts) {
       {"250", 250},       {"12a", std::nullopt},        {"+7", 7}, {"-3", -3}, {"+-1", std::nullopt},
       {"", std::nullopt}, {"99999999999", std::nullopt}};
   for (const auto& c : builds)
-    EXPECT_EQ((BuildInfo{std::nullopt, c.text, {}}.buildNumber()), c.number) << c.text;
+    EXPECT_EQ((BuildInfo{std::nullopt, c.text, {}, {}}.buildNumber()), c.number) << c.text;
 
   EXPECT_EQ(BuildInfo::main().majorVersion().has_value(), true);
 }

@@ -1,0 +1,288 @@
+#include "client/control/reboot/reboot_os_utils.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/control/reboot/fake_privileged_tools.h"
+#include "client/control/reboot/run_at_login_configuration_step.h"
+#include "client/control/reboot/run_at_pre_login_configuration_step.h"
+#include "tests/support/log_capture.h"
+
+namespace orvanta {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using Calls = std::vector<std::vector<std::string>>;
+
+const std::string kCode = "845213";
+const std::string kPassword = "s3cret pw";
+const std::string kLoginUnit = "com.orvanta.support.launchonlogin.service";
+const std::string kLoginList = "com.orvanta.support.launchonlogin.plist";
+const std::string kLoginWindowUnit = "com.orvanta.support.launchonprelogin.service";
+const std::string kLoginWindowList = "com.orvanta.support.launchonprelogin.plist";
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class RebootOSUtilsTest : public ::testing::Test {
+ protected:
+  fs::path root_ = fs::path(std::getenv("XDG_CACHE_HOME")) / "relaunch-test";
+  fs::path global_ = root_ / "global";
+  fs::path user_ = root_ / "user";
+  std::unique_ptr<test::FakePrivilegedTools> tools_;
+  RebootOSUtils utils_;
+
+  void SetUp() override {
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    tools_ = std::make_unique<test::FakePrivilegedTools>(root_ / "tools", kPassword);
+  }
+  void TearDown() override {
+    tools_.reset();
+    fs::remove_all(root_);
+  }
+
+  // The login window starts a root-owned program from root-owned folders only.
+  UnitLocations locations(fs::path executable = "/usr/bin/env") const {
+    return UnitLocations{global_, user_, std::move(executable), "lightdm"};
+  }
+
+  std::optional<RebootInstallError> install(RebootOSUtils::Steps steps,
+                                            const std::optional<std::string>& password = kPassword) {
+    std::optional<RebootInstallError> outcome;
+    int calls = 0;
+    utils_.installSteps(std::move(steps), password, [&](std::optional<RebootInstallError> error) {
+      outcome = std::move(error);
+      ++calls;
+    });
+    EXPECT_EQ(calls, 1);
+    return outcome;
+  }
+
+  // The commands that ran with administrator rights, in order, with the private staging folder written as
+  // "<staged>".
+  Calls privileged() const {
+    Calls result;
+    for (auto call : tools_->calls()) {
+      std::vector<std::string>::iterator start;
+      if (call.front() == "sudo")
+        start = std::find(call.begin(), call.end(), "--") + 1;
+      else if (call.front() == "pkexec")
+        start = call.begin() + 1;
+      else
+        continue;
+      std::vector<std::string> command(start, call.end());
+      for (auto& argument : command) {
+        if (argument.find("/orvanta-relaunch-") != std::string::npos)
+          argument = "<staged>/" + fs::path(argument).filename().string();
+      }
+      result.push_back(command);
+    }
+    return result;
+  }
+
+  // The commands that ran with the process's own rights: the service manager calls not under sudo or pkexec.
+  Calls ownCommands() const {
+    Calls result;
+    bool elevated = false;
+    for (const auto& call : tools_->calls()) {
+      if (call.front() == "sudo" || call.front() == "pkexec") {
+        elevated = true;
+        continue;
+      }
+      if (call.front() == "sudo-stdin")
+        continue;
+      if (!elevated)
+        result.push_back(call);
+      elevated = false;
+    }
+    return result;
+  }
+
+  // The password reached `sudo` on its standard input and nowhere else.
+  void expectPasswordOnlyOnStandardInput() const {
+    std::size_t onInput = 0;
+    for (const auto& call : tools_->calls()) {
+      if (call.front() == "sudo-stdin") {
+        EXPECT_EQ(call.at(1), kPassword);
+        ++onInput;
+        continue;
+      }
+      for (const auto& argument : call)
+        EXPECT_THAT(argument, testing::Not(HasSubstr(kPassword)));
+    }
+    std::string log = tools_->rawLog();
+    std::size_t anywhere = 0;
+    for (auto at = log.find(kPassword); at != std::string::npos; at = log.find(kPassword, at + 1))
+      ++anywhere;
+    EXPECT_EQ(anywhere, onInput);
+  }
+};
+
+TEST_F(RebootOSUtilsTest, SameUserStepWithoutGlobalUnitNeedsNoAdministrator) {
+  auto outcome = install(
+      {std::make_shared<RunAtLoginConfigurationStep>(kCode, LoginConfigurationMode::sameuser, locations())});
+  EXPECT_EQ(outcome, std::nullopt);
+  EXPECT_TRUE(privileged().empty());
+  EXPECT_THAT(ownCommands(), ElementsAre(ElementsAre("systemctl", "--user", "enable", kLoginUnit)));
+  EXPECT_THAT(readFile(user_ / kLoginUnit),
+              HasSubstr("ExecStart=\"/usr/bin/env\" \"code=845213\" \"confirmconsent=false\" "
+                        "\"onBootLaunched=true\"\n"));
+  EXPECT_THAT(readFile(user_ / kLoginList),
+              HasSubstr("<string>com.orvanta.support.launchonlogin.plist</string>"));
+  EXPECT_FALSE(fs::exists(global_ / kLoginUnit));
+}
+
+TEST_F(RebootOSUtilsTest, SameUserStepTakesAwayTheUnitInstalledForEveryone) {
+  fs::create_directories(global_);
+  std::ofstream(global_ / kLoginUnit) << "[Unit]\n";
+  std::ofstream(global_ / kLoginList) << "<plist/>\n";
+  auto outcome = install(
+      {std::make_shared<RunAtLoginConfigurationStep>(kCode, LoginConfigurationMode::sameuser, locations())});
+  EXPECT_EQ(outcome, std::nullopt);
+  EXPECT_THAT(privileged(), ElementsAre(ElementsAre("systemctl", "--global", "disable", kLoginUnit),
+                                        ElementsAre("rm", "-f", "--", (global_ / kLoginUnit).string(),
+                                                    (global_ / kLoginList).string())));
+  EXPECT_FALSE(fs::exists(global_ / kLoginUnit));
+  EXPECT_FALSE(fs::exists(global_ / kLoginList));
+  EXPECT_TRUE(fs::exists(user_ / kLoginUnit));
+  expectPasswordOnlyOnStandardInput();
+}
+
+TEST_F(RebootOSUtilsTest, RemoteRebootStepsInstallBothUnitsForEveryoneInOneRun) {
+  // The user's own login unit would hide the one for everyone; it goes.
+  fs::create_directories(user_);
+  std::ofstream(user_ / kLoginUnit) << "[Unit]\n";
+  auto outcome = install({
+      std::make_shared<RunAtPreLoginConfigurationStep>(kCode, locations()),
+      std::make_shared<RunAtLoginConfigurationStep>(kCode, LoginConfigurationMode::crossuser, locations()),
+  });
+  EXPECT_EQ(outcome, std::nullopt);
+  EXPECT_THAT(privileged(),
+              ElementsAre(ElementsAre("mkdir", "-p", "--", global_.string()),
+                          ElementsAre("install", "-m", "0644", "--", "<staged>/" + kLoginWindowUnit,
+                                      (global_ / kLoginWindowUnit).string()),
+                          ElementsAre("install", "-m", "0644", "--", "<staged>/" + kLoginWindowList,
+                                      (global_ / kLoginWindowList).string()),
+                          ElementsAre("systemctl", "--global", "enable", kLoginWindowUnit),
+                          ElementsAre("mkdir", "-p", "--", global_.string()),
+                          ElementsAre("install", "-m", "0644", "--", "<staged>/" + kLoginUnit,
+                                      (global_ / kLoginUnit).string()),
+                          ElementsAre("install", "-m", "0644", "--", "<staged>/" + kLoginList,
+                                      (global_ / kLoginList).string()),
+                          ElementsAre("systemctl", "--global", "enable", kLoginUnit)));
+  EXPECT_THAT(ownCommands(), ElementsAre(ElementsAre("systemctl", "--user", "disable", kLoginUnit)));
+  EXPECT_FALSE(fs::exists(user_ / kLoginUnit));
+
+  auto loginWindow = readFile(global_ / kLoginWindowUnit);
+  EXPECT_THAT(loginWindow, HasSubstr("ConditionUser=lightdm\n"));
+  EXPECT_THAT(loginWindow, HasSubstr("ExecStart=\"/usr/bin/env\" \"code=845213\" \"confirmconsent=false\" "
+                                     "\"-prelogin\" \"onBootLaunched=true\"\n"));
+  EXPECT_THAT(readFile(global_ / kLoginWindowList), HasSubstr("<string>LoginWindow</string>"));
+  EXPECT_THAT(readFile(global_ / kLoginUnit), HasSubstr("\"onBootLaunched=true\"\n"));
+  struct stat info {};
+  ASSERT_EQ(::stat((global_ / kLoginUnit).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  expectPasswordOnlyOnStandardInput();
+  // The staging folders are gone once the steps finished.
+  std::size_t staged = 0;
+  for (const auto& call : tools_->calls()) {
+    for (const auto& argument : call) {
+      if (argument.find("/orvanta-relaunch-") != std::string::npos) {
+        EXPECT_FALSE(fs::exists(fs::path(argument).parent_path())) << argument;
+        ++staged;
+      }
+    }
+  }
+  EXPECT_EQ(staged, 4u);
+}
+
+TEST_F(RebootOSUtilsTest, WithoutAPasswordTheUserIsAskedThroughPkexec) {
+  auto outcome =
+      install({std::make_shared<RunAtPreLoginConfigurationStep>(kCode, locations())}, std::nullopt);
+  EXPECT_EQ(outcome, std::nullopt);
+  auto calls = tools_->calls();
+  ASSERT_FALSE(calls.empty());
+  for (const auto& call : calls)
+    EXPECT_NE(call.front(), "sudo");
+  EXPECT_EQ(calls.front(), (std::vector<std::string>{"pkexec", "mkdir", "-p", "--", global_.string()}));
+  EXPECT_TRUE(fs::exists(global_ / kLoginWindowUnit));
+}
+
+TEST_F(RebootOSUtilsTest, AWrongPasswordFailsTheRunButTheStepsStillFinish) {
+  test::LogCapture capture;
+  auto outcome = install(
+      {std::make_shared<RunAtLoginConfigurationStep>(kCode, LoginConfigurationMode::crossuser, locations())},
+      std::string("wrong"));
+  ASSERT_TRUE(outcome);
+  auto* failure = std::get_if<RebootInstallError::AppleScript>(&outcome->value);
+  ASSERT_NE(failure, nullptr);
+  EXPECT_EQ(failure->status, 1);
+  EXPECT_THAT(failure->message, HasSubstr("Sorry, try again."));
+  EXPECT_EQ(privileged().size(), 1u);
+  EXPECT_FALSE(fs::exists(global_ / kLoginUnit));
+  EXPECT_TRUE(capture.waitForContaining("RebootOSUtils", "Install prelogin error: "));
+  for (const auto& entry : capture.entries())
+    EXPECT_THAT(entry.message, testing::Not(HasSubstr("wrong"))) << entry.message;
+}
+
+TEST_F(RebootOSUtilsTest, AStepThatCannotBePreparedRunsNothingPrivilegedAndFinishesNothing) {
+  struct Case {
+    const char* name;
+    UnitLocations locations;
+    std::string code;
+  };
+  // A program others may replace must not be started by the login window.
+  auto writable = root_ / "writable";
+  fs::create_directories(writable);
+  ::chmod(writable.c_str(), 0777);
+  std::ofstream(writable / "Orvanta") << "#!/bin/sh\n";
+  auto noGreeter = locations();
+  noGreeter.loginWindowUser.reset();
+  const Case cases[] = {
+      {"program in a folder anyone may write", locations(writable / "Orvanta"), kCode},
+      {"relative program path", locations("bin/Orvanta"), kCode},
+      {"no login-window account", noGreeter, kCode},
+      {"a code no unit can carry", locations(), "84\n5213"},
+  };
+  for (const auto& c : cases) {
+    auto sameUser =
+        std::make_shared<RunAtLoginConfigurationStep>(kCode, LoginConfigurationMode::sameuser, c.locations);
+    auto outcome = install({std::make_shared<RunAtPreLoginConfigurationStep>(c.code, c.locations), sameUser});
+    ASSERT_TRUE(outcome) << c.name;
+    EXPECT_TRUE(std::holds_alternative<RebootInstallError::Step>(outcome->value)) << c.name;
+    EXPECT_TRUE(tools_->calls().empty()) << c.name;
+    EXPECT_FALSE(fs::exists(user_ / kLoginUnit)) << c.name;
+    EXPECT_EQ(utils_.installedSteps().size(), 2u) << c.name;
+  }
+}
+
+TEST_F(RebootOSUtilsTest, TheLoginWindowUnitIsRemovedOnlyWhenItIsThere) {
+  EXPECT_EQ(RebootOSUtils::removeLoginWindowStep(kPassword, locations()), std::nullopt);
+  EXPECT_TRUE(tools_->calls().empty());
+
+  fs::create_directories(global_);
+  std::ofstream(global_ / kLoginWindowUnit) << "[Unit]\n";
+  std::ofstream(global_ / kLoginWindowList) << "<plist/>\n";
+  EXPECT_EQ(RebootOSUtils::removeLoginWindowStep(kPassword, locations()), std::nullopt);
+  EXPECT_THAT(privileged(), ElementsAre(ElementsAre("systemctl", "--global", "disable", kLoginWindowUnit),
+                                        ElementsAre("rm", "-f", "--", (global_ / kLoginWindowUnit).string(),
+                                                    (global_ / kLoginWindowList).string())));
+  EXPECT_FALSE(fs::exists(global_ / kLoginWindowUnit));
+  EXPECT_FALSE(fs::exists(global_ / kLoginWindowList));
+}
+
+}  // namespace
+}  // namespace orvanta
