@@ -1,0 +1,129 @@
+#include "platform/input/x11_event_thread.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+
+namespace platform::x11 {
+
+X11EventThread::~X11EventThread() {
+  stop();
+}
+
+bool X11EventThread::start(Display* display, Handler handler) {
+  if (display == nullptr || thread_.joinable())
+    return false;
+  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd_ < 0) {
+    XCloseDisplay(display);
+    return false;
+  }
+  display_ = display;
+  handler_ = std::move(handler);
+  stopping_ = false;
+  thread_ = std::thread([this] { loop(); });
+  return true;
+}
+
+void X11EventThread::stop() {
+  if (thread_.joinable()) {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      stopping_ = true;
+    }
+    wake();
+    thread_.join();
+  }
+  if (display_ != nullptr) {
+    XCloseDisplay(display_);
+    display_ = nullptr;
+  }
+  if (wakeFd_ >= 0) {
+    close(wakeFd_);
+    wakeFd_ = -1;
+  }
+}
+
+bool X11EventThread::run(const std::function<void(Display*)>& work) {
+  if (onThread()) {
+    work(display_);
+    return true;
+  }
+  std::mutex doneLock;
+  std::condition_variable doneSignal;
+  bool done = false;
+  bool ran = false;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!thread_.joinable() || stopping_)
+      return false;
+    tasks_.push_back([&] {
+      work(display_);
+      std::lock_guard<std::mutex> doneGuard(doneLock);
+      ran = true;
+      done = true;
+      doneSignal.notify_all();
+    });
+  }
+  wake();
+  std::unique_lock<std::mutex> doneGuard(doneLock);
+  doneSignal.wait(doneGuard, [&] { return done; });
+  return ran;
+}
+
+void X11EventThread::wake() {
+  uint64_t one = 1;
+  if (wakeFd_ >= 0)
+    (void)!write(wakeFd_, &one, sizeof one);
+}
+
+void X11EventThread::loop() {
+  int xFd = ConnectionNumber(display_);
+  bool serverGone = false;
+  for (;;) {
+    std::vector<std::function<void()>> tasks;
+    bool stopping = false;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      tasks.swap(tasks_);
+      stopping = stopping_;
+    }
+    for (auto& task : tasks)
+      task();
+    if (stopping) {
+      // Tasks queued after the stop flag was read still have waiters: run them so nobody waits forever.
+      std::lock_guard<std::mutex> guard(lock_);
+      for (auto& task : tasks_)
+        task();
+      tasks_.clear();
+      return;
+    }
+    // Tasks may have read events into Xlib's queue (XSync does): drain it before sleeping.
+    while (!serverGone && XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      bool cookie = event.type == GenericEvent && XGetEventData(display_, &event.xcookie);
+      if (handler_)
+        handler_(display_, event);
+      if (cookie)
+        XFreeEventData(display_, &event.xcookie);
+    }
+    // After the server has gone only the wake-up is watched; the owner is expected to stop us.
+    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {xFd, POLLIN, 0}};
+    int ready = poll(fds, serverGone ? 1 : 2, -1);
+    if (ready < 0 && errno != EINTR)
+      return;
+    if (fds[0].revents & POLLIN) {
+      uint64_t count = 0;
+      (void)!read(wakeFd_, &count, sizeof count);
+    }
+    if (!serverGone && (fds[1].revents & (POLLHUP | POLLERR)))
+      serverGone = true;
+  }
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <X11/Xlib.h>
+
+// Internal to platform/input: nothing outside it includes this header.
+namespace platform::x11 {
+
+// One X connection used by one thread only: every request goes through `run` (executed on the thread), and
+// events are read and handed to the handler there. Keeping the connection to one thread avoids the lost
+// wake-ups of a reader blocked in poll while another thread's XSync moves events into Xlib's queue.
+class X11EventThread final {
+ public:
+  // Called on the thread for each event; generic (XInput2) events come with their data already fetched.
+  using Handler = std::function<void(Display*, XEvent&)>;
+
+  X11EventThread() = default;
+  ~X11EventThread();
+  X11EventThread(const X11EventThread&) = delete;
+  X11EventThread& operator=(const X11EventThread&) = delete;
+
+  // Takes the connection (closed by stop) and starts the thread.
+  bool start(Display* display, Handler handler);
+  // Ends the thread and closes the connection; the handler does not run after it returns. Not from the
+  // thread.
+  void stop();
+  // Runs the work on the thread and waits for it; inline when called on the thread itself. False when the
+  // thread is not running (then the work did not run).
+  bool run(const std::function<void(Display*)>& work);
+  bool onThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+ private:
+  void loop();
+  void wake();
+
+  Display* display_ = nullptr;
+  Handler handler_;
+  std::thread thread_;
+  int wakeFd_ = -1;
+  std::mutex lock_;
+  std::vector<std::function<void()>> tasks_;
+  bool stopping_ = false;
+};
+
+}  // namespace platform::x11
