@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 #include "platform/input/input_monitor.h"
@@ -14,6 +15,8 @@ class FakeInputMonitor final : public InputMonitor {
     callback_ = std::move(callback);
     return startSucceeds_;
   }
+  void sync() override { ++syncs_; }
+  int syncs() const { return syncs_; }
   void stop() override {
     std::lock_guard<std::mutex> guard(lock_);
     callback_ = nullptr;
@@ -38,6 +41,7 @@ class FakeInputMonitor final : public InputMonitor {
   mutable std::mutex lock_;
   Callback callback_;
   bool startSucceeds_ = true;
+  std::atomic<int> syncs_{0};
 };
 
 }  // namespace platform

@@ -75,6 +75,25 @@ bool X11EventThread::run(const std::function<void(Display*)>& work) {
   return ran;
 }
 
+bool X11EventThread::sync() {
+  return run([this](Display* display) {
+    XSync(display, False);
+    drain();
+  });
+}
+
+void X11EventThread::drain() {
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    bool cookie = event.type == GenericEvent && XGetEventData(display_, &event.xcookie);
+    if (handler_)
+      handler_(display_, event);
+    if (cookie)
+      XFreeEventData(display_, &event.xcookie);
+  }
+}
+
 void X11EventThread::wake() {
   uint64_t one = 1;
   if (wakeFd_ >= 0)
@@ -103,15 +122,8 @@ void X11EventThread::loop() {
       return;
     }
     // Tasks may have read events into Xlib's queue (XSync does): drain it before sleeping.
-    while (!serverGone && XPending(display_) > 0) {
-      XEvent event;
-      XNextEvent(display_, &event);
-      bool cookie = event.type == GenericEvent && XGetEventData(display_, &event.xcookie);
-      if (handler_)
-        handler_(display_, event);
-      if (cookie)
-        XFreeEventData(display_, &event.xcookie);
-    }
+    if (!serverGone)
+      drain();
     // After the server has gone only the wake-up is watched; the owner is expected to stop us.
     pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {xFd, POLLIN, 0}};
     int ready = poll(fds, serverGone ? 1 : 2, -1);

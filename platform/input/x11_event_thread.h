@@ -32,9 +32,13 @@ class X11EventThread final {
   // thread is not running (then the work did not run).
   bool run(const std::function<void(Display*)>& work);
   bool onThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+  // Makes a round trip and hands every event that arrived before its reply to the handler before returning:
+  // afterwards the handler has seen everything the server sent us before the call. False when not running.
+  bool sync();
 
  private:
   void loop();
+  void drain();
   void wake();
 
   Display* display_ = nullptr;

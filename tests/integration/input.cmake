@@ -6,10 +6,11 @@ if(NOT ORVANTA_TSAN)
 
   add_executable(orvanta_input_integration_tests
     ${CMAKE_CURRENT_LIST_DIR}/input_platform_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/input_commands_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/input_test_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/x11_test_support.cpp)
   target_link_libraries(orvanta_input_integration_tests PRIVATE
-    orvanta_platform_input orvanta_platform_x11 X11::X11 X11::Xtst X11::Xi orvanta_test_main GTest::gmock)
+    orvanta_media_input orvanta_platform_input orvanta_platform_x11 orvanta_logging X11::X11 X11::Xtst X11::Xi orvanta_test_main GTest::gmock)
   target_compile_definitions(orvanta_input_integration_tests PRIVATE
     ORVANTA_INPUT_GRAB_HELPER="$<TARGET_FILE:input_grab_helper>")
   add_dependencies(orvanta_input_integration_tests input_grab_helper)
