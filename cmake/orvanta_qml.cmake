@@ -29,7 +29,10 @@ function(orvanta_qml_module target)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   set_property(GLOBAL APPEND PROPERTY ORVANTA_QML_PLUGIN_TARGETS ${target}plugin)
   set_property(GLOBAL APPEND PROPERTY ORVANTA_QML_PLUGIN_CLASSES ${plugin_class}Plugin)
-  orvanta_qml_lint(${target} ${ARG_QML_FILES})
+  # A module of C++ types only has nothing to lint.
+  if(ARG_QML_FILES)
+    orvanta_qml_lint(${target} ${ARG_QML_FILES})
+  endif()
 endfunction()
 
 # orvanta_qml_lint(<name> <files...>): a CTest test "qmllint_<name>" that fails on any qmllint warning.

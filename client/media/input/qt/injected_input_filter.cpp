@@ -1,0 +1,123 @@
+#include "client/media/input/qt/injected_input_filter.h"
+
+#include <QInputDevice>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QQuickItem>
+
+#include <mutex>
+#include <set>
+
+#include "client/media/input/injected_button_log.h"
+#include "platform/input/injected_input.h"
+
+namespace orvanta {
+
+namespace {
+
+std::mutex devicesLock;
+platform::InjectedDeviceIds injectedIds;
+std::set<qint64> knownLocal;
+bool queried = false;
+
+// The X button of a Qt button; 0 for the others.
+int xButton(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton:
+      return 1;
+    case Qt::MiddleButton:
+      return 2;
+    case Qt::RightButton:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+InjectedButtonLog& buttonLog() {
+  static InjectedButtonLog* log = new InjectedButtonLog(platform::makeX11InputMonitor());
+  return *log;
+}
+
+// Qt's X11 plug-in names the master pointer as the device of button events, so the slave they came from is
+// found by the server time the input monitor saw for the injected button events; the device is checked first in
+// case the plug-in does report the slave.
+bool isInjected(const QMouseEvent& event) {
+  const QPointingDevice* device = event.pointingDevice();
+  if (device != nullptr && InjectedInputFilter::isInjectedDevice(device->systemId()))
+    return true;
+  int button = xButton(event.button());
+  if (button == 0)
+    return false;
+  return buttonLog().wasInjected(event.timestamp(), button, event.type() != QEvent::MouseButtonRelease);
+}
+
+}  // namespace
+
+InjectedInputFilterAttached* InjectedInputFilter::qmlAttachedProperties(QObject* object) {
+  return new InjectedInputFilterAttached(object);
+}
+
+bool InjectedInputFilter::isInjectedDevice(qint64 systemId) {
+  std::lock_guard<std::mutex> guard(devicesLock);
+  if (!queried || (!injectedIds.contains(static_cast<int>(systemId)) && knownLocal.count(systemId) == 0)) {
+    // Devices come and go; a device not seen before may be a new XTEST pair after the server reset its ids.
+    injectedIds = platform::queryInjectedDeviceIds();
+    queried = true;
+    if (!injectedIds.contains(static_cast<int>(systemId)))
+      knownLocal.insert(systemId);
+  }
+  return injectedIds.contains(static_cast<int>(systemId));
+}
+
+InjectedInputFilterAttached::InjectedInputFilterAttached(QObject* parent)
+    : QObject(parent), item_(qobject_cast<QQuickItem*>(parent)) {}
+
+void InjectedInputFilterAttached::setEnabled(bool enabled) {
+  if (enabled == enabled_)
+    return;
+  enabled_ = enabled;
+  if (item_) {
+    if (enabled) {
+      buttonLog();  // watching starts before the first click arrives
+      item_->installEventFilter(this);
+      item_->setActiveFocusOnTab(false);
+      // Controls also take focus by clicks; a filtered one takes none.
+      if (item_->metaObject()->indexOfProperty("focusPolicy") >= 0)
+        item_->setProperty("focusPolicy", QVariant::fromValue(Qt::NoFocus));
+      if (item_->hasActiveFocus())
+        item_->setFocus(false);
+    } else {
+      item_->removeEventFilter(this);
+    }
+  }
+  emit enabledChanged();
+}
+
+bool InjectedInputFilterAttached::eventFilter(QObject* watched, QEvent* event) {
+  if (!enabled_ || watched != item_)
+    return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (isInjected(*mouse)) {
+        event->ignore();
+        return true;
+      }
+      return false;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+      // Handled here, never passed to the control.
+      event->accept();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace orvanta

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <functional>
+#include <memory>
+
+#include "platform/input/input_injector.h"
+#include "tests/integration/input_test_support.h"
+
+// Xlib last: its macros clash with Qt's names.
+#include <X11/keysym.h>
+
+Q_IMPORT_QML_PLUGIN(Orvanta_InputPlugin)
+
+namespace orvanta {
+namespace {
+
+constexpr const char* kView = R"(
+import QtQuick
+import QtQuick.Controls
+import Orvanta.Input
+
+Item {
+  width: 400
+  height: 300
+  property int filteredClicks: 0
+  property int probeClicks: 0
+  Button {
+    objectName: "filtered"
+    x: 20; y: 20; width: 160; height: 60
+    text: "Stop"
+    InjectedInputFilter.enabled: true
+    onClicked: filteredClicks++
+  }
+  Button {
+    objectName: "probe"
+    x: 220; y: 20; width: 160; height: 60
+    text: "Probe"
+    onClicked: probeClicks++
+  }
+  TextField {
+    objectName: "field"
+    x: 20; y: 150; width: 360
+    focus: true
+  }
+}
+)";
+
+bool processEventsUntil(const std::function<bool()>& done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done()) {
+    if (waited.elapsed() > 10000)
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+class InjectedInputFilterTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new test::XvfbServer();
+    setupError_ = new std::string(test::startTwoMonitorServer(*server_));
+    if (!setupError_->empty())
+      return;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    static int argc = 1;
+    static char name[] = "orvanta_input_qml_integration_tests";
+    static char* argv[] = {name, nullptr};
+    application_ = new QGuiApplication(argc, argv);
+  }
+  static void TearDownTestSuite() {
+    delete application_;
+    server_->stop();
+    delete server_;
+    delete setupError_;
+  }
+  void SetUp() override {
+    if (!setupError_->empty())
+      GTEST_FAIL() << *setupError_;
+    view_ = std::make_unique<QQuickView>();
+    QQmlComponent component(view_->engine());
+    component.setData(kView, QUrl());
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    view_->setContent(QUrl(), &component, component.create());
+    ASSERT_NE(view_->rootObject(), nullptr);
+    view_->setFlags(Qt::FramelessWindowHint);
+    view_->setPosition(100, 100);
+    view_->show();
+    view_->requestActivate();
+    ASSERT_TRUE(processEventsUntil([&] { return view_->isExposed(); }));
+    injector_ = platform::makeX11InputInjector();
+    ASSERT_NE(injector_, nullptr);
+  }
+
+  QQuickItem* item(const char* name) { return view_->rootObject()->findChild<QQuickItem*>(name); }
+  int counter(const char* name) { return view_->rootObject()->property(name).toInt(); }
+  QPoint centreOf(const char* name) {
+    QQuickItem* target = item(name);
+    return target->mapToGlobal(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+  }
+  void injectedClick(QPoint at) {
+    injector_->moveTo(at.x(), at.y());
+    injector_->button(platform::PointerButton::left, true);
+    injector_->button(platform::PointerButton::left, false);
+  }
+
+  static test::XvfbServer* server_;
+  static std::string* setupError_;
+  static QGuiApplication* application_;
+  std::unique_ptr<QQuickView> view_;
+  std::unique_ptr<platform::InputInjector> injector_;
+};
+
+test::XvfbServer* InjectedInputFilterTest::server_ = nullptr;
+std::string* InjectedInputFilterTest::setupError_ = nullptr;
+QGuiApplication* InjectedInputFilterTest::application_ = nullptr;
+
+TEST_F(InjectedInputFilterTest, AnInjectedClickDoesNothingAndALocalClickPresses) {
+  injectedClick(centreOf("filtered"));
+  // The probe's click comes after the filtered one's, so once it has arrived the first has been handled.
+  injectedClick(centreOf("probe"));
+  ASSERT_TRUE(processEventsUntil([&] { return counter("probeClicks") == 1; }));
+  EXPECT_EQ(counter("filteredClicks"), 0);
+
+  test::SecondMaster local;
+  ASSERT_TRUE(local.ok());
+  QPoint at = centreOf("filtered");
+  local.click(at.x(), at.y());
+  EXPECT_TRUE(processEventsUntil([&] { return counter("filteredClicks") == 1; }));
+  EXPECT_FALSE(item("filtered")->hasActiveFocus()) << "a click gives it no focus either";
+}
+
+TEST_F(InjectedInputFilterTest, TabNeverFocusesAFilteredControl) {
+  ASSERT_TRUE(processEventsUntil([&] { return item("field")->hasActiveFocus(); }));
+  bool probeFocused = false;
+  for (int i = 0; i < 4; ++i) {
+    injector_->key(XK_Tab, true, platform::InputInjector::KeyMode::key);
+    injector_->key(XK_Tab, false, platform::InputInjector::KeyMode::key);
+    QQuickItem* expected = (i % 2 == 0) ? item("probe") : item("field");
+    ASSERT_TRUE(processEventsUntil([&] { return expected->hasActiveFocus(); })) << "tab " << i;
+    probeFocused = probeFocused || item("probe")->hasActiveFocus();
+    EXPECT_FALSE(item("filtered")->hasActiveFocus());
+  }
+  EXPECT_TRUE(probeFocused);
+}
+
+TEST_F(InjectedInputFilterTest, KeysOfferedToAFilteredControlAreSwallowed) {
+  // Focus given by code, which no policy prevents: Space would click a button.
+  item("filtered")->forceActiveFocus();
+  ASSERT_TRUE(processEventsUntil([&] { return item("filtered")->hasActiveFocus(); }));
+  injector_->key(XK_space, true, platform::InputInjector::KeyMode::key);
+  injector_->key(XK_space, false, platform::InputInjector::KeyMode::key);
+  injectedClick(centreOf("probe"));
+  ASSERT_TRUE(processEventsUntil([&] { return counter("probeClicks") == 1; }));
+  EXPECT_EQ(counter("filteredClicks"), 0);
+}
+
+}  // namespace
+}  // namespace orvanta
