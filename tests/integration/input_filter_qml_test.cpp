@@ -8,9 +8,16 @@
 #include <QQuickItem>
 #include <QQuickView>
 
+#include <QClipboard>
+
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
+#include "client/media/input/ovio.h"
+#include "client/media/input/qt/clipboard_text_setter.h"
+#include "client/media/input/rc_text_event.h"
 #include "platform/input/input_injector.h"
 #include "tests/integration/input_test_support.h"
 
@@ -162,6 +169,27 @@ TEST_F(InjectedInputFilterTest, KeysOfferedToAFilteredControlAreSwallowed) {
   injectedClick(centreOf("probe"));
   ASSERT_TRUE(processEventsUntil([&] { return counter("probeClicks") == 1; }));
   EXPECT_EQ(counter("filteredClicks"), 0);
+}
+
+TEST_F(InjectedInputFilterTest, APasteGoesThroughTheClipboardIntoTheFocusedField) {
+  ASSERT_TRUE(processEventsUntil([&] { return item("field")->hasActiveFocus(); }));
+  OVIO::Dependencies dependencies;
+  dependencies.injector = platform::makeX11InputInjector();
+  dependencies.setClipboardText = qtClipboardTextSetter();
+  OVIO::install(std::make_shared<OVIO>(std::move(dependencies)));
+  // Generic commands run off the main thread, which meanwhile serves the clipboard.
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    RCPasteEvent("pasted \u00e9").execute();
+    done = true;
+  });
+  bool arrived = processEventsUntil([&] {
+    return done && item("field")->property("text").toString() == QString::fromUtf8("pasted \u00e9");
+  });
+  worker.join();
+  OVIO::install(nullptr);
+  EXPECT_TRUE(arrived) << item("field")->property("text").toString().toStdString();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("pasted \u00e9"));
 }
 
 }  // namespace
