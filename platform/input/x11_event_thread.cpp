@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 
@@ -127,8 +128,11 @@ void X11EventThread::loop() {
     // After the server has gone only the wake-up is watched; the owner is expected to stop us.
     pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {xFd, POLLIN, 0}};
     int ready = poll(fds, serverGone ? 1 : 2, -1);
-    if (ready < 0 && errno != EINTR)
-      return;
+    if (ready < 0 && errno != EINTR) {
+      // Keep serving tasks and the stop request rather than leave a waiter behind; do not spin.
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
     if (fds[0].revents & POLLIN) {
       uint64_t count = 0;
       (void)!read(wakeFd_, &count, sizeof count);

@@ -17,6 +17,8 @@
 
 #include "client/media/input/ovio.h"
 #include "client/media/input/qt/clipboard_text_setter.h"
+#include "client/media/input/rc_focus_event.h"
+#include "client/media/input/rc_paste_event.h"
 #include "client/media/input/rc_text_event.h"
 #include "platform/input/input_injector.h"
 #include "tests/integration/input_test_support.h"

@@ -4,6 +4,8 @@
 
 #include "client/media/input/input_test_fixture.h"
 #include "client/media/input/modifier_flags.h"
+#include "client/media/input/rc_focus_event.h"
+#include "client/media/input/rc_paste_event.h"
 #include "client/media/input/rc_text_event.h"
 
 namespace orvanta {

@@ -8,8 +8,4 @@ void RCTextEvent::execute() {
   OVIO::shared()->typeText(string);
 }
 
-void RCPasteEvent::execute() {
-  OVIO::shared()->paste(string);
-}
-
 }  // namespace orvanta

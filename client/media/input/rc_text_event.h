@@ -15,22 +15,4 @@ class RCTextEvent final : public ExecutableEvent {
   std::string string;
 };
 
-// Pastes the technician's text (see OVIO::paste).
-class RCPasteEvent final : public ExecutableEvent {
- public:
-  explicit RCPasteEvent(std::string string) : string(std::move(string)) {}
-  void execute() override;
-
-  std::string string;
-};
-
-// A focus request: executing it posts nothing; the loop still counts it as an executed command.
-class RCFocusEvent final : public ExecutableEvent {
- public:
-  explicit RCFocusEvent(bool focusOn) : focusOn(focusOn) {}
-  void execute() override {}
-
-  bool focusOn;
-};
-
 }  // namespace orvanta
