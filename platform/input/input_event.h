@@ -11,7 +11,7 @@ struct InputEvent {
 
   Kind kind = Kind::motion;
   // The pointer's position in root-window coordinates when the event was read; only for button and motion
-  // events (key events leave it unset), and of a burst of motion events only for the last one read.
+  // events (key events leave it unset); motion events within one server millisecond share one position.
   bool hasPosition = false;
   int rootX = 0;
   int rootY = 0;

@@ -82,17 +82,20 @@ std::vector<int> physicalSlaveDevices(Display* display) {
   return result;
 }
 
-std::set<int> masterPointers(Display* display) {
-  std::set<int> result;
+DeviceTree deviceTree(Display* display) {
+  DeviceTree tree;
   int count = 0;
-  XIDeviceInfo* devices = XIQueryDevice(display, XIAllMasterDevices, &count);
+  XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
   if (devices == nullptr)
-    return result;
-  for (int i = 0; i < count; ++i)
-    if (devices[i].use == XIMasterPointer)
-      result.insert(devices[i].deviceid);
+    return tree;
+  for (int i = 0; i < count; ++i) {
+    if (devices[i].use == XIMasterPointer || devices[i].use == XIMasterKeyboard)
+      tree.masters.insert(devices[i].deviceid);
+    if (devices[i].use == XISlavePointer)
+      tree.pointerMasterOf[devices[i].deviceid] = devices[i].attachment;
+  }
   XIFreeDeviceInfo(devices);
-  return result;
+  return tree;
 }
 
 }  // namespace platform::x11

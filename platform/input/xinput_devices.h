@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -20,7 +21,11 @@ InjectedDeviceIds injectedDevices(Display* display);
 // Every slave keyboard and pointer attached to a master, except the core XTEST pair.
 std::vector<int> physicalSlaveDevices(Display* display);
 
-// The master pointers.
-std::set<int> masterPointers(Display* display);
+// The master devices, and for each slave pointer the master pointer it is attached to.
+struct DeviceTree {
+  std::set<int> masters;
+  std::map<int, int> pointerMasterOf;
+};
+DeviceTree deviceTree(Display* display);
 
 }  // namespace platform::x11

@@ -223,6 +223,33 @@ TEST_F(InputPlatformTest, GrabHoldsBackLocalInputWhileInjectedInputFlows) {
   EXPECT_EQ(describe(window_->take()), (Strings{"button 1 down 50,60", "button 1 up 50,60"}));
 }
 
+TEST_F(InputPlatformTest, DevicesAddedWhileGrabbedAreHeldBackTooAndTheMonitorStillSeesThem) {
+  auto grab = makeX11PhysicalInputGrab();
+  ASSERT_NE(grab, nullptr);
+  ASSERT_TRUE(grab->grab([](const InputEvent&) {}));
+  std::atomic<int> localPresses{0};
+  auto monitor = makeX11InputMonitor();
+  ASSERT_TRUE(monitor->start([&](const InputEvent& event) {
+    if (event.kind == InputEvent::Kind::buttonPress && !event.injected)
+      ++localPresses;
+  }));
+
+  SecondMaster local;  // plugged in while the grab is held
+  ASSERT_TRUE(local.ok());
+  // The grab takes the new devices as the hierarchy notice reaches it: until then a click may still pass.
+  ASSERT_TRUE(orvanta::test::eventually([&] {
+    window_->take();
+    local.click(5, 5);
+    return window_->take().empty();
+  }));
+  int before = localPresses;
+  local.click(6, 6);
+  EXPECT_TRUE(window_->take().empty());
+  EXPECT_TRUE(orvanta::test::eventually([&] { return localPresses > before; }))
+      << "raw events reach the monitor during the grab";
+  monitor->stop();
+}
+
 TEST_F(InputPlatformTest, AKilledGrabbingProcessLeavesTheDevicesUsable) {
   SecondMaster local;
   ASSERT_TRUE(local.ok());
