@@ -18,7 +18,8 @@ class InjectedInputFilterAttached;
 // Mouse presses and releases from the injected device (see platform/input/injected_input.h) are dropped
 // before the control sees them; everything else (other buttons' motion, the wheel, local clicks) passes.
 // X key events do not tell which device they came from, so a filtered control never takes keyboard focus and
-// answers every key and shortcut offered to it as handled without passing it on.
+// answers every key and shortcut offered to it as handled without passing it on. The filter sees the events
+// delivered to the item it is attached to: attach it to each control, not to a container of controls.
 // Not final: the QML type registration derives from it.
 class InjectedInputFilter : public QObject {
   Q_OBJECT
