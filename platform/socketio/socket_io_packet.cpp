@@ -1,5 +1,6 @@
 #include "platform/socketio/socket_io_packet.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -71,6 +72,34 @@ bool validData(SocketIoPacketType type, const std::optional<Json>& data) {
 
 SocketIoDecodeResult failure(std::string error) {
   return {std::nullopt, std::move(error)};
+}
+
+// How deeply arrays and objects nest in JSON text, without parsing it; stops counting once past `limit`.
+// Brackets inside strings do not count.
+int jsonNesting(std::string_view text, int limit) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit)
+        return deepest;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
 }
 
 }  // namespace
@@ -154,6 +183,10 @@ SocketIoDecodeResult decodeSocketIoPacket(std::string_view text) {
   }
 
   if (pos < text.size()) {
+    // Every walk over the data (placeholders, handlers, logging) recurses; a bound keeps a hostile frame from
+    // exhausting the stack.
+    if (jsonNesting(text.substr(pos), kMaxSocketIoNesting) > kMaxSocketIoNesting)
+      return failure("payload nests deeper than " + std::to_string(kMaxSocketIoNesting) + " levels");
     Json data = Json::parse(text.substr(pos), nullptr, /*allow_exceptions=*/false);
     if (data.is_discarded())
       return failure("invalid JSON payload");
@@ -165,22 +198,37 @@ SocketIoDecodeResult decodeSocketIoPacket(std::string_view text) {
   return {std::move(header), {}};
 }
 
-bool reconstructBinary(Json& data, std::vector<Bytes>& buffers, std::string& error) {
+namespace {
+
+bool reconstruct(Json& data, std::vector<Bytes>& buffers, std::vector<bool>& used, std::string& error) {
   if (isPlaceholder(data)) {
     const auto num = data["num"].get<int64_t>();
     if (num < 0 || static_cast<size_t>(num) >= buffers.size()) {
       error = "placeholder " + std::to_string(num) + " has no attachment";
       return false;
     }
+    // The attachment was moved out at its first use; a second placeholder would get empty bytes.
+    if (used[static_cast<size_t>(num)]) {
+      error = "attachment " + std::to_string(num) + " is named by two placeholders";
+      return false;
+    }
+    used[static_cast<size_t>(num)] = true;
     data = Json::binary(std::move(buffers[static_cast<size_t>(num)]));
     return true;
   }
   if (data.is_array() || data.is_object()) {
     for (auto& item : data)
-      if (!reconstructBinary(item, buffers, error))
+      if (!reconstruct(item, buffers, used, error))
         return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool reconstructBinary(Json& data, std::vector<Bytes>& buffers, std::string& error) {
+  std::vector<bool> used(buffers.size(), false);
+  return reconstruct(data, buffers, used, error);
 }
 
 SocketIoBinaryAssembler::Outcome SocketIoBinaryAssembler::start(DecodedSocketIoHeader header) {
@@ -206,7 +254,9 @@ SocketIoBinaryAssembler::Outcome SocketIoBinaryAssembler::add(Bytes attachment) 
 
 SocketIoBinaryAssembler::Outcome SocketIoBinaryAssembler::finish() {
   busy_ = false;
-  if (header_.packet.data && !reconstructBinary(*header_.packet.data, buffers_, error_))
+  // Only a binary packet has placeholders to replace: anything else is delivered as it came.
+  if (header_.attachments > 0 && header_.packet.data &&
+      !reconstructBinary(*header_.packet.data, buffers_, error_))
     return Outcome::failed;
   return Outcome::complete;
 }

@@ -58,8 +58,11 @@ struct SocketIoDecodeResult {
   std::string error;  // set when `header` is empty
 };
 
-// Decodes one text frame. Malformed input (unknown type, bad attachment count, broken JSON, data of the wrong
-// shape for the type) gives an error text and no packet.
+// Deepest nesting of arrays and objects a received payload may have.
+inline constexpr int kMaxSocketIoNesting = 128;
+
+// Decodes one text frame. Malformed input (unknown type, bad attachment count, broken JSON, data nested
+// deeper than `kMaxSocketIoNesting` or of the wrong shape for the type) gives an error text and no packet.
 SocketIoDecodeResult decodeSocketIoPacket(std::string_view text);
 
 // Collects the attachments of a binary packet and puts them in place of the placeholders.
@@ -67,7 +70,8 @@ class SocketIoBinaryAssembler final {
  public:
   enum class Outcome { needMore, complete, failed };
 
-  // Starts with a decoded header; returns `complete` at once for a packet with no attachments.
+  // Starts with a decoded header; returns `complete` at once for a packet with no attachments (its data is
+  // left as it came: only a binary packet's placeholders are replaced).
   Outcome start(DecodedSocketIoHeader header);
   // Adds the next attachment. Valid only while a packet is being assembled.
   Outcome add(Bytes attachment);
@@ -85,7 +89,8 @@ class SocketIoBinaryAssembler final {
   std::string error_;
 };
 
-// Replaces the placeholders in `data` by the given buffers. False when a placeholder points past them.
+// Replaces the placeholders in `data` by the given buffers. False when a placeholder points past them or
+// names an attachment that another placeholder already took.
 bool reconstructBinary(Json& data, std::vector<Bytes>& buffers, std::string& error);
 
 }  // namespace platform::socketio

@@ -116,6 +116,50 @@ TEST(SocketIoPacketTest, PlaceholderWithoutAttachmentFailsAssembly) {
   EXPECT_EQ(assembler.add({1}), SocketIoBinaryAssembler::Outcome::failed);  // no packet under way
 }
 
+// A frame of about 20,000 nested arrays used to overflow the stack in the placeholder walk; deep frames are
+// refused whole, whatever their type, while brackets inside strings do not count.
+TEST(SocketIoPacketTest, NestingDeeperThanTheBoundIsRefused) {
+  const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  struct Case {
+    std::string wire;
+    bool accepted;
+  } cases[] = {
+      {"2[\"deep\"," + nested(kMaxSocketIoNesting - 1) + "]", true},
+      {"2[\"deep\"," + nested(kMaxSocketIoNesting) + "]", false},
+      {"2[\"deep\"," + nested(20000) + "]", false},
+      {"51-[\"deep\"," + nested(20000) + "]", false},
+      {"3/room,4[" + nested(5000) + "]", false},
+      {"2[\"deep\",{\"a\":" + std::string(200, '[') + "1" + std::string(200, ']') + "}]", false},
+      {"2[\"text\",\"" + std::string(5000, '[') + "\\\"" + std::string(5000, '{') + "\"]", true},
+  };
+  for (const auto& c : cases) {
+    const auto decoded = decodeSocketIoPacket(c.wire);
+    EXPECT_EQ(decoded.header.has_value(), c.accepted) << c.wire.substr(0, 40) << ": " << decoded.error;
+    if (!c.accepted) {
+      EXPECT_NE(decoded.error.find("nests deeper"), std::string::npos) << decoded.error;
+    }
+  }
+}
+
+// Only binary packets carry placeholders: in any other packet such an object is plain data. A placeholder may
+// name each attachment once; a second one would silently get empty bytes.
+TEST(SocketIoPacketTest, PlaceholdersAreReplacedOnlyInBinaryPacketsAndEachAttachmentOnce) {
+  const char* plain = R"(2["x",{"_placeholder":true,"num":0}])";
+  auto decoded = decodeSocketIoPacket(plain);
+  ASSERT_TRUE(decoded.header) << decoded.error;
+  SocketIoBinaryAssembler assembler;
+  ASSERT_EQ(assembler.start(std::move(*decoded.header)), SocketIoBinaryAssembler::Outcome::complete)
+      << assembler.error();
+  EXPECT_EQ(assembler.takePacket().data, parse(R"(["x",{"_placeholder":true,"num":0}])"));
+
+  decoded = decodeSocketIoPacket(R"(52-["dup",{"_placeholder":true,"num":0},{"_placeholder":true,"num":0}])");
+  ASSERT_TRUE(decoded.header) << decoded.error;
+  ASSERT_EQ(assembler.start(std::move(*decoded.header)), SocketIoBinaryAssembler::Outcome::needMore);
+  ASSERT_EQ(assembler.add({1, 2}), SocketIoBinaryAssembler::Outcome::needMore);
+  EXPECT_EQ(assembler.add({3}), SocketIoBinaryAssembler::Outcome::failed);
+  EXPECT_NE(assembler.error().find("two placeholders"), std::string::npos) << assembler.error();
+}
+
 // Engine.IO v4 examples: packets, a long-polling payload with the record separator and a Base64 binary.
 TEST(EngineIoPacketTest, DocumentedPacketsAndPayloads) {
   EXPECT_EQ(encodeEngineIoPacket({EngineIoPacketType::message, false, "hello"}), "4hello");
