@@ -27,9 +27,8 @@ constexpr size_t kBinarySize = 256 * 1024;
 bool ackOnce(SocketIoClient& client, const std::string& event, Json items) {
   std::promise<bool> done;
   auto future = done.get_future();
-  client.emitWithAck(event, std::move(items), std::chrono::seconds(30), [&done](const Json& answer) {
-    done.set_value(!(answer.size() == 1 && answer[0] == "NO ACK"));
-  });
+  client.emitWithAck(event, std::move(items), std::chrono::seconds(30),
+                     [&done](const SocketAckResult& result) { done.set_value(result.answered()); });
   return future.get();
 }
 

@@ -25,7 +25,23 @@ using net::toStdString;
 // Long-poll requests are held by the server up to the ping interval; allow that plus some slack.
 constexpr int kPollSlackMs = 10000;
 
+QSslSocket* findTlsSocketChild(QWebSocket& socket) {
+  return socket.findChild<QSslSocket*>();
+}
+
+TlsSocketFinder tlsSocketFinder = &findTlsSocketChild;
+
+// A secret as log lines show it: its last two characters and its length.
+std::string maskSecret(const std::string& secret) {
+  const size_t shown = secret.size() > 8 ? 2 : 0;
+  return "\u2026" + secret.substr(secret.size() - shown) + " (" + std::to_string(secret.size()) + ")";
+}
+
 }  // namespace
+
+void setTlsSocketFinderForTesting(TlsSocketFinder finder) {
+  tlsSocketFinder = finder ? finder : &findTlsSocketChild;
+}
 
 EngineIoConnection::EngineIoConnection(EngineIoConfig config, EngineIoListener listener)
     : config_(std::move(config)),
@@ -38,7 +54,16 @@ EngineIoConnection::~EngineIoConnection() {
 
 void EngineIoConnection::log(LogLevel level, std::string text) const {
   if (listener_.log)
-    listener_.log(level, std::move(text));
+    listener_.log(level, masked(std::move(text)));
+}
+
+std::string EngineIoConnection::masked(std::string text) const {
+  if (sid_.empty())
+    return text;
+  const std::string mask = maskSecret(sid_);
+  for (size_t at = text.find(sid_); at != std::string::npos; at = text.find(sid_, at + mask.size()))
+    text.replace(at, sid_.size(), mask);
+  return text;
 }
 
 std::string EngineIoConnection::baseUrl(const std::string& scheme, bool withSid) const {
@@ -189,7 +214,7 @@ void EngineIoConnection::handleOpenPacket(const std::string& data) {
   if (connectTimer_)
     connectTimer_->stop();
   armPingTimer();
-  log(LogLevel::debug, "Engine open, sid " + sid_ + ", transport " + transportName());
+  log(LogLevel::debug, "Engine open, sid " + maskSecret(sid_) + ", transport " + transportName());
   std::weak_ptr<EngineIoConnection*> weak = alive_;
   if (listener_.opened)
     listener_.opened();
@@ -334,6 +359,7 @@ void EngineIoConnection::openWebSocket(bool probe) {
   const std::string url = baseUrl(secure ? "wss" : "ws", probe);
   auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
   webSocketErrored_ = false;
+  webSocketEnded_ = false;
   webSocket_ = socket;
   socket->setProxy(net::toQNetworkProxy(config_.connection.proxy));
   if (secure) {
@@ -375,13 +401,25 @@ void EngineIoConnection::openWebSocket(bool probe) {
             webSocketErrored_ = true;
             log(LogLevel::debug, "WebSocket error " + std::to_string(static_cast<int>(error)) + ": " +
                                      toStdString(socket->errorString()));
+            // A refused probe may report only this error and never close; it is handled once control is
+            // back in the event loop, never inside the socket's own signal.
+            if (probing_) {
+              QPointer<QWebSocket> guard(socket);
+              QMetaObject::invokeMethod(
+                  this,
+                  [this, guard] {
+                    if (guard && guard == webSocket_ && probing_)
+                      onWebSocketError();
+                  },
+                  Qt::QueuedConnection);
+            }
           });
   webSocketRealm_ = realm;
   connect(socket, &QWebSocket::disconnected, this, [this] { onWebSocketDisconnected(); });
   socket->open(request);
   if (secure) {
     // The TLS socket under the WebSocket: the caller's certificate check runs when its handshake is done.
-    if (auto* tls = socket->findChild<QSslSocket*>()) {
+    if (auto* tls = tlsSocketFinder(*socket)) {
       connect(
           tls, &QSslSocket::encrypted, this,
           [this, tls] {
@@ -391,8 +429,14 @@ void EngineIoConnection::openWebSocket(bool probe) {
               tls->abort();
           },
           Qt::DirectConnection);
-    } else {
-      log(LogLevel::error, "TLS socket of the WebSocket not found; certificate check skipped");
+    } else if (config_.connection.tls.serverCertificateCheck) {
+      // Going on would trust a server that the check never saw.
+      const std::string why = "TLS socket of the WebSocket not found; the certificate check cannot run";
+      log(LogLevel::error, why);
+      if (probe)
+        dropProbe(why);
+      else
+        fail(why, false);
     }
   }
 }
@@ -500,9 +544,14 @@ bool EngineIoConnection::askForWebSocketProxyCredentials() {
   return true;
 }
 
+void EngineIoConnection::onWebSocketError() {
+  onWebSocketDisconnected();
+}
+
 void EngineIoConnection::onWebSocketDisconnected() {
-  if (!webSocket_)
+  if (!webSocket_ || webSocketEnded_)
     return;
+  webSocketEnded_ = true;
   if (askForWebSocketProxyCredentials())
     return;
   if (probing_) {
@@ -535,6 +584,7 @@ void EngineIoConnection::fail(std::string reason, bool abrupt) {
     return;
   state_ = State::closed;
   teardown();
+  reason = masked(std::move(reason));
   log(LogLevel::info, "Engine closed: " + reason);
   auto closed = listener_.closed;
   if (closed)

@@ -18,10 +18,16 @@
 #include "platform/net/http_client.h"
 #include "platform/socketio/engine_io_packet.h"
 
+class QSslSocket;
 class QTimer;
 class QWebSocket;
 
 namespace platform::socketio {
+
+// Finds the TLS socket that Qt creates inside a WebSocket, where the certificate check hooks in. Tests
+// replace it to play a Qt version that hides the socket; nullptr restores the default.
+using TlsSocketFinder = QSslSocket* (*)(QWebSocket& socket);
+void setTlsSocketFinderForTesting(TlsSocketFinder finder);
 
 struct EngineIoConfig {
   std::string url;  // http(s)://host[:port]
@@ -89,6 +95,7 @@ class EngineIoConnection final : public QObject {
   void onWebSocketText(const QString& text);
   void onWebSocketBinary(const QByteArray& bytes);
   void onWebSocketDisconnected();
+  void onWebSocketError();
   bool askForWebSocketProxyCredentials();
   void dropProbe(const std::string& why);
   void armPingTimer();
@@ -97,6 +104,9 @@ class EngineIoConnection final : public QObject {
   net::HttpRequest httpRequest(std::string method, std::string url, std::string body) const;
   net::ProxyAuthHandler proxyAuthHandler();
   void log(LogLevel level, std::string text) const;
+  // The text with the session id masked: on long-polling the id is all it takes to act as this connection,
+  // and Qt's error texts carry the request URL.
+  std::string masked(std::string text) const;
 
   EngineIoConfig config_;
   EngineIoListener listener_;
@@ -118,6 +128,7 @@ class EngineIoConnection final : public QObject {
   bool closedByServer_ = false;
   bool webSocketProxyRetried_ = false;
   bool webSocketErrored_ = false;
+  bool webSocketEnded_ = false;  // the end of the current WebSocket has been handled
   std::shared_ptr<std::string> webSocketRealm_;
   QTimer* pingTimer_ = nullptr;
   QTimer* connectTimer_ = nullptr;

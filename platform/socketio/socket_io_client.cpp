@@ -5,33 +5,6 @@
 
 namespace platform::socketio {
 
-std::string_view socketIoStatusName(SocketIoStatus status) {
-  switch (status) {
-    case SocketIoStatus::notConnected:
-      return "notConnected";
-    case SocketIoStatus::disconnected:
-      return "disconnected";
-    case SocketIoStatus::connecting:
-      return "connecting";
-    case SocketIoStatus::connected:
-      return "connected";
-  }
-  return "notConnected";
-}
-
-SocketAckEmitter::SocketAckEmitter(std::function<void(Json items)> send, bool expected)
-    : send_(std::make_shared<std::function<void(Json)>>(std::move(send))),
-      sent_(std::make_shared<std::atomic<bool>>(false)),
-      expected_(expected) {}
-
-void SocketAckEmitter::operator()(Json items) const {
-  if (!send_ || !expected_ || sent_->exchange(true))
-    return;
-  if (!items.is_array())
-    items = Json::array({std::move(items)});
-  (*send_)(std::move(items));
-}
-
 std::shared_ptr<SocketIoClient> SocketIoClient::create(SocketIoOptions options) {
   return std::shared_ptr<SocketIoClient>(
       new SocketIoClient(std::make_shared<SocketIoCore>(std::move(options))));
@@ -40,6 +13,8 @@ std::shared_ptr<SocketIoClient> SocketIoClient::create(SocketIoOptions options) 
 SocketIoClient::SocketIoClient(std::shared_ptr<SocketIoCore> core) : core_(std::move(core)) {}
 
 SocketIoClient::~SocketIoClient() {
+  // Closed first: from here on nothing reaches the handler queue, and a callback running elsewhere has ended.
+  core_->closeCallbacks();
   core_->removeAllHandlers();
   net::NetworkThread::shared().post([core = core_] { core->shutdown(); });
 }
@@ -73,10 +48,10 @@ void SocketIoClient::removeAllHandlers() {
   core_->removeAllHandlers();
 }
 
-void SocketIoClient::emit(std::string event, Json items) {
+void SocketIoClient::emit(std::string event, Json items, SocketEmitCallback sent) {
   net::NetworkThread::shared().post(
-      [core = core_, event = std::move(event), items = std::move(items)]() mutable {
-        core->sendEvent(std::move(event), std::move(items), std::nullopt, {});
+      [core = core_, event = std::move(event), items = std::move(items), sent = std::move(sent)]() mutable {
+        core->sendEvent(std::move(event), std::move(items), std::nullopt, {}, std::move(sent));
       });
 }
 
@@ -86,7 +61,7 @@ void SocketIoClient::emitWithAck(std::string event,
                                  SocketAckCallback callback) {
   net::NetworkThread::shared().post([core = core_, event = std::move(event), items = std::move(items),
                                      timeout, callback = std::move(callback)]() mutable {
-    core->sendEvent(std::move(event), std::move(items), timeout, std::move(callback));
+    core->sendEvent(std::move(event), std::move(items), timeout, std::move(callback), {});
   });
 }
 

@@ -1,52 +1,18 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/log/log.h"
 #include "platform/net/http_types.h"
-#include "platform/socketio/socket_io_packet.h"
+#include "platform/socketio/socket_io_connection.h"
 
 namespace platform::socketio {
-
-// Status of the client, with the raw values of the wire-independent client API.
-enum class SocketIoStatus : int { notConnected = 0, disconnected = 1, connecting = 2, connected = 3 };
-std::string_view socketIoStatusName(SocketIoStatus status);
-
-// Runs a handler later, in order with the others: the caller's serial queue ("Socket Handler Queue").
-using SocketIoExecutor = std::function<void(std::function<void()> work)>;
-using SocketIoHandlerId = uint64_t;
-
-// Answers a received event that asked for an acknowledgement. Copyable; safe from any thread; only the first
-// call sends anything.
-class SocketAckEmitter final {
- public:
-  SocketAckEmitter() = default;
-  SocketAckEmitter(std::function<void(Json items)> send, bool expected);
-
-  // Whether the sender asked for an acknowledgement at all.
-  bool expected() const { return expected_; }
-  // Sends the acknowledgement with these items (a JSON array; any other value is sent as the single item).
-  void operator()(Json items = Json::array()) const;
-
- private:
-  std::shared_ptr<std::function<void(Json)>> send_;
-  std::shared_ptr<std::atomic<bool>> sent_;
-  bool expected_ = false;
-};
-
-// Items are always a JSON array: the event's arguments, binary ones as `Json::binary`.
-using SocketEventHandler = std::function<void(const Json& items, const SocketAckEmitter& ack)>;
-using SocketAnyEventHandler = std::function<void(const std::string& event, const Json& items)>;
-using SocketAckCallback = std::function<void(const Json& items)>;
 
 struct SocketIoOptions {
   std::string url;  // http(s)://host[:port]; the transports derive their URLs from it
@@ -78,47 +44,36 @@ class SocketIoCore;
 
 // A Socket.IO v5 client for one namespace over its own Engine.IO v4 connection (a new engine per client). The
 // connection lives on the network thread; every public operation is safe from any thread and returns at once.
-//
-// Client events, delivered through `on` like server events: "connect" [nsp, {sid}], "disconnect" [reason],
-// "error" [text], "reconnect" [reason] (once at the start of an outage), "reconnectAttempt" [attempts left,
-// -1 for no limit], "statusChange" [raw status, status name].
-class SocketIoClient final {
+// Events and callbacks are those of SocketIoConnection.
+class SocketIoClient final : public SocketIoConnection {
  public:
   static std::shared_ptr<SocketIoClient> create(SocketIoOptions options);
-  // Ends the connection without further events.
-  ~SocketIoClient();
+  // Ends the connection without further events: once it returns, no handler, acknowledgement or emit
+  // callback runs any more, and pending acknowledgements are dropped unanswered. A handler that is running on
+  // another thread is waited for; called from a handler, the destructor does not wait for that handler.
+  ~SocketIoClient() override;
 
   SocketIoClient(const SocketIoClient&) = delete;
   SocketIoClient& operator=(const SocketIoClient&) = delete;
 
-  // Connects; `auth` is the CONNECT payload of the namespace. Nothing happens while connecting or connected.
-  void connect(std::optional<Json> auth = std::nullopt);
-  // Leaves the namespace, closes the engine and stops reconnecting.
-  void disconnect();
-  // Drops the engine and reconnects as after a lost connection, keeping handlers and pending
-  // acknowledgements.
-  void reconnect();
+  void connect(std::optional<Json> auth = std::nullopt) override;
+  void disconnect() override;
+  void reconnect() override;
 
-  SocketIoHandlerId on(std::string event, SocketEventHandler handler);
-  SocketIoHandlerId onAny(SocketAnyEventHandler handler);
-  void off(SocketIoHandlerId id);
-  void removeAllHandlers();
+  SocketIoHandlerId on(std::string event, SocketEventHandler handler) override;
+  SocketIoHandlerId onAny(SocketAnyEventHandler handler) override;
+  void off(SocketIoHandlerId id) override;
+  void removeAllHandlers() override;
 
-  // Sends an event. Not connected: nothing is sent or buffered; the "error" event says "Tried emitting when
-  // not connected".
-  void emit(std::string event, Json items = Json::array());
-  // Sends an event that asks for an acknowledgement. The callback gets the answer's items, or the single item
-  // "NO ACK" when none came within `timeout` (zero: wait without limit), also when nothing could be sent.
+  void emit(std::string event, Json items = Json::array(), SocketEmitCallback sent = {}) override;
   void emitWithAck(std::string event,
                    Json items,
                    std::chrono::duration<double> timeout,
-                   SocketAckCallback callback);
+                   SocketAckCallback callback) override;
 
-  SocketIoStatus status() const;
-  // The namespace session id once connected, else empty.
-  std::string sid() const;
-  // "polling" or "websocket" while connected, else empty.
-  std::string transport() const;
+  SocketIoStatus status() const override;
+  std::string sid() const override;
+  std::string transport() const override;
 
  private:
   explicit SocketIoClient(std::shared_ptr<SocketIoCore> core);

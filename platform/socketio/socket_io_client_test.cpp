@@ -3,6 +3,7 @@
 #include "platform/socketio/socket_io_client.h"
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -21,19 +22,17 @@ constexpr auto kWait = 15s;
 // Everything the client reported, in order, with a way to wait for what a test expects.
 class EventLog {
  public:
+  // Notified under the lock: a waiter that sees its condition met may destroy the log as soon as it can take
+  // the lock.
   void add(const std::string& event, const Json& items) {
-    {
-      std::lock_guard lock(mutex_);
-      events_.emplace_back(event, items);
-    }
+    std::lock_guard lock(mutex_);
+    events_.emplace_back(event, items);
     changed_.notify_all();
   }
 
   void addLog(const std::string& line) {
-    {
-      std::lock_guard lock(mutex_);
-      logs_.push_back(line);
-    }
+    std::lock_guard lock(mutex_);
+    logs_.push_back(line);
     changed_.notify_all();
   }
 
@@ -101,28 +100,43 @@ class EventLog {
   std::vector<std::string> logs_;
 };
 
-// Waits for the answer of an emit with acknowledgement.
+// Waits for the answer of an emit with acknowledgement. Held through a shared pointer by its callback: a
+// waiter on the stack could be gone (its wait timed out, or it saw the result before the callback had
+// notified) while the callback still touches it.
 class AckWaiter {
  public:
   SocketAckCallback callback() {
-    return [this](const Json& items) {
-      {
-        std::lock_guard lock(mutex_);
-        items_ = items;
-      }
-      done_.notify_all();
+    return [state = state_](const SocketAckResult& result) {
+      std::lock_guard lock(state->mutex);
+      state->result = result;
+      ++state->calls;
+      state->done.notify_all();
     };
   }
+  std::optional<SocketAckResult> waitResult(std::chrono::seconds timeout = kWait) {
+    std::unique_lock lock(state_->mutex);
+    state_->done.wait_for(lock, timeout, [&] { return state_->result.has_value(); });
+    return state_->result;
+  }
   std::optional<Json> wait(std::chrono::seconds timeout = kWait) {
-    std::unique_lock lock(mutex_);
-    done_.wait_for(lock, timeout, [&] { return items_.has_value(); });
-    return items_;
+    auto result = waitResult(timeout);
+    if (!result)
+      return std::nullopt;
+    return result->items;
+  }
+  int calls() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->calls;
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable done_;
-  std::optional<Json> items_;
+  struct State {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<SocketAckResult> result;
+    int calls = 0;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 class SocketIoClientTest : public testing::Test {
@@ -429,6 +443,198 @@ TEST_F(SocketIoClientTest, RemovedHandlersAreNotCalled) {
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(events_.count("echo"), 1);
   EXPECT_EQ(kept, 1);
+}
+
+// Every way an acknowledged emit can end, each reported exactly once with its own outcome: a peer that
+// answers the very text "NO ACK" is told apart from a time-out.
+TEST_F(SocketIoClientTest, AcknowledgementOutcomes) {
+  auto client = connected(options(true));
+  struct Case {
+    const char* name;
+    std::function<void(AckWaiter&)> start;
+    SocketAckOutcome outcome;
+    Json items;
+  };
+  const Case cases[] = {
+      {"answer", [&](AckWaiter& w) { client->emitWithAck("ack", Json::array({7}), 5s, w.callback()); },
+       SocketAckOutcome::answered, Json::array({7})},
+      {"peer answers NO ACK",
+       [&](AckWaiter& w) { client->emitWithAck("answers-no-ack", Json::array(), 5s, w.callback()); },
+       SocketAckOutcome::answered, Json::array({"NO ACK"})},
+      {"time-out", [&](AckWaiter& w) { client->emitWithAck("no-ack", Json::array(), 0.2s, w.callback()); },
+       SocketAckOutcome::timedOut, Json::array({"NO ACK"})},
+      {"answer after the time-out",
+       [&](AckWaiter& w) { client->emitWithAck("late-ack", Json::array({400}), 0.1s, w.callback()); },
+       SocketAckOutcome::timedOut, Json::array({"NO ACK"})},
+      {"no time limit",
+       [&](AckWaiter& w) { client->emitWithAck("late-ack", Json::array({300}), 0s, w.callback()); },
+       SocketAckOutcome::answered, Json::array({"late"})},
+  };
+  for (const auto& c : cases) {
+    AckWaiter waiter;
+    c.start(waiter);
+    auto result = waiter.waitResult();
+    ASSERT_TRUE(result) << c.name;
+    EXPECT_EQ(result->outcome, c.outcome) << c.name;
+    EXPECT_EQ(result->items, c.items) << c.name;
+    EXPECT_EQ(waiter.calls(), 1) << c.name;
+  }
+  // The late answer of the time-out case has come and gone by now without a second call.
+  std::this_thread::sleep_for(500ms);
+}
+
+// Without a time limit an acknowledgement still ends when its connection does: on disconnect, on a lost
+// connection and on a reconnect, each pending callback runs once with the time-out answer.
+TEST_F(SocketIoClientTest, PendingAcknowledgementsEndWithTheirConnection) {
+  struct Case {
+    const char* name;
+    std::function<void(SocketIoClient&)> end;
+  };
+  const Case cases[] = {
+      {"disconnect", [](SocketIoClient& c) { c.disconnect(); }},
+      {"reconnect", [](SocketIoClient& c) { c.reconnect(); }},
+      {"server drops the engine", [](SocketIoClient& c) { c.emit("drop-engine"); }},
+      {"transport ends abruptly", [](SocketIoClient& c) { c.emit("destroy"); }},
+  };
+  for (const auto& c : cases) {
+    auto client = connected(options(true));
+    AckWaiter waiting;
+    AckWaiter limited;
+    client->emitWithAck("no-ack", Json::array(), 0s, waiting.callback());
+    client->emitWithAck("no-ack", Json::array(), 60s, limited.callback());
+    ASSERT_TRUE(call(*client, "ack")) << c.name;  // both are out and pending
+    c.end(*client);
+    for (auto* waiter : {&waiting, &limited}) {
+      auto result = waiter->waitResult(5s);
+      ASSERT_TRUE(result) << c.name;
+      EXPECT_EQ(result->outcome, SocketAckOutcome::timedOut) << c.name;
+      EXPECT_EQ(result->items, Json::array({"NO ACK"})) << c.name;
+    }
+    client.reset();
+    EXPECT_EQ(waiting.calls(), 1) << c.name;
+    EXPECT_EQ(limited.calls(), 1) << c.name;
+    events_.clear();
+  }
+}
+
+TEST_F(SocketIoClientTest, EmitReportsWhetherThePacketWentOut) {
+  auto client = makeClient(options(true));
+  std::promise<bool> before;
+  client->emit("echo", Json::array({"early"}), [&](bool sent) { before.set_value(sent); });
+  EXPECT_FALSE(before.get_future().get());
+
+  AckWaiter notSent;
+  client->emitWithAck("ack", Json::array({1}), 0s, notSent.callback());
+  auto result = notSent.waitResult();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->outcome, SocketAckOutcome::notSent);
+
+  client->connect();
+  ASSERT_TRUE(events_.waitFor("connect"));
+  std::promise<bool> after;
+  client->emit("echo", Json::array({"late"}), [&](bool sent) { after.set_value(sent); });
+  EXPECT_TRUE(after.get_future().get());
+  auto echo = events_.waitFor("echo");
+  ASSERT_TRUE(echo);
+  EXPECT_EQ(*echo, Json::array({"late"}));
+}
+
+// A refusal's details (CONNECT_ERROR {"message", "data"}) reach the application beside its text.
+TEST_F(SocketIoClientTest, RefusedConnectionDeliversTextAndData) {
+  const struct {
+    const char* nsp;
+    Json error;
+  } cases[] = {
+      {"/refused", Json::array({"not authorized", Json{{"reason", "expired"}, {"retry", false}}})},
+      {"/refused-plain", Json::array({"not authorized"})},
+  };
+  for (const auto& c : cases) {
+    auto o = options(false);
+    o.nsp = c.nsp;
+    auto client = makeClient(o);
+    client->connect();
+    auto error = events_.waitFor("error");
+    ASSERT_TRUE(error) << c.nsp;
+    EXPECT_EQ(*error, c.error) << c.nsp;
+    EXPECT_EQ(client->status(), SocketIoStatus::disconnected) << c.nsp;
+    client.reset();
+    events_.clear();
+  }
+}
+
+// The server lists the upgrade but refuses the probe's request: the probe is dropped at once and the
+// connection stays on long-polling.
+TEST_F(SocketIoClientTest, RefusedProbeIsDroppedAndPollingGoesOn) {
+  auto o = options(false);
+  o.path = "/refuse-probe/";
+  auto client = connected(o);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (events_.logsContaining("WebSocket upgrade not possible") == 0 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(events_.logsContaining("WebSocket upgrade not possible"), 1);
+  EXPECT_EQ(serverTransport(*client), "polling");
+  auto echo = call(*client, "ack", Json::array({"polling"}));
+  ASSERT_TRUE(echo);
+  EXPECT_EQ(*echo, Json::array({"polling"}));
+}
+
+// A frame nested 20,000 deep used to overflow the stack; two placeholders for one attachment gave the second
+// empty bytes. Both are refused with a log line, and the connection goes on.
+TEST_F(SocketIoClientTest, HostileFramesAreRefusedAndTheConnectionGoesOn) {
+  auto client = connected(options(true));
+  client->emit("send-hostile");
+  auto done = events_.waitFor("hostile-done");
+  ASSERT_TRUE(done);
+  EXPECT_EQ(*done, Json::array({"sent"}));
+  auto answer = call(*client, "ack", Json::array({"alive"}));
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(*answer, Json::array({"alive"}));
+  EXPECT_EQ(client->status(), SocketIoStatus::connected);
+  EXPECT_EQ(events_.logsContaining("nests deeper"), 1);
+  EXPECT_EQ(events_.logsContaining("two placeholders"), 1);
+  EXPECT_EQ(events_.count("deep"), 0);
+  EXPECT_EQ(events_.count("twice"), 0);
+}
+
+// On long-polling the Engine.IO session id is all it takes to act as the connection: it never reaches a log.
+TEST_F(SocketIoClientTest, EngineSessionIdNeverReachesTheLog) {
+  auto o = options(false);
+  o.path = "/polling-only/";
+  auto client = connected(o);
+  auto who = call(*client, "whoami");
+  ASSERT_TRUE(who);
+  const std::string engineId = (*who)[0]["engineId"].get<std::string>();
+  ASSERT_FALSE(engineId.empty());
+  client->emit("drop-engine");  // the failure texts of the old session are logged too
+  ASSERT_TRUE(events_.waitFor("connect", 2));
+  client->disconnect();
+  ASSERT_TRUE(events_.waitFor("disconnect"));
+  EXPECT_GE(events_.logsContaining("Engine open"), 1);
+  EXPECT_EQ(events_.logsContaining(engineId), 0);
+}
+
+// Once the destructor returns nothing of the client runs: neither a handler nor an acknowledgement that
+// was already queued behind a slow handler.
+TEST_F(SocketIoClientTest, NothingRunsAfterTheClientIsDestroyed) {
+  auto client = connected(options(true));
+  std::atomic<bool> inHandler{false};
+  std::atomic<bool> destroyed{false};
+  std::atomic<int> lateCalls{0};
+  client->on("echo", [&](const Json&, const SocketAckEmitter&) {
+    inHandler = true;
+    std::this_thread::sleep_for(300ms);  // meanwhile the acknowledgement below is queued
+  });
+  client->on("echo", [&](const Json&, const SocketAckEmitter&) { lateCalls += destroyed ? 1 : 0; });
+  client->emit("echo", Json::array({1}));
+  client->emitWithAck("ack", Json::array({2}), 5s, [&](const SocketAckResult&) { lateCalls += destroyed; });
+  client->emitWithAck("no-ack", Json::array(), 0.2s, [&](const SocketAckResult&) { lateCalls += destroyed; });
+  while (!inHandler)
+    std::this_thread::sleep_for(1ms);
+  client.reset();  // waits for the running handler
+  destroyed = true;
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(lateCalls, 0);
 }
 
 // The peer process dies and comes back on the same port: the client keeps trying and gets back in.

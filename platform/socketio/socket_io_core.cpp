@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "platform/net/network_thread.h"
+#include "platform/socketio/callback_gate.h"
 #include "platform/socketio/engine_io_connection.h"
 #include "platform/socketio/serial_queue.h"
 
@@ -25,13 +26,10 @@ std::string excerpt(const std::string& text) {
   return text.size() > 64 ? out + "..." : out;
 }
 
-Json noAck() {
-  return Json::array({"NO ACK"});
-}
-
 }  // namespace
 
-SocketIoCore::SocketIoCore(SocketIoOptions options) : options_(std::move(options)) {
+SocketIoCore::SocketIoCore(SocketIoOptions options)
+    : options_(std::move(options)), gate_(std::make_shared<CallbackGate>()) {
   if (options_.handleQueue) {
     executor_ = options_.handleQueue;
   } else {
@@ -87,9 +85,19 @@ std::string SocketIoCore::transport() const {
   return transport_;
 }
 
+void SocketIoCore::closeCallbacks() {
+  gate_->close();
+}
+
+void SocketIoCore::schedule(std::function<void()> work) {
+  // The executor itself is called through the gate too: once the client is gone, its owner may have
+  // destroyed the queue behind it.
+  gate_->run([&] { executor_([gate = gate_, work = std::move(work)] { gate->run(work); }); });
+}
+
 void SocketIoCore::deliver(std::string event, Json items, SocketAckEmitter ack) {
   std::weak_ptr<SocketIoCore> weak = weak_from_this();
-  executor_([weak, event = std::move(event), items = std::move(items), ack = std::move(ack)] {
+  schedule([weak, event = std::move(event), items = std::move(items), ack = std::move(ack)] {
     auto self = weak.lock();
     if (!self)
       return;
@@ -111,10 +119,10 @@ void SocketIoCore::deliver(std::string event, Json items, SocketAckEmitter ack) 
   });
 }
 
-void SocketIoCore::deliverAck(SocketAckCallback callback, Json items) {
+void SocketIoCore::deliverAck(SocketAckCallback callback, SocketAckResult result) {
   if (!callback)
     return;
-  executor_([callback = std::move(callback), items = std::move(items)] { callback(items); });
+  schedule([callback = std::move(callback), result = std::move(result)] { callback(result); });
 }
 
 void SocketIoCore::setStatus(SocketIoStatus status) {
@@ -224,6 +232,7 @@ void SocketIoCore::onEngineClosed(const std::string& reason, bool abrupt) {
   engineOpened_ = false;
   if (shutDown_ || status() == SocketIoStatus::disconnected)
     return;
+  failPendingAcks();
   if (abrupt)
     deliver("error", Json::array({"connection closed by server"}));
   else if (!wasOpened)
@@ -313,6 +322,7 @@ void SocketIoCore::disconnect() {
     sendPacket(packet);
   }
   dropEngine();
+  failPendingAcks();
   if (status() == SocketIoStatus::disconnected || status() == SocketIoStatus::notConnected) {
     setStatus(SocketIoStatus::disconnected);
     return;
@@ -326,6 +336,7 @@ void SocketIoCore::reconnect() {
     return;
   log(LogLevel::info, "Reconnecting on request");
   dropEngine();
+  failPendingAcks();
   startReconnect("manual reconnect");
 }
 
@@ -333,9 +344,8 @@ void SocketIoCore::shutdown() {
   shutDown_ = true;
   stopReconnecting();
   dropEngine();
-  for (auto& [id, pending] : pendingAcks_)
-    delete pending.timer;
-  pendingAcks_.clear();
+  // The gate is closed: these callbacks are released without a call.
+  failPendingAcks();
   if (context_) {
     context_->deleteLater();
     context_ = nullptr;
@@ -346,16 +356,44 @@ void SocketIoCore::shutdown() {
 // ---- packets
 // ------------------------------------------------------------------------------------------------
 
-void SocketIoCore::sendPacket(const SocketIoPacket& packet) {
-  if (!engine_)
-    return;
+void SocketIoCore::failPendingAcks() {
+  auto pending = std::move(pendingAcks_);
+  pendingAcks_.clear();
+  for (auto& [id, ack] : pending) {
+    delete ack.timer;
+    deliverAck(std::move(ack.callback), SocketAckResult::noAnswer(SocketAckOutcome::timedOut));
+  }
+}
+
+bool SocketIoCore::sendPacket(const SocketIoPacket& packet) {
+  if (!engine_ || !engine_->isOpen())
+    return false;
   auto encoded = encodeSocketIoPacket(packet);
   engine_->send(std::move(encoded.text));
   for (auto& attachment : encoded.attachments)
     engine_->sendBinary(std::move(attachment));
+  return true;
 }
 
 void SocketIoCore::onText(const std::string& text) {
+  try {
+    handleText(text);
+  } catch (const std::exception& e) {
+    assembler_ = SocketIoBinaryAssembler();
+    log(LogLevel::error, std::string("Dropped a packet that could not be handled: ") + e.what());
+  }
+}
+
+void SocketIoCore::onBinary(std::vector<uint8_t> bytes) {
+  try {
+    handleBinary(std::move(bytes));
+  } catch (const std::exception& e) {
+    assembler_ = SocketIoBinaryAssembler();
+    log(LogLevel::error, std::string("Dropped an attachment that could not be handled: ") + e.what());
+  }
+}
+
+void SocketIoCore::handleText(const std::string& text) {
   if (assembler_.busy()) {
     log(LogLevel::error, "Dropped a binary packet: a text packet came before all its attachments");
     assembler_ = SocketIoBinaryAssembler();
@@ -377,7 +415,7 @@ void SocketIoCore::onText(const std::string& text) {
   }
 }
 
-void SocketIoCore::onBinary(std::vector<uint8_t> bytes) {
+void SocketIoCore::handleBinary(std::vector<uint8_t> bytes) {
   if (!assembler_.busy()) {
     log(LogLevel::error, "Dropped an attachment that no binary packet announced");
     return;
@@ -429,14 +467,20 @@ void SocketIoCore::handlePacket(SocketIoPacket packet) {
       log(LogLevel::warning, "Namespace " + options_.nsp + " refused the connection: " + message);
       stopReconnecting();
       dropEngine();
+      failPendingAcks();
       setStatus(SocketIoStatus::disconnected);
-      deliver("error", Json::array({message}));
+      // The server's details of the refusal travel along when it gave any.
+      Json items = Json::array({message});
+      if (packet.data->is_object() && packet.data->contains("data"))
+        items.push_back((*packet.data)["data"]);
+      deliver("error", std::move(items));
       break;
     }
     case SocketIoPacketType::disconnect:
       log(LogLevel::info, "Server disconnected namespace " + options_.nsp);
       stopReconnecting();
       dropEngine();
+      failPendingAcks();
       setStatus(SocketIoStatus::disconnected);
       deliver("disconnect", Json::array({"Got Disconnect"}));
       break;
@@ -495,20 +539,35 @@ void SocketIoCore::handleAck(SocketIoPacket packet) {
   auto pending = std::move(found->second);
   pendingAcks_.erase(found);
   delete pending.timer;
-  deliverAck(std::move(pending.callback), std::move(*packet.data));
+  deliverAck(std::move(pending.callback), {SocketAckOutcome::answered, std::move(*packet.data)});
 }
 
 void SocketIoCore::sendEvent(std::string event,
                              Json items,
                              std::optional<std::chrono::duration<double>> ackTimeout,
-                             SocketAckCallback callback) {
+                             SocketAckCallback callback,
+                             SocketEmitCallback sent) {
   if (shutDown_)
     return;
+  const auto report = [&](bool wentOut) {
+    if (sent)
+      schedule([sent = std::move(sent), wentOut] { sent(wentOut); });
+  };
+  if (status() != SocketIoStatus::connected || !engine_ || !engine_->isOpen()) {
+    deliver("error", Json::array({"Tried emitting when not connected"}));
+    if (ackTimeout)
+      deliverAck(std::move(callback), SocketAckResult::noAnswer(SocketAckOutcome::notSent));
+    report(false);
+    return;
+  }
   if (!items.is_array())
     items = Json::array({std::move(items)});
-  std::optional<int64_t> id;
+  SocketIoPacket packet;
+  packet.type = SocketIoPacketType::event;
+  packet.nsp = options_.nsp;
   if (ackTimeout) {
-    id = nextAckId_++;
+    const int64_t id = nextAckId_++;
+    packet.id = id;
     PendingAck pending{std::move(callback), nullptr};
     if (ackTimeout->count() > 0) {
       if (!context_)
@@ -516,34 +575,27 @@ void SocketIoCore::sendEvent(std::string event,
       pending.timer = new QTimer(context_);
       pending.timer->setSingleShot(true);
       std::weak_ptr<SocketIoCore> weak = weak_from_this();
-      const int64_t ackId = *id;
-      QObject::connect(pending.timer, &QTimer::timeout, context_, [weak, ackId] {
+      QObject::connect(pending.timer, &QTimer::timeout, context_, [weak, id] {
         auto self = weak.lock();
         if (!self)
           return;
-        auto found = self->pendingAcks_.find(ackId);
+        auto found = self->pendingAcks_.find(id);
         if (found == self->pendingAcks_.end())
           return;
         auto expired = std::move(found->second);
         self->pendingAcks_.erase(found);
         expired.timer->deleteLater();
-        self->deliverAck(std::move(expired.callback), noAck());
+        self->deliverAck(std::move(expired.callback), SocketAckResult::noAnswer(SocketAckOutcome::timedOut));
       });
-      pending.timer->start(static_cast<int>(std::ceil(ackTimeout->count() * 1000)));
+      // Bounded so that the milliseconds fit the timer; a day is far beyond any acknowledgement.
+      const double ms = std::min(std::ceil(ackTimeout->count() * 1000), 86'400'000.0);
+      pending.timer->start(static_cast<int>(ms));
     }
-    pendingAcks_.emplace(*id, std::move(pending));
+    pendingAcks_.emplace(id, std::move(pending));
   }
-  if (status() != SocketIoStatus::connected || !engine_) {
-    deliver("error", Json::array({"Tried emitting when not connected"}));
-    return;
-  }
-  SocketIoPacket packet;
-  packet.type = SocketIoPacketType::event;
-  packet.nsp = options_.nsp;
-  packet.id = id;
   items.insert(items.begin(), Json(std::move(event)));
   packet.data = std::move(items);
-  sendPacket(packet);
+  report(sendPacket(packet));
 }
 
 }  // namespace platform::socketio

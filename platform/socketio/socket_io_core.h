@@ -17,6 +17,7 @@ class QTimer;
 
 namespace platform::socketio {
 
+class CallbackGate;
 class EngineIoConnection;
 class SerialQueue;
 
@@ -33,6 +34,9 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
   SocketIoStatus status() const { return static_cast<SocketIoStatus>(status_.load()); }
   std::string sid() const;
   std::string transport() const;
+  // Closes the way to the handler queue for good (the client is being destroyed): waits for callbacks that
+  // are running on other threads, and nothing reaches the executor afterwards.
+  void closeCallbacks();
 
   // Network thread.
   void connect(std::optional<Json> auth);
@@ -41,7 +45,9 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
   void sendEvent(std::string event,
                  Json items,
                  std::optional<std::chrono::duration<double>> ackTimeout,
-                 SocketAckCallback callback);
+                 SocketAckCallback callback,
+                 SocketEmitCallback sent);
+  // The client was destroyed: ends everything without a further callback.
   void shutdown();
 
  private:
@@ -61,30 +67,39 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
 
   void log(LogLevel level, const std::string& text) const;
   void setStatus(SocketIoStatus status);
+  // Hands work to the executor while the gate is open; the work itself runs only while it still is.
+  void schedule(std::function<void()> work);
   void deliver(std::string event, Json items, SocketAckEmitter ack = {});
-  void deliverAck(SocketAckCallback callback, Json items);
+  void deliverAck(SocketAckCallback callback, SocketAckResult result);
 
   void openEngine();
   void dropEngine();
   void onEngineOpened();
   void onEngineClosed(const std::string& reason, bool abrupt);
+  // Peer input: a packet that makes handling throw is logged and dropped.
   void onText(const std::string& text);
   void onBinary(std::vector<uint8_t> bytes);
+  void handleText(const std::string& text);
+  void handleBinary(std::vector<uint8_t> bytes);
   void handlePacket(SocketIoPacket packet);
   void handleEvent(SocketIoPacket packet);
   void handleAck(SocketIoPacket packet);
-  void sendPacket(const SocketIoPacket& packet);
+  // False when there was no open engine to take the packet.
+  bool sendPacket(const SocketIoPacket& packet);
   void sendAck(int64_t id, Json items);
 
   void startReconnect(const std::string& reason);
   void scheduleAttempt();
   void attemptReconnect();
   void stopReconnecting();
+  // Completes every pending acknowledgement once with the time-out answer: the connection they were sent
+  // on has ended, so no answer can come.
   void failPendingAcks();
 
   const SocketIoOptions options_;
   std::unique_ptr<SerialQueue> ownQueue_;
   SocketIoExecutor executor_;
+  std::shared_ptr<CallbackGate> gate_;
 
   mutable std::mutex handlersMutex_;
   std::vector<Handler> handlers_;

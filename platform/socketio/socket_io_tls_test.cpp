@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/http_client.h"
+#include "platform/socketio/engine_io_connection.h"
 #include "platform/socketio/serial_queue.h"
 #include "platform/socketio/socket_io_client.h"
 #include "tests/peer/peer_process.h"
@@ -47,10 +48,11 @@ class SocketIoTlsTest : public testing::Test {
           const std::string der(chain.at(0).begin(), chain.at(0).end());
           return accept && der.find("orvanta-test-server") != std::string::npos;
         };
-    auto client = SocketIoClient::create(options);
+    // Declared before the client, so that they outlive its handlers.
     std::mutex mutex;
     std::condition_variable changed;
     std::string outcome;
+    auto client = SocketIoClient::create(options);
     client->on("connect", [&](const Json&, const SocketAckEmitter&) {
       std::lock_guard lock(mutex);
       outcome = "connected";
@@ -99,6 +101,17 @@ TEST_F(SocketIoTlsTest, RejectedCertificateStopsBothTransportsBeforeAnyRequest) 
     EXPECT_GE(checks, 1);
     EXPECT_EQ(tlsRequestsSeen(), before) << (websocketOnly ? "websocket" : "polling");
   }
+}
+
+// Where the TLS socket under the WebSocket cannot be found, the certificate check cannot run: the connection
+// fails rather than trusting a server that the check never saw.
+TEST_F(SocketIoTlsTest, CertificateCheckThatCannotRunFailsTheWebSocket) {
+  setTlsSocketFinderForTesting([](QWebSocket&) -> QSslSocket* { return nullptr; });
+  int checks = 0;
+  const auto outcome = connect(true, true, &checks);
+  setTlsSocketFinderForTesting(nullptr);
+  EXPECT_NE(outcome.find("certificate check cannot run"), std::string::npos) << outcome;
+  EXPECT_EQ(checks, 0);
 }
 
 }  // namespace

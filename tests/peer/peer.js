@@ -59,10 +59,24 @@ const serverOptions = { pingInterval, pingTimeout, maxHttpBufferSize: 64e6, cors
 const io = new Server(httpServer, { ...serverOptions, path: '/socket.io/' });
 // Server that never lets a client leave long-polling: it advertises no upgrade and takes no WebSocket.
 const pollingOnly = new Server(httpServer, { ...serverOptions, path: '/polling-only/', transports: ['polling'] });
+// Server that advertises the upgrade to WebSocket but answers the probe's request with HTTP 400 and leaves the
+// connection open, as some front ends do.
+const refuseProbe = new Server(httpServer, { ...serverOptions, path: '/refuse-probe/' });
+{
+  const upgradeListeners = httpServer.listeners('upgrade');
+  httpServer.removeListener('upgrade', upgradeListeners[upgradeListeners.length - 1]);
+  httpServer.on('upgrade', (req, socket) => {
+    if (req.url.startsWith('/refuse-probe/')) {
+      socket.on('error', () => {});
+      socket.write('HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n');
+    }
+  });
+}
 
 function describe(socket) {
   return {
     id: socket.id,
+    engineId: socket.conn.id,
     nsp: socket.nsp.name,
     auth: socket.handshake.auth,
     query: socket.handshake.query,
@@ -93,6 +107,14 @@ function attachBehaviours(socket) {
     if (ack) ack(...args);
   });
   socket.on('no-ack', () => {});
+  // Answers with the very text the client uses for a missing answer.
+  socket.on('answers-no-ack', (ack) => {
+    if (typeof ack === 'function') ack('NO ACK');
+  });
+  // Answers after the given number of milliseconds.
+  socket.on('late-ack', (ms, ack) => {
+    if (typeof ack === 'function') setTimeout(() => ack('late'), ms);
+  });
   socket.on('echo', (...args) => {
     const ack = typeof args[args.length - 1] === 'function' ? args.pop() : null;
     socket.emit('echo', ...args);
@@ -127,6 +149,20 @@ function attachBehaviours(socket) {
     ws.send(Buffer.from([1, 2, 3]));
     socket.emit('malformed-done', 'sent');
   });
+  // Raw frames that are well-formed but hostile: a payload of 20,000 nested arrays, and a binary event whose two
+  // placeholders name the same attachment.
+  socket.on('send-hostile', () => {
+    if (engine.transport.name !== 'websocket') {
+      socket.emit('hostile-done', 'not websocket');
+      return;
+    }
+    const ws = engine.transport.socket;
+    ws.send('42["deep",' + '['.repeat(20000) + ']'.repeat(20000) + ']');
+    ws.send('452-["twice",{"_placeholder":true,"num":0},{"_placeholder":true,"num":0}]');
+    ws.send(Buffer.from([1, 2, 3]));
+    ws.send(Buffer.from([4, 5, 6]));
+    socket.emit('hostile-done', 'sent');
+  });
   socket.on('bench-ack', (ack) => {
     if (typeof ack === 'function') ack();
   });
@@ -137,7 +173,7 @@ function attachBehaviours(socket) {
 }
 
 let tlsServer = null;
-const servers = [io, pollingOnly];
+const servers = [io, pollingOnly, refuseProbe];
 if (tlsDir) {
   tlsServer = https.createServer({
     cert: fs.readFileSync(path.join(tlsDir, 'server.pem')),
@@ -156,6 +192,13 @@ if (tlsDir) {
 for (const server of servers) {
   server.of('/').on('connection', attachBehaviours);
   server.of('/room').on('connection', attachBehaviours);
+  // Namespaces that refuse every connection, with and without details for the client.
+  server.of('/refused').use((socket, next) => {
+    const error = new Error('not authorized');
+    error.data = { reason: 'expired', retry: false };
+    next(error);
+  });
+  server.of('/refused-plain').use((socket, next) => next(new Error('not authorized')));
 }
 
 // ---- HTTP proxy with Basic authentication ------------------------------------------------------------------

@@ -72,9 +72,9 @@ class ViewModel : public ViewModelBase {
   virtual void update(const M& model) { setDataModel(model); }
 
   void setDataModel(const M& model) {
-    emit aboutToChange();
+    Q_EMIT aboutToChange();
     dataModel_.set(model);
-    emit dataModelChanged();
+    Q_EMIT dataModelChanged();
   }
 
  private:

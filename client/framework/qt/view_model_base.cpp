@@ -5,9 +5,9 @@ namespace orvanta {
 void ViewModelBase::setProcessingUserEvent(bool processing) {
   if (processing == processingUserEvent_)
     return;
-  emit aboutToChange();
+  Q_EMIT aboutToChange();
   processingUserEvent_ = processing;
-  emit processingUserEventChanged();
+  Q_EMIT processingUserEventChanged();
 }
 
 }  // namespace orvanta

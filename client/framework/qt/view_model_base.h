@@ -22,7 +22,7 @@ class ViewModelBase : public QObject {
   bool processingUserEvent() const { return processingUserEvent_; }
   void setProcessingUserEvent(bool processing);
 
- signals:
+ Q_SIGNALS:
   // Before any value of the view model changes (so a view can capture the old state), then after.
   void aboutToChange();
   void dataModelChanged();

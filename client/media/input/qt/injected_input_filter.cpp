@@ -92,7 +92,7 @@ void InjectedInputFilterAttached::setEnabled(bool enabled) {
       item_->removeEventFilter(this);
     }
   }
-  emit enabledChanged();
+  Q_EMIT enabledChanged();
 }
 
 bool InjectedInputFilterAttached::eventFilter(QObject* watched, QEvent* event) {

@@ -46,7 +46,7 @@ class InjectedInputFilterAttached final : public QObject {
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);
 
- signals:
+ Q_SIGNALS:
   void enabledChanged();
 
  protected:

@@ -29,7 +29,7 @@ FontScaleManager::FontScaleManager(QObject* parent) : QObject(parent) {}
 
 void FontScaleManager::setFontScale(double scale) {
   fontScale_ = scale;
-  emit fontScaleChanged();
+  Q_EMIT fontScaleChanged();
 }
 
 void FontScaleManager::zoomIn() {

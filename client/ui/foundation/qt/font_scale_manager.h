@@ -62,7 +62,7 @@ class FontScaleManager final : public QObject {
   // The scaled font of the text style whose standard font `font` is, or `font` unchanged.
   Q_INVOKABLE QFont scaledFont(const QFont& font) const;
 
- signals:
+ Q_SIGNALS:
   void fontScaleChanged();
 
  private:

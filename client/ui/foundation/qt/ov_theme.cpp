@@ -129,17 +129,17 @@ void OVTheme::applyOnMainThread(std::optional<std::string> appName,
                                 std::optional<QImage> logo) {
   if (logo) {
     setLogo(std::move(*logo));
-    emit logoChanged();
+    Q_EMIT logoChanged();
   }
   auto changes = state_.applyBranding(appName, brand, accent);
   if (changes.appName)
-    emit appNameChanged();
+    Q_EMIT appNameChanged();
   if (changes.brandedColors) {
     OVPalette* previous = brandedColors_;
     brandedColors_ = new OVPalette(state_.brandedColors(), this);
     if (changes.colors) {
       colors_ = brandedColors_;
-      emit colorsChanged();
+      Q_EMIT colorsChanged();
     }
     // Bindings still holding the old palette let go of it before it is deleted.
     if (previous)
@@ -150,7 +150,7 @@ void OVTheme::applyOnMainThread(std::optional<std::string> appName,
 void OVTheme::setHighContrast(bool on) {
   state_.setHighContrast(on);
   colors_ = paletteFor(state_.colors());
-  emit colorsChanged();
+  Q_EMIT colorsChanged();
 }
 
 OVPalette* OVTheme::paletteFor(const std::shared_ptr<const OVColors>& colors) const {

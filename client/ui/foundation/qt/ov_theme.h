@@ -76,7 +76,7 @@ class OVTheme final : public QObject {
   // The logo image of branding bytes, or nothing when they are not an image or too large to decode.
   static std::optional<QImage> decodeLogo(const std::vector<std::uint8_t>& bytes);
 
- signals:
+ Q_SIGNALS:
   void colorsChanged();
   void appNameChanged();
   void logoChanged();

@@ -14,7 +14,7 @@ class QuickTestSetup final : public QObject {
  public:
   using QObject::QObject;
 
- public slots:
+ public Q_SLOTS:
   void applicationAvailable();
   void qmlEngineAvailable(QQmlEngine* engine);
 };
