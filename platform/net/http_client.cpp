@@ -183,21 +183,28 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
     ++proxyAnswers_;
     auto answered = std::make_shared<std::atomic<bool>>(false);
     auto self = shared_from_this();
-    request_.connection.proxyAuthentication(
-        challenge, [self, answered, errorText](std::optional<ProxyCredentials> credentials) {
-          if (answered->exchange(true))
-            return;
-          NetworkThread::shared().post([self, credentials = std::move(credentials), errorText]() mutable {
-            if (self->cancelled_)
-              return;
-            if (!credentials) {
-              self->finish({HttpError::proxyAuthenticationRequired, errorText, 407, {}, {}});
-              return;
-            }
-            self->request_.connection.proxy.credentials = std::move(credentials);
-            self->start();
-          });
-        });
+    ProxyAuthAnswer answer = [self, answered, errorText](std::optional<ProxyCredentials> credentials) {
+      if (answered->exchange(true))
+        return;
+      NetworkThread::shared().post([self, credentials = std::move(credentials), errorText]() mutable {
+        if (self->cancelled_)
+          return;
+        if (!credentials) {
+          self->finish({HttpError::proxyAuthenticationRequired, errorText, 407, {}, {}});
+          return;
+        }
+        self->request_.connection.proxy.credentials = std::move(credentials);
+        self->start();
+      });
+    };
+    // A handler that throws answers "no credentials": the request ends instead of waiting for ever.
+    bool asked = false;
+    runOnNetworkThreadGuarded("A proxy authentication handler", [&] {
+      request_.connection.proxyAuthentication(challenge, answer);
+      asked = true;
+    });
+    if (!asked)
+      answer(std::nullopt);
   }
 
   void finish(HttpResponse response) {
@@ -210,7 +217,7 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
     finished_ = true;
     auto completion = std::move(completion_);
     if (completion)
-      completion(std::move(response));
+      runOnNetworkThreadGuarded("An HTTP completion", [&] { completion(std::move(response)); });
   }
 
   HttpRequest request_;
@@ -227,6 +234,22 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
 };
 
 }  // namespace
+
+namespace {
+
+class NetworkHttpClient final : public HttpClient {
+ public:
+  std::shared_ptr<HttpCall> send(HttpRequest request, HttpCompletion completion) override {
+    return sendHttpRequest(std::move(request), std::move(completion));
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<HttpClient> networkHttpClient() {
+  static const auto client = std::make_shared<NetworkHttpClient>();
+  return client;
+}
 
 std::shared_ptr<HttpCall> sendHttpRequest(HttpRequest request, HttpCompletion completion) {
   auto call = std::make_shared<QtHttpCall>(std::move(request), std::move(completion));

@@ -17,6 +17,18 @@ class HttpCall {
 
 using HttpCompletion = std::function<void(HttpResponse response)>;
 
+// Sends HTTP requests: the real client (`networkHttpClient()`) and the fake of the unit tests
+// (FakeHttpClient) implement it. Safe from any thread.
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  // As `sendHttpRequest` below.
+  virtual std::shared_ptr<HttpCall> send(HttpRequest request, HttpCompletion completion) = 0;
+};
+
+// The process's client on the network thread.
+std::shared_ptr<HttpClient> networkHttpClient();
+
 // Sends a request through the network thread. Only the caller's headers go out, plus those HTTP needs (Host,
 // Content-Length, and Qt's User-Agent / Accept-Encoding / Accept-Language defaults where the caller gave
 // none). The completion runs on the network thread exactly once, unless the call was cancelled; it must hop

@@ -1,15 +1,58 @@
 #include "platform/net/network_thread.h"
 
+#include <exception>
 #include <mutex>
+#include <string>
 
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "platform/log/log.h"
 #include "platform/net/network_thread_qt.h"
 #include "platform/net/qt_network_support.h"
 
 namespace platform::net {
+namespace {
+
+constexpr std::string_view kLabel = "Network";
+
+void logException(std::string_view where, const std::exception_ptr& error) {
+  std::string what = "of unknown type";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    what = std::string("'") + e.what() + "'";
+  } catch (...) {
+  }
+  platform::log(LogLevel::error, kLabel, std::string(where) + " ended with an exception " + what);
+}
+
+// The network thread's event loop, started again after an exception that got through to it (from a Qt signal
+// handler, say): the thread serves every connection of the process, so it must not end.
+class GuardedThread final : public QThread {
+ protected:
+  void run() override {
+    for (;;) {
+      try {
+        exec();
+        return;
+      } catch (...) {
+        logException("The network thread's event loop", std::current_exception());
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void runOnNetworkThreadGuarded(std::string_view what, const std::function<void()>& work) {
+  try {
+    work();
+  } catch (...) {
+    logException(what, std::current_exception());
+  }
+}
 
 NetworkThread& NetworkThread::shared() {
   // Leaked on purpose: the thread serves until the process ends, and no static destructor may race it.
@@ -26,7 +69,7 @@ NetworkThread::NetworkThread() : impl_(new Impl) {
     static char* argv[] = {name, nullptr};
     new QCoreApplication(argc, argv);
   }
-  impl_->thread = new QThread();
+  impl_->thread = new GuardedThread();
   impl_->thread->setObjectName(QStringLiteral("Network"));
   impl_->context = new QObject();
   impl_->context->moveToThread(impl_->thread);
@@ -34,7 +77,9 @@ NetworkThread::NetworkThread() : impl_(new Impl) {
 }
 
 void NetworkThread::post(std::function<void()> work) {
-  QMetaObject::invokeMethod(impl_->context, std::move(work), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      impl_->context, [work = std::move(work)] { runOnNetworkThreadGuarded("A task", work); },
+      Qt::QueuedConnection);
 }
 
 bool NetworkThread::isCurrent() const {

@@ -14,7 +14,8 @@ class NetworkThread final {
   static NetworkThread& shared();
 
   // Runs `work` on the network thread, after what was posted before. Safe from any thread, also from the
-  // network thread itself (then it runs later, never inline).
+  // network thread itself (then it runs later, never inline). Work that throws is logged under "Network" and
+  // the thread goes on.
   void post(std::function<void()> work);
 
   bool isCurrent() const;

@@ -3,9 +3,11 @@
 // Qt side of the network thread, for the platform code that runs on it (the HTTP client and the socket
 // engine). Never included by code above the platform layer.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -15,6 +17,10 @@
 #include "platform/net/network_thread.h"
 
 namespace platform::net {
+
+// Runs `work` on the network thread; an exception it throws is logged (label "Network", with `what` saying
+// which work it was) instead of reaching Qt's event loop.
+void runOnNetworkThreadGuarded(std::string_view what, const std::function<void()>& work);
 
 struct NetworkThread::Impl {
   QThread* thread = nullptr;

@@ -1,8 +1,15 @@
 #include "platform/socketio/serial_queue.h"
 
+#include <exception>
+
+#include "platform/log/log.h"
+
 namespace platform::socketio {
 
-SerialQueue::SerialQueue() : state_(std::make_shared<State>()), thread_(&SerialQueue::run, state_) {}
+SerialQueue::SerialQueue(std::string label) : state_(std::make_shared<State>()) {
+  state_->label = std::move(label);
+  thread_ = std::thread(&SerialQueue::run, state_);
+}
 
 SerialQueue::~SerialQueue() {
   const bool fromOwnThread = isCurrent();
@@ -38,7 +45,14 @@ void SerialQueue::run(std::shared_ptr<State> state) {
       next = std::move(state->work.front());
       state->work.pop_front();
     }
-    next();
+    try {
+      next();
+    } catch (const std::exception& e) {
+      platform::log(LogLevel::error, state->label,
+                    std::string("A task ended with an exception: ") + e.what());
+    } catch (...) {
+      platform::log(LogLevel::error, state->label, "A task ended with an exception of unknown type");
+    }
   }
 }
 

@@ -5,14 +5,16 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace platform::socketio {
 
 // A thread that runs posted work one item at a time, in order: the default handler queue of a socket client.
+// Work that throws is logged with the queue's label and dropped; the queue goes on with the next item.
 class SerialQueue final {
  public:
-  SerialQueue();
+  explicit SerialQueue(std::string label = "Socket Handler Queue");
   // Runs what is already queued, then joins the thread. Destroyed from its own thread (the last owner let go
   // inside a work item), it lets that item finish and drops what is still queued instead.
   ~SerialQueue();
@@ -22,9 +24,11 @@ class SerialQueue final {
 
   void post(std::function<void()> work);
   bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
+  const std::string& label() const { return state_->label; }
 
  private:
   struct State {
+    std::string label;
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::function<void()>> work;

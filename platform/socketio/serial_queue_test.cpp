@@ -4,7 +4,13 @@
 #include <future>
 #include <vector>
 
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
 #include <gtest/gtest.h>
+
+#include "platform/log/log.h"
 
 namespace platform::socketio {
 namespace {
@@ -32,6 +38,31 @@ TEST(SerialQueueTest, DestroyedFromItsOwnThreadDoesNotDeadlock) {
     destroyed.set_value();
   });
   EXPECT_EQ(destroyed.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+// A handler that throws (a value of the wrong type, say) used to end the process; the queue logs it under its
+// label and runs what comes next.
+TEST(SerialQueueTest, WorkThatThrowsIsLoggedAndTheQueueGoesOn) {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  platform::setLogSink([&](LogLevel level, std::string_view component, std::string_view message) {
+    std::lock_guard lock(mutex);
+    if (level == LogLevel::error)
+      lines.push_back(std::string(component) + ": " + std::string(message));
+  });
+  std::promise<void> after;
+  {
+    SerialQueue queue("Test Handler Queue");
+    queue.post([] { throw std::runtime_error("type must be number, but is string"); });
+    queue.post([] { throw 42; });
+    queue.post([&] { after.set_value(); });
+    EXPECT_EQ(after.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  }
+  platform::setLogSink(nullptr);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0],
+            "Test Handler Queue: A task ended with an exception: type must be number, but is string");
+  EXPECT_EQ(lines[1], "Test Handler Queue: A task ended with an exception of unknown type");
 }
 
 }  // namespace
