@@ -118,7 +118,7 @@ class SocketIoConnection {
   // not connected". `sent`, when given, learns whether the packet was handed to the transport.
   virtual void emit(std::string event, Json items = Json::array(), SocketEmitCallback sent = {}) = 0;
   // Sends an event that asks for an acknowledgement. The callback runs exactly once (unless the connection is
-  // destroyed first): with the answer, after `timeout` without one (zero: no time limit), when the
+  // destroyed first): with the answer, after `timeout` without one (zero or less: no time limit), when the
   // connection ends (disconnect, lost connection, reconnect) before one came, or at once when nothing could
   // be sent.
   virtual void emitWithAck(std::string event,
