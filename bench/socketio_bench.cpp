@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/socketio/serial_queue.h"
+#include "base/thread_dispatch_queue.h"
 #include "platform/socketio/socket_io_client.h"
 #include "tests/peer/peer_process.h"
 
@@ -40,11 +40,11 @@ int main() {
     std::fprintf(stderr, "the Node test peer did not start\n");
     return 1;
   }
-  SerialQueue queue;
+  orvanta::ThreadDispatchQueue queue{"Socket Handler Queue"};
   SocketIoOptions options;
   options.url = peer.url();
   options.forceWebsockets = true;
-  options.handleQueue = [&queue](std::function<void()> work) { queue.post(std::move(work)); };
+  options.handleQueue = [&queue](std::function<void()> work) { queue.async(std::move(work)); };
   auto client = SocketIoClient::create(options);
   std::promise<void> connected;
   client->on("connect", [&connected](const Json&, const SocketAckEmitter&) { connected.set_value(); });

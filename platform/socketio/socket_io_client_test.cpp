@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/socketio/serial_queue.h"
+#include "base/thread_dispatch_queue.h"
 #include "tests/peer/peer_process.h"
 
 namespace platform::socketio {
@@ -156,7 +156,7 @@ class SocketIoClientTest : public testing::Test {
     SocketIoOptions o;
     o.url = peer_->url();
     o.forceWebsockets = websocketOnly;
-    o.handleQueue = [this](std::function<void()> work) { queue_.post(std::move(work)); };
+    o.handleQueue = [this](std::function<void()> work) { queue_.async(std::move(work)); };
     o.log = [this](LogLevel, const std::string& text) { events_.addLog(text); };
     return o;
   }
@@ -204,7 +204,7 @@ class SocketIoClientTest : public testing::Test {
 
   static inline orvanta::test::PeerProcess* peer_ = nullptr;
   EventLog events_;
-  SerialQueue queue_;
+  orvanta::ThreadDispatchQueue queue_{"Socket Handler Queue"};
 };
 
 TEST_F(SocketIoClientTest, StartsOnPollingThenUpgradesToWebSocket) {
@@ -637,17 +637,46 @@ TEST_F(SocketIoClientTest, NothingRunsAfterTheClientIsDestroyed) {
   EXPECT_EQ(lateCalls, 0);
 }
 
+// A handler that throws (a number that came as a string, say) used to end the process. On the client's own
+// handler queue and on a caller's queue alike, the exception is logged and the other handlers, the
+// acknowledgements and later events go on.
+TEST_F(SocketIoClientTest, HandlerThatThrowsIsLoggedAndEverythingElseGoesOn) {
+  for (bool ownQueue : {true, false}) {
+    auto o = options(true);
+    if (ownQueue)
+      o.handleQueue = nullptr;
+    auto client = connected(o);
+    std::atomic<int> others{0};
+    client->on("echo", [](const Json& items, const SocketAckEmitter&) { (void)items[0].get<int>(); });
+    client->on("echo", [&](const Json&, const SocketAckEmitter&) { ++others; });
+    client->emit("echo", Json::array({"not a number"}));
+    client->emitWithAck("ack", Json::array({1}), 5s, [](const SocketAckResult&) { throw 42; });
+    auto answer = call(*client, "ack", Json::array({"after"}));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, Json::array({"after"}));
+    EXPECT_EQ(others, 1);
+    EXPECT_EQ(events_.logsContaining("Socket Handler Queue: A handler of \"echo\" ended with an exception"),
+              1);
+    EXPECT_EQ(
+        events_.logsContaining(
+            "Socket Handler Queue: An acknowledgement callback ended with an exception of unknown type"),
+        1);
+    client.reset();
+    events_.clear();
+  }
+}
+
 // The peer process dies and comes back on the same port: the client keeps trying and gets back in.
 TEST(SocketIoRestartTest, ReconnectsAfterPeerIsKilledAndRestarted) {
   orvanta::test::PeerProcess peer;
   ASSERT_TRUE(peer.start({}));
   const uint16_t port = peer.port();
   EventLog events;
-  SerialQueue queue;
+  orvanta::ThreadDispatchQueue queue{"Socket Handler Queue"};
   SocketIoOptions o;
   o.url = peer.url();
   o.forceWebsockets = true;
-  o.handleQueue = [&](std::function<void()> work) { queue.post(std::move(work)); };
+  o.handleQueue = [&](std::function<void()> work) { queue.async(std::move(work)); };
   auto client = SocketIoClient::create(o);
   client->onAny([&](const std::string& event, const Json& items) { events.add(event, items); });
   client->connect();

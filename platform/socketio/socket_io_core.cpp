@@ -7,15 +7,16 @@
 #include <QObject>
 #include <QTimer>
 
+#include "base/thread_dispatch_queue.h"
 #include "platform/net/network_thread.h"
 #include "platform/socketio/callback_gate.h"
 #include "platform/socketio/engine_io_connection.h"
-#include "platform/socketio/serial_queue.h"
 
 namespace platform::socketio {
 namespace {
 
 constexpr std::string_view kComponent = "SocketIO";
+constexpr std::string_view kHandlerQueueLabel = "Socket Handler Queue";
 
 // Short, printable excerpt of peer input for a log line.
 std::string excerpt(const std::string& text) {
@@ -33,8 +34,8 @@ SocketIoCore::SocketIoCore(SocketIoOptions options)
   if (options_.handleQueue) {
     executor_ = options_.handleQueue;
   } else {
-    ownQueue_ = std::make_unique<SerialQueue>();
-    executor_ = [queue = ownQueue_.get()](std::function<void()> work) { queue->post(std::move(work)); };
+    ownQueue_ = std::make_unique<orvanta::ThreadDispatchQueue>(std::string(kHandlerQueueLabel));
+    executor_ = ownQueue_->executor();
   }
 }
 
@@ -89,40 +90,67 @@ void SocketIoCore::closeCallbacks() {
   gate_->close();
 }
 
-void SocketIoCore::schedule(std::function<void()> work) {
+void SocketIoCore::schedule(const char* what, std::function<void()> work) {
   // The executor itself is called through the gate too: once the client is gone, its owner may have
   // destroyed the queue behind it.
-  gate_->run([&] { executor_([gate = gate_, work = std::move(work)] { gate->run(work); }); });
+  std::weak_ptr<SocketIoCore> weak = weak_from_this();
+  gate_->run([&] {
+    // The core outlives an open gate: the client that holds it closes the gate first.
+    executor_([gate = gate_, weak, what, work = std::move(work)] {
+      if (auto self = weak.lock())
+        self->runGuarded(what, {}, [&] { gate->run(work); });
+    });
+  });
+}
+
+void SocketIoCore::runGuarded(const char* what,
+                              const std::string& event,
+                              const std::function<void()>& call) const {
+  std::string error;
+  try {
+    call();
+    return;
+  } catch (const std::exception& e) {
+    error = std::string("'") + e.what() + "'";
+  } catch (...) {
+    error = "of unknown type";
+  }
+  std::string text = std::string(kHandlerQueueLabel) + ": " + what;
+  if (!event.empty())
+    text += " \"" + excerpt(event) + "\"";
+  log(LogLevel::error, text + " ended with an exception " + error);
 }
 
 void SocketIoCore::deliver(std::string event, Json items, SocketAckEmitter ack) {
   std::weak_ptr<SocketIoCore> weak = weak_from_this();
-  schedule([weak, event = std::move(event), items = std::move(items), ack = std::move(ack)] {
-    auto self = weak.lock();
-    if (!self)
-      return;
-    // Looked up when the work runs, so a handler removed in the meantime is not called.
-    std::vector<SocketAnyEventHandler> any;
-    std::vector<SocketEventHandler> specific;
-    {
-      std::lock_guard lock(self->handlersMutex_);
-      for (const auto& h : self->anyHandlers_)
-        any.push_back(h.handler);
-      for (const auto& h : self->handlers_)
-        if (h.event == event)
-          specific.push_back(h.handler);
-    }
-    for (const auto& handler : any)
-      handler(event, items);
-    for (const auto& handler : specific)
-      handler(items, ack);
-  });
+  schedule("Delivering an event",
+           [weak, event = std::move(event), items = std::move(items), ack = std::move(ack)] {
+             auto self = weak.lock();
+             if (!self)
+               return;
+             // Looked up when the work runs, so a handler removed in the meantime is not called.
+             std::vector<SocketAnyEventHandler> any;
+             std::vector<SocketEventHandler> specific;
+             {
+               std::lock_guard lock(self->handlersMutex_);
+               for (const auto& h : self->anyHandlers_)
+                 any.push_back(h.handler);
+               for (const auto& h : self->handlers_)
+                 if (h.event == event)
+                   specific.push_back(h.handler);
+             }
+             for (const auto& handler : any)
+               self->runGuarded("The handler of every event, for", event, [&] { handler(event, items); });
+             for (const auto& handler : specific)
+               self->runGuarded("A handler of", event, [&] { handler(items, ack); });
+           });
 }
 
 void SocketIoCore::deliverAck(SocketAckCallback callback, SocketAckResult result) {
   if (!callback)
     return;
-  schedule([callback = std::move(callback), result = std::move(result)] { callback(result); });
+  schedule("An acknowledgement callback",
+           [callback = std::move(callback), result = std::move(result)] { callback(result); });
 }
 
 void SocketIoCore::setStatus(SocketIoStatus status) {
@@ -551,7 +579,7 @@ void SocketIoCore::sendEvent(std::string event,
     return;
   const auto report = [&](bool wentOut) {
     if (sent)
-      schedule([sent = std::move(sent), wentOut] { sent(wentOut); });
+      schedule("An emit callback", [sent = std::move(sent), wentOut] { sent(wentOut); });
   };
   if (status() != SocketIoStatus::connected || !engine_ || !engine_->isOpen()) {
     deliver("error", Json::array({"Tried emitting when not connected"}));

@@ -15,11 +15,14 @@
 class QObject;
 class QTimer;
 
+namespace orvanta {
+class ThreadDispatchQueue;
+}
+
 namespace platform::socketio {
 
 class CallbackGate;
 class EngineIoConnection;
-class SerialQueue;
 
 class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
  public:
@@ -67,8 +70,12 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
 
   void log(LogLevel level, const std::string& text) const;
   void setStatus(SocketIoStatus status);
-  // Hands work to the executor while the gate is open; the work itself runs only while it still is.
-  void schedule(std::function<void()> work);
+  // Hands work to the executor while the gate is open; the work itself runs only while it still is. Work that
+  // throws is logged and dropped, so the queue goes on whoever's queue it is.
+  void schedule(const char* what, std::function<void()> work);
+  // Runs a handler or callback of the application; an exception it throws is logged and ends only that call.
+  // `what` (and `event`, when not empty) name it in the log line.
+  void runGuarded(const char* what, const std::string& event, const std::function<void()>& call) const;
   void deliver(std::string event, Json items, SocketAckEmitter ack = {});
   void deliverAck(SocketAckCallback callback, SocketAckResult result);
 
@@ -97,7 +104,8 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
   void failPendingAcks();
 
   const SocketIoOptions options_;
-  std::unique_ptr<SerialQueue> ownQueue_;
+  // The handler queue when the caller gave none.
+  std::unique_ptr<orvanta::ThreadDispatchQueue> ownQueue_;
   SocketIoExecutor executor_;
   std::shared_ptr<CallbackGate> gate_;
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/thread_dispatch_queue.h"
 #include "platform/net/http_client.h"
 #include "platform/socketio/engine_io_connection.h"
-#include "platform/socketio/serial_queue.h"
 #include "platform/socketio/socket_io_client.h"
 #include "tests/peer/peer_process.h"
 #include "tests/peer/tls_peer.h"
@@ -39,7 +39,7 @@ class SocketIoTlsTest : public testing::Test {
     options.url = peer_->tlsUrl();
     options.forceWebsockets = websocketOnly;
     options.reconnects = false;
-    options.handleQueue = [this](std::function<void()> work) { queue_.post(std::move(work)); };
+    options.handleQueue = [this](std::function<void()> work) { queue_.async(std::move(work)); };
     options.connection.tls.verifyPeer =
         false;  // self-signed: the check is the whole trust decision (pinning)
     options.connection.tls.serverCertificateCheck =
@@ -77,7 +77,7 @@ class SocketIoTlsTest : public testing::Test {
   }
 
   static inline orvanta::test::PeerProcess* peer_ = nullptr;
-  SerialQueue queue_;
+  orvanta::ThreadDispatchQueue queue_{"Socket Handler Queue"};
 };
 
 TEST_F(SocketIoTlsTest, AcceptedCertificateConnectsOverWebSocket) {
