@@ -31,9 +31,9 @@ QSslSocket* findTlsSocketChild(QWebSocket& socket) {
 
 TlsSocketFinder tlsSocketFinder = &findTlsSocketChild;
 
-// A secret as log lines show it: its last two characters and its length.
+// A secret as log lines show it: its last two characters (none when shorter than eight) and its length.
 std::string maskSecret(const std::string& secret) {
-  const size_t shown = secret.size() > 8 ? 2 : 0;
+  const size_t shown = secret.size() >= 8 ? 2 : 0;
   return "\u2026" + secret.substr(secret.size() - shown) + " (" + std::to_string(secret.size()) + ")";
 }
 
