@@ -666,6 +666,35 @@ TEST_F(SocketIoClientTest, HandlerThatThrowsIsLoggedAndEverythingElseGoesOn) {
   }
 }
 
+// The last owner may let the client go inside one of its own handlers: the destructor does not wait for that
+// handler (it would wait for itself), and nothing of the client runs afterwards.
+TEST_F(SocketIoClientTest, ClientDestroyedInsideItsOwnHandler) {
+  for (bool ownQueue : {true, false}) {
+    auto o = options(true);
+    if (ownQueue)
+      o.handleQueue = nullptr;
+    auto client = connected(o);
+    std::promise<void> destroyed;
+    std::atomic<int> afterwards{0};
+    std::atomic<bool> gone{false};
+    client->on("echo", [&](const Json&, const SocketAckEmitter&) {
+      if (gone) {
+        ++afterwards;
+        return;
+      }
+      client.reset();
+      gone = true;
+      destroyed.set_value();
+    });
+    client->emit("echo", Json::array({1}));
+    client->emit("echo", Json::array({2}));
+    ASSERT_EQ(destroyed.get_future().wait_for(kWait), std::future_status::ready) << ownQueue;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(afterwards, 0) << ownQueue;
+    events_.clear();
+  }
+}
+
 // The peer process dies and comes back on the same port: the client keeps trying and gets back in.
 TEST(SocketIoRestartTest, ReconnectsAfterPeerIsKilledAndRestarted) {
   orvanta::test::PeerProcess peer;
