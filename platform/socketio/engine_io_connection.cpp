@@ -401,14 +401,15 @@ void EngineIoConnection::openWebSocket(bool probe) {
             webSocketErrored_ = true;
             log(LogLevel::debug, "WebSocket error " + std::to_string(static_cast<int>(error)) + ": " +
                                      toStdString(socket->errorString()));
-            // A refused probe may report only this error and never close; it is handled once control is
-            // back in the event loop, never inside the socket's own signal.
-            if (probing_) {
+            // A WebSocket whose opening handshake is refused may report only this error and never close
+            // (a probe, or the connection itself before it is open); it is handled once control is back in
+            // the event loop, never inside the socket's own signal.
+            if (probing_ || state_ == State::opening) {
               QPointer<QWebSocket> guard(socket);
               QMetaObject::invokeMethod(
                   this,
                   [this, guard] {
-                    if (guard && guard == webSocket_ && probing_)
+                    if (guard && guard == webSocket_ && (probing_ || state_ == State::opening))
                       onWebSocketError();
                   },
                   Qt::QueuedConnection);

@@ -579,6 +579,23 @@ TEST_F(SocketIoClientTest, RefusedProbeIsDroppedAndPollingGoesOn) {
   EXPECT_EQ(*echo, Json::array({"polling"}));
 }
 
+// The same refusal for a WebSocket-only connection ends the attempt at once with the error, instead of at
+// the connect time-out.
+TEST_F(SocketIoClientTest, RefusedWebSocketHandshakeFailsAtOnce) {
+  auto o = options(true);
+  o.path = "/refuse-probe/";
+  o.reconnects = false;
+  auto client = makeClient(o);
+  const auto start = std::chrono::steady_clock::now();
+  client->connect();
+  auto error = events_.waitFor("error");
+  ASSERT_TRUE(error);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_EQ(error->dump().find("connect timeout"), std::string::npos) << error->dump();
+  EXPECT_TRUE(events_.waitFor("disconnect"));
+  EXPECT_EQ(events_.count("connect"), 0);
+}
+
 // A frame nested 20,000 deep used to overflow the stack; two placeholders for one attachment gave the second
 // empty bytes. Both are refused with a log line, and the connection goes on.
 TEST_F(SocketIoClientTest, HostileFramesAreRefusedAndTheConnectionGoesOn) {
