@@ -1,6 +1,7 @@
 #include "platform/net/http_client.h"
 
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,16 @@ TEST_F(HttpClientTest, ProxyChallengeRefusedOrWrongCredentialsFails) {
     };
     EXPECT_EQ(send(request).error, HttpError::proxyAuthenticationRequired);
     EXPECT_EQ(failureCounts, (std::vector<int>{0, 1}));
+  }
+  {
+    // A handler that throws counts as no credentials: the request ends instead of waiting for an answer.
+    HttpRequest request;
+    request.url = handshakeUrl();
+    request.connection.proxy = {ProxyType::http, "127.0.0.1", peer_->proxyPort(), std::nullopt};
+    request.connection.proxyAuthentication = [](const ProxyChallenge&, ProxyAuthAnswer) {
+      throw std::runtime_error("no prompt available");
+    };
+    EXPECT_EQ(send(request).error, HttpError::proxyAuthenticationRequired);
   }
   {
     HttpRequest request;  // no handler at all
