@@ -46,6 +46,8 @@ struct UpdateError {
     extractionFailed,
     installFailed,
     notConfigured,
+    // Raised by the program around the engine (an install already under way), never by the engine.
+    installationInProgress,
   };
   Code code = Code::feedNotLoaded;
   std::string localizedDescription;

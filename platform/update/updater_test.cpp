@@ -2,9 +2,7 @@
 
 #include "platform/update/updater.h"
 
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -15,44 +13,13 @@
 #include "base/manual_scheduler.h"
 #include "tests/peer/tls_peer.h"
 #include "tests/peer/update_peer.h"
+#include "tests/support/test_main_loop.h"
 
 namespace platform::update {
 namespace {
 
 using namespace std::chrono_literals;
 using orvanta::test::ArchiveEntry;
-
-// The test thread plays the main thread: tasks posted to it run while the test waits.
-class MainLoop final {
- public:
-  orvanta::Executor executor() {
-    return [this](std::function<void()> task) {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
-      ready_.notify_all();
-    };
-  }
-  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 30s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-      std::function<void()> task;
-      {
-        std::unique_lock lock(mutex_);
-        if (!ready_.wait_until(lock, deadline, [this] { return !tasks_.empty(); }))
-          return done();
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      task();
-    }
-    return true;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> tasks_;
-};
 
 class MemorySettings final : public UpdateSettings {
  public:
@@ -180,7 +147,7 @@ class UpdaterTest : public testing::Test {
   static inline std::string* certificates_ = nullptr;
   static inline orvanta::test::TestSigningKey* key_ = nullptr;
   std::filesystem::path root_;
-  MainLoop loop_;
+  orvanta::test::TestMainLoop loop_;
   std::shared_ptr<orvanta::ManualScheduler> scheduler_ = std::make_shared<orvanta::ManualScheduler>();
   std::shared_ptr<MemorySettings> settings_ = std::make_shared<MemorySettings>();
   Recorder recorder_;
