@@ -39,8 +39,10 @@ std::filesystem::path installFolder(const std::filesystem::path& executable) {
 AppUpdaterEnvironment AppUpdaterEnvironment::standard() {
   AppUpdaterEnvironment environment;
   // Until the program hands over its main thread, the driver runs on a queue of its own.
-  static auto queue = std::make_shared<ThreadDispatchQueue>("AppUpdater Thread");
-  environment.mainExecutor = [](std::function<void()> task) { queue->async(std::move(task)); };
+  environment.mainExecutor = [](std::function<void()> task) {
+    static auto queue = std::make_shared<ThreadDispatchQueue>("AppUpdater Thread");
+    queue->async(std::move(task));
+  };
   environment.scheduler = Scheduler::system();
   environment.defaults = &UserDefaults::standard();
   environment.build = BuildInfo::main();
