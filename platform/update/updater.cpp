@@ -90,7 +90,8 @@ Updater::~Updater() {
 std::function<void()> Updater::onMain(std::function<void()> task) {
   return [weak = weak_from_this(), executor = environment_.mainExecutor, task = std::move(task)] {
     executor([weak, task] {
-      if (weak.lock())
+      // Held for the whole task: the updater must not go away while it runs.
+      if (auto self = weak.lock())
         task();
     });
   };
