@@ -2,7 +2,9 @@
 
 #include "client/update/app_updater.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -248,17 +250,24 @@ TEST_F(AppUpdaterTest, MissingUpdaterObjectLogsTheRecoveryLinesOnEveryUse) {
   engine_->checks = true;
   EXPECT_TRUE(updater_->updaterObject()->automaticallyChecksForUpdates());
   updater_->updaterObject();
+  // Entries arrive asynchronously: count until both pairs are in (or give up after 5 s).
   int errors = 0;
   int warnings = 0;
-  ASSERT_TRUE(log.waitFor("AppUpdater", "Created a fallback updater object"));
-  for (const auto& entry : log.entries()) {
-    if (entry.component != "AppUpdater")
-      continue;
-    errors += entry.message == "Updater object is missing - attempting recovery" &&
-              entry.verbosity == LoggerVerbosity::error;
-    warnings +=
-        entry.message == "Created a fallback updater object" && entry.verbosity == LoggerVerbosity::warning;
-  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    errors = warnings = 0;
+    for (const auto& entry : log.entries()) {
+      if (entry.component != "AppUpdater")
+        continue;
+      errors += entry.message == "Updater object is missing - attempting recovery" &&
+                entry.verbosity == LoggerVerbosity::error;
+      warnings +=
+          entry.message == "Created a fallback updater object" && entry.verbosity == LoggerVerbosity::warning;
+    }
+    if (errors >= 2 && warnings >= 2)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < deadline);
   EXPECT_EQ(errors, 2);
   EXPECT_EQ(warnings, 2);
   EXPECT_EQ(engine_->starts, 0);
