@@ -28,8 +28,15 @@ std::filesystem::path cacheFolder() {
   return "/var/tmp";
 }
 
-// The folder the program is installed in: the parent of "bin" when the program lies in one.
-std::filesystem::path installFolder(const std::filesystem::path& executable) {
+// The folder the program is installed in: the installed program folder when the program runs from inside it,
+// else the folder of this copy (the parent of "bin" when it lies in one).
+std::filesystem::path installFolder(const std::filesystem::path& executable,
+                                    const std::string& programFolder) {
+  if (!programFolder.empty()) {
+    const auto relative = executable.lexically_relative(programFolder);
+    if (!relative.empty() && *relative.begin() != "..")
+      return programFolder;
+  }
   const auto folder = executable.parent_path();
   return folder.filename() == "bin" ? folder.parent_path() : folder;
 }
@@ -67,7 +74,7 @@ AppUpdaterEnvironment AppUpdaterEnvironment::standard() {
     platform::update::UpdateHost host;
     host.displayVersion = build.releaseVersionNumber().value_or("");
     host.buildVersion = build.buildVersionNumber().value_or("");
-    host.installFolder = installFolder(executable);
+    host.installFolder = installFolder(executable, build.programFolder);
     host.installHelper = executable.parent_path() / "orvanta-update-install";
     platform::update::UpdaterEnvironment engine;
     engine.mainExecutor = driver.environment().mainExecutor ? driver.environment().mainExecutor : executor;

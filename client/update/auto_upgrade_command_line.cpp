@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "client/control/config/command_line_arguments.h"
 #include "client/update/app_updater.h"
 
 namespace orvanta {
@@ -10,20 +11,6 @@ namespace orvanta {
 namespace {
 
 constexpr std::string_view kOption = "autoupgrade";
-
-// The text after "<key>=" of the first argument that begins with it (case-sensitive).
-std::optional<std::string> valueForKey(const std::vector<std::string>& arguments, std::string_view key) {
-  const std::string prefix = std::string(key) + "=";
-  for (const auto& argument : arguments) {
-    if (argument.compare(0, prefix.size(), prefix) == 0)
-      return argument.substr(prefix.size());
-  }
-  return std::nullopt;
-}
-
-bool hasArgument(const std::vector<std::string>& arguments, std::string_view key) {
-  return valueForKey(arguments, key) || std::find(arguments.begin(), arguments.end(), key) != arguments.end();
-}
 
 std::string lowered(std::string_view text) {
   std::string result(text);
@@ -34,10 +21,9 @@ std::string lowered(std::string_view text) {
 
 }  // namespace
 
-std::optional<int> handleAutoUpgradeCommandLine(const std::vector<std::string>& arguments,
-                                                AppUpdater& updater) {
+std::optional<int> handleAutoUpgradeCommandLine(const CommandLineArguments& arguments, AppUpdater& updater) {
   const auto print = [&updater](const std::string& line) { updater.environment().print(line); };
-  if (const auto value = valueForKey(arguments, kOption)) {
+  if (const auto value = arguments.value(kOption)) {
     updater.start();
     const std::string word = lowered(*value);
     const auto setFlags = [&updater](bool check, bool download) {
@@ -59,7 +45,7 @@ std::optional<int> handleAutoUpgradeCommandLine(const std::vector<std::string>& 
     }
     return 0;
   }
-  if (hasArgument(arguments, kOption)) {
+  if (arguments.hasArgument(kOption)) {
     updater.start();
     const bool check = updater.updaterObject()->automaticallyChecksForUpdates();
     const bool download = updater.updaterObject()->automaticallyDownloadsUpdates();
@@ -67,6 +53,10 @@ std::optional<int> handleAutoUpgradeCommandLine(const std::vector<std::string>& 
     return 0;
   }
   return std::nullopt;
+}
+
+std::optional<int> handleAutoUpgradeCommandLine() {
+  return handleAutoUpgradeCommandLine(CommandLineArguments::shared(), AppUpdater::shared());
 }
 
 }  // namespace orvanta

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/control/config/command_line_arguments.h"
 #include "client/update/app_updater.h"
 #include "client/update/fake_updater_object.h"
 
@@ -73,7 +74,8 @@ TEST(AutoUpgradeCommandLineTest, FormsWordsAndFlags) {
     environment.publicKey = [] { return std::optional<std::string>("a2V5"); };
     environment.print = [&printed](std::string_view line) { printed.emplace_back(line); };
     auto updater = AppUpdater::create(environment);
-    EXPECT_EQ(handleAutoUpgradeCommandLine(c.arguments, *updater), c.status);
+    const CommandLineArguments arguments(c.arguments, "user", "/opt/orvanta/bin/Orvanta");
+    EXPECT_EQ(handleAutoUpgradeCommandLine(arguments, *updater), c.status);
     EXPECT_EQ(printed, c.printed);
     EXPECT_EQ(engine->checks, c.checksAfter);
     EXPECT_EQ(engine->downloads, c.downloadsAfter);
