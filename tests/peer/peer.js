@@ -16,6 +16,8 @@ const https = require('https');
 const net = require('net');
 const path = require('path');
 const { Server } = require('socket.io');
+// Route sets kept in files of their own; each exports handle(req, res) -> true when it answered.
+const routeModules = [require('./update_routes')];
 
 function textOption(name, fallback) {
   const index = process.argv.indexOf(name);
@@ -42,6 +44,9 @@ const tlsSeen = { requests: 0, upgrades: 0 };
 
 // Requests that no Socket.IO server takes.
 function otherRequests(req, res) {
+  for (const routes of routeModules) {
+    if (routes.handle(req, res)) return;
+  }
   if (req.url === '/tls-stats') {
     res.end(JSON.stringify(tlsSeen));
   } else if (req.url === '/client-cert') {

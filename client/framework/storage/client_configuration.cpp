@@ -126,6 +126,15 @@ ClientConfiguration ClientConfiguration::load(const std::filesystem::path& file)
 
   if (auto tarsel = object.find("UsedInTarsel"); tarsel != object.end() && tarsel->is_boolean())
     configuration.usedInTarsel = tarsel->get<bool>();
+  const auto text = [&object](const char* key) -> std::optional<std::string> {
+    auto value = object.find(key);
+    if (value == object.end() || !value->is_string() || value->get_ref<const std::string&>().empty())
+      return std::nullopt;
+    return value->get<std::string>();
+  };
+  configuration.crashReportDSN = text("CrashReportDSN");
+  configuration.updateFeedURL = text("UpdateFeedURL");
+  configuration.updatePublicKey = text("UpdatePublicEDKey");
   return configuration;
 }
 

@@ -12,8 +12,9 @@ namespace orvanta {
 //
 //   { "APIBaseURL": "https://api.example.com", "EdgeAPIBaseURL": "https://edge.example.com",
 //     "LiveAPIBaseURL": "...", "LiveEdgeAPIBaseURL": "...",
-//     "signatureKeyPiece1": "<32 hex digits>", "signatureKeyPiece2": "<32 hex digits>", "UsedInTarsel": true
-//     }
+//     "signatureKeyPiece1": "<32 hex digits>", "signatureKeyPiece2": "<32 hex digits>", "UsedInTarsel": true,
+//     "CrashReportDSN": "https://<key>@<host>/<project>", "UpdateFeedURL": "https://...",
+//     "UpdatePublicEDKey": "<Base64 of the 32-byte Ed25519 public key>" }
 struct ClientConfiguration final {
   struct KeyPieces {
     std::string first;
@@ -31,6 +32,10 @@ struct ClientConfiguration final {
   std::optional<KeyPieces> signatureKeyPieces;
   // Marks the copy of the client that is installed with the agent.
   bool usedInTarsel = false;
+  // Each present only when the file holds a non-empty text under its key.
+  std::optional<std::string> crashReportDSN;   // "CrashReportDSN": where crash reports go
+  std::optional<std::string> updateFeedURL;    // "UpdateFeedURL": the update feed
+  std::optional<std::string> updatePublicKey;  // "UpdatePublicEDKey": the key update archives are signed with
 
   // Set by the environment variable ORVANTA_CLIENT_CONFIG, else /etc/orvanta/client.json when that file
   // exists, else $XDG_CONFIG_HOME/orvanta/client.json.

@@ -56,6 +56,20 @@ TEST_F(ClientConfigurationTest, ReadsTheFourBaseAddressesAndRefusesOtherValueTyp
   EXPECT_TRUE(capture.waitForContaining("ClientConfiguration", "LiveEdgeAPIBaseURL is not a text; ignored"));
 }
 
+TEST_F(ClientConfigurationTest, ReadsCrashAndUpdateSettingsOnlyAsNonEmptyTexts) {
+  write(R"({"CrashReportDSN":"https://k@crash.example/1","UpdateFeedURL":"","UpdatePublicEDKey":7})");
+  auto configuration = ClientConfiguration::load(file_);
+  EXPECT_EQ(configuration.crashReportDSN, "https://k@crash.example/1");
+  EXPECT_FALSE(configuration.updateFeedURL);
+  EXPECT_FALSE(configuration.updatePublicKey);
+
+  write(R"({"UpdateFeedURL":"https://updates.example/feed.xml","UpdatePublicEDKey":"a2V5"})");
+  configuration = ClientConfiguration::load(file_);
+  EXPECT_FALSE(configuration.crashReportDSN);
+  EXPECT_EQ(configuration.updateFeedURL, "https://updates.example/feed.xml");
+  EXPECT_EQ(configuration.updatePublicKey, "a2V5");
+}
+
 TEST_F(ClientConfigurationTest, UnusableFilesGiveNoKeysAndSayWhy) {
   struct Case {
     const char* name;

@@ -1,0 +1,148 @@
+#include "platform/update/archive_extractor.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace platform::update {
+
+namespace {
+
+using ReadArchive = std::unique_ptr<archive, decltype(&archive_read_free)>;
+using WriteArchive = std::unique_ptr<archive, decltype(&archive_write_free)>;
+
+// Whether a relative name stays inside its root: no absolute name, no part that climbs above the root.
+bool staysInside(std::string_view name, bool allowClimbingWithin) {
+  if (name.empty() || name.front() == '/')
+    return false;
+  int depth = 0;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    auto end = name.find('/', start);
+    if (end == std::string_view::npos)
+      end = name.size();
+    const auto part = name.substr(start, end - start);
+    if (part == "..") {
+      if (!allowClimbingWithin)
+        return false;
+      if (--depth < 0)
+        return false;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+// The name of a link's target as seen from the archive root.
+std::string linkTargetFromRoot(std::string_view entryName, std::string_view target) {
+  const auto slash = entryName.rfind('/');
+  const std::string folder =
+      slash == std::string_view::npos ? "" : std::string(entryName.substr(0, slash + 1));
+  return folder + std::string(target);
+}
+
+ExtractionResult failure(const std::filesystem::path& destination, std::string error) {
+  std::error_code ignored;
+  std::filesystem::remove_all(destination, ignored);
+  return {false, std::move(error)};
+}
+
+}  // namespace
+
+ExtractionResult extractArchive(const std::filesystem::path& archivePath,
+                                const std::filesystem::path& requestedDestination,
+                                const std::function<void(double)>& progress) {
+  std::error_code error;
+  // Links are refused anywhere on the way to an entry: resolve those above the destination first.
+  const auto destination = std::filesystem::weakly_canonical(requestedDestination, error);
+  if (error)
+    return {false, "the extraction folder cannot be resolved"};
+  const auto archiveSize = std::filesystem::file_size(archivePath, error);
+  if (error)
+    return {false, "the archive cannot be read"};
+  if (!std::filesystem::create_directory(destination, error) || error)
+    return {false, "the extraction folder cannot be made"};
+  ::chmod(destination.c_str(), 0700);
+
+  ReadArchive reader(archive_read_new(), archive_read_free);
+  archive_read_support_format_all(reader.get());
+  archive_read_support_filter_all(reader.get());
+  if (archive_read_open_filename(reader.get(), archivePath.c_str(), 64 * 1024) != ARCHIVE_OK)
+    return failure(destination,
+                   std::string("the archive cannot be opened: ") + archive_error_string(reader.get()));
+
+  WriteArchive writer(archive_write_disk_new(), archive_write_free);
+  archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_PERM |
+                                                   ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_UNLINK);
+  archive_write_disk_set_standard_lookup(writer.get());
+
+  archive_entry* entry = nullptr;
+  for (;;) {
+    const int status = archive_read_next_header(reader.get(), &entry);
+    if (status == ARCHIVE_EOF)
+      break;
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
+      return failure(destination,
+                     std::string("the archive is damaged: ") + archive_error_string(reader.get()));
+    const char* rawName = archive_entry_pathname(entry);
+    const std::string name = rawName != nullptr ? rawName : "";
+    if (!staysInside(name, false))
+      return failure(destination, "the archive entry \"" + name + "\" leads outside the update");
+    const auto type = archive_entry_filetype(entry);
+    if (const char* hardlink = archive_entry_hardlink(entry)) {
+      if (!staysInside(hardlink, false))
+        return failure(destination, "the archive link \"" + name + "\" leads outside the update");
+      archive_entry_set_hardlink(entry, (destination / hardlink).c_str());
+    } else if (type == AE_IFLNK) {
+      const char* target = archive_entry_symlink(entry);
+      if (target == nullptr || !staysInside(linkTargetFromRoot(name, target), true))
+        return failure(destination, "the archive link \"" + name + "\" leads outside the update");
+    } else if (type != AE_IFREG && type != AE_IFDIR) {
+      return failure(destination, "the archive entry \"" + name + "\" is not a file, folder or link");
+    }
+    archive_entry_set_pathname(entry, (destination / name).c_str());
+    archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
+    archive_entry_set_uid(entry, ::geteuid());
+    archive_entry_set_gid(entry, ::getegid());
+    if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
+      return failure(destination, std::string("the archive entry \"") + name +
+                                      "\" cannot be written: " + archive_error_string(writer.get()));
+    if (archive_entry_size(entry) > 0) {
+      const void* block = nullptr;
+      size_t size = 0;
+      la_int64_t offset = 0;
+      int read;
+      while ((read = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+        if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK)
+          return failure(destination, std::string("the archive entry \"") + name +
+                                          "\" cannot be written: " + archive_error_string(writer.get()));
+      }
+      if (read != ARCHIVE_EOF)
+        return failure(destination,
+                       std::string("the archive is damaged: ") + archive_error_string(reader.get()));
+    }
+    if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
+      return failure(destination, std::string("the archive entry \"") + name +
+                                      "\" cannot be written: " + archive_error_string(writer.get()));
+    if (progress && archiveSize > 0) {
+      const double read = static_cast<double>(archive_filter_bytes(reader.get(), -1));
+      progress(std::min(1.0, read / static_cast<double>(archiveSize)));
+    }
+  }
+  if (archive_write_close(writer.get()) != ARCHIVE_OK)
+    return failure(destination,
+                   std::string("the update cannot be written: ") + archive_error_string(writer.get()));
+  if (progress)
+    progress(1.0);
+  return {true, {}};
+}
+
+}  // namespace platform::update

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace platform::update {
+
+struct ExtractionResult {
+  bool ok = false;
+  std::string error;  // why not, naming the entry
+};
+
+// Unpacks an update archive (any format and compression libarchive reads) into `destination`, which must not
+// exist yet. Only folders, regular files and links are taken; an entry with an absolute name or a ".." part,
+// or a link that leads outside the destination, refuses the whole archive and leaves no destination behind.
+// Files keep their owner's permissions, never set-id bits or group/other write. `progress` gets the fraction
+// of the archive read so far.
+ExtractionResult extractArchive(const std::filesystem::path& archive,
+                                const std::filesystem::path& destination,
+                                const std::function<void(double)>& progress = {});
+
+}  // namespace platform::update

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform::update {
+
+struct InstallResult {
+  bool ok = false;
+  std::string error;
+};
+
+// Replaces the install folder with a copy of the staged one so that the folder is always either wholly old or
+// wholly new: the copy is made beside the install folder, the two are exchanged in one rename, then the old
+// tree is removed. A missing install folder is simply created from the copy.
+InstallResult swapInstallFolder(const std::filesystem::path& staged,
+                                const std::filesystem::path& installFolder);
+
+// Whether this process may replace the install folder itself; otherwise the swap runs through pkexec.
+bool canReplaceInstallFolder(const std::filesystem::path& installFolder);
+
+// The argument vector that has the install helper run the swap as root through pkexec (never a shell).
+std::vector<std::string> privilegedSwapArguments(const std::filesystem::path& installHelper,
+                                                 const std::filesystem::path& staged,
+                                                 const std::filesystem::path& installFolder);
+
+// Runs a program from an argument vector and waits for it; true when it exited with status 0.
+bool runAndWait(const std::vector<std::string>& arguments);
+
+}  // namespace platform::update
