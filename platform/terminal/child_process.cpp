@@ -33,6 +33,7 @@ int decodeStatus(int status) {
 struct ProcStat {
   char state = 0;
   pid_t group = 0;
+  unsigned long long startTime = 0;
 };
 
 std::optional<ProcStat> readProcStat(pid_t pid) {
@@ -48,6 +49,11 @@ std::optional<ProcStat> readProcStat(pid_t pid) {
   pid_t parent = 0;
   if (!(rest >> stat.state >> parent >> stat.group))
     return std::nullopt;
+  // Fields 6 to 21 lie between the group and the start time.
+  std::string skipped;
+  for (int field = 6; field <= 21 && rest >> skipped;)
+    ++field;
+  rest >> stat.startTime;
   return stat;
 }
 
@@ -206,6 +212,15 @@ bool processGroupIsAlive(pid_t groupID) {
   }
   ::closedir(proc);
   return alive;
+}
+
+std::optional<unsigned long long> processStartTime(pid_t pid) {
+  if (pid < 1)
+    return std::nullopt;
+  auto stat = readProcStat(pid);
+  if (!stat || stat->startTime == 0)
+    return std::nullopt;
+  return stat->startTime;
 }
 
 void stopProcessGroup(pid_t groupID, double graceSeconds) {
