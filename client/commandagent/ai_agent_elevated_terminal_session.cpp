@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 
 #include "client/commandagent/annotate_stderr.h"
 #include "client/commandagent/command_files.h"
@@ -95,7 +95,8 @@ bool AIAgentElevatedTerminalSession::isSessionReady(const std::filesystem::path&
   return rootPID && ShellUtils::isProcessRunning(*rootPID);
 }
 
-std::optional<std::int64_t> AIAgentElevatedTerminalSession::readWindowID(const std::filesystem::path& folder) {
+std::optional<std::int64_t> AIAgentElevatedTerminalSession::readWindowID(
+    const std::filesystem::path& folder) {
   return command_files::readInt64File(folder / "window.id");
 }
 
@@ -104,7 +105,8 @@ void AIAgentElevatedTerminalSession::sleepSeconds(double seconds) const {
     std::this_thread::sleep_for(std::chrono::duration<double>(std::min(seconds, 60.0)));
 }
 
-std::variant<std::filesystem::path, ElevatedSessionError> AIAgentElevatedTerminalSession::createSessionFolder() {
+std::variant<std::filesystem::path, ElevatedSessionError>
+AIAgentElevatedTerminalSession::createSessionFolder() {
   std::string error;
   auto folder = command_files::makePrivateFolder(kFolderPrefix, error);
   if (!folder)
@@ -135,8 +137,9 @@ std::optional<ElevatedSessionError> AIAgentElevatedTerminalSession::launchTermin
     const std::filesystem::path& folder) {
   auto result = ShellUtils::openTerminalTab(*host_, folder, kScriptName, kTitle);
   if (!result.windowID) {
-    return ElevatedSessionError{result.failureReason.value_or("Could not launch elevated AI agent Terminal session."),
-                                result.automationDenied};
+    return ElevatedSessionError{
+        result.failureReason.value_or("Could not launch elevated AI agent Terminal session."),
+        result.automationDenied};
   }
   std::string error;
   if (!command_files::writeAtomically(folder / "window.id", std::to_string(*result.windowID), 0600, error)) {
@@ -187,7 +190,8 @@ bool AIAgentElevatedTerminalSession::clearWorkURL(const std::filesystem::path& f
   return true;
 }
 
-ElevatedSessionError AIAgentElevatedTerminalSession::fail(const std::filesystem::path& folder, std::string message) {
+ElevatedSessionError AIAgentElevatedTerminalSession::fail(const std::filesystem::path& folder,
+                                                          std::string message) {
   publishState(State::failed(message));
   clearWorkURL(folder);
   abandon(folder);

@@ -242,7 +242,8 @@ void AIAgentShellCommandExecutor::runInTerminalWindow(const AIShellCommandReques
   const auto cancelPath = folder / "cancel";
 
   std::string error;
-  if (!command_files::writeAtomically(commandPath, ShellUtils::commandFileData(request.command), 0600, error) ||
+  if (!command_files::writeAtomically(commandPath, ShellUtils::commandFileData(request.command), 0600,
+                                      error) ||
       !command_files::writeAtomically(folder / "run.sh",
                                       makeTerminalRunScript(commandPath, exitCodePath, pidPath, cancelPath,
                                                             folder / "stdout.txt", folder / "stderr.txt"),
@@ -292,9 +293,8 @@ void AIAgentShellCommandExecutor::runInTerminalWindow(const AIShellCommandReques
   int exitCode = -1;
   if (!timedOut && !cancelled)
     exitCode = command_files::readPIDFile(exitCodePath).value_or(-1);
-  completion(
-      AIAgentShellCommandExecutionResult{exitCode, out, annotateStderr(err, timedOut, cancelled, commandTimeout_),
-                                         cleanup});
+  completion(AIAgentShellCommandExecutionResult{
+      exitCode, out, annotateStderr(err, timedOut, cancelled, commandTimeout_), cleanup});
 }
 
 }  // namespace orvanta

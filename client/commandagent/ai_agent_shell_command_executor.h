@@ -25,8 +25,8 @@ namespace orvanta {
 // polled and reported whole; every run ends with exactly one result. Commands are stopped with their whole
 // process group on a cancel or a time-out.
 //
-// Threads: `execute` returns at once; each run has a thread of its own, on which its callbacks come, one after
-// another. `cancelActiveCommand` may be called from any thread.
+// Threads: `execute` returns at once; each run has a thread of its own, on which its callbacks come, one
+// after another. `cancelActiveCommand` may be called from any thread.
 class AIAgentShellCommandExecutor final {
  public:
   using OutputCallback = AIAgentElevatedTerminalSession::OutputCallback;
@@ -66,7 +66,9 @@ class AIAgentShellCommandExecutor final {
     std::atomic<bool> finished{false};
   };
 
-  void run(const AIShellCommandRequest& request, const OutputCallback& onOutput, const Completion& completion);
+  void run(const AIShellCommandRequest& request,
+           const OutputCallback& onOutput,
+           const Completion& completion);
   void runHeadless(const AIShellCommandRequest& request,
                    AIAgentRunningCommand& running,
                    const OutputCallback& onOutput,
@@ -76,7 +78,8 @@ class AIAgentShellCommandExecutor final {
                            const OutputCallback& onOutput,
                            const Completion& completion);
   static CaptureDirectoryResult makeCaptureDirectory(const std::string& prefix);
-  static void cancelTerminalCommand(const std::filesystem::path& cancelPath, const std::filesystem::path& pidPath);
+  static void cancelTerminalCommand(const std::filesystem::path& cancelPath,
+                                    const std::filesystem::path& pidPath);
   void sleepSeconds(double seconds) const;
 
   const double outputPollInterval_;

@@ -52,7 +52,10 @@ std::optional<std::filesystem::path> makePrivateFolder(std::string_view prefix, 
   return std::filesystem::path(pattern);
 }
 
-bool writeAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode, std::string& error) {
+bool writeAtomically(const std::filesystem::path& path,
+                     std::string_view data,
+                     mode_t mode,
+                     std::string& error) {
   std::string temporary = path.string() + ".tmp-" + newUpperCaseUUID();
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
@@ -129,7 +132,9 @@ std::optional<std::string> readSmallFile(const std::filesystem::path& path, std:
 }
 
 std::optional<std::int64_t> parseDecimal(std::string_view text) {
-  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  auto isBlank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  };
   while (!text.empty() && isBlank(text.front()))
     text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back()))

@@ -18,9 +18,12 @@ std::filesystem::path baseFolder();
 // A new folder "<prefix><random>" in the base folder, mode 0700; none with `error` set on failure.
 std::optional<std::filesystem::path> makePrivateFolder(std::string_view prefix, std::string& error);
 
-// Replaces `path` in one step by a file holding `data` with `mode`: written to a fresh name beside it (created
-// exclusively) and renamed over it, so a link at `path` is replaced, never followed.
-bool writeAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode, std::string& error);
+// Replaces `path` in one step by a file holding `data` with `mode`: written to a fresh name beside it
+// (created exclusively) and renamed over it, so a link at `path` is replaced, never followed.
+bool writeAtomically(const std::filesystem::path& path,
+                     std::string_view data,
+                     mode_t mode,
+                     std::string& error);
 
 // Creates an empty file (mode 0600), failing when anything is at the name already.
 bool createEmpty(const std::filesystem::path& path, std::string& error);

@@ -59,9 +59,18 @@ TEST(CommandRecordsTest, ReadPIDFileTakesOneTrimmedDecimalNumber) {
     std::optional<std::int32_t> expected;
   };
   const std::vector<Case> cases{
-      {" 4711\n", 4711}, {"", std::nullopt},          {"\n", std::nullopt},          {"+12", 12},
-      {"-3", -3},        {"+-5", std::nullopt},       {"12abc", std::nullopt},       {"1 2", std::nullopt},
-      {"2147483647", 2147483647}, {"2147483648", std::nullopt}, {"0x10", std::nullopt}, {"124", 124},
+      {" 4711\n", 4711},
+      {"", std::nullopt},
+      {"\n", std::nullopt},
+      {"+12", 12},
+      {"-3", -3},
+      {"+-5", std::nullopt},
+      {"12abc", std::nullopt},
+      {"1 2", std::nullopt},
+      {"2147483647", 2147483647},
+      {"2147483648", std::nullopt},
+      {"0x10", std::nullopt},
+      {"124", 124},
   };
   for (const auto& c : cases) {
     auto file = folder.path() / "value";
@@ -90,7 +99,8 @@ TEST(CommandRecordsTest, ShellQuotedAndCommandFileData) {
 
 TEST(CommandRecordsTest, QuotedWordsSurviveARealShell) {
   for (std::string text : {"it's", "a b", "$HOME", "'\\''", "\"; echo pwned; \"", "line\nbreak"}) {
-    auto output = ShellUtils::runAndReadOutput("/bin/sh", {"-c", "printf '%s' " + ShellUtils::shellQuoted(text)});
+    auto output =
+        ShellUtils::runAndReadOutput("/bin/sh", {"-c", "printf '%s' " + ShellUtils::shellQuoted(text)});
     EXPECT_EQ(output, text);
   }
 }

@@ -22,7 +22,8 @@ std::optional<std::string> ElevatedJob::submit(const std::string& command) {
   if (!command_files::writeAtomically(file("cmd"), ShellUtils::commandFileData(command), 0600, error))
     return error;
   std::string ignored;
-  if (!command_files::createEmpty(file("stdout"), ignored) || !command_files::createEmpty(file("stderr"), ignored))
+  if (!command_files::createEmpty(file("stdout"), ignored) ||
+      !command_files::createEmpty(file("stderr"), ignored))
     return std::string("Could not create elevated AI agent capture files.");
   if (!command_files::writeAtomically(sessionURL_ / "queue" / (fileName_ + ".job"), "", 0600, error))
     return error;

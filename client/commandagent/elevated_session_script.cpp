@@ -18,11 +18,15 @@ std::string makeElevatedSessionScript(const std::filesystem::path& sessionFolder
   s += "export BASH_SILENCE_DEPRECATION_WARNING=1\n";
   s += "echo \"Orvanta AI Agent needs administrator access.\"\n";
   s += "echo \"Enter your password when sudo prompts below.\"\n";
-  s += ShellUtils::shellQuoted(sudoPath) +
-       " /bin/bash --noprofile --norc 2> >(tee \"$SESSION_DIR/session.stderr\" >&2) <<'ORVANTA_ROOT_SCRIPT'\n";
+  s += "# sudo's standard error is shown and copied; the copy runs in this shell, so it can be waited for.\n";
+  s += "exec 3> >(exec tee \"$SESSION_DIR/session.stderr\" >&2)\n";
+  s += "STDERR_COPY=$!\n";
+  s +=
+      ShellUtils::shellQuoted(sudoPath) + " /bin/bash --noprofile --norc 2>&3 3>&- <<'ORVANTA_ROOT_SCRIPT'\n";
   // The root loop.
   s += "set +e\n";
-  s += "# Every file this loop writes is removed first and created exclusively (noclobber), so a link placed\n";
+  s += "# Every file this loop writes is removed first and created exclusively (noclobber), so a link "
+       "placed\n";
   s += "# at its name is never written through.\n";
   s += "set -C\n";
   s += "umask 022\n";
@@ -34,7 +38,8 @@ std::string makeElevatedSessionScript(const std::filesystem::path& sessionFolder
   s += "CLIENT_PID=" + std::to_string(clientPID) + "\n";
   s += "CLIENT_START=" + std::to_string(clientStartTime) + "\n";
   s += "private_folder() {\n";
-  s += "  [ -d \"$1\" ] && [ ! -L \"$1\" ] && [ \"$(stat -c '%u %a' -- \"$1\" 2>/dev/null)\" = \"$SUDO_UID 700\" ]\n";
+  s += "  [ -d \"$1\" ] && [ ! -L \"$1\" ] && [ \"$(stat -c '%u %a' -- \"$1\" 2>/dev/null)\" = \"$SUDO_UID "
+       "700\" ]\n";
   s += "}\n";
   s += "if [ -z \"$SUDO_UID\" ] || ! private_folder \"$SESSION_DIR\" || ! private_folder \"$QUEUE_DIR\" ||\n";
   s += "    ! private_folder \"$RUNNING_DIR\"; then\n";
@@ -109,8 +114,10 @@ std::string makeElevatedSessionScript(const std::filesystem::path& sessionFolder
   s += "done\n";
   s += "ORVANTA_ROOT_SCRIPT\n";
   s += "EC=$?\n";
-  s += "# The copy of sudo's standard error is complete before the exit status says that the session ended.\n";
-  s += "wait $! 2>/dev/null\n";
+  s +=
+      "# The copy of sudo's standard error is complete before the exit status says that the session ended.\n";
+  s += "exec 3>&-\n";
+  s += "wait \"$STDERR_COPY\"\n";
   s += "printf '%d' \"$EC\" > " + folder + "/session.exit\n";
   s += "echo \"Orvanta admin AI agent session ended.\"\n";
   return s;

@@ -9,9 +9,9 @@
 namespace orvanta {
 
 // Follows a file that a command writes, reading only what was added since the last look. What it keeps is
-// bounded: the first and the last `halfCap` bytes, with a marker line between them once more was written, so a
-// command that prints without end cannot exhaust memory. When the file at the path is replaced or cut short it
-// starts over with the new one.
+// bounded: the first and the last `halfCap` bytes, with a marker line between them once more was written, so
+// a command that prints without end cannot exhaust memory. When the file at the path is replaced or cut short
+// it starts over with the new one.
 class OutputFileReader final {
  public:
   static constexpr std::size_t kDefaultHalfCap = 4 * 1024 * 1024;

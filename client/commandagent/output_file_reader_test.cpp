@@ -91,7 +91,9 @@ TEST(ValidUTF8Test, InvalidSequencesBecomeReplacementCharacters) {
   for (const auto& c : std::vector<Case>{{"plain", "plain"},
                                          {"gr\xC3\xBC\xC3\x9F", "gr\xC3\xBC\xC3\x9F"},
                                          {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-                                         {"a\xFF" "b", "a" + r + "b"},
+                                         {"a\xFF"
+                                          "b",
+                                          "a" + r + "b"},
                                          {"\xC3", r},
                                          {"\xE2\x82", r + r},
                                          {"\xED\xA0\x80", r + r + r},  // a surrogate

@@ -53,7 +53,8 @@ std::optional<std::string> ShellUtils::runAndReadOutput(const std::string& path,
   return output.standardOutput;
 }
 
-ShellRunOutcome ShellUtils::runCapturingOutput(const std::string& path, const std::vector<std::string>& arguments) {
+ShellRunOutcome ShellUtils::runCapturingOutput(const std::string& path,
+                                               const std::vector<std::string>& arguments) {
   std::string error;
   auto folder = command_files::makePrivateFolder("orvanta-shell-cap-", error);
   if (!folder)
@@ -112,23 +113,23 @@ ShellRunOutcome ShellUtils::runInTerminal(platform::TerminalHost& host,
   const auto stderrPath = *folder / "stderr.cap";
   if (!command_files::writeAtomically(commandPath, commandFileData(command), 0600, error) ||
       !command_files::writeAtomically(*folder / "run.sh",
-                                      terminalRunScript(commandPath, exitCodePath, stdoutPath, stderrPath), 0700,
-                                      error)) {
+                                      terminalRunScript(commandPath, exitCodePath, stdoutPath, stderrPath),
+                                      0700, error)) {
     command_files::removeFolder(*folder);
     return ShellRunOutcome::FailedToLaunch{-1, error, "", ""};
   }
   auto opened = host.open(*folder, "run.sh", "");
   if (!opened.windowID) {
     command_files::removeFolder(*folder);
-    return ShellRunOutcome::FailedToLaunch{-1, opened.failureReason.value_or("Could not open a terminal window."),
-                                           "", ""};
+    return ShellRunOutcome::FailedToLaunch{
+        -1, opened.failureReason.value_or("Could not open a terminal window."), "", ""};
   }
   const double limit = std::isfinite(timeLimit) ? std::min(std::max(timeLimit, 0.0), 1.0e7) : 1.0e7;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
   for (;;) {
     if (std::chrono::steady_clock::now() >= deadline) {
-      ShellRunOutcome outcome =
-          ShellRunOutcome::TimedOutWaitingForExit{timeLimit, readCaptured(stdoutPath), readCaptured(stderrPath)};
+      ShellRunOutcome outcome = ShellRunOutcome::TimedOutWaitingForExit{timeLimit, readCaptured(stdoutPath),
+                                                                        readCaptured(stderrPath)};
       command_files::removeFolder(*folder);
       return outcome;
     }
@@ -177,23 +178,29 @@ std::string ShellUtils::terminalRunScript(const std::filesystem::path& commandPa
   script += "printf '\\033[3J\\033[H\\033[2J'\n";
   script += "export BASH_SILENCE_DEPRECATION_WARNING=1\n";
   script += "cd \"$HOME\" 2>/dev/null || cd / 2>/dev/null || true\n";
-  script += "# -s reads the command from standard input with the same parser as bash -l -c, matching the headless\n";
+  script +=
+      "# -s reads the command from standard input with the same parser as bash -l -c, matching the "
+      "headless\n";
   script += "# run, where script-file mode can diverge for some inputs.\n";
   script += "exec 3> >(exec tee -- " + shellQuoted(stdoutPath.string()) + ")\n";
   script += "OUT_COPY=$!\n";
   script += "exec 4> >(exec tee -- " + shellQuoted(stderrPath.string()) + " >&2)\n";
   script += "ERR_COPY=$!\n";
-  script += "/usr/bin/setsid /bin/bash -l -s < " + shellQuoted(commandPath.string()) + " >&3 2>&4 3>&- 4>&- &\n";
+  script +=
+      "/usr/bin/setsid /bin/bash -l -s < " + shellQuoted(commandPath.string()) + " >&3 2>&4 3>&- 4>&- &\n";
   script += "CHILD_PID=$!\n";
   script += "exec 3>&- 4>&-\n";
   script += "# Closing the window ends the command too, although it runs in a session of its own.\n";
   script += "trap 'kill -KILL -- \"-$CHILD_PID\" 2>/dev/null; exit 129' HUP\n";
   script += "wait \"$CHILD_PID\"\n";
   script += "EC=$?\n";
-  script += "# The copies end once everything the command started has closed its output; only then is the code\n";
+  script +=
+      "# The copies end once everything the command started has closed its output; only then is the code\n";
   script += "# written, so no output is missing when it is read.\n";
   script += "wait \"$OUT_COPY\" \"$ERR_COPY\"\n";
-  script += "printf '%d' \"$EC\" > " + shellQuoted(exitCodePath.string()) + "\n";
+  script += "# Written under another name and renamed, so the code is whole once the file is there.\n";
+  script += "printf '%d' \"$EC\" > " + shellQuoted(exitCodePath.string() + ".part") + " && mv -f -- " +
+            shellQuoted(exitCodePath.string() + ".part") + " " + shellQuoted(exitCodePath.string()) + "\n";
   script += "if [ -x /bin/zsh ]; then exec /bin/zsh -l; else exec /bin/bash -l; fi\n";
   return script;
 }
@@ -228,8 +235,9 @@ bool ShellUtils::hideTerminal(platform::TerminalHost& host,
     Logging::shared().logger().info(kComponent, "Hid Terminal window " + std::to_string(*windowID) + ".");
     return true;
   }
-  Logging::shared().logger().warning(kComponent, "Failed to hide Terminal tab (title: " + title + ", windowID: " +
-                                                     (windowID ? std::to_string(*windowID) : "nil") + ").");
+  Logging::shared().logger().warning(
+      kComponent, "Failed to hide Terminal tab (title: " + title +
+                      ", windowID: " + (windowID ? std::to_string(*windowID) : "nil") + ").");
   return false;
 }
 

@@ -25,10 +25,12 @@ class ShellUtils final {
 
   // Standard output of the program (standard error is not captured), none when it is not valid UTF-8. A
   // program that cannot start gives an empty text at once.
-  static std::optional<std::string> runAndReadOutput(const std::string& path, const std::vector<std::string>& arguments);
+  static std::optional<std::string> runAndReadOutput(const std::string& path,
+                                                     const std::vector<std::string>& arguments);
   // Runs the program with its output captured in files of a private folder "orvanta-shell-cap-…", waiting
   // without a time limit; the folder is removed before it returns.
-  static ShellRunOutcome runCapturingOutput(const std::string& path, const std::vector<std::string>& arguments);
+  static ShellRunOutcome runCapturingOutput(const std::string& path,
+                                            const std::vector<std::string>& arguments);
   // Starts the program and returns at once; a failure to start is ignored. The child is reaped when it ends.
   static void launch(const std::string& path, const std::vector<std::string>& arguments);
   // Runs the command in a new terminal window through the wrapper script of a private folder "orvanta-rc-…"

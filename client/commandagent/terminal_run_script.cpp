@@ -49,10 +49,14 @@ std::string makeTerminalRunScript(const std::filesystem::path& commandPath,
   script += "  wait \"$CHILD_PID\"\n";
   script += "  EC=$?\n";
   script += "fi\n";
-  script += "# The copies end once everything the command started has closed its output; only then is the code\n";
+  script +=
+      "# The copies end once everything the command started has closed its output; only then is the code\n";
   script += "# written, so no output is missing when it is read.\n";
   script += "wait \"$OUT_COPY\" \"$ERR_COPY\"\n";
-  script += "printf '%d' \"$EC\" > " + q(exitCodePath) + "\n";
+  script += "# Written under another name and renamed, so the code is whole once the file is there.\n";
+  script += "printf '%d' \"$EC\" > " + ShellUtils::shellQuoted(exitCodePath.string() + ".part") +
+            " && mv -f -- " + ShellUtils::shellQuoted(exitCodePath.string() + ".part") + " " +
+            q(exitCodePath) + "\n";
   script += "if [ -x /bin/zsh ]; then exec /bin/zsh -l; else exec /bin/bash -l; fi\n";
   return script;
 }

@@ -49,8 +49,8 @@ ProcessOutput runProcess(const std::vector<std::string>& argv, bool searchPath =
 // Whether a process with this id exists and has not ended (a zombie counts as ended). False for ids below 1.
 bool processIsAlive(pid_t pid);
 
-// The start time of the process in clock ticks since boot (field 22 of /proc/<pid>/stat); with the id it names
-// one process even after ids are reused. None when there is no such process.
+// The start time of the process in clock ticks since boot (field 22 of /proc/<pid>/stat); with the id it
+// names one process even after ids are reused. None when there is no such process.
 std::optional<unsigned long long> processStartTime(pid_t pid);
 
 // Stops a process group: SIGTERM to the group, then SIGKILL `grace` later when any member is still there.

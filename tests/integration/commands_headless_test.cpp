@@ -31,7 +31,8 @@ class HeadlessRunTest : public testing::Test {
 
   void start(AIAgentShellCommandExecutor& executor, std::string command) {
     executor.execute(
-        requestFor(std::move(command)), [this](const std::string& o, const std::string& e) { recorder_.output(o, e); },
+        requestFor(std::move(command)),
+        [this](const std::string& o, const std::string& e) { recorder_.output(o, e); },
         [this](AIAgentShellCommandExecutionResult result) { recorder_.complete(std::move(result)); });
   }
 
@@ -73,7 +74,8 @@ TEST_F(HeadlessRunTest, CancelStopsTheWholeTreeAndSaysSo) {
   auto result = recorder_.waitForResult(30s);
   ASSERT_TRUE(result);
   EXPECT_EQ(result->exitCode, -1);
-  EXPECT_EQ(result->stderrText, "AI agent command was cancelled.");
+  // bash may report its job's end before the signal ends bash itself.
+  EXPECT_TRUE(result->stderrText.ends_with("AI agent command was cancelled.")) << result->stderrText;
   EXPECT_TRUE(test::eventually([&] { return test::liveProcessesWithCommandLine(sleeper).empty(); }, 2000ms));
   result->cleanup();
   // Nothing runs any more: another cancel does nothing.

@@ -34,7 +34,8 @@ bool TmuxServer::typeLine(std::int64_t windowID, const std::string& text) const 
 }
 
 std::vector<std::int64_t> TmuxServer::windows() const {
-  auto output = platform::runProcess({"tmux", "-S", socket_.string(), "list-windows", "-a", "-F", "#{window_id}"});
+  auto output =
+      platform::runProcess({"tmux", "-S", socket_.string(), "list-windows", "-a", "-F", "#{window_id}"});
   std::vector<std::int64_t> ids;
   std::istringstream lines(output.standardOutput);
   std::string line;
@@ -82,7 +83,8 @@ std::vector<AIAgentModel::ElevatedSessionState> StateRecorder::states() const {
   return states_;
 }
 
-bool StateRecorder::waitFor(const AIAgentModel::ElevatedSessionState& state, std::chrono::seconds timeout) const {
+bool StateRecorder::waitFor(const AIAgentModel::ElevatedSessionState& state,
+                            std::chrono::seconds timeout) const {
   return eventually(
       [&] {
         auto all = states();
