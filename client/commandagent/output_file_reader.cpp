@@ -53,10 +53,16 @@ std::size_t sequenceLength(std::string_view bytes) {
 
 }  // namespace
 
-std::string validUTF8(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
+void appendValidUTF8(std::string& text, std::string_view bytes) {
   while (!bytes.empty()) {
+    // Runs of plain ASCII are copied in one piece.
+    std::size_t plain = 0;
+    while (plain < bytes.size() && static_cast<unsigned char>(bytes[plain]) < 0x80)
+      ++plain;
+    text.append(bytes.data(), plain);
+    bytes.remove_prefix(plain);
+    if (bytes.empty())
+      break;
     std::size_t length = sequenceLength(bytes);
     if (length == 0) {
       text += kReplacement;
@@ -66,6 +72,12 @@ std::string validUTF8(std::string_view bytes) {
     text.append(bytes.data(), length);
     bytes.remove_prefix(length);
   }
+}
+
+std::string validUTF8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  appendValidUTF8(text, bytes);
   return text;
 }
 
@@ -140,18 +152,29 @@ void OutputFileReader::poll() {
 }
 
 std::string OutputFileReader::text() const {
-  if (tail_.empty())
-    return validUTF8(head_);
-  std::string tail = tail_.substr(tailStart_) + tail_.substr(0, tailStart_);
-  std::size_t omitted = total_ - head_.size() - tail.size();
-  // The cut may fall inside a character; the pieces are made valid on their own.
-  std::string text = validUTF8(head_);
-  if (omitted > 0) {
+  std::string text;
+  if (tail_.empty()) {
+    text.reserve(head_.size());
+    appendValidUTF8(text, head_);
+    return text;
+  }
+  const std::size_t omitted = total_ - head_.size() - tail_.size();
+  const std::string marker =
+      omitted > 0 ? "[... " + std::to_string(omitted) + " bytes of output left out ...]\n" : std::string();
+  text.reserve(head_.size() + tail_.size() + marker.size() + 16);
+  // The cuts may fall inside a character; each piece is made valid on its own.
+  appendValidUTF8(text, head_);
+  if (!marker.empty()) {
     if (!text.empty() && text.back() != '\n')
       text += '\n';
-    text += "[... " + std::to_string(omitted) + " bytes of output left out ...]\n";
+    text += marker;
   }
-  text += validUTF8(tail);
+  if (tailStart_ == 0) {
+    appendValidUTF8(text, tail_);
+  } else {
+    std::string tail = tail_.substr(tailStart_) + tail_.substr(0, tailStart_);
+    appendValidUTF8(text, tail);
+  }
   return text;
 }
 

@@ -45,5 +45,6 @@ class OutputFileReader final {
 
 // Makes `bytes` valid UTF-8, replacing each invalid sequence by U+FFFD.
 std::string validUTF8(std::string_view bytes);
+void appendValidUTF8(std::string& text, std::string_view bytes);
 
 }  // namespace orvanta
