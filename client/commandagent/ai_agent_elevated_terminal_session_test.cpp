@@ -188,6 +188,12 @@ TEST_F(SessionFixture, HidingWithoutAWindowIdLogsAndFails) {
 }
 
 TEST_F(SessionFixture, TheExecutorChoosesTheModeByRoleAndKeepTerminal) {
+  // The headless runs are login shells: an empty home keeps the machine's profile out of the test.
+  std::string error;
+  auto home = command_files::makePrivateFolder("orvanta-home-", error);
+  ASSERT_TRUE(home) << error;
+  const std::string previousHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+  ::setenv("HOME", home->c_str(), 1);
   struct Case {
     std::optional<std::string> role;
     bool keepTerminal;
@@ -235,6 +241,8 @@ TEST_F(SessionFixture, TheExecutorChoosesTheModeByRoleAndKeepTerminal) {
     }
     result->cleanup();
   }
+  ::setenv("HOME", previousHome.c_str(), 1);
+  command_files::removeFolder(*home);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(ChildProcessTest, ZombiesAndInvalidIdsAreNotAlive) {
 
 TEST(ChildProcessTest, StoppingAGroupReachesGrandchildren) {
   std::string error;
-  pid_t pid = spawnProcess({"/bin/sh", "-c", "sleep 100 & sleep 100; wait"}, {}, error);
+  pid_t pid = spawnProcess({"/bin/sh", "-c", "sleep 98.4711 & sleep 98.4711; wait"}, {}, error);
   ASSERT_GT(pid, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_TRUE(processGroupIsAlive(pid));

@@ -141,9 +141,9 @@ TEST_F(ElevatedSessionTest, UnlockedSessionRunsCommandsAndServesTheNextInTheSame
 
   // A cancelled root job is stopped by the root loop and says so.
   test::RunRecorder third;
-  runAdmin("echo before; sleep 105", third);
+  runAdmin("echo before; sleep 105.4711", third);
   ASSERT_TRUE(test::eventually([&] {
-    return !test::liveProcessesWithCommandLine({"sleep", "105"}).empty();
+    return !test::liveProcessesWithCommandLine({"sleep", "105.4711"}).empty();
   }));
   executor_->cancelActiveCommand();
   auto cancelled = third.waitForResult(30s);
@@ -151,7 +151,7 @@ TEST_F(ElevatedSessionTest, UnlockedSessionRunsCommandsAndServesTheNextInTheSame
   EXPECT_EQ(cancelled->exitCode, -1);
   EXPECT_EQ(cancelled->stdoutText, "before\n");
   EXPECT_EQ(cancelled->stderrText, "Command cancelled or timed out.\n\nAI agent command was cancelled.");
-  EXPECT_TRUE(test::liveProcessesWithCommandLine({"sleep", "105"}).empty());
+  EXPECT_TRUE(test::liveProcessesWithCommandLine({"sleep", "105.4711"}).empty());
   cancelled->cleanup();
 
   // Stopping: the root loop ends within a second, the folder goes after three.
@@ -217,7 +217,7 @@ TEST_F(ElevatedSessionTest, CancelWhileWaitingForThePasswordAbandonsTheSession) 
 
 TEST_F(ElevatedSessionTest, TheRootLoopEndsWithTheClient) {
   std::string error;
-  clientPID_ = platform::spawnProcess({"/bin/sleep", "1000"}, {}, error);
+  clientPID_ = platform::spawnProcess({"/bin/sleep", "1000.4711"}, {}, error);
   ASSERT_GT(clientPID_, 0) << error;
   executor(clientPID_);
   auto folder = readySession();

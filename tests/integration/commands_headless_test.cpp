@@ -65,9 +65,10 @@ TEST_F(HeadlessRunTest, TheCommandTextIsBashsInputAndStandardInputIsNotTheClient
 
 TEST_F(HeadlessRunTest, CancelStopsTheWholeTreeAndSaysSo) {
   auto executor = makeExecutor();
-  const std::vector<std::string> sleeper{"sleep", "100"};
-  ASSERT_TRUE(test::liveProcessesWithCommandLine(sleeper).empty()) << "another test left sleep 100 running";
-  start(*executor, "sleep 100 & sleep 100; wait");
+  const std::vector<std::string> sleeper{"sleep", "100.4711"};
+  ASSERT_TRUE(test::liveProcessesWithCommandLine(sleeper).empty())
+      << "another test left sleep 100.4711 running";
+  start(*executor, "sleep 100.4711 & sleep 100.4711; wait");
   ASSERT_TRUE(test::eventually([&] { return test::liveProcessesWithCommandLine(sleeper).size() == 2; }));
   executor->cancelActiveCommand();
   executor->cancelActiveCommand();
@@ -85,8 +86,8 @@ TEST_F(HeadlessRunTest, CancelStopsTheWholeTreeAndSaysSo) {
 
 TEST_F(HeadlessRunTest, TimeOutStopsTheCommandWithTheNotice) {
   auto executor = makeExecutor(1.0);
-  const std::vector<std::string> sleeper{"sleep", "101"};
-  start(*executor, "echo started; echo warn >&2; sleep 101");
+  const std::vector<std::string> sleeper{"sleep", "101.4711"};
+  start(*executor, "echo started; echo warn >&2; sleep 101.4711");
   auto result = recorder_.waitForResult(30s);
   ASSERT_TRUE(result);
   EXPECT_EQ(result->exitCode, -1);

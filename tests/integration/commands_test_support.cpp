@@ -1,6 +1,9 @@
 #include "tests/integration/commands_test_support.h"
 
 #include <dirent.h>
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
@@ -10,6 +13,28 @@
 #include "tests/support/eventually.h"
 
 namespace orvanta::test {
+
+namespace {
+
+// The commands under test run in login shells, which read the profile of $HOME. An empty private home keeps
+// the machine's profile, and whatever it starts, out of the tests: a profile step cut short by a test's
+// cancel must not leave anything behind that later shells wait for.
+class PrivateHome final : public testing::Environment {
+ public:
+  void SetUp() override {
+    std::string error;
+    folder_ = command_files::makePrivateFolder("orvanta-home-", error).value_or("/nonexistent");
+    ::setenv("HOME", folder_.c_str(), 1);
+  }
+  void TearDown() override { command_files::removeFolder(folder_); }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+testing::Environment* const privateHome = testing::AddGlobalTestEnvironment(new PrivateHome);
+
+}  // namespace
 
 TmuxServer::TmuxServer() {
   std::string error;

@@ -27,8 +27,8 @@ TEST(TmuxTerminalHostTest, WindowsOpenRunTheScriptAndClose) {
   auto folder = tmux.folder() / "work";
   std::filesystem::create_directory(folder);
   std::string error;
-  ASSERT_TRUE(command_files::writeAtomically(folder / "run.sh", "#!/bin/bash\npwd > here; exec sleep 104\n",
-                                             0700, error));
+  ASSERT_TRUE(command_files::writeAtomically(folder / "run.sh",
+                                             "#!/bin/bash\npwd > here; exec sleep 104.4711\n", 0700, error));
   auto opened = host->open(folder, "run.sh", "Some Title");
   ASSERT_TRUE(opened.windowID) << opened.failureReason.value_or("");
   EXPECT_FALSE(opened.automationDenied);
@@ -103,8 +103,8 @@ TEST(TerminalRunScriptTest, CancelRecords124AndKeepsTheOutputsTail) {
   std::filesystem::create_directory(folder);
   std::string error;
   ASSERT_TRUE(command_files::writeAtomically(
-      folder / "cmd.txt", "for i in 1 2 3; do echo line$i; done; echo tail >&2; sleep 102 & sleep 102\n",
-      0600, error));
+      folder / "cmd.txt",
+      "for i in 1 2 3; do echo line$i; done; echo tail >&2; sleep 102.4711 & sleep 102.4711\n", 0600, error));
   ASSERT_TRUE(command_files::writeAtomically(
       folder / "run.sh",
       makeTerminalRunScript(folder / "cmd.txt", folder / "exit.code", folder / "cmd.pid", folder / "cancel",
@@ -146,7 +146,7 @@ TEST(RunInTerminalTest, GivesTheCommandsStatusAndOutputAndRemovesItsFolder) {
   ASSERT_NE(outcome.terminated(), nullptr) << outcome.description();
   EXPECT_EQ(*outcome.terminated(), (ShellRunOutcome::Terminated{4, "hi\n", "there\n"}));
 
-  auto slow = ShellUtils::runInTerminal(*tmux.host(), "echo partial; sleep 103", 1, 0.1);
+  auto slow = ShellUtils::runInTerminal(*tmux.host(), "echo partial; sleep 103.4711", 1, 0.1);
   ASSERT_NE(slow.timedOut(), nullptr) << slow.description();
   EXPECT_EQ(slow.standardOutput(), "partial\n");
   EXPECT_EQ(slow.description(), "status: timedOutAfter1s (command exit code not captured)");

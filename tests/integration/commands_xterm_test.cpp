@@ -51,8 +51,8 @@ class XtermTerminalHostTest : public testing::Test {
       GTEST_FAIL() << *setupError_;
     std::string error;
     folder_ = command_files::makePrivateFolder("orvanta-xterm-test-", error).value_or("/nonexistent");
-    ASSERT_TRUE(command_files::writeAtomically(folder_ / "run.sh",
-                                               "#!/bin/bash\npwd > here\nexec sleep 106\n", 0700, error));
+    ASSERT_TRUE(command_files::writeAtomically(
+        folder_ / "run.sh", "#!/bin/bash\npwd > here\nexec sleep 106.4711\n", 0700, error));
   }
   void TearDown() override { command_files::removeFolder(folder_); }
 
@@ -84,7 +84,9 @@ TEST_F(XtermTerminalHostTest, OpensAWindowThatShowsHidesAndCloses) {
   EXPECT_TRUE(host->close(id));
   EXPECT_TRUE(test::eventually([&] { return mapState(id) == "gone"; }));
   EXPECT_FALSE(host->exists(id));
-  EXPECT_TRUE(test::eventually([] { return test::liveProcessesWithCommandLine({"sleep", "106"}).empty(); }));
+  EXPECT_TRUE(test::eventually([] {
+    return test::liveProcessesWithCommandLine({"sleep", "106.4711"}).empty();
+  }));
 }
 
 TEST_F(XtermTerminalHostTest, ClosesByTitleAndReportsMissingWindows) {
