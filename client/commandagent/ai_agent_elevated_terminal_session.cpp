@@ -173,11 +173,16 @@ void AIAgentElevatedTerminalSession::abandon(const std::filesystem::path& folder
   std::string ignored;
   command_files::writeAtomically(folder / "stop", "", 0600, ignored);
   closeTerminalWindow(folder);
+  // Nothing uses the folder any more; a root loop that still runs ends once it is gone.
+  const auto path = folder;
+  schedule(3.0, [path] { command_files::removeFolder(path); });
 }
 
 void AIAgentElevatedTerminalSession::discardSession(const std::filesystem::path& folder) {
   clearWorkURL(folder);
-  abandon(folder);
+  std::string ignored;
+  command_files::writeAtomically(folder / "stop", "", 0600, ignored);
+  closeTerminalWindow(folder);
   command_files::removeFolder(folder);
   publishState(State::idle());
 }

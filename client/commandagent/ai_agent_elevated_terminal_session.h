@@ -98,7 +98,8 @@ class AIAgentElevatedTerminalSession final {
   std::optional<ElevatedSessionError> launchTerminal(const std::filesystem::path& folder);
   void bringTerminalToFront(const std::filesystem::path& folder);
   void closeTerminalWindow(const std::filesystem::path& folder);
-  // Ends what may run in the folder: "stop" for the root loop, then the window is closed.
+  // Ends what may run in the folder: "stop" for the root loop, then the window is closed and, 3 s later, the
+  // folder removed.
   void abandon(const std::filesystem::path& folder);
   void discardSession(const std::filesystem::path& folder);
   // Clears the work folder when it is still `folder`; false when it had changed (the session was stopped).

@@ -46,6 +46,10 @@ std::string makeElevatedSessionScript(const std::filesystem::path& sessionFolder
   s += "  echo \"The session folder is not a private folder of the user who started the session.\" >&2\n";
   s += "  exit 1\n";
   s += "fi\n";
+  s +=
+      "# Nothing this loop writes from here on is for the user. Its error output is the copy's pipe, whose\n";
+  s += "# reader goes with the window; a message written then would end the loop before it stops its job.\n";
+  s += "exec 2>/dev/null\n";
   s += "put_file() {\n";
   s += "  rm -f -- \"$1\" && { printf '%s' \"$2\" > \"$1\"; } 2>/dev/null\n";
   s += "}\n";
@@ -64,6 +68,9 @@ std::string makeElevatedSessionScript(const std::filesystem::path& sessionFolder
   s += "  sleep 0.2\n";
   s += "  kill -KILL -- \"-$1\" 2>/dev/null\n";
   s += "}\n";
+  s += "# A job never outlives this loop: when the terminal goes, the job's group is stopped too.\n";
+  s += "CHILD_PID=\"\"\n";
+  s += "trap '[ -n \"$CHILD_PID\" ] && kill -KILL -- \"-$CHILD_PID\" 2>/dev/null; exit 129' HUP TERM\n";
   s += "put_file \"$SESSION_DIR/root.pid\" \"$$\"\n";
   s += "put_file \"$READY_FILE\" \"\"\n";
   s += "while [ ! -e \"$STOP_FILE\" ] && [ -d \"$SESSION_DIR\" ] && client_alive; do\n";
@@ -79,10 +86,14 @@ std::string makeElevatedSessionScript(const std::filesystem::path& sessionFolder
   s += "  esac\n";
   s += "  mv -f -- \"$JOB_FILE\" \"$RUNNING_DIR/$JOB.job\" 2>/dev/null || continue\n";
   s += "  BASE=\"$SESSION_DIR/$JOB\"\n";
-  s += "  rm -f -- \"$BASE.stdout\" \"$BASE.stderr\" \"$BASE.cancel\" \"$BASE.pid\"\n";
+  s += "  # A cancel file already there was written for this job before it started: the job does not run.\n";
+  s += "  rm -f -- \"$BASE.stdout\" \"$BASE.stderr\" \"$BASE.pid\"\n";
   s += "  if ! { exec 3>\"$BASE.stdout\" 4>\"$BASE.stderr\"; } 2>/dev/null; then\n";
   s += "    exec 3>&- 4>&-\n";
   s += "    EC=127\n";
+  s += "  elif [ -e \"$BASE.cancel\" ]; then\n";
+  s += "    printf 'Command cancelled or timed out.\\n' >&4\n";
+  s += "    EC=124\n";
   s += "  elif [ ! -f \"$BASE.cmd\" ]; then\n";
   s += "    printf 'Command file missing.\\n' >&4\n";
   s += "    EC=127\n";
@@ -92,7 +103,8 @@ std::string makeElevatedSessionScript(const std::filesystem::path& sessionFolder
   s += "    put_file \"$BASE.pid\" \"$CHILD_PID\"\n";
   s += "    EC=0\n";
   s += "    while kill -0 \"$CHILD_PID\" 2>/dev/null; do\n";
-  s += "      if [ -e \"$BASE.cancel\" ]; then\n";
+  s += "      # Stopped on its cancel file, and also when the client or the folder is gone.\n";
+  s += "      if [ -e \"$BASE.cancel\" ] || [ ! -d \"$SESSION_DIR\" ] || ! client_alive; then\n";
   s += "        stop_job \"$CHILD_PID\"\n";
   s += "        printf 'Command cancelled or timed out.\\n' >&4\n";
   s += "        EC=124\n";
@@ -108,6 +120,7 @@ std::string makeElevatedSessionScript(const std::filesystem::path& sessionFolder
   s += "    fi\n";
   s += "  fi\n";
   s += "  exec 3>&- 4>&-\n";
+  s += "  CHILD_PID=\"\"\n";
   s += "  put_file \"$BASE.exit\" \"$EC\"\n";
   s += "  put_file \"$BASE.done\" \"\"\n";
   s += "  rm -f -- \"$RUNNING_DIR/$JOB.job\" \"$BASE.cancel\" \"$BASE.pid\"\n";

@@ -124,6 +124,9 @@ if [ -z "$SUDO_UID" ] || ! private_folder "$SESSION_DIR" || ! private_folder "$Q
   echo "The session folder is not a private folder of the user who started the session." >&2
   exit 1
 fi
+# Nothing this loop writes from here on is for the user. Its error output is the copy's pipe, whose
+# reader goes with the window; a message written then would end the loop before it stops its job.
+exec 2>/dev/null
 put_file() {
   rm -f -- "$1" && { printf '%s' "$2" > "$1"; } 2>/dev/null
 }
@@ -142,6 +145,9 @@ stop_job() {
   sleep 0.2
   kill -KILL -- "-$1" 2>/dev/null
 }
+# A job never outlives this loop: when the terminal goes, the job's group is stopped too.
+CHILD_PID=""
+trap '[ -n "$CHILD_PID" ] && kill -KILL -- "-$CHILD_PID" 2>/dev/null; exit 129' HUP TERM
 put_file "$SESSION_DIR/root.pid" "$$"
 put_file "$READY_FILE" ""
 while [ ! -e "$STOP_FILE" ] && [ -d "$SESSION_DIR" ] && client_alive; do
@@ -157,10 +163,14 @@ while [ ! -e "$STOP_FILE" ] && [ -d "$SESSION_DIR" ] && client_alive; do
   esac
   mv -f -- "$JOB_FILE" "$RUNNING_DIR/$JOB.job" 2>/dev/null || continue
   BASE="$SESSION_DIR/$JOB"
-  rm -f -- "$BASE.stdout" "$BASE.stderr" "$BASE.cancel" "$BASE.pid"
+  # A cancel file already there was written for this job before it started: the job does not run.
+  rm -f -- "$BASE.stdout" "$BASE.stderr" "$BASE.pid"
   if ! { exec 3>"$BASE.stdout" 4>"$BASE.stderr"; } 2>/dev/null; then
     exec 3>&- 4>&-
     EC=127
+  elif [ -e "$BASE.cancel" ]; then
+    printf 'Command cancelled or timed out.\n' >&4
+    EC=124
   elif [ ! -f "$BASE.cmd" ]; then
     printf 'Command file missing.\n' >&4
     EC=127
@@ -170,7 +180,8 @@ while [ ! -e "$STOP_FILE" ] && [ -d "$SESSION_DIR" ] && client_alive; do
     put_file "$BASE.pid" "$CHILD_PID"
     EC=0
     while kill -0 "$CHILD_PID" 2>/dev/null; do
-      if [ -e "$BASE.cancel" ]; then
+      # Stopped on its cancel file, and also when the client or the folder is gone.
+      if [ -e "$BASE.cancel" ] || [ ! -d "$SESSION_DIR" ] || ! client_alive; then
         stop_job "$CHILD_PID"
         printf 'Command cancelled or timed out.\n' >&4
         EC=124
@@ -186,6 +197,7 @@ while [ ! -e "$STOP_FILE" ] && [ -d "$SESSION_DIR" ] && client_alive; do
     fi
   fi
   exec 3>&- 4>&-
+  CHILD_PID=""
   put_file "$BASE.exit" "$EC"
   put_file "$BASE.done" ""
   rm -f -- "$RUNNING_DIR/$JOB.job" "$BASE.cancel" "$BASE.pid"

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -36,11 +35,34 @@ struct ProcStat {
   unsigned long long startTime = 0;
 };
 
-std::optional<ProcStat> readProcStat(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  if (!file)
+// The whole of a small /proc file; none when it cannot be read (the process may end while it is read).
+std::optional<std::string> readProcFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
     return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string text;
+  char buffer[1024];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0)
+      break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+std::optional<ProcStat> readProcStat(pid_t pid) {
+  auto contents = readProcFile("/proc/" + std::to_string(pid) + "/stat");
+  if (!contents)
+    return std::nullopt;
+  const std::string& text = *contents;
   auto close = text.rfind(')');
   if (close == std::string::npos)
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -105,13 +106,16 @@ class ElevatedSessionTest : public testing::Test {
   test::TmuxServer tmux_;
   std::filesystem::path sudo_;
   test::StateRecorder states_;
+  // Outlive the executor, whose runs report to them.
+  std::array<test::RunRecorder, 3> recorders_;
   std::unique_ptr<AIAgentShellCommandExecutor> executor_;
   pid_t clientPID_ = -1;
 };
 
 TEST_F(ElevatedSessionTest, UnlockedSessionRunsCommandsAndServesTheNextInTheSameFolder) {
+  ASSERT_TRUE(test::liveProcessesWithCommandLine({"sleep", "105.4711"}).empty()) << "left by another run";
   executor();
-  test::RunRecorder first;
+  auto& [first, second, third] = recorders_;
   runAdmin("echo as-root; echo note >&2; exit 5", first);
   ASSERT_TRUE(states_.waitFor(State::waitingForPassword(), 30s));
   ASSERT_TRUE(tmux_.typeLine(passwordWindow(), "good-password"));
@@ -125,10 +129,15 @@ TEST_F(ElevatedSessionTest, UnlockedSessionRunsCommandsAndServesTheNextInTheSame
   auto folder = session().workURL();
   ASSERT_TRUE(folder);
   result->cleanup();
-  for (const auto& entry : std::filesystem::directory_iterator(*folder))
-    EXPECT_FALSE(entry.path().filename().string().starts_with("job-")) << entry.path();
+  // The clean-up and the root loop (which removes the job's process id file last) leave no job file behind.
+  EXPECT_TRUE(test::eventually([&] {
+    for (const auto& entry : std::filesystem::directory_iterator(*folder)) {
+      if (entry.path().filename().string().starts_with("job-"))
+        return false;
+    }
+    return true;
+  }));
 
-  test::RunRecorder second;
   runAdmin("echo again", second, true);
   auto again = second.waitForResult(30s);
   ASSERT_TRUE(again);
@@ -140,7 +149,6 @@ TEST_F(ElevatedSessionTest, UnlockedSessionRunsCommandsAndServesTheNextInTheSame
   again->cleanup();
 
   // A cancelled root job is stopped by the root loop and says so.
-  test::RunRecorder third;
   runAdmin("echo before; sleep 105.4711", third);
   ASSERT_TRUE(test::eventually([&] {
     return !test::liveProcessesWithCommandLine({"sleep", "105.4711"}).empty();
@@ -169,7 +177,7 @@ TEST_F(ElevatedSessionTest, UnlockedSessionRunsCommandsAndServesTheNextInTheSame
 
 TEST_F(ElevatedSessionTest, ThreeWrongPasswordsFailWithSudosText) {
   executor();
-  test::RunRecorder recorder;
+  auto& recorder = recorders_[0];
   runAdmin("echo never", recorder);
   ASSERT_TRUE(states_.waitFor(State::waitingForPassword(), 30s));
   auto window = passwordWindow();
@@ -185,7 +193,7 @@ TEST_F(ElevatedSessionTest, ThreeWrongPasswordsFailWithSudosText) {
 
 TEST_F(ElevatedSessionTest, ClosingTheWindowWhilePromptingFails) {
   executor();
-  test::RunRecorder recorder;
+  auto& recorder = recorders_[0];
   runAdmin("echo never", recorder);
   ASSERT_TRUE(states_.waitFor(State::waitingForPassword(), 30s));
   ASSERT_TRUE(tmux_.host()->close(passwordWindow()));
@@ -199,7 +207,7 @@ TEST_F(ElevatedSessionTest, ClosingTheWindowWhilePromptingFails) {
 
 TEST_F(ElevatedSessionTest, CancelWhileWaitingForThePasswordAbandonsTheSession) {
   executor();
-  test::RunRecorder recorder;
+  auto& recorder = recorders_[0];
   runAdmin("echo never", recorder);
   ASSERT_TRUE(states_.waitFor(State::waitingForPassword(), 30s));
   auto window = passwordWindow();
@@ -224,10 +232,53 @@ TEST_F(ElevatedSessionTest, TheRootLoopEndsWithTheClient) {
   auto rootPID = command_files::readPIDFile(folder / "root.pid");
   ASSERT_TRUE(rootPID);
   ASSERT_TRUE(platform::processIsAlive(*rootPID));
+  // A root job in progress ends with the client too.
+  ASSERT_TRUE(command_files::writeAtomically(folder / "job-LONG.cmd", "sleep 107.4711\n", 0600, error));
+  ASSERT_TRUE(command_files::writeAtomically(folder / "queue" / "job-LONG.job", "", 0600, error));
+  ASSERT_TRUE(test::eventually([] {
+    return !test::liveProcessesWithCommandLine({"sleep", "107.4711"}).empty();
+  }));
   ::kill(clientPID_, SIGKILL);
   platform::waitForExit(clientPID_);
   clientPID_ = -1;
   EXPECT_TRUE(test::eventually([&] { return !platform::processIsAlive(*rootPID); }, 2000ms));
+  EXPECT_TRUE(test::liveProcessesWithCommandLine({"sleep", "107.4711"}).empty());
+}
+
+TEST_F(ElevatedSessionTest, ACancelWrittenBeforeTheJobStartsKeepsItFromRunning) {
+  executor();
+  auto folder = readySession();
+  std::string error;
+  ASSERT_TRUE(command_files::writeAtomically(folder / "job-EARLY.cmd", "echo ran > ran.txt\n", 0600, error));
+  ASSERT_TRUE(command_files::writeAtomically(folder / "job-EARLY.cancel", "", 0600, error));
+  ASSERT_TRUE(command_files::writeAtomically(folder / "queue" / "job-EARLY.job", "", 0600, error));
+  ASSERT_TRUE(test::eventually([&] { return command_files::exists(folder / "job-EARLY.done"); }));
+  EXPECT_EQ(command_files::readSmallFile(folder / "job-EARLY.exit"), "124");
+  EXPECT_EQ(command_files::readSmallFile(folder / "job-EARLY.stderr"), "Command cancelled or timed out.\n");
+  EXPECT_EQ(command_files::readSmallFile(folder / "job-EARLY.stdout"), "");
+}
+
+TEST_F(ElevatedSessionTest, ClosingTheWindowStopsARunningRootJob) {
+  executor();
+  auto& recorder = recorders_[0];
+  runAdmin("sleep 108.4711", recorder);
+  ASSERT_TRUE(states_.waitFor(State::waitingForPassword(), 30s));
+  auto window = passwordWindow();
+  ASSERT_TRUE(tmux_.typeLine(window, "good-password"));
+  ASSERT_TRUE(test::eventually([] {
+    return !test::liveProcessesWithCommandLine({"sleep", "108.4711"}).empty();
+  }));
+  ASSERT_TRUE(tmux_.host()->close(window));
+  auto result = recorder.waitForResult(30s);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->exitCode, -1);
+  EXPECT_TRUE(
+      result->stderrText.ends_with("Elevated AI agent Terminal was closed before command completed.") ||
+      result->stderrText.ends_with("Elevated AI agent shell exited before command completed."))
+      << result->stderrText;
+  EXPECT_TRUE(test::eventually([] {
+    return test::liveProcessesWithCommandLine({"sleep", "108.4711"}).empty();
+  }));
 }
 
 TEST_F(ElevatedSessionTest, ALinkAtAJobFilesNameIsNeverWrittenThrough) {

@@ -1,7 +1,9 @@
 #include "tests/integration/commands_test_support.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -133,8 +135,16 @@ std::vector<pid_t> liveProcessesWithCommandLine(const std::vector<std::string>& 
     long pid = std::strtol(entry->d_name, &end, 10);
     if (end == entry->d_name || *end != '\0')
       continue;
-    std::ifstream file(std::string("/proc/") + entry->d_name + "/cmdline", std::ios::binary);
-    std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Read with plain reads: a process may end while its file is read, which a stream reports by throwing.
+    std::string cmdline;
+    int fd = ::open((std::string("/proc/") + entry->d_name + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    char buffer[512];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+      cmdline.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
     if (cmdline == wanted && platform::processIsAlive(static_cast<pid_t>(pid)))
       found.push_back(static_cast<pid_t>(pid));
   }

@@ -102,8 +102,9 @@ TEST_F(XtermTerminalHostTest, ClosesByTitleAndReportsMissingWindows) {
 
   auto missing = host->open(folder_, "no-such-script.sh", "x");
   // The launcher reports the window before the script is looked for; the window then ends by itself.
-  if (missing.windowID)
+  if (missing.windowID) {
     EXPECT_TRUE(test::eventually([&] { return !host->exists(*missing.windowID); }));
+  }
 }
 
 }  // namespace
