@@ -59,6 +59,31 @@ TEST(ChildProcessTest, ZombiesAndInvalidIdsAreNotAlive) {
   EXPECT_EQ(waitForExit(pid), 0);
 }
 
+TEST(ChildProcessTest, StartTimeIsTheFieldTheRootLoopReads) {
+  EXPECT_FALSE(processStartTime(0));
+  // The shell reads field 22 of its own stat line the way the root loop does, then waits to be looked at.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  SpawnOptions options;
+  options.standardOutput = fds[1];
+  std::string error;
+  pid_t pid =
+      spawnProcess({"/bin/bash", "-c",
+                    "read -r line < /proc/$$/stat; rest=${line##*) }; set -- $rest; echo ${20}; sleep 5"},
+                   options, error);
+  ::close(fds[1]);
+  ASSERT_GT(pid, 0) << error;
+  char buffer[64] = {};
+  ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
+  ::close(fds[0]);
+  ASSERT_GT(n, 0);
+  auto start = processStartTime(pid);
+  ::kill(pid, SIGKILL);
+  waitForExit(pid);
+  ASSERT_TRUE(start);
+  EXPECT_EQ(std::to_string(*start) + "\n", std::string(buffer));
+}
+
 TEST(ChildProcessTest, StoppingAGroupReachesGrandchildren) {
   std::string error;
   pid_t pid = spawnProcess({"/bin/sh", "-c", "sleep 98.4711 & sleep 98.4711; wait"}, {}, error);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "client/commandagent/ai_agent_shell_command_executor.h"
+#include "client/commandagent/command_files.h"
 #include "client/commandagent/shell_utils.h"
 #include "tests/integration/commands_test_support.h"
 #include "tests/support/eventually.h"
@@ -161,6 +162,19 @@ TEST(ShellUtilsRunTest, CapturingRunsReportStatusAndBothStreams) {
   EXPECT_EQ(ShellUtils::runAndReadOutput("/usr/bin/printf", {"\\377"}), std::nullopt);
   EXPECT_FALSE(ShellUtils::isProcessRunning(0));
   EXPECT_FALSE(ShellUtils::isProcessRunning(-5));
+}
+
+TEST(ShellUtilsRunTest, LaunchReturnsAtOnceAndTheProgramRuns) {
+  std::string error;
+  auto folder = command_files::makePrivateFolder("orvanta-launch-test-", error);
+  ASSERT_TRUE(folder) << error;
+  const auto marker = *folder / "marker";
+  const auto started = std::chrono::steady_clock::now();
+  ShellUtils::launch("/bin/sh", {"-c", "sleep 0.3; echo done > \"$0\"", marker.string()});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 250ms);
+  EXPECT_TRUE(test::eventually([&] { return command_files::readSmallFile(marker) == "done\n"; }));
+  ShellUtils::launch("/nonexistent/tool", {});
+  command_files::removeFolder(*folder);
 }
 
 }  // namespace
