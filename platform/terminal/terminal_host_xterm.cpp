@@ -106,7 +106,11 @@ class XtermTerminalHost final : public TerminalHost {
     TerminalOpenResult result;
     // xterm tells the program it runs its window in $WINDOWID; a launcher of two lines hands it to us in a
     // file of a private folder of ours, then becomes the script.
-    std::string base = std::filesystem::temp_directory_path() / "orvanta-xterm-XXXXXX";
+    std::error_code noTemporaryFolder;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(noTemporaryFolder);
+    if (noTemporaryFolder)
+      temporary = "/tmp";
+    std::string base = temporary / "orvanta-xterm-XXXXXX";
     if (::mkdtemp(base.data()) == nullptr) {
       result.failureReason = std::string("Could not open an xterm window: ") + std::strerror(errno) + ".";
       return result;
