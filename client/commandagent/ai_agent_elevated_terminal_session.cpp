@@ -55,6 +55,19 @@ AIAgentElevatedTerminalSession::AIAgentElevatedTerminalSession(Options options)
       clientPID_(options.clientPID.value_or(::getpid())) {}
 
 AIAgentElevatedTerminalSession::~AIAgentElevatedTerminalSession() {
+  // The root shell does not outlive the session object: its loop is told to stop, its window closed and its folder
+  // removed (which also ends the loop).
+  std::optional<std::filesystem::path> folder;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    folder.swap(workURL_);
+  }
+  if (folder) {
+    std::string ignored;
+    command_files::writeAtomically(*folder / "stop", "", 0600, ignored);
+    closeTerminalWindow(*folder);
+    command_files::removeFolder(*folder);
+  }
   std::vector<std::thread> scheduled;
   {
     std::lock_guard<std::mutex> guard(scheduledLock_);

@@ -59,7 +59,8 @@ class AIAgentElevatedTerminalSession final {
   };
 
   explicit AIAgentElevatedTerminalSession(Options options);
-  // Waits for the window closings and folder removals that `stopSession` scheduled.
+  // Ends the current session as `stopSession` does, at once, then waits for the window closings and folder
+  // removals scheduled earlier.
   ~AIAgentElevatedTerminalSession();
 
   AIAgentElevatedTerminalSession(const AIAgentElevatedTerminalSession&) = delete;

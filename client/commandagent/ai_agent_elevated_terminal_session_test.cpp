@@ -180,6 +180,17 @@ TEST_F(SessionFixture, ASessionWhoseRootShellIsGoneIsDiscardedAndReplaced) {
   session->stopSession();
 }
 
+TEST_F(SessionFixture, AReadySessionEndsWithItsObject) {
+  unlockOnOpen();
+  auto session = makeSession();
+  auto ready = session->ensureReadySession(false, nullptr);
+  ASSERT_TRUE(std::holds_alternative<std::filesystem::path>(ready));
+  const auto folder = std::get<std::filesystem::path>(ready);
+  session.reset();
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_TRUE(host_->windows().empty());
+}
+
 TEST_F(SessionFixture, HidingWithoutAWindowIdLogsAndFails) {
   test::LogCapture log;
   EXPECT_FALSE(ShellUtils::hideTerminal(*host_, "AI Agent: Admin Password", std::nullopt));
