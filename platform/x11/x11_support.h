@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-// Helpers shared by the X11 implementations; nothing outside platform/x11 includes this header.
+// Helpers shared by the X11 implementations; nothing outside the platform layers includes this header.
 typedef struct _XDisplay Display;
 
 namespace platform::x11 {

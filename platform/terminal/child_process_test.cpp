@@ -1,0 +1,101 @@
+#include "platform/terminal/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+TEST(ChildProcessTest, ArgumentsReachTheProgramUninterpreted) {
+  auto output = runProcess({"/bin/echo", "$HOME; rm -rf /tmp/x", "*"}, false);
+  ASSERT_EQ(output.exitStatus, 0);
+  EXPECT_EQ(output.standardOutput, "$HOME; rm -rf /tmp/x *\n");
+}
+
+TEST(ChildProcessTest, StandardInputIsDevNullAndNoDescriptorIsInherited) {
+  // A descriptor of ours without close-on-exec must not reach the child.
+  int leaked = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(leaked, 3);
+  auto output = runProcess({"/bin/sh", "-c", "readlink /proc/self/fd/0; ls /proc/self/fd | wc -l"}, false);
+  ::close(leaked);
+  ASSERT_EQ(output.exitStatus, 0);
+  // 0, 1, 2 and the descriptor ls itself opens on the folder.
+  EXPECT_EQ(output.standardOutput, "/dev/null\n4\n");
+}
+
+TEST(ChildProcessTest, ChildLeadsItsOwnSession) {
+  auto output = runProcess({"/bin/sh", "-c", "ps -o sid= -p $$; echo $$"}, false);
+  ASSERT_EQ(output.exitStatus, 0);
+  int sid = 0, pid = 0;
+  ASSERT_EQ(std::sscanf(output.standardOutput.c_str(), "%d %d", &sid, &pid), 2);
+  EXPECT_EQ(sid, pid);
+}
+
+TEST(ChildProcessTest, ExitStatusAndSignalAreReported) {
+  EXPECT_EQ(runProcess({"/bin/sh", "-c", "exit 3"}, false).exitStatus, 3);
+  EXPECT_EQ(runProcess({"/bin/sh", "-c", "kill -TERM $$"}, false).exitStatus, 128 + SIGTERM);
+  auto missing = runProcess({"/nonexistent/program"}, false);
+  EXPECT_FALSE(missing.exitStatus);
+  EXPECT_FALSE(missing.error.empty());
+}
+
+TEST(ChildProcessTest, ZombiesAndInvalidIdsAreNotAlive) {
+  EXPECT_FALSE(processIsAlive(0));
+  EXPECT_FALSE(processIsAlive(-5));
+  EXPECT_TRUE(processIsAlive(::getpid()));
+  std::string error;
+  pid_t pid = spawnProcess({"/bin/true"}, {}, error);
+  ASSERT_GT(pid, 0);
+  // Not reaped yet: a zombie, which has ended.
+  for (int i = 0; i < 100 && processIsAlive(pid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(processIsAlive(pid));
+  EXPECT_EQ(waitForExit(pid), 0);
+}
+
+TEST(ChildProcessTest, StartTimeIsTheFieldTheRootLoopReads) {
+  EXPECT_FALSE(processStartTime(0));
+  // The shell reads field 22 of its own stat line the way the root loop does, then waits to be looked at.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  SpawnOptions options;
+  options.standardOutput = fds[1];
+  std::string error;
+  pid_t pid =
+      spawnProcess({"/bin/bash", "-c",
+                    "read -r line < /proc/$$/stat; rest=${line##*) }; set -- $rest; echo ${20}; sleep 5"},
+                   options, error);
+  ::close(fds[1]);
+  ASSERT_GT(pid, 0) << error;
+  char buffer[64] = {};
+  ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
+  ::close(fds[0]);
+  ASSERT_GT(n, 0);
+  auto start = processStartTime(pid);
+  ::kill(pid, SIGKILL);
+  waitForExit(pid);
+  ASSERT_TRUE(start);
+  EXPECT_EQ(std::to_string(*start) + "\n", std::string(buffer));
+}
+
+TEST(ChildProcessTest, StoppingAGroupReachesGrandchildren) {
+  std::string error;
+  pid_t pid = spawnProcess({"/bin/sh", "-c", "sleep 98.4711 & sleep 98.4711; wait"}, {}, error);
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(processGroupIsAlive(pid));
+  stopProcessGroup(pid, 0.5);
+  EXPECT_EQ(waitForExit(pid), 128 + SIGTERM);
+  for (int i = 0; i < 100 && processGroupIsAlive(pid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(processGroupIsAlive(pid));
+}
+
+}  // namespace
+}  // namespace platform
