@@ -65,7 +65,8 @@ class EventLoop final {
     drain();
   }
 
-  // Hears every next model from now on (not the current one).
+  // Hears every next model from now on (not the current one). An observer may add observers while it is being
+  // notified; they hear the models after the current one.
   void addObserver(Observer observer) { observers_.push_back(std::move(observer)); }
 
   bool isStarted() const { return started_; }
@@ -91,7 +92,10 @@ class EventLoop final {
       logger_->loopDidUpdate(*model_, event, result);
     if (result.model) {
       model_ = *result.model;
-      for (std::size_t i = 0; i < observers_.size(); ++i)
+      // Counted first: observers added by an observer start with the next model. A deque keeps every observer
+      // in place while others are added, so the one running is never moved from under itself.
+      const std::size_t count = observers_.size();
+      for (std::size_t i = 0; i < count; ++i)
         observers_[i](*model_);
     }
     runEffects(result.effects);
@@ -107,7 +111,7 @@ class EventLoop final {
   UpdateFunction update_;
   EffectHandler effectHandler_;
   std::unique_ptr<Logger> logger_;
-  std::vector<Observer> observers_;
+  std::deque<Observer> observers_;
   std::deque<Event> pending_;
   std::optional<Model> model_;
   bool started_ = false;

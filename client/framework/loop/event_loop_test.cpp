@@ -116,6 +116,35 @@ TEST(EventLoopTest, LoggerHearsStartAndEveryUpdate) {
                                       "didUpdate 1 2 -> 3", "willUpdate 3 0", "didUpdate 3 0 -> none"}));
 }
 
+TEST(EventLoopTest, ObserversAddedDuringNotificationHearOnlyLaterModels) {
+  struct State {
+    std::unique_ptr<Loop> loop;
+    std::vector<std::string> heard;
+    bool added = false;
+  } state;
+  state.loop = std::make_unique<Loop>(
+      [](const int& model, const int& event) { return Result::next(model + event); }, Loop::EffectHandler{});
+  // The observer captures one pointer, so it lives inside the observer list itself. It adds enough observers
+  // to move that list's storage and reads its capture afterwards.
+  State* shared = &state;
+  state.loop->addObserver([shared](const int& model) {
+    if (!shared->added) {
+      shared->added = true;
+      for (int index = 0; index < 64; ++index) {
+        shared->loop->addObserver([shared, index](const int& next) {
+          if (index == 63)
+            shared->heard.push_back("late " + std::to_string(next));
+        });
+      }
+    }
+    shared->heard.push_back("first " + std::to_string(model));
+  });
+  state.loop->start(0);
+  state.loop->dispatch(1);
+  state.loop->dispatch(2);
+  EXPECT_EQ(state.heard, (std::vector<std::string>{"first 1", "first 3", "late 3"}));
+}
+
 TEST(EffectRouterTest, RoutesByCaseAndDropsCasesWithoutHandler) {
   std::vector<std::string> calls;
   EffectRouter<Effect> router;
