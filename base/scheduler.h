@@ -13,7 +13,8 @@
 //   manual->advance(std::chrono::seconds(2));            // runs what came due, on the calling thread
 //
 // Tasks run on the scheduler's own thread (system) or on the thread that advances time (manual); they should
-// only hand work on to where it belongs (a queue's async, a Published's set), never block.
+// only hand work on to where it belongs (a queue's async, a Published's set), never block. A task of the system
+// scheduler that throws is logged and the scheduler goes on.
 namespace orvanta {
 
 class Scheduler {

@@ -28,6 +28,9 @@
 // its caller waiting on a stopped queue. Do not chain `sync` calls between two queues in a cycle: that
 // deadlocks.
 //
+// A task that throws does not end the thread: the exception is logged (error, with the queue's label) and the
+// next task runs. A `sync` task that throws counts as not run (empty optional / false).
+//
 // The queue may be held in any smart pointer. Releasing it stops it; if the last owner lets go on the queue's
 // own thread, the thread is left to finish by itself instead of joining itself.
 //
@@ -65,8 +68,8 @@ class ThreadDispatchQueue final {
   void asyncAfter(double delaySeconds, Task task);
 
   // Runs the task on the worker and waits for it; runs it inline when called on the worker thread. Returns
-  // the task's result, or nothing when the queue stopped before the task could run. For a task without result
-  // the answer says whether it ran.
+  // the task's result, or nothing when the queue stopped before the task could run or the task threw. For a
+  // task without result the answer says whether it ran to its end.
   template <typename F>
   auto sync(F&& task) {
     using R = std::invoke_result_t<F&>;

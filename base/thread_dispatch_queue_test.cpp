@@ -8,6 +8,8 @@
 #include <future>
 #include <limits>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -264,6 +266,53 @@ TEST(ThreadDispatchQueueTest, SyncWaitingBehindABusyWorkerIsReleasedByStop) {
   EXPECT_FALSE(waiter.get());
   release.set_value();
   EXPECT_FALSE(syncTaskRan.load());
+}
+
+std::vector<std::string> errorsOf(const test::LogCapture& capture,
+                                  std::string_view component,
+                                  std::string_view label) {
+  std::vector<std::string> messages;
+  for (const LogEntry& entry : capture.entries()) {
+    if (entry.component == component && entry.verbosity == LoggerVerbosity::error &&
+        entry.message.find(label) != std::string::npos)
+      messages.push_back(entry.message);
+  }
+  return messages;
+}
+
+TEST(ThreadDispatchQueueTest, ATaskThatThrowsIsLoggedWithTheLabelAndTheQueueGoesOn) {
+  test::LogCapture capture;
+  const std::string label = "Throwing Thread";
+  ThreadDispatchQueue queue(label);
+  std::vector<std::string> order;  // written only on the worker
+  queue.async([] { throw std::runtime_error("number arrived as text"); });
+  queue.async([&] { order.push_back("after a std::exception"); });
+  queue.async([] { throw 42; });
+  queue.async([&] { order.push_back("after something else"); });
+  // A sync task that throws reports that it did not complete, and its caller is not left waiting.
+  EXPECT_FALSE(queue.sync([] { throw std::logic_error("sync"); }));
+  EXPECT_EQ(queue.sync([]() -> int { throw std::logic_error("sync with result"); }), std::nullopt);
+  // So does one run inline on the queue's own thread; the task around it goes on.
+  std::optional<bool> inlineRan =
+      queue.sync([&] { return queue.sync([] { throw std::logic_error("inline"); }); });
+  EXPECT_EQ(inlineRan, std::optional<bool>(false));
+  EXPECT_EQ(queue.sync([] { return 7; }), std::optional<int>(7));
+  EXPECT_EQ(order, (std::vector<std::string>{"after a std::exception", "after something else"}));
+
+  ASSERT_TRUE(flushCapture(capture, label));
+  const auto errors = errorsOf(capture, kComponent, label);
+  ASSERT_EQ(errors.size(), 5u);
+  EXPECT_NE(errors[0].find("number arrived as text"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("not a std::exception"), std::string::npos) << errors[1];
+}
+
+TEST(SchedulerTest, TheSystemSchedulerLogsATaskThatThrowsAndRunsTheNextOne) {
+  test::LogCapture capture;
+  std::promise<void> ran;
+  Scheduler::system()->schedule(Scheduler::Duration::zero(), [] { throw std::runtime_error("timer task"); });
+  Scheduler::system()->schedule(Scheduler::Duration::zero(), [&] { ran.set_value(); });
+  ASSERT_EQ(ran.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(capture.waitForContaining("Scheduler", "timer task"));
 }
 
 TEST(ThreadDispatchQueueTest, ExecutorAndDelayedTasksOutliveTheQueueHarmlessly) {

@@ -160,7 +160,8 @@ class ControllerWithData : public ControllerBase, public ProvidesData<Model> {
     std::unique_ptr<LoopLogger<Model, E, Effect>> logger;
     if (enableLogger())
       logger = makeLoopLogger();
-    auto loop = std::make_shared<Loop>(std::move(update), std::move(effectHandler), std::move(logger));
+    auto loop = std::make_shared<Loop>(std::move(update), std::move(effectHandler), std::move(logger),
+                                       std::string(displayName(kind())));
     loop->addObserver([weak](const Model& model) {
       if (auto self = weak.lock())
         self->model_.set(model);
