@@ -176,6 +176,42 @@ TEST(TheControllerServiceTest, SendAsyncKeepsEachSendersOrder) {
   EXPECT_EQ(model.total, kEvents * (kEvents - 1) / 2);
 }
 
+// A second event type that no controller takes.
+struct StrayExternalEvent {
+  static constexpr EventCategory eventCategory = EventCategory::external;
+};
+
+TEST(TheControllerServiceTest, AnEventTypeNoLoopTakesIsLoggedOncePerType) {
+  test::LogCapture capture;
+  Fixture fixture;
+  auto dispatch = fixture.service->eventDispatch();
+  for (int round = 0; round < 3; ++round) {
+    dispatch->send(StrayUserEvent{});
+    dispatch->sendAsync(StrayUserEvent{});
+    dispatch->sendAsync(StrayExternalEvent{});
+    dispatch->send(StrayExternalEvent{});
+  }
+  // Deliveries run in order: once this one completed, the strays before it were looked at.
+  std::promise<void> done;
+  dispatch->sendAsync(CounterUserEvent{CounterUserEvent::Add{1}}, [&] { done.set_value(); });
+  ASSERT_EQ(done.get_future().wait_for(kWait), std::future_status::ready);
+  ASSERT_TRUE(capture.waitForContaining("Controller Service", "StrayExternalEvent"));
+  Logging::shared().logger().info("StrayMarker", "end");
+  ASSERT_TRUE(capture.waitFor("StrayMarker", "end"));
+
+  std::vector<std::string> dropped;
+  for (const auto& entry : capture.entries()) {
+    // (The fixture has no metrics loop, so the loop logging's metric events are dropped too.)
+    if (entry.component == "Controller Service" && entry.message.find("Stray") != std::string::npos) {
+      EXPECT_EQ(entry.verbosity, LoggerVerbosity::warning);
+      dropped.push_back(entry.message);
+    }
+  }
+  ASSERT_EQ(dropped.size(), 2u) << testing::PrintToString(dropped);
+  EXPECT_NE(dropped[0].find("StrayUserEvent"), std::string::npos) << dropped[0];
+  EXPECT_NE(dropped[1].find("StrayExternalEvent"), std::string::npos) << dropped[1];
+}
+
 TEST(TheControllerServiceTest, DataProviderAnswersByExactModelType) {
   Fixture fixture;
   fixture.service->eventDispatch()->send(CounterUserEvent{CounterUserEvent::Add{7}});

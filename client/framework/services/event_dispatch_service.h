@@ -16,8 +16,8 @@
 //   dispatch->sendAsync(event, [] { ... });             // completion on the loop's thread once it is taken
 //
 // The event goes to the one controller that registered a handler for the event's exact type. An event type
-// that no controller takes is dropped without a message, and the completion of `sendAsync` is then not
-// called. Only user and external events can be sent; a bare case struct does not compile.
+// that no controller takes is dropped, and the completion of `sendAsync` is then not called; the first such
+// event of each type is logged as a warning. Only user and external events can be sent; a bare case struct does not compile.
 namespace orvanta {
 
 class EventDispatchService {
