@@ -134,7 +134,15 @@ std::shared_ptr<AnyExternalEventHandler> TheControllerService::externalEventHand
   return findHandler(externalEventHandlers_, type);
 }
 
+// `sendAsync` deliveries wait on the controller queue; letting it hand on what is queued there first keeps a
+// sender's earlier asynchronous events ahead of its synchronous one. Those deliveries only queue work on a
+// loop, never wait for one, so this returns quickly and may be called from any thread, a loop's included.
+void TheControllerService::handOnQueuedDeliveries() {
+  controllerDispatchQueue_->sync([] {});
+}
+
 void TheControllerService::sendUserEvent(std::type_index type, std::any event) {
+  handOnQueuedDeliveries();
   if (auto handler = userEventHandler(type)) {
     handler->handle(std::move(event));
   } else {
@@ -143,6 +151,7 @@ void TheControllerService::sendUserEvent(std::type_index type, std::any event) {
 }
 
 void TheControllerService::sendExternalEvent(std::type_index type, std::any event) {
+  handOnQueuedDeliveries();
   if (auto handler = externalEventHandler(type)) {
     handler->handle(std::move(event));
   } else {

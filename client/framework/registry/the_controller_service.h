@@ -32,7 +32,8 @@ class ThreadDispatchQueue;
 // Threads: registration and removal take the handler lists' lock exclusively; look-ups take it shared, so
 // loops started earlier may post events while later ones register. No lock is held while a handler, a
 // provider or a controller is called. `sendAsync` deliveries run one at a time on the service's serial queue,
-// so the events of one sender keep their order.
+// so the events of one sender keep their order; `send` first lets that queue hand on what it holds, so it
+// never overtakes an earlier `sendAsync` of the same sender (one order per sender, for both operations).
 class TheControllerService final : public ServiceBase,
                                    public ControllerService,
                                    public EventDispatchService,
@@ -82,6 +83,8 @@ class TheControllerService final : public ServiceBase,
 
   std::shared_ptr<AnyUserEventHandler> userEventHandler(std::type_index type) const;
   std::shared_ptr<AnyExternalEventHandler> externalEventHandler(std::type_index type) const;
+
+  void handOnQueuedDeliveries();
 
   template <typename Handler>
   void deliverAsync(std::shared_ptr<Handler> (TheControllerService::*lookup)(std::type_index) const,

@@ -176,6 +176,21 @@ TEST(TheControllerServiceTest, SendAsyncKeepsEachSendersOrder) {
   EXPECT_EQ(model.total, kEvents * (kEvents - 1) / 2);
 }
 
+TEST(TheControllerServiceTest, SendDoesNotOvertakeTheSameSendersEarlierSendAsync) {
+  Fixture fixture;
+  auto dispatch = fixture.service->eventDispatch();
+  constexpr int kEvents = 2000;
+  for (int i = 0; i < kEvents - 1; ++i) {
+    dispatch->sendAsync(CounterUserEvent{CounterUserEvent::Add{i}});
+  }
+  dispatch->send(CounterUserEvent{CounterUserEvent::Add{kEvents - 1}});
+  // `send` returned after its own event was processed, so everything sent before it was processed too.
+  const CounterModel model = fixture.session->model();
+  EXPECT_TRUE(model.inOrder);
+  EXPECT_EQ(model.last, kEvents - 1);
+  EXPECT_EQ(model.total, kEvents * (kEvents - 1) / 2);
+}
+
 // A second event type that no controller takes.
 struct StrayExternalEvent {
   static constexpr EventCategory eventCategory = EventCategory::external;
