@@ -37,7 +37,8 @@ class SystemScheduler final : public Scheduler {
  public:
   Clock::time_point now() const override { return Clock::now(); }
 
-  void schedule(Duration delay, Task task) override {
+ private:
+  void post(Duration delay, Task task) override {
     // Keep the deadline representable: callers clamp long delays, but never trust that here.
     constexpr Duration kLongest = std::chrono::hours(24 * 365 * 100);
     const Clock::time_point deadline = Clock::now() + std::clamp(delay, Duration::zero(), kLongest);
@@ -52,7 +53,6 @@ class SystemScheduler final : public Scheduler {
     changed_.notify_one();
   }
 
- private:
   [[noreturn]] void run() {
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {

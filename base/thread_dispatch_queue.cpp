@@ -183,7 +183,7 @@ void ThreadDispatchQueue::async(Task task) {
   state_->enqueue(std::move(task));
 }
 
-void ThreadDispatchQueue::asyncAfter(double delaySeconds, Task task) {
+TimerHandle ThreadDispatchQueue::asyncAfter(double delaySeconds, Task task) {
   double delay = delaySeconds;
   if (std::isnan(delay)) {
     logWarning(fmt::format(
@@ -198,10 +198,13 @@ void ThreadDispatchQueue::asyncAfter(double delaySeconds, Task task) {
   }
   std::weak_ptr<State> weak = state_;
   auto duration = std::chrono::duration_cast<Scheduler::Duration>(std::chrono::duration<double>(delay));
-  options_.scheduler->schedule(duration, [weak, task = std::move(task)]() mutable {
-    if (auto state = weak.lock())
-      state->enqueue(std::move(task));
+  auto pending = std::make_shared<PendingTask>(std::move(task));
+  options_.scheduler->schedule(duration, [weak, pending] {
+    auto state = weak.lock();
+    if (state && pending->waiting())
+      state->enqueue([pending] { pending->runIfWaiting(); });
   });
+  return TimerHandle(std::move(pending));
 }
 
 bool ThreadDispatchQueue::runSync(Task task) {

@@ -315,6 +315,50 @@ TEST(SchedulerTest, TheSystemSchedulerLogsATaskThatThrowsAndRunsTheNextOne) {
   EXPECT_TRUE(capture.waitForContaining("Scheduler", "timer task"));
 }
 
+TEST(ThreadDispatchQueueTest, ADelayedTaskCanBeCancelledUntilItStarts) {
+  auto scheduler = std::make_shared<ManualScheduler>();
+  ThreadDispatchQueue queue("Cancel Thread", {.scheduler = scheduler});
+  std::vector<std::string> order;  // written only on the worker
+  auto held = std::make_shared<int>(0);
+
+  // Cancelled while its delay runs: never runs, and what it holds is released at once.
+  TimerHandle early = queue.asyncAfter(1.0, [&order, held] { order.push_back("early"); });
+  EXPECT_TRUE(early.isPending());
+  EXPECT_TRUE(early.cancel());
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_FALSE(early.cancel());
+
+  // Cancelled after its delay ran out, while it waits behind a busy worker.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  queue.async([released] { released.wait(); });
+  TimerHandle queued = queue.asyncAfter(1.0, [&] { order.push_back("queued"); });
+  TimerHandle kept = queue.asyncAfter(1.0, [&] { order.push_back("kept"); });
+  scheduler->advance(1s);
+  EXPECT_TRUE(queued.cancel());
+  release.set_value();
+  queue.sync([] {});
+  EXPECT_EQ(order, (std::vector<std::string>{"kept"}));
+  // Once run, there is nothing left to cancel.
+  EXPECT_FALSE(kept.isPending());
+  EXPECT_FALSE(kept.cancel());
+  EXPECT_FALSE(TimerHandle().cancel());
+}
+
+TEST(SchedulerTest, ScheduleGivesAHandleThatCancelsAlsoFromAnotherTask) {
+  auto scheduler = std::make_shared<ManualScheduler>();
+  std::vector<std::string> ran;
+  TimerHandle second;
+  TimerHandle first = scheduler->schedule(1s, [&] {
+    ran.push_back("first");
+    EXPECT_FALSE(first.cancel());  // already running
+    EXPECT_TRUE(second.cancel());
+  });
+  second = scheduler->schedule(2s, [&] { ran.push_back("second"); });
+  scheduler->advance(5s);
+  EXPECT_EQ(ran, (std::vector<std::string>{"first"}));
+}
+
 TEST(ThreadDispatchQueueTest, ExecutorAndDelayedTasksOutliveTheQueueHarmlessly) {
   auto scheduler = std::make_shared<ManualScheduler>();
   std::atomic<int> ran{0};

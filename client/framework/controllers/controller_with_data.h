@@ -72,7 +72,8 @@ class ControllerWithData : public ControllerBase, public ProvidesData<Model> {
     return AnyDataProvider(std::static_pointer_cast<ProvidesData<Model>>(self));
   }
 
-  void dispatchEvent(E event, std::function<void()> completion = {}, double delaySeconds = 0) {
+  // With a delay, the handle cancels the event until it is handed to the loop; without, it is empty.
+  TimerHandle dispatchEvent(E event, std::function<void()> completion = {}, double delaySeconds = 0) {
     auto task = [weak = weakSelf<ControllerWithData>(), event = std::move(event),
                  completion = std::move(completion)]() mutable {
       if (auto self = weak.lock()) {
@@ -82,10 +83,11 @@ class ControllerWithData : public ControllerBase, public ProvidesData<Model> {
       if (completion)
         completion();
     };
-    if (delaySeconds == 0)
+    if (delaySeconds == 0) {
       dispatchQueue_->async(std::move(task));
-    else
-      dispatchQueue_->asyncAfter(std::fabs(delaySeconds), std::move(task));
+      return {};
+    }
+    return dispatchQueue_->asyncAfter(std::fabs(delaySeconds), std::move(task));
   }
 
   void dispatchEventSync(E event) {

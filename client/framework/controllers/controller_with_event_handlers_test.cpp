@@ -226,6 +226,8 @@ TEST(ControllerWithEventHandlersTest, DelayedEventsWaitTheMagnitudeOfTheirDelay)
   controller->dispatchEvent(record("half"), {}, 0.5);
   controller->dispatchEvent(record("minus two"), {}, -2);
   controller->dispatchEvent(record("now"), {}, 0);
+  TimerHandle cancelled = controller->dispatchEvent(record("cancelled"), {}, 0.5);
+  EXPECT_TRUE(cancelled.cancel());
   controller->dispatchEventSync(record("sync"));
   EXPECT_EQ(controller->model().seen, (std::vector<std::string>{"user:now", "user:sync"}));
 
