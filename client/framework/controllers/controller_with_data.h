@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/thread_dispatch_queue.h"
 #include "client/framework/controllers/controller_base.h"
@@ -126,6 +127,10 @@ class ControllerWithData : public ControllerBase, public ProvidesData<Model> {
   // The loop's update function; runs on the controller's thread. Default: no next model, no effects.
   virtual UpdateResult<Model, Effect> update(const Model& /*model*/, const E& /*event*/) { return {}; }
 
+  // The effects the loop runs when it starts, before any event (for example a first fetch or subscription);
+  // asked once, on the controller's thread, with the initial model. Default: none.
+  virtual std::vector<Effect> startingEffects(const Model& /*initial*/) { return {}; }
+
   // The effect routing table, read once when the loop starts. Default: empty.
   virtual EffectRouter<Effect> effectRouter() { return {}; }
 
@@ -168,7 +173,7 @@ class ControllerWithData : public ControllerBase, public ProvidesData<Model> {
       if (auto self = weak.lock())
         self->model_.set(model);
     });
-    loop->start(model_.get());
+    // Installed before it starts, so that starting effects can feed events back to it.
     std::shared_ptr<Loop> previous;
     {
       std::lock_guard<std::mutex> guard(loopLock_);
@@ -176,6 +181,8 @@ class ControllerWithData : public ControllerBase, public ProvidesData<Model> {
         return;
       previous = std::exchange(stateMachine_, loop);
     }
+    const Model initial = model_.get();
+    loop->start(initial, startingEffects(initial));
   }
 
   std::shared_ptr<Loop> runningLoop() const {

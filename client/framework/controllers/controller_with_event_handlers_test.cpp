@@ -77,8 +77,10 @@ class TestController final : public ControllerWithEventHandlers<StateModel,
                                                                 TestExternalEvent,
                                                                 TestEffect> {
  public:
-  explicit TestController(ConstructionKey key, ThreadDispatchQueue::Options options = {})
-      : ControllerWithEventHandlers(key, std::move(options)) {}
+  explicit TestController(ConstructionKey key,
+                          ThreadDispatchQueue::Options options = {},
+                          std::vector<TestEffect> startingEffects = {})
+      : ControllerWithEventHandlers(key, std::move(options)), startingEffects_(std::move(startingEffects)) {}
 
   ControllerKind kind() const override { return ControllerKind::state; }
 
@@ -117,6 +119,8 @@ class TestController final : public ControllerWithEventHandlers<StateModel,
     return Result::next(next);
   }
 
+  std::vector<TestEffect> startingEffects(const StateModel&) override { return startingEffects_; }
+
   EffectRouter<TestEffect> effectRouter() override {
     EffectRouter<TestEffect> router;
     auto weak = weakSelf<TestController>();
@@ -139,6 +143,7 @@ class TestController final : public ControllerWithEventHandlers<StateModel,
     threadName_ = name;
   }
 
+  const std::vector<TestEffect> startingEffects_;
   mutable std::mutex lock_;
   std::string threadName_;
 };
@@ -173,6 +178,14 @@ TEST(ControllerWithEventHandlersTest, EventDispatchedRightAfterConstructionMeets
   controller->dispatchEventSync(record("second"));
   EXPECT_EQ(controller->model().seen, (std::vector<std::string>{"user:first", "user:second"}));
   EXPECT_TRUE(controller->hasRunningLoop());
+  controller->stop();
+}
+
+TEST(ControllerWithEventHandlersTest, StartingEffectsRunBeforeTheFirstEvent) {
+  auto controller = makeController<TestController>(
+      ThreadDispatchQueue::Options{}, std::vector<TestEffect>{TestEffect{TestEffect::FeedBackSync{"start"}}});
+  controller->dispatchEventSync(record("first"));
+  EXPECT_EQ(controller->model().seen, (std::vector<std::string>{"feedback:sync start", "user:first"}));
   controller->stop();
 }
 
