@@ -158,6 +158,26 @@ class QuietController final : public ControllerWithEventHandlers<StateModel,
   explicit QuietController(ConstructionKey key) : ControllerWithEventHandlers(key) {}
 };
 
+// A loop whose reducer is a free function: it counts every event, whatever its kind.
+using CountingBase =
+    ControllerWithEventHandlers<StateModel, TestUserEvent, TestFeedbackEvent, TestExternalEvent, TestEffect>;
+
+CountingBase::Result countEvents(const StateModel& model, const CountingBase::Event& event) {
+  StateModel next = model;
+  next.counter += 1;
+  next.seen.push_back("kind " + std::to_string(event.value.index()));
+  return CountingBase::Result::next(next);
+}
+
+class CountingController final : public CountingBase {
+ public:
+  explicit CountingController(ConstructionKey key) : CountingBase(key, &countEvents) {}
+
+ protected:
+  // Never called: the reducer takes every event.
+  Result updateForUserEvent(const StateModel&, const TestUserEvent&) override { return {}; }
+};
+
 TestUserEvent record(std::string text) {
   return TestUserEvent{TestUserEvent::Record{std::move(text)}};
 }
@@ -186,6 +206,16 @@ TEST(ControllerWithEventHandlersTest, StartingEffectsRunBeforeTheFirstEvent) {
       ThreadDispatchQueue::Options{}, std::vector<TestEffect>{TestEffect{TestEffect::FeedBackSync{"start"}}});
   controller->dispatchEventSync(record("first"));
   EXPECT_EQ(controller->model().seen, (std::vector<std::string>{"feedback:sync start", "user:first"}));
+  controller->stop();
+}
+
+TEST(ControllerWithEventHandlersTest, AFreeReducerTakesEveryEventOfEveryKind) {
+  auto controller = makeController<CountingController>();
+  controller->dispatchEventSync(record("a"));
+  controller->dispatchEventSync(TestExternalEvent{TestExternalEvent::Note{"b"}});
+  controller->dispatchEventSync(TestFeedbackEvent{TestFeedbackEvent::Fed{"c"}});
+  EXPECT_EQ(controller->model().counter, 3);
+  EXPECT_EQ(controller->model().seen, (std::vector<std::string>{"kind 0", "kind 2", "kind 1"}));
   controller->stop();
 }
 
