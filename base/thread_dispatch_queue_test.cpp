@@ -191,10 +191,13 @@ TEST(ThreadDispatchQueueTest, NothingRunsAfterStopAndSyncDoesNotWait) {
   EXPECT_FALSE(ran.load());
 }
 
-TEST(ThreadDispatchQueueTest, StopWhileALongTaskRunsWarnsAfterFiveSecondsAndDropsQueuedTasks) {
+TEST(ThreadDispatchQueueTest, StopWhileALongTaskRunsWarnsAfterItsTimeOutAndDropsQueuedTasks) {
+  // Five seconds unless the owner says otherwise; the test says 20 ms instead of waiting them out.
+  EXPECT_EQ(ThreadDispatchQueue::Options{}.cancelTimeout, 5s);
   test::LogCapture capture;
   const std::string label = "Long Task Thread";
-  auto queue = std::make_unique<ThreadDispatchQueue>(label);
+  auto queue =
+      std::make_unique<ThreadDispatchQueue>(label, ThreadDispatchQueue::Options{.cancelTimeout = 20ms});
   std::promise<void> started;
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
@@ -219,7 +222,7 @@ TEST(ThreadDispatchQueueTest, StopWhileALongTaskRunsWarnsAfterFiveSecondsAndDrop
   ASSERT_TRUE(capture.waitForContaining(kComponent, "' state: isExecuting="));
   EXPECT_EQ(warningsOf(capture, label),
             (std::vector<std::string>{
-                "thread 'Long Task Thread' did not cancel within 5s (queued tasks: 3.",
+                "thread 'Long Task Thread' did not cancel within 0.02s (queued tasks: 3.",
                 "thread 'Long Task Thread' state: isExecuting=true isFinished=false isCancelled=true"}));
   // The worker drops the queued tasks when it ends, after the long task.
   EXPECT_TRUE(eventually([&] { return queuedTasksAlive.expired(); }));
