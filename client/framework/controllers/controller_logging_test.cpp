@@ -61,7 +61,7 @@ class ControllerLoggingTest : public testing::Test {
  protected:
   ControllerLoggingTest() {
     ServiceFactories factories;
-    factories.controller = [this] {
+    factories.slot<ControllerService>() = [this] {
       return ServiceEntry<ControllerService>::of(std::make_shared<TheControllerService>(
           std::make_shared<FunctionControllerFactory>([this](const std::shared_ptr<Services>&) {
             recorder = makeController<MetricsRecorder>();

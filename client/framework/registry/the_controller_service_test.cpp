@@ -64,7 +64,7 @@ class Journal {
 struct Fixture {
   explicit Fixture(TheControllerService::Options options = {}) {
     ServiceFactories factories;
-    factories.controller = [this, options] {
+    factories.slot<ControllerService>() = [this, options] {
       service = std::make_shared<TheControllerService>(
           std::make_shared<FunctionControllerFactory>([this](const std::shared_ptr<Services>& services) {
             session = makeController<CounterController>(ControllerKind::session, services);
@@ -76,7 +76,7 @@ struct Fixture {
           options);
       return ServiceEntry<ControllerService>::of(service);
     };
-    factories.dataModel = [] {
+    factories.slot<DataModelService>() = [] {
       return ServiceEntry<DataModelService>::of(std::make_shared<TheDataModelService>());
     };
     registry = TheServices::create(factories);
@@ -310,7 +310,7 @@ TEST(TheControllerServiceTest, DisposeRemovesControllersInReverseCreationOrder) 
         return all;
       }));
   ServiceFactories factories;
-  factories.controller = [&] { return ServiceEntry<ControllerService>::of(service); };
+  factories.slot<ControllerService>() = [&] { return ServiceEntry<ControllerService>::of(service); };
   auto registry = TheServices::create(factories);
   journal.clear();
   registry->dispose();
@@ -356,7 +356,7 @@ TEST(TheControllerServiceTest, EventsPostedDuringRegistrationAreRoutedSafely) {
   std::atomic<bool> stop{false};
   std::thread poster;
   ServiceFactories factories;
-  factories.controller = [&] {
+  factories.slot<ControllerService>() = [&] {
     service = std::make_shared<TheControllerService>(
         std::make_shared<FunctionControllerFactory>([&](const std::shared_ptr<Services>& services) {
           std::vector<std::shared_ptr<ControllerBase>> all;
