@@ -113,6 +113,8 @@ class ControllerWithData : public ControllerBase, public ProvidesData<Model> {
     dispatchQueue_->stop();
   }
 
+  std::string threadLabel() const override { return dispatchQueue_->label(); }
+
   // True while a started loop is installed (between the loop start and stop()).
   bool hasRunningLoop() const { return runningLoop() != nullptr; }
 
