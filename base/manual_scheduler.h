@@ -25,12 +25,6 @@ class ManualScheduler final : public Scheduler {
     return now_;
   }
 
-  void schedule(Duration delay, Task task) override {
-    std::lock_guard<std::mutex> guard(lock_);
-    const Clock::time_point deadline = delay <= Duration::zero() ? now_ : now_ + delay;
-    tasks_.add(deadline, std::move(task));
-  }
-
   void advance(Duration step) {
     Clock::time_point target;
     {
@@ -56,12 +50,20 @@ class ManualScheduler final : public Scheduler {
   // Runs what is due now without moving time.
   void runDue() { advance(Duration::zero()); }
 
+  // Tasks waiting for their deadline; a cancelled task counts until its deadline (it is released at once but
+  // its place stays).
   std::size_t pendingCount() const {
     std::lock_guard<std::mutex> guard(lock_);
     return tasks_.size();
   }
 
  private:
+  void post(Duration delay, Task task) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    const Clock::time_point deadline = delay <= Duration::zero() ? now_ : now_ + delay;
+    tasks_.add(deadline, std::move(task));
+  }
+
   mutable std::mutex lock_;
   Clock::time_point now_{};
   TaskTimeline tasks_;

@@ -6,17 +6,39 @@
 #include <thread>
 #include <utility>
 
+#include <exception>
+#include <string>
+
 #include "base/task_timeline.h"
+#include "platform/log/log.h"
 
 namespace orvanta {
 namespace {
+
+constexpr std::string_view kComponent = "Scheduler";
+
+// A task that throws must not end the timer thread every delayed task of the process waits on.
+void runCatching(const Scheduler::Task& task) {
+  try {
+    task();
+  } catch (const std::exception& error) {
+    platform::log(platform::LogLevel::error, kComponent,
+                  std::string("A task on the 'system scheduler' thread threw: ") + error.what() +
+                      "; the scheduler goes on.");
+  } catch (...) {
+    platform::log(platform::LogLevel::error, kComponent,
+                  "A task on the 'system scheduler' thread threw something that is not a std::exception; the "
+                  "scheduler goes on.");
+  }
+}
 
 // One timer thread for the whole process; tasks only hand work on, so one thread serves every queue.
 class SystemScheduler final : public Scheduler {
  public:
   Clock::time_point now() const override { return Clock::now(); }
 
-  void schedule(Duration delay, Task task) override {
+ private:
+  void post(Duration delay, Task task) override {
     // Keep the deadline representable: callers clamp long delays, but never trust that here.
     constexpr Duration kLongest = std::chrono::hours(24 * 365 * 100);
     const Clock::time_point deadline = Clock::now() + std::clamp(delay, Duration::zero(), kLongest);
@@ -31,7 +53,6 @@ class SystemScheduler final : public Scheduler {
     changed_.notify_one();
   }
 
- private:
   [[noreturn]] void run() {
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
@@ -45,7 +66,7 @@ class SystemScheduler final : public Scheduler {
       }
       Task task = tasks_.takeFirst();
       guard.unlock();
-      task();
+      runCatching(task);
       task = nullptr;
       guard.lock();
     }

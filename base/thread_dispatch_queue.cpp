@@ -28,6 +28,24 @@ void logWarning(const std::string& message) {
   platform::log(platform::LogLevel::warning, kComponent, message);
 }
 
+// Runs one task and keeps an exception from ending the thread: it is logged with the queue's label. False when
+// the task threw.
+bool runCatching(const std::string& label, const std::function<void()>& task) {
+  try {
+    task();
+    return true;
+  } catch (const std::exception& error) {
+    platform::log(platform::LogLevel::error, kComponent,
+                  fmt::format("A task on thread '{}' threw: {}; the queue goes on.", label, error.what()));
+  } catch (...) {
+    platform::log(platform::LogLevel::error, kComponent,
+                  fmt::format("A task on thread '{}' threw something that is not a std::exception; the queue "
+                              "goes on.",
+                              label));
+  }
+  return false;
+}
+
 const char* text(bool value) {
   return value ? "true" : "false";
 }
@@ -38,6 +56,7 @@ struct ThreadDispatchQueue::State {
   struct SyncSlot {
     bool started = false;             // guarded by lock
     bool done = false;                // guarded by lock
+    bool completed = false;           // guarded by lock: the task returned without throwing
     std::condition_variable changed;  // its one waiter waits here, so a finished task wakes only its caller
   };
 
@@ -93,7 +112,7 @@ struct ThreadDispatchQueue::State {
       if (item.slot)
         item.slot->started = true;
       guard.unlock();
-      item.run();
+      runCatching(label, item.run);
       item = Item{};
       guard.lock();
     }
@@ -164,7 +183,7 @@ void ThreadDispatchQueue::async(Task task) {
   state_->enqueue(std::move(task));
 }
 
-void ThreadDispatchQueue::asyncAfter(double delaySeconds, Task task) {
+TimerHandle ThreadDispatchQueue::asyncAfter(double delaySeconds, Task task) {
   double delay = delaySeconds;
   if (std::isnan(delay)) {
     logWarning(fmt::format(
@@ -179,10 +198,13 @@ void ThreadDispatchQueue::asyncAfter(double delaySeconds, Task task) {
   }
   std::weak_ptr<State> weak = state_;
   auto duration = std::chrono::duration_cast<Scheduler::Duration>(std::chrono::duration<double>(delay));
-  options_.scheduler->schedule(duration, [weak, task = std::move(task)]() mutable {
-    if (auto state = weak.lock())
-      state->enqueue(std::move(task));
+  auto pending = std::make_shared<PendingTask>(std::move(task));
+  options_.scheduler->schedule(duration, [weak, pending] {
+    auto state = weak.lock();
+    if (state && pending->waiting())
+      state->enqueue([pending] { pending->runIfWaiting(); });
   });
+  return TimerHandle(std::move(pending));
 }
 
 bool ThreadDispatchQueue::runSync(Task task) {
@@ -193,15 +215,15 @@ bool ThreadDispatchQueue::runSync(Task task) {
       if (state.cancelled)
         return false;
     }
-    task();
-    return true;
+    return runCatching(label_, task);
   }
   auto slot = std::make_shared<State::SyncSlot>();
   bool queued = state.enqueue(
       [&state, &task, slot] {
-        task();
+        const bool completed = runCatching(state.label, task);
         std::lock_guard<std::mutex> guard(state.lock);
         slot->done = true;
+        slot->completed = completed;
         // Notified under the lock: once the waiter sees `done` it may return and release the slot.
         slot->changed.notify_one();
       },
@@ -211,7 +233,7 @@ bool ThreadDispatchQueue::runSync(Task task) {
   std::unique_lock<std::mutex> guard(state.lock);
   // Once the queue is cancelled, a task that has not started never will: stop waiting for it.
   slot->changed.wait(guard, [&] { return slot->done || (state.cancelled && !slot->started); });
-  return slot->done;
+  return slot->completed;
 }
 
 void ThreadDispatchQueue::stop() {

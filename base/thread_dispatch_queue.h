@@ -11,13 +11,15 @@
 
 #include "base/executor.h"
 #include "base/scheduler.h"
+#include "base/timer_handle.h"
 
 // A serial task queue served by one dedicated thread for the queue's whole life (one per loop controller, and
 // wherever a service needs its own serial thread).
 //
 //   auto queue = std::make_shared<ThreadDispatchQueue>("StateModel Thread");
 //   queue->async([] { ... });                          // never blocks beyond a lock
-//   queue->asyncAfter(0.5, [] { ... });                // seconds; ordered by when the delay runs out
+//   TimerHandle t = queue->asyncAfter(0.5, [] { ... });  // seconds; ordered by when the delay runs out
+//   t.cancel();                                        // never runs, if it has not started
 //   std::optional<int> n = queue->sync([] { return 42; });  // waits; runs inline on the queue's own thread
 //   bool ran = queue->sync([] { ... });               // void tasks report whether they ran
 //   queue->stop();                                     // waits up to 5 s for the running task to end
@@ -27,6 +29,9 @@
 // ignored, and `sync` returns at once without running its task (empty optional / false). `sync` never leaves
 // its caller waiting on a stopped queue. Do not chain `sync` calls between two queues in a cycle: that
 // deadlocks.
+//
+// A task that throws does not end the thread: the exception is logged (error, with the queue's label) and the
+// next task runs. A `sync` task that throws counts as not run (empty optional / false).
 //
 // The queue may be held in any smart pointer. Releasing it stops it; if the last owner lets go on the queue's
 // own thread, the thread is left to finish by itself instead of joining itself.
@@ -61,12 +66,13 @@ class ThreadDispatchQueue final {
 
   // Submits the task with `async` once `delaySeconds` have passed on the scheduler. A negative delay runs as
   // 0; a delay that is not a number runs as 0 and an infinite or huge one is clamped to about ten years, each
-  // with a warning. A queue released before the deadline drops the task.
-  void asyncAfter(double delaySeconds, Task task);
+  // with a warning. A queue released before the deadline drops the task. The handle cancels the task until it
+  // starts, also after its delay ran out while it waits in the queue.
+  TimerHandle asyncAfter(double delaySeconds, Task task);
 
   // Runs the task on the worker and waits for it; runs it inline when called on the worker thread. Returns
-  // the task's result, or nothing when the queue stopped before the task could run. For a task without result
-  // the answer says whether it ran.
+  // the task's result, or nothing when the queue stopped before the task could run or the task threw. For a
+  // task without result the answer says whether it ran to its end.
   template <typename F>
   auto sync(F&& task) {
     using R = std::invoke_result_t<F&>;

@@ -8,6 +8,8 @@
 #include <future>
 #include <limits>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,10 +191,13 @@ TEST(ThreadDispatchQueueTest, NothingRunsAfterStopAndSyncDoesNotWait) {
   EXPECT_FALSE(ran.load());
 }
 
-TEST(ThreadDispatchQueueTest, StopWhileALongTaskRunsWarnsAfterFiveSecondsAndDropsQueuedTasks) {
+TEST(ThreadDispatchQueueTest, StopWhileALongTaskRunsWarnsAfterItsTimeOutAndDropsQueuedTasks) {
+  // Five seconds unless the owner says otherwise; the test says 20 ms instead of waiting them out.
+  EXPECT_EQ(ThreadDispatchQueue::Options{}.cancelTimeout, 5s);
   test::LogCapture capture;
   const std::string label = "Long Task Thread";
-  auto queue = std::make_unique<ThreadDispatchQueue>(label);
+  auto queue =
+      std::make_unique<ThreadDispatchQueue>(label, ThreadDispatchQueue::Options{.cancelTimeout = 20ms});
   std::promise<void> started;
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
@@ -217,7 +222,7 @@ TEST(ThreadDispatchQueueTest, StopWhileALongTaskRunsWarnsAfterFiveSecondsAndDrop
   ASSERT_TRUE(capture.waitForContaining(kComponent, "' state: isExecuting="));
   EXPECT_EQ(warningsOf(capture, label),
             (std::vector<std::string>{
-                "thread 'Long Task Thread' did not cancel within 5s (queued tasks: 3.",
+                "thread 'Long Task Thread' did not cancel within 0.02s (queued tasks: 3.",
                 "thread 'Long Task Thread' state: isExecuting=true isFinished=false isCancelled=true"}));
   // The worker drops the queued tasks when it ends, after the long task.
   EXPECT_TRUE(eventually([&] { return queuedTasksAlive.expired(); }));
@@ -264,6 +269,97 @@ TEST(ThreadDispatchQueueTest, SyncWaitingBehindABusyWorkerIsReleasedByStop) {
   EXPECT_FALSE(waiter.get());
   release.set_value();
   EXPECT_FALSE(syncTaskRan.load());
+}
+
+std::vector<std::string> errorsOf(const test::LogCapture& capture,
+                                  std::string_view component,
+                                  std::string_view label) {
+  std::vector<std::string> messages;
+  for (const LogEntry& entry : capture.entries()) {
+    if (entry.component == component && entry.verbosity == LoggerVerbosity::error &&
+        entry.message.find(label) != std::string::npos)
+      messages.push_back(entry.message);
+  }
+  return messages;
+}
+
+TEST(ThreadDispatchQueueTest, ATaskThatThrowsIsLoggedWithTheLabelAndTheQueueGoesOn) {
+  test::LogCapture capture;
+  const std::string label = "Throwing Thread";
+  ThreadDispatchQueue queue(label);
+  std::vector<std::string> order;  // written only on the worker
+  queue.async([] { throw std::runtime_error("number arrived as text"); });
+  queue.async([&] { order.push_back("after a std::exception"); });
+  queue.async([] { throw 42; });
+  queue.async([&] { order.push_back("after something else"); });
+  // A sync task that throws reports that it did not complete, and its caller is not left waiting.
+  EXPECT_FALSE(queue.sync([] { throw std::logic_error("sync"); }));
+  EXPECT_EQ(queue.sync([]() -> int { throw std::logic_error("sync with result"); }), std::nullopt);
+  // So does one run inline on the queue's own thread; the task around it goes on.
+  std::optional<bool> inlineRan =
+      queue.sync([&] { return queue.sync([] { throw std::logic_error("inline"); }); });
+  EXPECT_EQ(inlineRan, std::optional<bool>(false));
+  EXPECT_EQ(queue.sync([] { return 7; }), std::optional<int>(7));
+  EXPECT_EQ(order, (std::vector<std::string>{"after a std::exception", "after something else"}));
+
+  ASSERT_TRUE(flushCapture(capture, label));
+  const auto errors = errorsOf(capture, kComponent, label);
+  ASSERT_EQ(errors.size(), 5u);
+  EXPECT_NE(errors[0].find("number arrived as text"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("not a std::exception"), std::string::npos) << errors[1];
+}
+
+TEST(SchedulerTest, TheSystemSchedulerLogsATaskThatThrowsAndRunsTheNextOne) {
+  test::LogCapture capture;
+  std::promise<void> ran;
+  Scheduler::system()->schedule(Scheduler::Duration::zero(), [] { throw std::runtime_error("timer task"); });
+  Scheduler::system()->schedule(Scheduler::Duration::zero(), [&] { ran.set_value(); });
+  ASSERT_EQ(ran.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(capture.waitForContaining("Scheduler", "timer task"));
+}
+
+TEST(ThreadDispatchQueueTest, ADelayedTaskCanBeCancelledUntilItStarts) {
+  auto scheduler = std::make_shared<ManualScheduler>();
+  ThreadDispatchQueue queue("Cancel Thread", {.scheduler = scheduler});
+  std::vector<std::string> order;  // written only on the worker
+  auto held = std::make_shared<int>(0);
+
+  // Cancelled while its delay runs: never runs, and what it holds is released at once.
+  TimerHandle early = queue.asyncAfter(1.0, [&order, held] { order.push_back("early"); });
+  EXPECT_TRUE(early.isPending());
+  EXPECT_TRUE(early.cancel());
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_FALSE(early.cancel());
+
+  // Cancelled after its delay ran out, while it waits behind a busy worker.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  queue.async([released] { released.wait(); });
+  TimerHandle queued = queue.asyncAfter(1.0, [&] { order.push_back("queued"); });
+  TimerHandle kept = queue.asyncAfter(1.0, [&] { order.push_back("kept"); });
+  scheduler->advance(1s);
+  EXPECT_TRUE(queued.cancel());
+  release.set_value();
+  queue.sync([] {});
+  EXPECT_EQ(order, (std::vector<std::string>{"kept"}));
+  // Once run, there is nothing left to cancel.
+  EXPECT_FALSE(kept.isPending());
+  EXPECT_FALSE(kept.cancel());
+  EXPECT_FALSE(TimerHandle().cancel());
+}
+
+TEST(SchedulerTest, ScheduleGivesAHandleThatCancelsAlsoFromAnotherTask) {
+  auto scheduler = std::make_shared<ManualScheduler>();
+  std::vector<std::string> ran;
+  TimerHandle second;
+  TimerHandle first = scheduler->schedule(1s, [&] {
+    ran.push_back("first");
+    EXPECT_FALSE(first.cancel());  // already running
+    EXPECT_TRUE(second.cancel());
+  });
+  second = scheduler->schedule(2s, [&] { ran.push_back("second"); });
+  scheduler->advance(5s);
+  EXPECT_EQ(ran, (std::vector<std::string>{"first"}));
 }
 
 TEST(ThreadDispatchQueueTest, ExecutorAndDelayedTasksOutliveTheQueueHarmlessly) {

@@ -1,6 +1,7 @@
 // Prints how fast events go through one controller loop (asynchronous and synchronous dispatch) and how long
 // an event takes from dispatchEvent to its reducer, beside the same figures for a bare mutex +
-// condition-variable queue: the floor any loop thread pays.
+// condition-variable queue: the floor any loop thread pays. The loop runs twice: without its loop logger, and
+// with it at the program's default levels (an info line per model change, model texts only at debug).
 //
 //   loop_bench [events]      (default 200000)
 
@@ -54,10 +55,11 @@ class BenchController final : public orvanta::ControllerWithEventHandlers<BenchM
                                                                           BenchExternalEvent,
                                                                           BenchEffect> {
  public:
-  explicit BenchController(ConstructionKey key) : ControllerWithEventHandlers(key) {}
+  BenchController(ConstructionKey key, bool withLogger)
+      : ControllerWithEventHandlers(key), withLogger_(withLogger) {}
 
  protected:
-  bool enableLogger() const override { return false; }
+  bool enableLogger() const override { return withLogger_; }
 
   Result updateForExternalEvent(const BenchModel& model, const BenchExternalEvent& event) override {
     if (latencySink) {
@@ -66,6 +68,9 @@ class BenchController final : public orvanta::ControllerWithEventHandlers<BenchM
     }
     return Result::next(BenchModel{model.count + 1});
   }
+
+ private:
+  const bool withLogger_;
 };
 
 // The floor: one worker thread, one mutex, one condition variable, a deque of closures.
@@ -134,9 +139,9 @@ void percentiles(std::vector<double>& samples, Figures& figures) {
   figures.latencyP99 = samples[samples.size() * 99 / 100];
 }
 
-Figures measureLoop(long events) {
+Figures measureLoop(long events, bool withLogger) {
   Figures figures{};
-  auto controller = orvanta::makeController<BenchController>();
+  auto controller = orvanta::makeController<BenchController>(withLogger);
   auto tick = [] { return BenchExternalEvent{BenchExternalEvent::Tick{Clock::now()}}; };
   controller->dispatchEventSync(tick());  // the loop has started
 
@@ -219,7 +224,8 @@ int main(int argc, char** argv) {
     events = 100;
   std::printf("%ld events (sync and latency runs use a quarter of them)\n", events);
   std::printf("%-22s %14s %14s %12s %12s\n", "", "async ev/s", "sync ev/s", "lat p50 us", "lat p99 us");
-  print("controller loop", measureLoop(events));
+  print("controller loop", measureLoop(events, false));
+  print("loop with its logger", measureLoop(events, true));
   print("mutex+condvar floor", measureBareQueue(events));
   return 0;
 }

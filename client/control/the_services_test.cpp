@@ -105,13 +105,13 @@ struct Registry {
 
   Registry() {
     ServiceFactories factories;
-    factories.storage = [this] {
+    factories.slot<StorageService>() = [this] {
       journal.add("create storage");
       auto service = std::make_shared<TheStorageService>("appStorage.json", "sessionStorage.json");
       services.push_back(service);
       return ServiceEntry<StorageService>::of(service);
     };
-    factories.transport = [this] {
+    factories.slot<TransportServices>() = [this] {
       journal.add("create transport");
       socket = std::make_shared<DefaultStepsSocket>();
       backend = std::make_shared<Recording<BackendService>>("backend", journal);
@@ -119,22 +119,26 @@ struct Registry {
       services.push_back(backend);
       return ServiceEntry<TransportServices>::of(std::make_shared<TheTransportServices>(socket, backend));
     };
-    factories.communication = make<RecordingCommunication, CommunicationService>("communication");
-    factories.interProcessCommunication =
+    factories.slot<CommunicationService>() =
+        make<RecordingCommunication, CommunicationService>("communication");
+    factories.slot<InterProcessCommunicationService>() =
         make<SteplessInterProcessCommunication, InterProcessCommunicationService>("ipc");
-    factories.media = make<Recording<MediaService>, MediaService>("media");
-    factories.laserPointer = make<Stepless<LaserPointerService>, LaserPointerService>("laserPointer");
-    factories.controller = make<RecordingController, ControllerService>("controller");
-    factories.dataModel = [this] {
+    factories.slot<MediaService>() = make<Recording<MediaService>, MediaService>("media");
+    factories.slot<LaserPointerService>() =
+        make<Stepless<LaserPointerService>, LaserPointerService>("laserPointer");
+    factories.slot<ControllerService>() = make<RecordingController, ControllerService>("controller");
+    factories.slot<DataModelService>() = [this] {
       journal.add("create dataModel");
       auto service = std::make_shared<TheDataModelService>();
       services.push_back(service);
       return ServiceEntry<DataModelService>::of(service);
     };
-    factories.enhancedLogging =
+    factories.slot<EnhancedLoggingService>() =
         make<Stepless<EnhancedLoggingService>, EnhancedLoggingService>("enhancedLogging");
-    factories.fileTransfer = make<Stepless<FileTransferService>, FileTransferService>("fileTransfer");
-    factories.accessibility = make<Recording<AccessibilityService>, AccessibilityService>("accessibility");
+    factories.slot<FileTransferService>() =
+        make<Stepless<FileTransferService>, FileTransferService>("fileTransfer");
+    factories.slot<AccessibilityService>() =
+        make<Recording<AccessibilityService>, AccessibilityService>("accessibility");
     registry = TheServices::create(factories);
   }
 
@@ -247,13 +251,53 @@ TEST(TheServicesTest, SlotsAreReadAndWrittenIndependently) {
     done = true;
   });
   for (int i = 0; !done.load() && i < 100000; ++i) {
-    fixture.registry->setFileTransfer(ServiceEntry<FileTransferService>::of(
+    fixture.registry->set<FileTransferService>(ServiceEntry<FileTransferService>::of(
         std::make_shared<Stepless<FileTransferService>>("x", fixture.journal)));
   }
   reader.join();
-  fixture.registry->setMedia({});
+  fixture.registry->set<MediaService>({});
   EXPECT_EQ(fixture.registry->media(), nullptr);
   fixture.registry->dispose();  // an empty slot is skipped
+}
+
+// Steps written as members but the base forgotten: the registry could not find them.
+class ForgotTheBase final : public ServiceBase, public MediaService {
+ public:
+  void initialize() {}
+  void dispose() {}
+};
+
+static_assert(!ServiceLifetimeDeclared<ForgotTheBase>);
+static_assert(ServiceLifetimeDeclared<Recording<MediaService>>);
+static_assert(ServiceLifetimeDeclared<Stepless<MediaService>>);
+static_assert(ServiceLifetimeDeclared<DefaultStepsSocket>);
+
+TEST(TheServicesTest, EverySlotOfTheTableIsReadByItsProtocol) {
+  Registry fixture;
+  EXPECT_EQ(fixture.registry->get<StorageService>(), fixture.registry->storage());
+  EXPECT_NE(fixture.registry->get<ControllerService>(), nullptr);
+  EXPECT_EQ(fixture.registry->get<ControllerService>(), fixture.registry->controller());
+  EXPECT_EQ(fixture.registry->get<TransportServices>(), fixture.registry->transport());
+  fixture.registry->dispose();
+}
+
+class CallsTheRegistryWhileCreated final : public ServiceBase, public MediaService {
+ public:
+  CallsTheRegistryWhileCreated() { (void)TheServices::shared(); }
+};
+
+TEST(TheServicesDeathTest, AServiceCallingTheSharedRegistryWhileItIsCreatedIsAClearError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        ServiceFactories factories;
+        factories.slot<MediaService>() = [] {
+          return ServiceEntry<MediaService>::of(std::make_shared<CallsTheRegistryWhileCreated>());
+        };
+        TheServices::installSharedFactories(std::move(factories));
+        (void)TheServices::shared();
+      },
+      "TheServices::shared\\(\\) called during the creation of the shared registry");
 }
 
 }  // namespace

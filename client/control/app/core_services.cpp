@@ -49,40 +49,40 @@ std::shared_ptr<InterProcessCommunicationService> makeInterProcessCommunicationS
 
 ServiceFactories coreServiceFactories() {
   ServiceFactories factories;
-  factories.storage = [] {
+  factories.slot<StorageService>() = [] {
     return ServiceEntry<StorageService>::of(
         std::make_shared<TheStorageService>("appStorage.json", "sessionStorage.json"));
   };
-  factories.transport = [] {
+  factories.slot<TransportServices>() = [] {
     return ServiceEntry<TransportServices>::of(std::make_shared<TheTransportServices>(
         std::make_shared<PlaceholderSocketService>(), std::make_shared<PlaceholderBackendService>()));
   };
-  factories.communication = [] {
+  factories.slot<CommunicationService>() = [] {
     return ServiceEntry<CommunicationService>::of(std::make_shared<PlaceholderCommunicationService>());
   };
-  factories.interProcessCommunication = [] {
+  factories.slot<InterProcessCommunicationService>() = [] {
     return ServiceEntry<InterProcessCommunicationService>::of(makeInterProcessCommunicationService());
   };
-  factories.media = [] {
+  factories.slot<MediaService>() = [] {
     return ServiceEntry<MediaService>::of(std::make_shared<PlaceholderMediaService>());
   };
-  factories.laserPointer = [] {
+  factories.slot<LaserPointerService>() = [] {
     return ServiceEntry<LaserPointerService>::of(std::make_shared<PlaceholderLaserPointerService>());
   };
-  factories.controller = [] {
+  factories.slot<ControllerService>() = [] {
     return ServiceEntry<ControllerService>::of(
         std::make_shared<TheControllerService>(std::make_shared<TheControllerFactory>()));
   };
-  factories.dataModel = [] {
+  factories.slot<DataModelService>() = [] {
     return ServiceEntry<DataModelService>::of(std::make_shared<TheDataModelService>());
   };
-  factories.enhancedLogging = [] {
+  factories.slot<EnhancedLoggingService>() = [] {
     return ServiceEntry<EnhancedLoggingService>::of(std::make_shared<PlaceholderEnhancedLoggingService>());
   };
-  factories.fileTransfer = [] {
+  factories.slot<FileTransferService>() = [] {
     return ServiceEntry<FileTransferService>::of(std::make_shared<PlaceholderFileTransferService>());
   };
-  factories.accessibility = [] {
+  factories.slot<AccessibilityService>() = [] {
     return ServiceEntry<AccessibilityService>::of(std::make_shared<PlaceholderAccessibilityService>());
   };
   return factories;

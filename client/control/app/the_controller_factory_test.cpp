@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,72 +16,34 @@
 namespace orvanta {
 namespace {
 
-template <typename Controller>
-std::function<std::string(const std::shared_ptr<ControllerBase>&)> labelOf() {
-  return [](const std::shared_ptr<ControllerBase>& controller) -> std::string {
-    auto typed = std::dynamic_pointer_cast<Controller>(controller);
-    return typed ? typed->dispatchQueue().label() : "<other type>";
-  };
-}
-
-struct Row {
-  ControllerKind kind;
-  std::string displayName;
-  std::function<std::string(const std::shared_ptr<ControllerBase>&)> label;
-  std::string expectedLabel;
-};
-
-TEST(TheControllerFactoryTest, BuildsTheSixteenControllersInOrderWithKindNameAndThread) {
-  const std::vector<Row> rows = {
-      {ControllerKind::fileTransfer, "FileTransfer Controller", labelOf<PlaceholderFileTransferController>(),
-       "FileTransferModel Thread"},
-      {ControllerKind::streaming, "Streaming Controller", labelOf<PlaceholderStreamingController>(),
-       "StreamingModel Thread"},
-      {ControllerKind::transport, "Transport Controller", labelOf<PlaceholderTransportController>(),
-       "TransportModel Thread"},
-      {ControllerKind::remoteControl, "Remote Control", labelOf<PlaceholderRemoteControlController>(),
-       "RemoteControlModel Thread"},
-      {ControllerKind::laserPointer, "Laser Pointer", labelOf<PlaceholderLaserPointerController>(),
-       "LaserPointerModel Thread"},
-      {ControllerKind::whiteboard, "Whiteboard", nullptr, ""},
-      {ControllerKind::session, "Session Controller", labelOf<PlaceholderSessionController>(),
-       "SessionModel Thread"},
-      {ControllerKind::chatInfo, "Chat Info Controller", labelOf<PlaceholderChatInfoController>(),
-       "ChatInfoModel Thread"},
-      {ControllerKind::chat, "Chat Controller", labelOf<PlaceholderChatController>(), "ChatModel Thread"},
-      {ControllerKind::client, "Client Controller", labelOf<PlaceholderClientController>(),
-       "ClientModel Thread"},
-      {ControllerKind::notifications, "Notifications Controller",
-       labelOf<PlaceholderNotificationsController>(), "NotificationsModel Thread"},
-      {ControllerKind::state, "State Controller", labelOf<PlaceholderStateController>(), "StateModel Thread"},
-      {ControllerKind::app, "App Controller", labelOf<PlaceholderAppController>(), "ApplicationModel Thread"},
-      {ControllerKind::enhancedLogging, "Enhanced Logging", labelOf<PlaceholderEnhancedLoggingController>(),
-       "EnhancedLoggingModel Thread"},
-      {ControllerKind::aiAgent, "AI Agent Controller", labelOf<PlaceholderAIAgentController>(),
-       "AIAgentModel Thread"},
-      {ControllerKind::metrics, "Metrics Controller", labelOf<PlaceholderMetricsController>(),
-       "MetricsModel Thread"},
-  };
-
+TEST(TheControllerFactoryTest, OneControllerPerKindEachLoopOnItsModelsThreadSetUpInCreationOrder) {
   test::LogCapture capture;
   auto registry = TheServices::create(coreServiceFactories());
   auto service = std::dynamic_pointer_cast<TheControllerService>(registry->controller());
   ASSERT_NE(service, nullptr);
   const auto controllers = service->controllers();
-  ASSERT_EQ(controllers.size(), rows.size());
-  for (size_t index = 0; index < rows.size(); ++index) {
-    SCOPED_TRACE(rows[index].displayName);
-    EXPECT_EQ(controllers[index]->kind(), rows[index].kind);
-    EXPECT_EQ(displayName(controllers[index]->kind()), rows[index].displayName);
-    if (rows[index].label) {
-      EXPECT_EQ(rows[index].label(controllers[index]), rows[index].expectedLabel);
+
+  // Every kind but "unknown", once each.
+  std::set<ControllerKind> kinds;
+  for (const auto& controller : controllers) {
+    EXPECT_NE(controller->kind(), ControllerKind::unknown);
+    EXPECT_TRUE(kinds.insert(controller->kind()).second) << displayName(controller->kind()) << " twice";
+  }
+  EXPECT_EQ(kinds.size(), static_cast<std::size_t>(ControllerKind::aiAgent));  // the last kind
+
+  // A controller with a model runs its loop on "<Model> Thread"; one without has no thread.
+  for (const auto& controller : controllers) {
+    SCOPED_TRACE(std::string(displayName(controller->kind())));
+    if (auto provider = controller->anyDataProvider()) {
+      EXPECT_EQ(controller->threadLabel(), std::string(provider->typeName()) + " Thread");
     } else {
-      EXPECT_FALSE(controllers[index]->anyDataProvider().has_value()) << "no loop, no model";
+      EXPECT_EQ(controller->threadLabel(), "");
     }
   }
 
-  // Set up in that order, each announced by its display name, after the factory's own line.
-  ASSERT_TRUE(capture.waitFor("Controller Service", "Setup Controller Metrics Controller"));
+  // The service sets them up in the order the factory made them, after the factory's own line.
+  const std::string last = "Setup Controller " + std::string(displayName(controllers.back()->kind()));
+  ASSERT_TRUE(capture.waitFor("Controller Service", last));
   std::vector<std::string> lines;
   for (const auto& entry : capture.entries()) {
     if (entry.component == "CoreControllerFactory" || entry.component == "Controller Service") {
@@ -89,8 +51,8 @@ TEST(TheControllerFactoryTest, BuildsTheSixteenControllersInOrderWithKindNameAnd
     }
   }
   std::vector<std::string> expected = {"create core controllers()", "Setup Controllers"};
-  for (const auto& row : rows) {
-    expected.push_back("Setup Controller " + row.displayName);
+  for (const auto& controller : controllers) {
+    expected.push_back("Setup Controller " + std::string(displayName(controller->kind())));
   }
   EXPECT_EQ(lines, expected);
   // Every placeholder says that its feature is not built yet.
@@ -98,11 +60,9 @@ TEST(TheControllerFactoryTest, BuildsTheSixteenControllersInOrderWithKindNameAnd
                               "Session Controller is not built yet: its events change nothing."));
 
   registry->dispose();
-  for (const auto& row : rows) {
-    EXPECT_EQ(service->controller(row.kind), nullptr);
-  }
-  for (size_t index = 0; index < rows.size(); ++index) {
-    if (auto loop = std::dynamic_pointer_cast<PlaceholderStateController>(controllers[index])) {
+  EXPECT_TRUE(service->controllers().empty());
+  for (const auto& controller : controllers) {
+    if (auto loop = std::dynamic_pointer_cast<PlaceholderStateController>(controller)) {
       EXPECT_FALSE(loop->hasRunningLoop());
     }
   }

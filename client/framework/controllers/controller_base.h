@@ -3,6 +3,7 @@
 #include <concepts>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "client/framework/loop/controller_kind.h"
@@ -46,6 +47,9 @@ class ControllerBase : public std::enable_shared_from_this<ControllerBase> {
 
   // Default: ControllerKind::unknown ("Unknown Controller").
   virtual ControllerKind kind() const { return ControllerKind::unknown; }
+
+  // The label of the controller's own thread ("<Model> Thread"); empty for controllers without a loop.
+  virtual std::string threadLabel() const { return {}; }
 
   // The controller's model as a type-erased provider (holding this controller strongly); empty for
   // controllers without a model.

@@ -10,6 +10,14 @@ ApplicationLogger& controllerLoggingLogger() {
   return logger;
 }
 
+bool controllerLoggingDebugEnabled() {
+  return controllerLoggingLogger().isEnabled(LoggerVerbosity::debug);
+}
+
+bool controllerLoggingInfoEnabled() {
+  return controllerLoggingLogger().isEnabled(LoggerVerbosity::info);
+}
+
 void controllerLoggingDebug(const std::string& component, std::string message) {
   controllerLoggingLogger().debug(component, std::move(message));
 }

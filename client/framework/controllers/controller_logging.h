@@ -26,12 +26,17 @@
 // time since the loop's previous update. The loop base attaches one to every loop whose enableLogger() is true;
 // the controller supplies the registry through loopLoggerServices().
 //
+// Texts of models, events and effects are built only when their level reaches an output: a loop whose
+// updates nobody reads at debug level pays for its state texts and metrics only.
+//
 // The registry comes from the controller (held weakly): a loop may start while the registry is still being
 // built. All hooks run on the loop's thread.
 namespace orvanta {
 
 class ApplicationLogger;
 ApplicationLogger& controllerLoggingLogger();
+bool controllerLoggingDebugEnabled();
+bool controllerLoggingInfoEnabled();
 void controllerLoggingDebug(const std::string& component, std::string message);
 void controllerLoggingInfo(const std::string& component, std::string message);
 
@@ -55,16 +60,24 @@ class ControllerLogging final : public LoopLogger<Model, Event, Effect> {
   Date lastUpdate() const { return lastUpdate_; }
 
   void loopWillStart(const Model& model) override {
+    if (!controllerLoggingDebugEnabled()) {
+      return;
+    }
     controllerLoggingDebug(component_, "willInitiate: " + describeLoopValue(model));
   }
 
   void loopDidStart(const Model& model, const std::vector<Effect>& effects) override {
-    controllerLoggingDebug(component_,
-                           "didInitiate: " + describeLoopValue(model) + " - " + describeLoopValues(effects));
+    if (controllerLoggingDebugEnabled()) {
+      controllerLoggingDebug(
+          component_, "didInitiate: " + describeLoopValue(model) + " - " + describeLoopValues(effects));
+    }
     lastUpdate_ = now_();
   }
 
   void loopWillUpdate(const Model& model, const Event& event) override {
+    if (!controllerLoggingDebugEnabled()) {
+      return;
+    }
     controllerLoggingDebug(component_, "willUpdate: " + std::string(modelTypeName<Model>()) + "\nEvent: " +
                                            describeLoopValue(event) + "\nState: " + stateDescription(model) +
                                            "\nModel: \n\t" + describeLoopValue(model));
@@ -73,16 +86,20 @@ class ControllerLogging final : public LoopLogger<Model, Event, Effect> {
   void loopDidUpdate(const Model& model,
                      const Event& event,
                      const UpdateResult<Model, Effect>& result) override {
-    const std::string eventText = describeLoopValue(event);
-    if (result.model) {
+    const bool info = result.model && controllerLoggingInfoEnabled();
+    const bool debug = controllerLoggingDebugEnabled();
+    const std::string eventText = info || debug ? describeLoopValue(event) : std::string();
+    if (info) {
       controllerLoggingInfo(component_, "didUpdate: " + eventText + " -> " + stateDescription(*result.model));
     }
-    controllerLoggingDebug(
-        component_,
-        "didUpdate: " + std::string(modelTypeName<Model>()) + "\nEvent: " + eventText +
-            "\nNext State: " + (result.model ? stateDescription(*result.model) : std::string("No Change")) +
-            "\nEffects: " + describeLoopValues(result.effects) + "\nNext Model: \n\t" +
-            (result.model ? "Optional(" + describeLoopValue(*result.model) + ")" : std::string("nil")));
+    if (debug) {
+      controllerLoggingDebug(
+          component_,
+          "didUpdate: " + std::string(modelTypeName<Model>()) + "\nEvent: " + eventText +
+              "\nNext State: " + (result.model ? stateDescription(*result.model) : std::string("No Change")) +
+              "\nEffects: " + describeLoopValues(result.effects) + "\nNext Model: \n\t" +
+              (result.model ? "Optional(" + describeLoopValue(*result.model) + ")" : std::string("nil")));
+    }
     const Date now = now_();
     if constexpr (!std::is_same_v<Model, MetricsModel>) {
       if (result.model) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -60,7 +61,7 @@ class ControllerLoggingTest : public testing::Test {
  protected:
   ControllerLoggingTest() {
     ServiceFactories factories;
-    factories.controller = [this] {
+    factories.slot<ControllerService>() = [this] {
       return ServiceEntry<ControllerService>::of(std::make_shared<TheControllerService>(
           std::make_shared<FunctionControllerFactory>([this](const std::shared_ptr<Services>&) {
             recorder = makeController<MetricsRecorder>();
@@ -179,6 +180,40 @@ TEST_F(ControllerLoggingTest, MetricsModelUpdatesAndAMissingControllerServiceSen
   auto metrics = waitForMetrics(1);
   ASSERT_EQ(metrics.size(), 1u);
   EXPECT_EQ(metrics[0].newState, "total 9");
+}
+
+// A model that counts how often its full text is built.
+struct DescribedModel {
+  static constexpr std::string_view typeName = "DescribedModel";
+  static inline std::atomic<int> described{0};
+  int total = 0;
+  bool operator==(const DescribedModel&) const = default;
+  std::string stateDescription() const { return "total " + std::to_string(total); }
+  std::string description() const {
+    ++described;
+    return "DescribedModel(total: " + std::to_string(total) + ")";
+  }
+};
+
+TEST_F(ControllerLoggingTest, ModelTextsAreBuiltOnlyWhileDebugLinesReachAnOutput) {
+  using Logging = ControllerLogging<DescribedModel, CounterEvent, CounterEffect>;
+  using DescribedResult = UpdateResult<DescribedModel, CounterEffect>;
+  Logging logging(kComponent, registry, [this] { return now; });
+  auto runOnce = [&] {
+    logging.loopWillStart(DescribedModel{});
+    logging.loopDidStart(DescribedModel{}, {});
+    logging.loopWillUpdate(DescribedModel{}, add(1));
+    logging.loopDidUpdate(DescribedModel{}, add(1), DescribedResult::next(DescribedModel{1}));
+  };
+  // The test process logs at info and above (no output takes debug lines).
+  DescribedModel::described = 0;
+  runOnce();
+  EXPECT_EQ(DescribedModel::described.load(), 0);
+
+  test::LogCapture capture;  // takes every level
+  runOnce();
+  EXPECT_GT(DescribedModel::described.load(), 0);
+  EXPECT_TRUE(capture.waitForContaining(kComponent, "DescribedModel(total: 1)"));
 }
 
 TEST_F(ControllerLoggingTest, ARunningLoopLogsItsUpdatesUnderItsDisplayName) {

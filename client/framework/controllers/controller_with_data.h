@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/thread_dispatch_queue.h"
 #include "client/framework/controllers/controller_base.h"
@@ -72,7 +73,8 @@ class ControllerWithData : public ControllerBase, public ProvidesData<Model> {
     return AnyDataProvider(std::static_pointer_cast<ProvidesData<Model>>(self));
   }
 
-  void dispatchEvent(E event, std::function<void()> completion = {}, double delaySeconds = 0) {
+  // With a delay, the handle cancels the event until it is handed to the loop; without, it is empty.
+  TimerHandle dispatchEvent(E event, std::function<void()> completion = {}, double delaySeconds = 0) {
     auto task = [weak = weakSelf<ControllerWithData>(), event = std::move(event),
                  completion = std::move(completion)]() mutable {
       if (auto self = weak.lock()) {
@@ -82,10 +84,11 @@ class ControllerWithData : public ControllerBase, public ProvidesData<Model> {
       if (completion)
         completion();
     };
-    if (delaySeconds == 0)
+    if (delaySeconds == 0) {
       dispatchQueue_->async(std::move(task));
-    else
-      dispatchQueue_->asyncAfter(std::fabs(delaySeconds), std::move(task));
+      return {};
+    }
+    return dispatchQueue_->asyncAfter(std::fabs(delaySeconds), std::move(task));
   }
 
   void dispatchEventSync(E event) {
@@ -110,6 +113,8 @@ class ControllerWithData : public ControllerBase, public ProvidesData<Model> {
     dispatchQueue_->stop();
   }
 
+  std::string threadLabel() const override { return dispatchQueue_->label(); }
+
   // True while a started loop is installed (between the loop start and stop()).
   bool hasRunningLoop() const { return runningLoop() != nullptr; }
 
@@ -123,6 +128,10 @@ class ControllerWithData : public ControllerBase, public ProvidesData<Model> {
 
   // The loop's update function; runs on the controller's thread. Default: no next model, no effects.
   virtual UpdateResult<Model, Effect> update(const Model& /*model*/, const E& /*event*/) { return {}; }
+
+  // The effects the loop runs when it starts, before any event (for example a first fetch or subscription);
+  // asked once, on the controller's thread, with the initial model. Default: none.
+  virtual std::vector<Effect> startingEffects(const Model& /*initial*/) { return {}; }
 
   // The effect routing table, read once when the loop starts. Default: empty.
   virtual EffectRouter<Effect> effectRouter() { return {}; }
@@ -160,12 +169,13 @@ class ControllerWithData : public ControllerBase, public ProvidesData<Model> {
     std::unique_ptr<LoopLogger<Model, E, Effect>> logger;
     if (enableLogger())
       logger = makeLoopLogger();
-    auto loop = std::make_shared<Loop>(std::move(update), std::move(effectHandler), std::move(logger));
+    auto loop = std::make_shared<Loop>(std::move(update), std::move(effectHandler), std::move(logger),
+                                       std::string(displayName(kind())));
     loop->addObserver([weak](const Model& model) {
       if (auto self = weak.lock())
         self->model_.set(model);
     });
-    loop->start(model_.get());
+    // Installed before it starts, so that starting effects can feed events back to it.
     std::shared_ptr<Loop> previous;
     {
       std::lock_guard<std::mutex> guard(loopLock_);
@@ -173,6 +183,8 @@ class ControllerWithData : public ControllerBase, public ProvidesData<Model> {
         return;
       previous = std::exchange(stateMachine_, loop);
     }
+    const Model initial = model_.get();
+    loop->start(initial, startingEffects(initial));
   }
 
   std::shared_ptr<Loop> runningLoop() const {

@@ -28,7 +28,15 @@
 //   };
 //   auto controller = makeController<StateController>();
 //
-// Reducers are pure: model and event in, UpdateResult out, on the controller's thread. Effect handlers feed
+// Reducers are pure: model and event in, UpdateResult out, on the controller's thread. A loop whose reducer is
+// a free function hands it to the base instead of overriding the three hooks, and its tests run the function
+// as a table through an EventLoop without any thread (tests/support/reducer_table.h):
+//
+//   StateController::Result reduceState(const StateModel& model, const StateController::Event& event);
+//   explicit StateController(ConstructionKey key) : ControllerWithEventHandlers(key, &reduceState) {}
+//
+// The event a reducer gets holds one of the three kinds; `event.value.index()` is 0 (user), 1 (effects
+// feedback) or 2 (external). Effect handlers feed
 // their outcomes back with dispatchEvent(StateEffectsFeedbackEvent{...}) or dispatchEventSync(...).
 //
 // Routing: userEventHandler()/externalEventHandler() build new handler objects on every call (empty when the
@@ -48,6 +56,8 @@ class ControllerWithEventHandlers : public ControllerWithData<Model, ControllerE
   using UserEventType = U;
   using EffectsFeedbackEventType = F;
   using ExternalEventType = X;
+  // A free reducer: everything the loop does with an event, decided from the model and the event alone.
+  using Reducer = Result (*)(const Model& model, const Event& event);
 
   std::shared_ptr<UserEventHandler<U>> typedUserEventHandler() {
     if constexpr (std::is_same_v<U, NoUserEvent>) {
@@ -80,11 +90,19 @@ class ControllerWithEventHandlers : public ControllerWithData<Model, ControllerE
                                        ThreadDispatchQueue::Options queueOptions = {})
       : Base(key, std::move(queueOptions)) {}
 
+  // Every event goes to `reducer`; the three hooks below are then not called.
+  ControllerWithEventHandlers(ControllerBase::ConstructionKey key,
+                              Reducer reducer,
+                              ThreadDispatchQueue::Options queueOptions = {})
+      : Base(key, std::move(queueOptions)), reducer_(reducer) {}
+
   virtual Result updateForUserEvent(const Model& /*model*/, const U& /*event*/) { return {}; }
   virtual Result updateForFeedbackEvent(const Model& /*model*/, const F& /*event*/) { return {}; }
   virtual Result updateForExternalEvent(const Model& /*model*/, const X& /*event*/) { return {}; }
 
   Result update(const Model& model, const Event& event) final {
+    if (reducer_)
+      return reducer_(model, event);
     switch (event.value.index()) {
       case 0:
         return updateForUserEvent(model, std::get<0>(event.value));
@@ -97,6 +115,8 @@ class ControllerWithEventHandlers : public ControllerWithData<Model, ControllerE
   }
 
  private:
+  const Reducer reducer_ = nullptr;
+
   template <typename T>
   std::shared_ptr<TypedEventHandler<T>> makeTypedHandler() {
     auto weak = this->template weakSelf<ControllerWithEventHandlers>();

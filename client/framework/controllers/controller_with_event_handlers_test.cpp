@@ -77,8 +77,10 @@ class TestController final : public ControllerWithEventHandlers<StateModel,
                                                                 TestExternalEvent,
                                                                 TestEffect> {
  public:
-  explicit TestController(ConstructionKey key, ThreadDispatchQueue::Options options = {})
-      : ControllerWithEventHandlers(key, std::move(options)) {}
+  explicit TestController(ConstructionKey key,
+                          ThreadDispatchQueue::Options options = {},
+                          std::vector<TestEffect> startingEffects = {})
+      : ControllerWithEventHandlers(key, std::move(options)), startingEffects_(std::move(startingEffects)) {}
 
   ControllerKind kind() const override { return ControllerKind::state; }
 
@@ -117,6 +119,8 @@ class TestController final : public ControllerWithEventHandlers<StateModel,
     return Result::next(next);
   }
 
+  std::vector<TestEffect> startingEffects(const StateModel&) override { return startingEffects_; }
+
   EffectRouter<TestEffect> effectRouter() override {
     EffectRouter<TestEffect> router;
     auto weak = weakSelf<TestController>();
@@ -139,6 +143,7 @@ class TestController final : public ControllerWithEventHandlers<StateModel,
     threadName_ = name;
   }
 
+  const std::vector<TestEffect> startingEffects_;
   mutable std::mutex lock_;
   std::string threadName_;
 };
@@ -151,6 +156,26 @@ class QuietController final : public ControllerWithEventHandlers<StateModel,
                                                                  TestEffect> {
  public:
   explicit QuietController(ConstructionKey key) : ControllerWithEventHandlers(key) {}
+};
+
+// A loop whose reducer is a free function: it counts every event, whatever its kind.
+using CountingBase =
+    ControllerWithEventHandlers<StateModel, TestUserEvent, TestFeedbackEvent, TestExternalEvent, TestEffect>;
+
+CountingBase::Result countEvents(const StateModel& model, const CountingBase::Event& event) {
+  StateModel next = model;
+  next.counter += 1;
+  next.seen.push_back("kind " + std::to_string(event.value.index()));
+  return CountingBase::Result::next(next);
+}
+
+class CountingController final : public CountingBase {
+ public:
+  explicit CountingController(ConstructionKey key) : CountingBase(key, &countEvents) {}
+
+ protected:
+  // Never called: the reducer takes every event.
+  Result updateForUserEvent(const StateModel&, const TestUserEvent&) override { return {}; }
 };
 
 TestUserEvent record(std::string text) {
@@ -173,6 +198,24 @@ TEST(ControllerWithEventHandlersTest, EventDispatchedRightAfterConstructionMeets
   controller->dispatchEventSync(record("second"));
   EXPECT_EQ(controller->model().seen, (std::vector<std::string>{"user:first", "user:second"}));
   EXPECT_TRUE(controller->hasRunningLoop());
+  controller->stop();
+}
+
+TEST(ControllerWithEventHandlersTest, StartingEffectsRunBeforeTheFirstEvent) {
+  auto controller = makeController<TestController>(
+      ThreadDispatchQueue::Options{}, std::vector<TestEffect>{TestEffect{TestEffect::FeedBackSync{"start"}}});
+  controller->dispatchEventSync(record("first"));
+  EXPECT_EQ(controller->model().seen, (std::vector<std::string>{"feedback:sync start", "user:first"}));
+  controller->stop();
+}
+
+TEST(ControllerWithEventHandlersTest, AFreeReducerTakesEveryEventOfEveryKind) {
+  auto controller = makeController<CountingController>();
+  controller->dispatchEventSync(record("a"));
+  controller->dispatchEventSync(TestExternalEvent{TestExternalEvent::Note{"b"}});
+  controller->dispatchEventSync(TestFeedbackEvent{TestFeedbackEvent::Fed{"c"}});
+  EXPECT_EQ(controller->model().counter, 3);
+  EXPECT_EQ(controller->model().seen, (std::vector<std::string>{"kind 0", "kind 2", "kind 1"}));
   controller->stop();
 }
 
@@ -226,6 +269,8 @@ TEST(ControllerWithEventHandlersTest, DelayedEventsWaitTheMagnitudeOfTheirDelay)
   controller->dispatchEvent(record("half"), {}, 0.5);
   controller->dispatchEvent(record("minus two"), {}, -2);
   controller->dispatchEvent(record("now"), {}, 0);
+  TimerHandle cancelled = controller->dispatchEvent(record("cancelled"), {}, 0.5);
+  EXPECT_TRUE(cancelled.cancel());
   controller->dispatchEventSync(record("sync"));
   EXPECT_EQ(controller->model().seen, (std::vector<std::string>{"user:now", "user:sync"}));
 

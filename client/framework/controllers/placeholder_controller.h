@@ -19,7 +19,15 @@ namespace orvanta {
 // The effect type of placeholder loops: they never produce an effect.
 struct PlaceholderEffect {
   std::variant<std::monostate> value;
+  bool operator==(const PlaceholderEffect&) const = default;
 };
+
+// The reducer of every placeholder loop: its events change nothing and cause nothing until the feature is
+// built (the loop log still shows them).
+template <typename Model, typename Event>
+UpdateResult<Model, PlaceholderEffect> reducePlaceholder(const Model& /*model*/, const Event& /*event*/) {
+  return UpdateResult<Model, PlaceholderEffect>::noChange();
+}
 
 void logFeatureNotBuilt(ControllerKind kind);
 
@@ -32,7 +40,10 @@ class PlaceholderController final : public ControllerWithEventHandlers<Model, U,
                         ControllerKind kind,
                         std::weak_ptr<Services> services,
                         bool withLoopLogger = true)
-      : Base(key), kind_(kind), services_(std::move(services)), withLoopLogger_(withLoopLogger) {}
+      : Base(key, &reducePlaceholder<Model, typename Base::Event>),
+        kind_(kind),
+        services_(std::move(services)),
+        withLoopLogger_(withLoopLogger) {}
 
   ControllerKind kind() const override { return kind_; }
   void start() override { logFeatureNotBuilt(kind_); }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "client/framework/loop/loop_logger.h"
 #include "client/framework/loop/update_result.h"
+#include "platform/log/log.h"
 
 // The event/effect loop runtime: an update function folds each event into an UpdateResult, observers hear
 // every next model, and the effect handler runs each effect.
@@ -23,6 +26,10 @@
 // processed right after it, before the outer dispatch() returns. Events dispatched before start() wait for
 // it.
 //
+// An exception from the update, an observer, an effect handler or the logger ends the processing of that one
+// event only: it is logged as an error under the loop's label, the model stays the last one an update
+// returned, and the next event is processed.
+//
 // Thread: not thread-safe. Use one loop from one thread at a time (a controller uses it only on its own
 // thread). Destroying the loop disposes it; never destroy it from inside its own processing.
 namespace orvanta {
@@ -35,8 +42,15 @@ class EventLoop final {
   using Observer = std::function<void(const Model&)>;
   using Logger = LoopLogger<Model, Event, Effect>;
 
-  EventLoop(UpdateFunction update, EffectHandler effectHandler, std::unique_ptr<Logger> logger = nullptr)
-      : update_(std::move(update)), effectHandler_(std::move(effectHandler)), logger_(std::move(logger)) {}
+  // `label` names the loop in its error lines (a controller passes its display name).
+  EventLoop(UpdateFunction update,
+            EffectHandler effectHandler,
+            std::unique_ptr<Logger> logger = nullptr,
+            std::string label = "Event Loop")
+      : update_(std::move(update)),
+        effectHandler_(std::move(effectHandler)),
+        logger_(std::move(logger)),
+        label_(std::move(label)) {}
 
   EventLoop(const EventLoop&) = delete;
   EventLoop& operator=(const EventLoop&) = delete;
@@ -47,13 +61,15 @@ class EventLoop final {
     if (started_)
       return;
     started_ = true;
-    if (logger_)
-      logger_->loopWillStart(model);
-    model_.emplace(std::move(model));
-    if (logger_)
-      logger_->loopDidStart(*model_, effects);
     processing_ = true;
-    runEffects(effects);
+    model_.emplace(std::move(model));
+    guarded("the start", [&] {
+      if (logger_)
+        logger_->loopWillStart(*model_);
+      if (logger_)
+        logger_->loopDidStart(*model_, effects);
+      runEffects(effects);
+    });
     drain();
   }
 
@@ -65,7 +81,8 @@ class EventLoop final {
     drain();
   }
 
-  // Hears every next model from now on (not the current one).
+  // Hears every next model from now on (not the current one). An observer may add observers while it is being
+  // notified; they hear the models after the current one.
   void addObserver(Observer observer) { observers_.push_back(std::move(observer)); }
 
   bool isStarted() const { return started_; }
@@ -78,9 +95,26 @@ class EventLoop final {
     while (!pending_.empty()) {
       Event event = std::move(pending_.front());
       pending_.pop_front();
-      process(event);
+      guarded("an event", [&] { process(event); });
     }
     processing_ = false;
+  }
+
+  // Runs one step of processing; an exception is logged and ends only that step.
+  template <typename Step>
+  void guarded(const char* what, Step&& step) {
+    try {
+      step();
+    } catch (const std::exception& error) {
+      platform::log(platform::LogLevel::error, label_,
+                    std::string("Processing ") + what + " threw: " + error.what() +
+                        "; the loop goes on with its last good model.");
+    } catch (...) {
+      platform::log(platform::LogLevel::error, label_,
+                    std::string("Processing ") + what +
+                        " threw something that is not a std::exception; the loop goes on with its last good "
+                        "model.");
+    }
   }
 
   void process(const Event& event) {
@@ -91,7 +125,10 @@ class EventLoop final {
       logger_->loopDidUpdate(*model_, event, result);
     if (result.model) {
       model_ = *result.model;
-      for (std::size_t i = 0; i < observers_.size(); ++i)
+      // Counted first: observers added by an observer start with the next model. A deque keeps every observer
+      // in place while others are added, so the one running is never moved from under itself.
+      const std::size_t count = observers_.size();
+      for (std::size_t i = 0; i < count; ++i)
         observers_[i](*model_);
     }
     runEffects(result.effects);
@@ -107,7 +144,8 @@ class EventLoop final {
   UpdateFunction update_;
   EffectHandler effectHandler_;
   std::unique_ptr<Logger> logger_;
-  std::vector<Observer> observers_;
+  const std::string label_;
+  std::deque<Observer> observers_;
   std::deque<Event> pending_;
   std::optional<Model> model_;
   bool started_ = false;

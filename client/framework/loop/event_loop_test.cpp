@@ -1,13 +1,17 @@
 #include "client/framework/loop/event_loop.h"
 
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "client/framework/loop/effect_router.h"
+#include "platform/log/log.h"
 
 namespace orvanta {
 namespace {
@@ -114,6 +118,113 @@ TEST(EventLoopTest, LoggerHearsStartAndEveryUpdate) {
   EXPECT_EQ(lines,
             (std::vector<std::string>{"willStart 1", "didStart 1 effects 0", "willUpdate 1 2",
                                       "didUpdate 1 2 -> 3", "willUpdate 3 0", "didUpdate 3 0 -> none"}));
+}
+
+TEST(EventLoopTest, ObserversAddedDuringNotificationHearOnlyLaterModels) {
+  struct State {
+    std::unique_ptr<Loop> loop;
+    std::vector<std::string> heard;
+    bool added = false;
+  } state;
+  state.loop = std::make_unique<Loop>(
+      [](const int& model, const int& event) { return Result::next(model + event); }, Loop::EffectHandler{});
+  // The observer captures one pointer, so it lives inside the observer list itself. It adds enough observers
+  // to move that list's storage and reads its capture afterwards.
+  State* shared = &state;
+  state.loop->addObserver([shared](const int& model) {
+    if (!shared->added) {
+      shared->added = true;
+      for (int index = 0; index < 64; ++index) {
+        shared->loop->addObserver([shared, index](const int& next) {
+          if (index == 63)
+            shared->heard.push_back("late " + std::to_string(next));
+        });
+      }
+    }
+    shared->heard.push_back("first " + std::to_string(model));
+  });
+  state.loop->start(0);
+  state.loop->dispatch(1);
+  state.loop->dispatch(2);
+  EXPECT_EQ(state.heard, (std::vector<std::string>{"first 1", "first 3", "late 3"}));
+}
+
+// Records what the platform log sink receives while it lives.
+struct SinkCapture {
+  SinkCapture() {
+    platform::setLogSink(
+        [this](platform::LogLevel level, std::string_view component, std::string_view message) {
+          std::lock_guard<std::mutex> guard(lock);
+          if (level == platform::LogLevel::error)
+            errors.push_back(std::string(component) + ": " + std::string(message));
+        });
+  }
+  ~SinkCapture() { platform::setLogSink({}); }
+  std::vector<std::string> lines() {
+    std::lock_guard<std::mutex> guard(lock);
+    return errors;
+  }
+  std::mutex lock;
+  std::vector<std::string> errors;
+};
+
+TEST(EventLoopTest, AnEventThatThrowsIsLoggedTheModelStaysAndLaterEventsAreProcessed) {
+  SinkCapture capture;
+  std::vector<std::string> journal;
+  // -1 throws in the update, -2 asks for an effect that throws, -3 throws in an observer after the update.
+  EffectRouter<Effect> router;
+  router.on<Effect::Say>([&](const Effect::Say& say) {
+    if (say.text == "throw")
+      throw std::runtime_error("effect failed");
+    journal.push_back("effect " + say.text);
+  });
+  Loop loop(
+      [](const int& model, const int& event) {
+        if (event == -1)
+          throw std::runtime_error("value arrived as text");
+        if (event == -2)
+          return Result::next(model + 100, {Effect{Effect::Say{"throw"}}, Effect{Effect::Say{"skipped"}}});
+        if (event == -3)
+          return Result::next(model + 1000);
+        return Result::next(model + event, {Effect{Effect::Say{std::to_string(event)}}});
+      },
+      std::move(router).toEffectHandler(), nullptr, "Test Loop");
+  loop.addObserver([](const int& model) {
+    if (model == 1101)
+      throw 7;
+  });
+  loop.start(0);
+  EXPECT_NO_THROW(loop.dispatch(-1));
+  EXPECT_EQ(loop.model(), 0);  // the last good model
+  loop.dispatch(1);
+  EXPECT_EQ(loop.model(), 1);
+  EXPECT_NO_THROW(loop.dispatch(-2));
+  EXPECT_EQ(loop.model(), 101);  // the update was good; its failing effect stops only its own event
+  EXPECT_NO_THROW(loop.dispatch(-3));
+  loop.dispatch(2);
+  EXPECT_EQ(loop.model(), 1103);
+  EXPECT_EQ(journal, (std::vector<std::string>{"effect 1", "effect 2"}));
+
+  const auto errors = capture.lines();
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_NE(errors[0].find("Test Loop"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("value arrived as text"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("effect failed"), std::string::npos) << errors[1];
+  EXPECT_NE(errors[2].find("not a std::exception"), std::string::npos) << errors[2];
+}
+
+TEST(EventLoopTest, AStartingEffectThatThrowsLeavesTheLoopStartedAndNotBusy) {
+  SinkCapture capture;
+  EffectRouter<Effect> router;
+  router.on<Effect::Say>([](const Effect::Say&) { throw std::runtime_error("start effect"); });
+  Loop loop([](const int& model, const int& event) { return Result::next(model + event); },
+            std::move(router).toEffectHandler(), nullptr, "Test Loop");
+  loop.dispatch(2);
+  EXPECT_NO_THROW(loop.start(1, {Effect{Effect::Say{"x"}}}));
+  EXPECT_EQ(loop.model(), 3);
+  loop.dispatch(4);
+  EXPECT_EQ(loop.model(), 7);
+  EXPECT_EQ(capture.lines().size(), 1u);
 }
 
 TEST(EffectRouterTest, RoutesByCaseAndDropsCasesWithoutHandler) {

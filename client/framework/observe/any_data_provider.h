@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <typeindex>
 #include <typeinfo>
 
@@ -30,9 +31,12 @@ class AnyDataProvider final {
   explicit AnyDataProvider(std::shared_ptr<ProvidesData<M>> provider)
       : dataGetter_([provider] { return std::any(provider->data()); }),
         publisherGetter_([provider] { return std::any(provider->dataPublisher()); }),
-        dataType_(typeid(M)) {}
+        dataType_(typeid(M)),
+        typeName_(modelTypeName<M>()) {}
 
   std::type_index dataType() const { return dataType_; }
+  // The model type's name without namespace ("StateModel").
+  std::string_view typeName() const { return typeName_; }
 
   template <DataModelValueType M>
   std::optional<M> getData() const {
@@ -54,6 +58,7 @@ class AnyDataProvider final {
   std::function<std::any()> dataGetter_;
   std::function<std::any()> publisherGetter_;
   std::type_index dataType_;
+  std::string_view typeName_;
 };
 
 }  // namespace orvanta

@@ -110,19 +110,11 @@ class FakeControllerService final : public ServiceBase,
 class FakeServices final : public Services {
  public:
   explicit FakeServices(std::shared_ptr<ControllerService> controller) : controller_(std::move(controller)) {}
-  std::shared_ptr<StorageService> storage() const override { return nullptr; }
-  std::shared_ptr<CommunicationService> communication() const override { return nullptr; }
-  std::shared_ptr<InterProcessCommunicationService> interProcessCommunication() const override {
-    return nullptr;
+
+ protected:
+  std::shared_ptr<void> slot(std::size_t index) const override {
+    return index == serviceSlotIndex<ControllerService>() ? controller_ : nullptr;
   }
-  std::shared_ptr<ControllerService> controller() const override { return controller_; }
-  std::shared_ptr<DataModelService> dataModel() const override { return nullptr; }
-  std::shared_ptr<TransportServices> transport() const override { return nullptr; }
-  std::shared_ptr<MediaService> media() const override { return nullptr; }
-  std::shared_ptr<LaserPointerService> laserPointer() const override { return nullptr; }
-  std::shared_ptr<EnhancedLoggingService> enhancedLogging() const override { return nullptr; }
-  std::shared_ptr<FileTransferService> fileTransfer() const override { return nullptr; }
-  std::shared_ptr<AccessibilityService> accessibility() const override { return nullptr; }
 
  private:
   std::shared_ptr<ControllerService> controller_;

@@ -1,7 +1,10 @@
 #include "client/framework/registry/the_controller_service.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +45,13 @@ void removeHandlers(std::vector<std::shared_ptr<Handler>>& handlers, std::type_i
                 [type](const std::shared_ptr<Handler>& handler) { return handler->eventType() == type; });
 }
 
+std::string demangled(std::type_index type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                              std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
 // What a controller registers with the service: its data provider and event handlers, each when it has one.
 struct Registrations {
   std::optional<AnyDataProvider> provider;
@@ -56,27 +66,6 @@ Registrations registrationsOf(ControllerBase& controller) {
     registrations.externalHandler = handlers->externalEventHandler();
   }
   return registrations;
-}
-
-// On the controller queue, and only while the service lives: hands the event to the handler `lookup` finds
-// for its type.
-template <typename Handler>
-void handleOnQueue(ThreadDispatchQueue& queue,
-                   std::weak_ptr<TheControllerService> weak,
-                   std::shared_ptr<Handler> (TheControllerService::*lookup)(std::type_index) const,
-                   std::type_index type,
-                   std::any event,
-                   EventDispatchService::Completion completion) {
-  queue.async([weak = std::move(weak), lookup, type, event = std::move(event),
-               completion = std::move(completion)]() mutable {
-    auto self = weak.lock();
-    if (!self) {
-      return;
-    }
-    if (auto handler = ((*self).*lookup)(type)) {
-      handler->handleAsync(std::move(event), std::move(completion));
-    }
-  });
 }
 
 }  // namespace
@@ -145,28 +134,77 @@ std::shared_ptr<AnyExternalEventHandler> TheControllerService::externalEventHand
   return findHandler(externalEventHandlers_, type);
 }
 
+// `sendAsync` deliveries wait on the controller queue; letting it hand on what is queued there first keeps a
+// sender's earlier asynchronous events ahead of its synchronous one. Those deliveries only queue work on a
+// loop, never wait for one, so this returns quickly and may be called from any thread, a loop's included.
+void TheControllerService::handOnQueuedDeliveries() {
+  controllerDispatchQueue_->sync([] {});
+}
+
 void TheControllerService::sendUserEvent(std::type_index type, std::any event) {
+  handOnQueuedDeliveries();
   if (auto handler = userEventHandler(type)) {
     handler->handle(std::move(event));
+  } else {
+    reportUnhandled(type);
   }
 }
 
 void TheControllerService::sendExternalEvent(std::type_index type, std::any event) {
+  handOnQueuedDeliveries();
   if (auto handler = externalEventHandler(type)) {
     handler->handle(std::move(event));
+  } else {
+    reportUnhandled(type);
   }
 }
 
+void TheControllerService::reportUnhandled(std::type_index type) {
+  // While loops are still registering, or after they went away, a missing loop is expected.
+  if (!routing_.load()) {
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> guard(unhandledLock_);
+    if (!unhandledTypes_.insert(type).second) {
+      return;
+    }
+  }
+  logger().warning(kComponent,
+                   "Dropped an event of type " + demangled(type) +
+                       ": no loop takes it. Later events of this type are dropped without a message.");
+}
+
+// On the controller queue, and only while the service lives: hands the event to the handler `lookup` finds
+// for its type.
+template <typename Handler>
+void TheControllerService::deliverAsync(
+    std::shared_ptr<Handler> (TheControllerService::*lookup)(std::type_index) const,
+    std::type_index type,
+    std::any event,
+    Completion completion) {
+  controllerDispatchQueue_->async([weak = weak_from_this(), lookup, type, event = std::move(event),
+                                   completion = std::move(completion)]() mutable {
+    auto self = weak.lock();
+    if (!self) {
+      return;
+    }
+    if (auto handler = ((*self).*lookup)(type)) {
+      handler->handleAsync(std::move(event), std::move(completion));
+    } else {
+      self->reportUnhandled(type);
+    }
+  });
+}
+
 void TheControllerService::sendUserEventAsync(std::type_index type, std::any event, Completion completion) {
-  handleOnQueue(*controllerDispatchQueue_, weak_from_this(), &TheControllerService::userEventHandler, type,
-                std::move(event), std::move(completion));
+  deliverAsync(&TheControllerService::userEventHandler, type, std::move(event), std::move(completion));
 }
 
 void TheControllerService::sendExternalEventAsync(std::type_index type,
                                                   std::any event,
                                                   Completion completion) {
-  handleOnQueue(*controllerDispatchQueue_, weak_from_this(), &TheControllerService::externalEventHandler,
-                type, std::move(event), std::move(completion));
+  deliverAsync(&TheControllerService::externalEventHandler, type, std::move(event), std::move(completion));
 }
 
 std::optional<AnyDataProvider> TheControllerService::providerFor(std::type_index modelType, Request) {
@@ -193,6 +231,7 @@ void TheControllerService::initialize() {
     controllers_.insert(controllers_.end(), created.begin(), created.end());
   }
   setupControllers(created);
+  routing_ = true;
 }
 
 void TheControllerService::setupControllers(const std::vector<std::shared_ptr<ControllerBase>>& controllers) {
@@ -239,6 +278,7 @@ void TheControllerService::removeController(const std::shared_ptr<ControllerBase
 
 void TheControllerService::dispose() {
   logger().trace(kComponent, "Dispose.");
+  routing_ = false;
   auto reverseOrder = controllers();
   std::reverse(reverseOrder.begin(), reverseOrder.end());
   for (const auto& controller : reverseOrder) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <any>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <shared_mutex>
 #include <typeindex>
 #include <vector>
@@ -30,7 +32,8 @@ class ThreadDispatchQueue;
 // Threads: registration and removal take the handler lists' lock exclusively; look-ups take it shared, so
 // loops started earlier may post events while later ones register. No lock is held while a handler, a
 // provider or a controller is called. `sendAsync` deliveries run one at a time on the service's serial queue,
-// so the events of one sender keep their order.
+// so the events of one sender keep their order; `send` first lets that queue hand on what it holds, so it
+// never overtakes an earlier `sendAsync` of the same sender (one order per sender, for both operations).
 class TheControllerService final : public ServiceBase,
                                    public ControllerService,
                                    public EventDispatchService,
@@ -81,6 +84,17 @@ class TheControllerService final : public ServiceBase,
   std::shared_ptr<AnyUserEventHandler> userEventHandler(std::type_index type) const;
   std::shared_ptr<AnyExternalEventHandler> externalEventHandler(std::type_index type) const;
 
+  void handOnQueuedDeliveries();
+
+  template <typename Handler>
+  void deliverAsync(std::shared_ptr<Handler> (TheControllerService::*lookup)(std::type_index) const,
+                    std::type_index type,
+                    std::any event,
+                    Completion completion);
+
+  // Logs the first event of a type that no loop takes; later ones of that type are dropped quietly.
+  void reportUnhandled(std::type_index type);
+
   const std::shared_ptr<ControllerFactory> controllerFactory_;
   const Options options_;
 
@@ -93,6 +107,10 @@ class TheControllerService final : public ServiceBase,
   std::vector<std::shared_ptr<AnyUserEventHandler>> userEventHandlers_;
   std::vector<std::shared_ptr<AnyExternalEventHandler>> externalEventHandlers_;
   std::vector<AnyDataProvider> dataProviders_;
+
+  std::atomic<bool> routing_{false};  // between the end of initialize and dispose
+  std::mutex unhandledLock_;
+  std::set<std::type_index> unhandledTypes_;  // guarded by unhandledLock_
 
   // "controller manager": the serial queue of `sendAsync` deliveries.
   std::shared_ptr<ThreadDispatchQueue> controllerDispatchQueue_;

@@ -64,7 +64,7 @@ class Journal {
 struct Fixture {
   explicit Fixture(TheControllerService::Options options = {}) {
     ServiceFactories factories;
-    factories.controller = [this, options] {
+    factories.slot<ControllerService>() = [this, options] {
       service = std::make_shared<TheControllerService>(
           std::make_shared<FunctionControllerFactory>([this](const std::shared_ptr<Services>& services) {
             session = makeController<CounterController>(ControllerKind::session, services);
@@ -76,7 +76,7 @@ struct Fixture {
           options);
       return ServiceEntry<ControllerService>::of(service);
     };
-    factories.dataModel = [] {
+    factories.slot<DataModelService>() = [] {
       return ServiceEntry<DataModelService>::of(std::make_shared<TheDataModelService>());
     };
     registry = TheServices::create(factories);
@@ -176,6 +176,57 @@ TEST(TheControllerServiceTest, SendAsyncKeepsEachSendersOrder) {
   EXPECT_EQ(model.total, kEvents * (kEvents - 1) / 2);
 }
 
+TEST(TheControllerServiceTest, SendDoesNotOvertakeTheSameSendersEarlierSendAsync) {
+  Fixture fixture;
+  auto dispatch = fixture.service->eventDispatch();
+  constexpr int kEvents = 2000;
+  for (int i = 0; i < kEvents - 1; ++i) {
+    dispatch->sendAsync(CounterUserEvent{CounterUserEvent::Add{i}});
+  }
+  dispatch->send(CounterUserEvent{CounterUserEvent::Add{kEvents - 1}});
+  // `send` returned after its own event was processed, so everything sent before it was processed too.
+  const CounterModel model = fixture.session->model();
+  EXPECT_TRUE(model.inOrder);
+  EXPECT_EQ(model.last, kEvents - 1);
+  EXPECT_EQ(model.total, kEvents * (kEvents - 1) / 2);
+}
+
+// A second event type that no controller takes.
+struct StrayExternalEvent {
+  static constexpr EventCategory eventCategory = EventCategory::external;
+};
+
+TEST(TheControllerServiceTest, AnEventTypeNoLoopTakesIsLoggedOncePerType) {
+  test::LogCapture capture;
+  Fixture fixture;
+  auto dispatch = fixture.service->eventDispatch();
+  for (int round = 0; round < 3; ++round) {
+    dispatch->send(StrayUserEvent{});
+    dispatch->sendAsync(StrayUserEvent{});
+    dispatch->sendAsync(StrayExternalEvent{});
+    dispatch->send(StrayExternalEvent{});
+  }
+  // Deliveries run in order: once this one completed, the strays before it were looked at.
+  std::promise<void> done;
+  dispatch->sendAsync(CounterUserEvent{CounterUserEvent::Add{1}}, [&] { done.set_value(); });
+  ASSERT_EQ(done.get_future().wait_for(kWait), std::future_status::ready);
+  ASSERT_TRUE(capture.waitForContaining("Controller Service", "StrayExternalEvent"));
+  Logging::shared().logger().info("StrayMarker", "end");
+  ASSERT_TRUE(capture.waitFor("StrayMarker", "end"));
+
+  std::vector<std::string> dropped;
+  for (const auto& entry : capture.entries()) {
+    // (The fixture has no metrics loop, so the loop logging's metric events are dropped too.)
+    if (entry.component == "Controller Service" && entry.message.find("Stray") != std::string::npos) {
+      EXPECT_EQ(entry.verbosity, LoggerVerbosity::warning);
+      dropped.push_back(entry.message);
+    }
+  }
+  ASSERT_EQ(dropped.size(), 2u) << testing::PrintToString(dropped);
+  EXPECT_NE(dropped[0].find("StrayUserEvent"), std::string::npos) << dropped[0];
+  EXPECT_NE(dropped[1].find("StrayExternalEvent"), std::string::npos) << dropped[1];
+}
+
 TEST(TheControllerServiceTest, DataProviderAnswersByExactModelType) {
   Fixture fixture;
   fixture.service->eventDispatch()->send(CounterUserEvent{CounterUserEvent::Add{7}});
@@ -259,7 +310,7 @@ TEST(TheControllerServiceTest, DisposeRemovesControllersInReverseCreationOrder) 
         return all;
       }));
   ServiceFactories factories;
-  factories.controller = [&] { return ServiceEntry<ControllerService>::of(service); };
+  factories.slot<ControllerService>() = [&] { return ServiceEntry<ControllerService>::of(service); };
   auto registry = TheServices::create(factories);
   journal.clear();
   registry->dispose();
@@ -305,7 +356,7 @@ TEST(TheControllerServiceTest, EventsPostedDuringRegistrationAreRoutedSafely) {
   std::atomic<bool> stop{false};
   std::thread poster;
   ServiceFactories factories;
-  factories.controller = [&] {
+  factories.slot<ControllerService>() = [&] {
     service = std::make_shared<TheControllerService>(
         std::make_shared<FunctionControllerFactory>([&](const std::shared_ptr<Services>& services) {
           std::vector<std::shared_ptr<ControllerBase>> all;

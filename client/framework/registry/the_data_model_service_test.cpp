@@ -50,7 +50,7 @@ class TheDataModelServiceTest : public testing::Test {
  protected:
   TheDataModelServiceTest() {
     ServiceFactories factories;
-    factories.controller = [this] {
+    factories.slot<ControllerService>() = [this] {
       controllerService = std::make_shared<TheControllerService>(
           std::make_shared<FunctionControllerFactory>([this](const std::shared_ptr<Services>&) {
             // The state loop does not exist yet while the data-model service is created.
@@ -60,7 +60,7 @@ class TheDataModelServiceTest : public testing::Test {
           }));
       return ServiceEntry<ControllerService>::of(controllerService);
     };
-    factories.dataModel = [this] {
+    factories.slot<DataModelService>() = [this] {
       dataModel = std::make_shared<TheDataModelService>();
       return ServiceEntry<DataModelService>::of(dataModel);
     };

@@ -1,5 +1,7 @@
 #include "client/framework/registry/the_services.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string_view>
 
@@ -22,17 +24,15 @@ SharedFactories& sharedFactories() {
 }
 
 template <typename Protocol>
-void fill(Synchronized<ServiceEntry<Protocol>>& slot,
-          const std::function<ServiceEntry<Protocol>()>& factory) {
-  if (factory) {
-    slot.set(factory());
+void fill(ServiceCell<Protocol>& cell, const ServiceFactories& factories) {
+  if (const auto& factory = factories.slot<Protocol>()) {
+    cell.set(factory());
   }
 }
 
 template <typename Protocol>
-void connect(const Synchronized<ServiceEntry<Protocol>>& slot,
-             const std::weak_ptr<ServiceProvider>& provider) {
-  auto entry = slot.get();
+void connect(const ServiceCell<Protocol>& cell, const std::weak_ptr<ServiceProvider>& provider) {
+  auto entry = cell.get();
   if (entry.service && entry.connect) {
     entry.connect(provider);
   }
@@ -40,45 +40,58 @@ void connect(const Synchronized<ServiceEntry<Protocol>>& slot,
 
 // Reads the slot, releases its lock, then runs the step: a service may read other slots from its own steps.
 template <typename Protocol>
-void initializeSlot(const Synchronized<ServiceEntry<Protocol>>& slot) {
-  auto entry = slot.get();
+void initializeSlot(const ServiceCell<Protocol>& cell) {
+  auto entry = cell.get();
   if (entry.service && entry.lifetime) {
     entry.lifetime->initialize();
   }
 }
 
 template <typename Protocol>
-void disposeSlot(const Synchronized<ServiceEntry<Protocol>>& slot) {
-  auto entry = slot.get();
+void disposeSlot(const ServiceCell<Protocol>& cell) {
+  auto entry = cell.get();
   if (entry.service && entry.lifetime) {
     entry.lifetime->dispose();
   }
 }
 
+// Set while this thread creates the shared registry.
+thread_local bool creatingSharedRegistry = false;
+
 }  // namespace
+
+template <typename Step>
+void TheServices::forEachSlot(ServiceOrder order, Step&& step) {
+  std::array<std::function<void()>, ServiceSlots::count> steps;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((steps[serviceSlotRank<I>(order)] = [this, &step] { step(std::get<I>(cells_)); }), ...);
+  }
+  (std::make_index_sequence<ServiceSlots::count>{});
+  for (const auto& run : steps) {
+    run();
+  }
+}
 
 std::shared_ptr<TheServices> TheServices::create(const ServiceFactories& factories) {
   std::shared_ptr<TheServices> registry(new TheServices());
   registry->logging_.set(&Logging::shared());
-  // The creation order: storage, transport, communication, inter-process communication, media, laser pointer,
-  // controller, data model, enhanced logging, file transfer, accessibility.
-  fill(registry->storage_, factories.storage);
-  fill(registry->transport_, factories.transport);
-  fill(registry->communication_, factories.communication);
-  fill(registry->interProcessCommunication_, factories.interProcessCommunication);
-  fill(registry->media_, factories.media);
-  fill(registry->laserPointer_, factories.laserPointer);
-  fill(registry->controller_, factories.controller);
-  fill(registry->dataModel_, factories.dataModel);
-  fill(registry->enhancedLogging_, factories.enhancedLogging);
-  fill(registry->fileTransfer_, factories.fileTransfer);
-  fill(registry->accessibility_, factories.accessibility);
+  registry->forEachSlot(ServiceOrder::creation, [&](auto& cell) { fill(cell, factories); });
   registry->connectServiceProviders();
   registry->initialize();
   return registry;
 }
 
 const std::shared_ptr<TheServices>& TheServices::shared() {
+  if (creatingSharedRegistry) {
+    // The static below is still being initialised on this very thread: going on would deadlock.
+    Logging::shared().logger().fatal(
+        kComponent,
+        "A service called TheServices::shared() while the registry was creating it. "
+        "Services get the registry through their back-reference once all are created.");
+    Logging::shared().logger().waitForDeliveries();
+    std::fputs("TheServices::shared() called during the creation of the shared registry\n", stderr);
+    std::abort();
+  }
   static const auto* registry = [] {
     ServiceFactories factories;
     {
@@ -87,11 +100,13 @@ const std::shared_ptr<TheServices>& TheServices::shared() {
       holder.used = true;
       factories = holder.factories;
     }
-    return new std::shared_ptr<TheServices>(create(factories));
+    creatingSharedRegistry = true;
+    auto* created = new std::shared_ptr<TheServices>(create(factories));
+    creatingSharedRegistry = false;
+    return created;
   }();
   return *registry;
 }
-
 void TheServices::installSharedFactories(ServiceFactories factories) {
   auto& holder = sharedFactories();
   std::lock_guard<std::mutex> guard(holder.lock);
@@ -109,51 +124,29 @@ std::shared_ptr<Services> TheServices::services() {
   return shared_from_this();
 }
 
+std::shared_ptr<void> TheServices::slot(std::size_t index) const {
+  std::shared_ptr<void> found;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (void)((I == index ? (found = std::get<I>(cells_).get().service, true) : false) || ...);
+  }
+  (std::make_index_sequence<ServiceSlots::count>{});
+  return found;
+}
+
 void TheServices::connectServiceProviders() {
   const std::weak_ptr<ServiceProvider> provider =
       std::static_pointer_cast<ServiceProvider>(shared_from_this());
-  connect(storage_, provider);
-  connect(transport_, provider);
-  connect(communication_, provider);
-  connect(interProcessCommunication_, provider);
-  connect(media_, provider);
-  connect(controller_, provider);
-  connect(dataModel_, provider);
-  connect(enhancedLogging_, provider);
-  connect(fileTransfer_, provider);
-  connect(laserPointer_, provider);
-  connect(accessibility_, provider);
+  forEachSlot(ServiceOrder::setup, [&](auto& cell) { connect(cell, provider); });
 }
 
 void TheServices::initialize() {
   Logging::shared().logger().trace(kComponent, "Initialize.");
-  initializeSlot(storage_);
-  initializeSlot(transport_);
-  initializeSlot(communication_);
-  initializeSlot(interProcessCommunication_);
-  initializeSlot(media_);
-  initializeSlot(controller_);
-  initializeSlot(dataModel_);
-  initializeSlot(enhancedLogging_);
-  initializeSlot(fileTransfer_);
-  initializeSlot(laserPointer_);
-  initializeSlot(accessibility_);
+  forEachSlot(ServiceOrder::setup, [](auto& cell) { initializeSlot(cell); });
 }
 
 void TheServices::dispose() {
   Logging::shared().logger().trace(kComponent, "Dispose.");
-  // Streaming stops before the transport and the channels go; the controllers stop after the channels.
-  disposeSlot(media_);
-  disposeSlot(transport_);
-  disposeSlot(communication_);
-  disposeSlot(interProcessCommunication_);
-  disposeSlot(dataModel_);
-  disposeSlot(controller_);
-  disposeSlot(enhancedLogging_);
-  disposeSlot(fileTransfer_);
-  disposeSlot(storage_);
-  disposeSlot(laserPointer_);
-  disposeSlot(accessibility_);
+  forEachSlot(ServiceOrder::teardown, [](auto& cell) { disposeSlot(cell); });
 }
 
 }  // namespace orvanta

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <concepts>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -7,11 +10,19 @@
 
 #include "base/synchronized.h"
 #include "client/framework/services/service_base.h"
+#include "client/framework/services/service_slots.h"
 #include "client/framework/services/services.h"
 
 namespace orvanta {
 
 class Logging;
+
+// A service with set-up or tear-down steps of its own (`initialize()` / `dispose()` members) runs them only
+// when it adopts ServiceLifetime: the registry finds the steps through that base. A class with such members
+// but without the base would have them silently skipped, so `ServiceEntry::of` refuses it at compile time.
+template <typename T>
+concept ServiceLifetimeDeclared = std::derived_from<T, ServiceLifetime> || !(
+    requires(T & service) { service.initialize(); } || requires(T & service) { service.dispose(); });
 
 // What the registry keeps in one slot: the service through its protocol, how to hand it the registry's
 // back-reference, and its lifetime steps when it has any. Built with `of`, where the concrete class is
@@ -26,6 +37,10 @@ struct ServiceEntry {
   // `connectServiceProvider`; a plain service gets it through `Service::setServiceProvider`.
   template <typename Concrete>
   static ServiceEntry of(std::shared_ptr<Concrete> concrete) {
+    static_assert(
+        ServiceLifetimeDeclared<Concrete>,
+        "this service has initialize()/dispose() steps but does not derive from ServiceLifetime: the "
+        "registry would never run them");
     ServiceEntry entry;
     if (!concrete) {
       return entry;
@@ -50,27 +65,37 @@ struct ServiceEntry {
   }
 };
 
-// How a registry makes its services: one function per slot, called in the registry's creation order. An empty
-// function leaves its slot empty. The program's set is installed with `TheServices::installSharedFactories`;
-// tests build registries of their own from fakes with `TheServices::create`.
-struct ServiceFactories {
-  std::function<ServiceEntry<StorageService>()> storage;
-  std::function<ServiceEntry<TransportServices>()> transport;
-  std::function<ServiceEntry<CommunicationService>()> communication;
-  std::function<ServiceEntry<InterProcessCommunicationService>()> interProcessCommunication;
-  std::function<ServiceEntry<MediaService>()> media;
-  std::function<ServiceEntry<LaserPointerService>()> laserPointer;
-  std::function<ServiceEntry<ControllerService>()> controller;
-  std::function<ServiceEntry<DataModelService>()> dataModel;
-  std::function<ServiceEntry<EnhancedLoggingService>()> enhancedLogging;
-  std::function<ServiceEntry<FileTransferService>()> fileTransfer;
-  std::function<ServiceEntry<AccessibilityService>()> accessibility;
+// How a registry makes a slot's service.
+template <typename P>
+using ServiceFactory = std::function<ServiceEntry<P>()>;
+
+// How a registry makes its services: one function per slot (service_slots.h), called in the registry's
+// creation order. An empty function leaves its slot empty. The program's set is installed with
+// `TheServices::installSharedFactories`; tests build registries of their own from fakes with
+// `TheServices::create`.
+//
+//   ServiceFactories factories;
+//   factories.slot<StorageService>() = [] { return ServiceEntry<StorageService>::of(makeStorage()); };
+class ServiceFactories {
+ public:
+  template <typename P>
+  requires isServiceSlot<P> ServiceFactory<P>
+  &slot() { return std::get<serviceSlotIndex<P>()>(factories_); }
+  template <typename P>
+  requires isServiceSlot<P>
+  const ServiceFactory<P>& slot() const { return std::get<serviceSlotIndex<P>()>(factories_); }
+
+ private:
+  ServiceSlots::Each<ServiceFactory> factories_;
 };
+
+template <typename P>
+using ServiceCell = Synchronized<ServiceEntry<P>>;
 
 // The process-wide service registry. It creates the services in a fixed order, gives each a weak
 // back-reference to itself, and runs their set-up steps in a second fixed order and, at termination, their
-// tear-down steps in a third. Each slot has its own lock, held only while a reference is copied in or out, so
-// a service may read any slot from its own steps.
+// tear-down steps in a third (all three from service_slots.h). Each slot has its own lock, held only while a
+// reference is copied in or out, so a service may read any slot from its own steps.
 class TheServices final : public ServiceProvider,
                           public Services,
                           public ServiceLifetime,
@@ -81,6 +106,8 @@ class TheServices final : public ServiceProvider,
 
   // The process-wide registry, created on first access from the installed factories (one-time, thread-safe)
   // and never destroyed: services and controller threads must not be torn down by static destructors at exit.
+  // A service must not call it while it is being created (it gets the registry through its back-reference
+  // afterwards): that ends the process with a message naming the mistake, instead of a deadlock.
   static const std::shared_ptr<TheServices>& shared();
 
   // Sets the factories `shared()` uses. Must be called before the first access; later calls are logged and
@@ -94,70 +121,34 @@ class TheServices final : public ServiceProvider,
   // ServiceProvider
   std::shared_ptr<Services> services() override;
 
-  // Services
-  std::shared_ptr<StorageService> storage() const override { return storage_.get().service; }
-  std::shared_ptr<CommunicationService> communication() const override {
-    return communication_.get().service;
-  }
-  std::shared_ptr<InterProcessCommunicationService> interProcessCommunication() const override {
-    return interProcessCommunication_.get().service;
-  }
-  std::shared_ptr<ControllerService> controller() const override { return controller_.get().service; }
-  std::shared_ptr<DataModelService> dataModel() const override { return dataModel_.get().service; }
-  std::shared_ptr<TransportServices> transport() const override { return transport_.get().service; }
-  std::shared_ptr<MediaService> media() const override { return media_.get().service; }
-  std::shared_ptr<LaserPointerService> laserPointer() const override { return laserPointer_.get().service; }
-  std::shared_ptr<EnhancedLoggingService> enhancedLogging() const override {
-    return enhancedLogging_.get().service;
-  }
-  std::shared_ptr<FileTransferService> fileTransfer() const override { return fileTransfer_.get().service; }
-  std::shared_ptr<AccessibilityService> accessibility() const override {
-    return accessibility_.get().service;
-  }
-
   // The process-wide logging object; not a service.
   Logging* logging() const { return logging_.get(); }
 
   // Slot writers. A new service is not connected or initialised by the registry: whoever places it does that.
-  void setStorage(ServiceEntry<StorageService> entry) { storage_.set(std::move(entry)); }
+  template <typename P>
+  requires isServiceSlot<P>
+  void set(ServiceEntry<P> entry) { std::get<serviceSlotIndex<P>()>(cells_).set(std::move(entry)); }
   void setLogging(Logging* logging) { logging_.set(logging); }
-  void setCommunication(ServiceEntry<CommunicationService> entry) { communication_.set(std::move(entry)); }
-  void setInterProcessCommunication(ServiceEntry<InterProcessCommunicationService> entry) {
-    interProcessCommunication_.set(std::move(entry));
-  }
-  void setController(ServiceEntry<ControllerService> entry) { controller_.set(std::move(entry)); }
-  void setDataModel(ServiceEntry<DataModelService> entry) { dataModel_.set(std::move(entry)); }
-  void setTransport(ServiceEntry<TransportServices> entry) { transport_.set(std::move(entry)); }
-  void setMedia(ServiceEntry<MediaService> entry) { media_.set(std::move(entry)); }
-  void setLaserPointer(ServiceEntry<LaserPointerService> entry) { laserPointer_.set(std::move(entry)); }
-  void setEnhancedLogging(ServiceEntry<EnhancedLoggingService> entry) {
-    enhancedLogging_.set(std::move(entry));
-  }
-  void setFileTransfer(ServiceEntry<FileTransferService> entry) { fileTransfer_.set(std::move(entry)); }
-  void setAccessibility(ServiceEntry<AccessibilityService> entry) { accessibility_.set(std::move(entry)); }
 
   // ServiceLifetime. `initialize` runs once, as the last step of `create`; `dispose` is called by the program
   // at termination. The slots keep their services after `dispose`.
   void initialize() override;
   void dispose() override;
 
+ protected:
+  std::shared_ptr<void> slot(std::size_t index) const override;
+
  private:
   TheServices() = default;
 
   void connectServiceProviders();
 
-  Synchronized<ServiceEntry<StorageService>> storage_;
+  // Runs `step(cell)` for every slot, in `order`.
+  template <typename Step>
+  void forEachSlot(ServiceOrder order, Step&& step);
+
   Synchronized<Logging*> logging_;
-  Synchronized<ServiceEntry<CommunicationService>> communication_;
-  Synchronized<ServiceEntry<InterProcessCommunicationService>> interProcessCommunication_;
-  Synchronized<ServiceEntry<ControllerService>> controller_;
-  Synchronized<ServiceEntry<DataModelService>> dataModel_;
-  Synchronized<ServiceEntry<TransportServices>> transport_;
-  Synchronized<ServiceEntry<MediaService>> media_;
-  Synchronized<ServiceEntry<LaserPointerService>> laserPointer_;
-  Synchronized<ServiceEntry<EnhancedLoggingService>> enhancedLogging_;
-  Synchronized<ServiceEntry<FileTransferService>> fileTransfer_;
-  Synchronized<ServiceEntry<AccessibilityService>> accessibility_;
+  ServiceSlots::Each<ServiceCell> cells_;
 };
 
 }  // namespace orvanta

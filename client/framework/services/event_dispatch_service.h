@@ -15,9 +15,16 @@
 //   dispatch->sendAsync(TransportExternalEvent{...});   // returns at once; one sender's events keep order
 //   dispatch->sendAsync(event, [] { ... });             // completion on the loop's thread once it is taken
 //
+// Order: the events of one sender reach their loops in the order they were sent, whichever of `send` and
+// `sendAsync` carried them (a `send` never overtakes the same sender's earlier `sendAsync`). `send` may be
+// called from any thread, a loop's own included. One exception: a loop that `send`s an event of its own kind
+// from its own thread has it processed right behind the event being processed, ahead of events already
+// waiting on that loop's queue.
+//
 // The event goes to the one controller that registered a handler for the event's exact type. An event type
-// that no controller takes is dropped without a message, and the completion of `sendAsync` is then not
-// called. Only user and external events can be sent; a bare case struct does not compile.
+// that no controller takes is dropped, and the completion of `sendAsync` is then not called; the first such
+// event of each type is logged as a warning. Only user and external events can be sent; a bare case struct
+// does not compile.
 namespace orvanta {
 
 class EventDispatchService {

@@ -95,6 +95,15 @@ std::shared_ptr<const ApplicationLogger::DelegateMap> ApplicationLogger::delegat
   return loggerDelegates_;
 }
 
+bool ApplicationLogger::isEnabled(LoggerVerbosity verbosity) const {
+  auto delegates = delegatesSnapshot();
+  for (const auto& [name, delegate] : *delegates) {
+    if (delegate && admits(delegate->verbosity(), verbosity))
+      return true;
+  }
+  return false;
+}
+
 void ApplicationLogger::log(std::string_view component, LoggerVerbosity verbosity, std::string message) {
   LogEntry entry{now_(), std::string(component), verbosity, std::move(message)};
   auto delegates = delegatesSnapshot();

@@ -60,6 +60,10 @@ class ApplicationLogger final {
   void shutdown();
 
   void log(std::string_view component, LoggerVerbosity verbosity, std::string message);
+
+  // Whether an entry of this level would reach any registered output now. Callers whose message is costly to
+  // build ask first; the answer may change at any time, so it is only a hint.
+  bool isEnabled(LoggerVerbosity verbosity) const;
   void log(LoggerVerbosity verbosity, std::string message) { log({}, verbosity, std::move(message)); }
 
   void status(std::string message) { log({}, LoggerVerbosity::status, std::move(message)); }

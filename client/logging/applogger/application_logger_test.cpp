@@ -115,6 +115,23 @@ TEST_F(ApplicationLoggerTest, EachOutputReceivesTheLevelsItAdmitsWhenItsCadenceS
     EXPECT_EQ(outputs[i]->received(), cases[i].expected) << i;
 }
 
+TEST_F(ApplicationLoggerTest, ALevelIsEnabledWhileSomeOutputAdmitsIt) {
+  EXPECT_FALSE(logger_.isEnabled(LoggerVerbosity::error));
+  auto periodic = std::make_shared<EntryRecorder>(LoggerVerbosity::warning, LoggingCadence::periodic);
+  logger_.addDelegate("periodic", periodic);
+  EXPECT_TRUE(logger_.isEnabled(LoggerVerbosity::error));
+  EXPECT_TRUE(logger_.isEnabled(LoggerVerbosity::warning));
+  EXPECT_FALSE(logger_.isEnabled(LoggerVerbosity::info));
+  logger_.addDelegate("immediate",
+                      std::make_shared<EntryRecorder>(LoggerVerbosity::debug, LoggingCadence::immediate));
+  EXPECT_TRUE(logger_.isEnabled(LoggerVerbosity::debug));
+  EXPECT_FALSE(logger_.isEnabled(LoggerVerbosity::trace));
+  periodic->setVerbosity(LoggerVerbosity::trace);
+  EXPECT_TRUE(logger_.isEnabled(LoggerVerbosity::trace));
+  logger_.shutdown();
+  EXPECT_FALSE(logger_.isEnabled(LoggerVerbosity::status));
+}
+
 TEST_F(ApplicationLoggerTest, BatchOutputsGetOneEntryListsImmediatelyAndEveryFlushPeriodically) {
   auto immediate = std::make_shared<BatchRecorder>(LoggerVerbosity::info, LoggingCadence::immediate);
   auto periodic = std::make_shared<BatchRecorder>(LoggerVerbosity::warning, LoggingCadence::periodic);

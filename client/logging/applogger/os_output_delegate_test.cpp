@@ -3,6 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "client/logging/applogger/fake_system_log.h"
 
 namespace orvanta {
@@ -48,10 +56,59 @@ TEST(OSOutputDelegateTest, LevelToTypeTable) {
     EXPECT_EQ(OSOutputDelegate::systemLogType(level), type) << letter(level);
 }
 
-TEST(OSOutputDelegateTest, PlatformSystemLogAcceptsRecordsWithoutAJournal) {
-  // Whatever the machine offers (journald or syslog, or neither), writing must not fail or block.
-  OSOutputDelegate output("orvanta-tests", LogEntryFormatter::full());
-  output.callback(entry("Test", LoggerVerbosity::debug, "system log smoke line"));
+// A syslog socket of the test's own, in a private folder.
+class SyslogReceiver {
+ public:
+  SyslogReceiver() {
+    char pattern[] = "/tmp/orvanta-syslog-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    path_ = folder_ + "/log";
+    fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path_.c_str(), sizeof(address.sun_path) - 1);
+    bound_ = bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    timeval timeout{5, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+  }
+  ~SyslogReceiver() {
+    close(fd_);
+    unlink(path_.c_str());
+    rmdir(folder_.c_str());
+  }
+
+  bool bound() const { return bound_; }
+  const std::string& path() const { return path_; }
+
+  std::string receive() {
+    char buffer[4096];
+    const ssize_t size = recv(fd_, buffer, sizeof(buffer), 0);
+    return size > 0 ? std::string(buffer, static_cast<std::size_t>(size)) : std::string();
+  }
+
+ private:
+  std::string folder_;
+  std::string path_;
+  int fd_ = -1;
+  bool bound_ = false;
+};
+
+TEST(OSOutputDelegateTest, PlatformSystemLogWritesSyslogRecordsWhereThereIsNoJournal) {
+  SyslogReceiver receiver;
+  ASSERT_TRUE(receiver.bound());
+  auto log = SystemLog::platform("/nonexistent/journal/socket", receiver.path());
+  OSOutputDelegate output("orvanta-tests", LogEntryFormatter::normal(), log);
+  output.callback(entry("Test", LoggerVerbosity::debug, "system log line"));
+  output.callback(entry("Test", LoggerVerbosity::fatal, "fault line"));
+
+  // Facility user (8) plus the priority: debug 7, critical 2; then the identifier with our pid.
+  const std::string tag = "orvanta-tests[" + std::to_string(getpid()) + "]: ";
+  const std::string first = receiver.receive();
+  EXPECT_EQ(first.rfind("<15>", 0), 0u) << first;
+  EXPECT_THAT(first, ::testing::EndsWith(tag + "[Test][D] system log line"));
+  const std::string second = receiver.receive();
+  EXPECT_EQ(second.rfind("<10>", 0), 0u) << second;
+  EXPECT_THAT(second, ::testing::EndsWith(tag + "[Test][F] fault line"));
 }
 
 }  // namespace

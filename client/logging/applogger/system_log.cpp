@@ -1,13 +1,16 @@
 #include "client/logging/applogger/system_log.h"
 
 #include <errno.h>
+#include <sys/socket.h>
 #include <sys/uio.h>
+#include <sys/un.h>
 #include <syslog.h>
 #include <systemd/sd-journal.h>
 #include <unistd.h>
 
-#include <mutex>
-#include <set>
+#include <cstring>
+#include <ctime>
+#include <string>
 
 namespace orvanta {
 namespace {
@@ -49,54 +52,70 @@ class JournalHandle final : public SystemLogHandle {
   const std::string componentField_;
 };
 
-// syslog keeps the identifier pointer given to openlog, so every identifier ever used stays alive here.
-std::mutex& syslogMutex() {
-  static auto* mutex = new std::mutex;
-  return *mutex;
-}
-
-const char* keptIdentifier(const std::string& subsystem) {
-  static auto* identifiers = new std::set<std::string>;
-  return identifiers->insert(subsystem).first->c_str();
-}
-
+// The syslog protocol over the local datagram socket, as the C library's syslog() speaks it ("<priority>Mmm dd
+// hh:mm:ss identifier[pid]: message", facility user), but to a socket path of our choosing and without the C
+// library's process-wide identifier.
 class SyslogHandle final : public SystemLogHandle {
  public:
-  explicit SyslogHandle(const std::string& subsystem) {
-    std::lock_guard lock(syslogMutex());
-    identifier_ = keptIdentifier(subsystem);
-  }
+  SyslogHandle(std::string subsystem, std::string socketPath)
+      : identifier_(std::move(subsystem)), socketPath_(std::move(socketPath)) {}
 
   void write(SystemLogType type, std::string_view text) override {
-    std::lock_guard lock(syslogMutex());
-    openlog(identifier_, LOG_PID, LOG_USER);
-    syslog(priorityOf(type), "%.*s", static_cast<int>(text.size()), text.data());
+    char stamp[32] = {};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof(stamp), "%b %e %H:%M:%S", &local);
+    std::string record = "<" + std::to_string(LOG_USER | priorityOf(type)) + ">" + stamp + " " + identifier_ +
+                         "[" + std::to_string(getpid()) + "]: ";
+    record.append(text);
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath_.size() >= sizeof(address.sun_path))
+      return;
+    std::memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+      return;
+    // Non-blocking: a full or absent system log loses the record rather than stalling the program.
+    (void)sendto(fd, record.data(), record.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address),
+                 sizeof(address));
+    close(fd);
   }
 
  private:
-  const char* identifier_ = nullptr;
+  const std::string identifier_;
+  const std::string socketPath_;
 };
 
 class PlatformSystemLog final : public SystemLog {
  public:
-  PlatformSystemLog() : journal_(access("/run/systemd/journal/socket", W_OK) == 0) {}
+  PlatformSystemLog(const std::string& journalSocket, std::string syslogSocket)
+      : journal_(access(journalSocket.c_str(), W_OK) == 0), syslogSocket_(std::move(syslogSocket)) {}
 
   std::shared_ptr<SystemLogHandle> handle(std::string subsystem, std::string category) override {
     if (journal_)
       return std::make_shared<JournalHandle>(subsystem, category);
     // syslog has no fields; the category is already part of the formatted text of the module's layouts.
-    return std::make_shared<SyslogHandle>(subsystem);
+    return std::make_shared<SyslogHandle>(std::move(subsystem), syslogSocket_);
   }
 
  private:
   const bool journal_;
+  const std::string syslogSocket_;
 };
 
 }  // namespace
 
 std::shared_ptr<SystemLog> SystemLog::platform() {
-  static auto* log = new std::shared_ptr<SystemLog>(std::make_shared<PlatformSystemLog>());
+  static auto* log = new std::shared_ptr<SystemLog>(platform("/run/systemd/journal/socket", "/dev/log"));
   return *log;
+}
+
+std::shared_ptr<SystemLog> SystemLog::platform(const std::string& journalSocket,
+                                               const std::string& syslogSocket) {
+  return std::make_shared<PlatformSystemLog>(journalSocket, syslogSocket);
 }
 
 std::string SystemLog::programIdentifier() {

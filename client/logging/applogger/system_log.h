@@ -24,6 +24,10 @@ class SystemLog {
   virtual std::shared_ptr<SystemLogHandle> handle(std::string subsystem, std::string category) = 0;
 
   static std::shared_ptr<SystemLog> platform();
+  // The same writers on other sockets: the journal when `journalSocket` is writable, else syslog records
+  // sent to `syslogSocket`. For tests.
+  static std::shared_ptr<SystemLog> platform(const std::string& journalSocket,
+                                             const std::string& syslogSocket);
   // The program's name, standing in for an application identifier where a subsystem is needed.
   static std::string programIdentifier();
 };
