@@ -13,6 +13,9 @@ using ConfigDictionary = std::map<std::string, std::string>;
 // form libplist reads (XML, binary) is accepted; writing gives the binary form ("bplist00").
 namespace config_plist {
 
+// Well-formed UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
+bool isValidUtf8(std::string_view text);
+
 // The dictionary, or none when the bytes are no property list, its root is no dictionary, or a value is not
 // text.
 std::optional<ConfigDictionary> read(std::string_view bytes);

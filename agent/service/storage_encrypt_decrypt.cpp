@@ -1,50 +1,11 @@
 #include "agent/service/storage_encrypt_decrypt.h"
 
+#include "agent/service/config_plist.h"
 #include "base/base64.h"
 #include "client/framework/crypto/aes256.h"
 #include "client/framework/crypto/sealed_box.h"
 
 namespace tarsel {
-
-namespace {
-
-bool isUtf8(const std::vector<uint8_t>& bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const uint8_t lead = bytes[i];
-    std::size_t follow = 0;
-    uint32_t codePoint = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      follow = 1;
-      codePoint = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      follow = 2;
-      codePoint = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      follow = 3;
-      codePoint = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (i + follow >= bytes.size())
-      return false;
-    for (std::size_t k = 1; k <= follow; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80)
-        return false;
-      codePoint = (codePoint << 6) | (bytes[i + k] & 0x3F);
-    }
-    static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (codePoint < kSmallest[follow] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-      return false;
-    i += follow + 1;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::vector<uint8_t> StorageEncryptDecrypt::makeSalt() {
   return orvanta::AES256::randomBytes(kSaltLength);
@@ -85,7 +46,8 @@ StorageEncryptDecrypt::OpenResult StorageEncryptDecrypt::decrypt(std::string_vie
   auto clear = orvanta::sealed_box::open(*key, box);
   if (!clear)
     return OpenError::authenticationFailed;
-  if (!isUtf8(*clear))
+  if (!config_plist::isValidUtf8(
+          std::string_view(reinterpret_cast<const char*>(clear->data()), clear->size())))
     return std::optional<std::string>{};
   return std::optional<std::string>(std::string(clear->begin(), clear->end()));
 }

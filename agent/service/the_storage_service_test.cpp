@@ -152,6 +152,17 @@ TEST_F(StorageFixture, FilesThatAreNotTrustedOrNotADictionaryOfTextsGiveTheDefau
       {"array root", "<plist version=\"1.0\"><array><string>x</string></array></plist>", 0600, true},
       {"not a property list", "hello", 0600, true},
       {"empty file", "", 0600, true},
+      {"name that is not UTF-8", xmlPlist({{"hide\xd0I", str("true")}}), 0600, true},
+      {"text that is not UTF-8", xmlPlist({{"label", str("caf\xe9")}}), 0600, true},
+      // A binary list whose name holds a zero byte (found by fuzzing: the library aborted on it).
+      {"name with a zero byte",
+       std::string(
+           "\x62\x70\x6c\x69\x73\x74\x30\x30\xd3\x01\x02\x03\x04\x05\x06\x59\x65\x6e\x61\x62\x6c\x65\x4c\x68"
+           "\x69\x64\x65\x55\x49\x75\x00\x00\x00\x65\x79\x58\x67\x9d\x6f\x75\x70\x4b\x65\x79\x54\x74\x72\x75"
+           "\x65\x51\x78\x51\x47\x08\x0f\x19\x23\x2c\x31\x33\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00"
+           "\x00\x00\x00\x07\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x35",
+           92),
+       0600, true},
       {"group-writable", xmlPlist({{"label", str("x")}}), 0620, false},
       {"others-writable", xmlPlist({{"label", str("x")}}), 0602, false},
   };
