@@ -73,9 +73,12 @@ QVariantMap ControlRules::checkboxLook(bool chat,
                                        bool sessionHasAgents,
                                        const QVariant& tintValue,
                                        OVPalette* palette) const {
-  // Unset (undefined) or not a colour: no tint.
-  const QColor tint =
-      tintValue.metaType() == QMetaType::fromType<QColor>() ? tintValue.value<QColor>() : QColor();
+  // Unset (undefined), or neither a colour nor a colour text: no tint.
+  QColor tint;
+  if (tintValue.metaType() == QMetaType::fromType<QColor>())
+    tint = tintValue.value<QColor>();
+  else if (tintValue.metaType() == QMetaType::fromType<QString>())
+    tint = QColor::fromString(tintValue.toString());
   const bool tinted = !chat && tint.isValid();
   const auto roles =
       chat ? CheckboxRules::chatCheckboxRoles(sessionHasAgents) : CheckboxRules::checkboxRoles(tinted);
