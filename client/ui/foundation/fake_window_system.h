@@ -46,6 +46,13 @@ class FakeWindowSystem final : public WindowSystem {
     journal_.push_back("deminiaturize " + std::to_string(id));
   }
   void makeKeyAndOrderFront(WindowId id) override { journal_.push_back("front " + std::to_string(id)); }
+  void orderAbove(WindowId id, WindowId other) override {
+    journal_.push_back("above " + std::to_string(id) + " " + std::to_string(other));
+  }
+  void setFrameOrigin(WindowId id, PointF origin) override {
+    windows_.at(id).frame.x = origin.x;
+    windows_.at(id).frame.y = origin.y;
+  }
   void setVisible(WindowId id, bool visible) override {
     windows_.at(id).visible = visible;
     journal_.push_back("visible " + std::to_string(id) + (visible ? " true" : " false"));

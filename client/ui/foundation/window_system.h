@@ -36,6 +36,9 @@ class WindowSystem {
   virtual void deminiaturize(WindowId window) = 0;
   // Raises the window above our others and gives it the keyboard.
   virtual void makeKeyAndOrderFront(WindowId window) = 0;
+  // Puts `window` at the normal level directly above `other`.
+  virtual void orderAbove(WindowId window, WindowId other) = 0;
+  virtual void setFrameOrigin(WindowId window, PointF origin) = 0;
   virtual void setVisible(WindowId window, bool visible) = 0;
   virtual RectF frame(WindowId window) const = 0;
   virtual void setFrame(WindowId window, const RectF& frame, bool animate) = 0;

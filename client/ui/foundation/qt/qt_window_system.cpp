@@ -84,6 +84,24 @@ void QtWindowSystem::makeKeyAndOrderFront(WindowId id) {
   }
 }
 
+void QtWindowSystem::orderAbove(WindowId id, WindowId other) {
+  QWindow* w = window(id);
+  QWindow* below = window(other);
+  if (!w)
+    return;
+  // Kept above the main window as its transient child; raised over it now.
+  if (below && below != w)
+    w->setTransientParent(below);
+  w->raise();
+}
+
+void QtWindowSystem::setFrameOrigin(WindowId id, PointF origin) {
+  if (QWindow* w = window(id)) {
+    const RectF current = frame(id);
+    w->setGeometry(fromBottomLeft({origin.x, origin.y, current.width, current.height}, desktopBottom()));
+  }
+}
+
 void QtWindowSystem::setVisible(WindowId id, bool visible) {
   if (QWindow* w = window(id))
     w->setVisible(visible);

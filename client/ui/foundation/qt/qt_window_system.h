@@ -27,6 +27,8 @@ class QtWindowSystem final : public WindowSystem {
   bool isMiniaturized(WindowId window) const override;
   void deminiaturize(WindowId window) override;
   void makeKeyAndOrderFront(WindowId window) override;
+  void orderAbove(WindowId window, WindowId other) override;
+  void setFrameOrigin(WindowId window, PointF origin) override;
   void setVisible(WindowId window, bool visible) override;
   RectF frame(WindowId window) const override;
   void setFrame(WindowId window, const RectF& frame, bool animate) override;
