@@ -35,6 +35,8 @@ class RequestWindows final {
   // Where a window of `size` goes to be centred on `main` (bottom-left origins).
   static PointF centredOn(const RectF& main, SizeF size);
 
+  WindowUtility& utility() const { return utility_; }
+
  private:
   struct Entry {
     std::string id;
