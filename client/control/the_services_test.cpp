@@ -146,7 +146,8 @@ struct Registry {
         make<Stepless<EnhancedLoggingService>, EnhancedLoggingService>("enhancedLogging");
     factories.slot<FileTransferService>() =
         make<Stepless<FileTransferService>, FileTransferService>("fileTransfer");
-    factories.slot<AccessibilityService>() = make<RecordingAccessibility, AccessibilityService>("accessibility");
+    factories.slot<AccessibilityService>() =
+        make<RecordingAccessibility, AccessibilityService>("accessibility");
     registry = TheServices::create(factories);
   }
 
