@@ -87,6 +87,15 @@ class RecordingController final : public Recording<ControllerService> {
   std::shared_ptr<ControllerBase> controller(ControllerKind) const override { return nullptr; }
 };
 
+class RecordingAccessibility final : public Recording<AccessibilityService> {
+ public:
+  using Recording::Recording;
+  bool isScreenReaderEnabled() const override { return false; }
+  bool isFullKeyboardAccessEnabled() const override { return true; }
+  void announce(const std::string&) override {}
+  std::shared_ptr<void> observeScreenReader(std::function<void(bool)>) override { return nullptr; }
+};
+
 class RecordingCommunication final : public Recording<CommunicationService> {
  public:
   using Recording::Recording;
@@ -138,7 +147,7 @@ struct Registry {
     factories.slot<FileTransferService>() =
         make<Stepless<FileTransferService>, FileTransferService>("fileTransfer");
     factories.slot<AccessibilityService>() =
-        make<Recording<AccessibilityService>, AccessibilityService>("accessibility");
+        make<RecordingAccessibility, AccessibilityService>("accessibility");
     registry = TheServices::create(factories);
   }
 

@@ -20,7 +20,8 @@
 #include "client/transport/placeholder_communication_service.h"
 #include "client/transport/placeholder_socket_service.h"
 #include "client/transport/the_transport_services.h"
-#include "client/ui/dialogs/placeholder_accessibility_service.h"
+#include "client/ui/dialogs/the_accessibility_service.h"
+#include "client/ui/foundation/qt/qt_accessibility_announcer.h"
 #include "platform/ipc/shared_session_bus.h"
 
 namespace orvanta {
@@ -83,7 +84,13 @@ ServiceFactories coreServiceFactories() {
     return ServiceEntry<FileTransferService>::of(std::make_shared<PlaceholderFileTransferService>());
   };
   factories.slot<AccessibilityService>() = [] {
-    return ServiceEntry<AccessibilityService>::of(std::make_shared<PlaceholderAccessibilityService>());
+    TheAccessibilityService::Options options;
+    options.screenReaderOverride = TheAccessibilityService::environmentOverride();
+    if (!options.screenReaderOverride)
+      options.bus = platform::ipc::sharedSessionBus();
+    options.announcer = std::make_shared<QtAccessibilityAnnouncer>();
+    return ServiceEntry<AccessibilityService>::of(
+        std::make_shared<TheAccessibilityService>(std::move(options)));
   };
   return factories;
 }

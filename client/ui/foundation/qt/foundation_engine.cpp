@@ -2,6 +2,7 @@
 
 #include <QQmlEngine>
 
+#include "client/ui/foundation/qt/ov_glyph_image_provider.h"
 #include "client/ui/foundation/qt/ov_logo_image_provider.h"
 #include "client/ui/foundation/qt/ov_theme.h"
 
@@ -11,6 +12,9 @@ void setUpFoundationEngine(QQmlEngine& engine) {
   const QString id = QString::fromLatin1(OVTheme::kImageProviderId);
   if (!engine.imageProvider(id))
     engine.addImageProvider(id, new OVLogoImageProvider(OVTheme::shared()));
+  const QString glyphs = QString::fromLatin1(OVGlyphImageProvider::kId);
+  if (!engine.imageProvider(glyphs))
+    engine.addImageProvider(glyphs, new OVGlyphImageProvider);
 }
 
 }  // namespace orvanta

@@ -64,6 +64,25 @@ TEST_F(ViewScreenshotTest, DefaultViewShowsTheWindowColourOfEachPalette) {
   }
 }
 
+TEST_F(ViewScreenshotTest, GalleriesShowThePaletteOfTheControls) {
+  for (bool highContrast : {false, true}) {
+    const QByteArray json =
+        highContrast ? R"({"view":"ButtonsGallery","width":480,"height":260,"theme":{"highContrast":true}})"
+                     : R"({"view":"ButtonsGallery","width":480,"height":260})";
+    QImage image = render(json);
+    ASSERT_FALSE(image.isNull());
+    OVPalette* colors = OVTheme::shared().colors();
+    ASSERT_EQ(colors->highContrast(), highContrast);
+    // The primary button (20, 20, 90 x 35): its background left of the label, and its corner, rounded
+    // off outside high contrast and bordered under it.
+    EXPECT_EQ(image.pixelColor(26, 37), colors->buttonPrimary()) << highContrast;
+    EXPECT_EQ(image.pixelColor(20, 20), highContrast ? colors->buttonPrimaryBorder() : colors->window())
+        << highContrast;
+    // The disabled primary button beside it.
+    EXPECT_EQ(image.pixelColor(136, 37), colors->buttonPrimaryDisabled()) << highContrast;
+  }
+}
+
 TEST_F(ViewScreenshotTest, FixturesThatCannotBeRenderedSayWhy) {
   const char* refused[] = {
       "",

@@ -1,0 +1,26 @@
+import QtQuick
+import Orvanta.Foundation
+
+// The standard buttons of each style, enabled and disabled, for screenshots.
+Rectangle {
+    id: gallery
+    anchors.fill: parent
+    color: OVTheme.colors.window
+
+    Grid {
+        x: 20
+        y: 20
+        columns: 2
+        columnSpacing: 20
+        rowSpacing: 15
+
+        StandardButton { objectName: "primary"; style: ControlRules.Primary; label: qsTrId("Allow") }
+        StandardButton { style: ControlRules.Primary; label: qsTrId("Allow"); enabled: false }
+        StandardButton { objectName: "secondary"; style: ControlRules.Secondary; label: qsTrId("Deny") }
+        StandardButton { style: ControlRules.Secondary; label: qsTrId("Deny"); enabled: false }
+        StandardButton { objectName: "attention"; style: ControlRules.Attention; label: qsTrId("EndSession") }
+        StandardButton { style: ControlRules.Attention; label: qsTrId("EndSession"); enabled: false }
+        StandardButton { style: ControlRules.Primary; label: "OK"; offeredWidth: 40 }
+        StandardButton { style: ControlRules.Primary; label: "A much longer label than fits"; offeredWidth: 400 }
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QPointer>
+#include <QWindow>
+
+#include <map>
+#include <vector>
+
+#include "client/ui/foundation/window_system.h"
+
+namespace orvanta {
+
+// The window system over Qt: an ordered registry of our windows (registration order; the toolkit's own list
+// is unordered), frames converted between Qt's top-left origin and the bottom-left origin of the interface
+// (against the bottom of the virtual desktop), the resizable bit as a fixed size, and the accessory policy
+// as tool windows (off the task bar). Frame changes are not animated. Main thread only.
+class QtWindowSystem final : public WindowSystem {
+ public:
+  // Adds a window (once); it leaves the registry when it is destroyed.
+  WindowId registerWindow(QWindow* window, bool panel = false);
+  QWindow* window(WindowId id) const;
+
+  std::vector<WindowId> windows() const override;
+  std::string title(WindowId window) const override;
+  void setTitle(WindowId window, const std::string& title) override;
+  bool isPanel(WindowId window) const override;
+  bool isMiniaturized(WindowId window) const override;
+  void deminiaturize(WindowId window) override;
+  void makeKeyAndOrderFront(WindowId window) override;
+  void orderAbove(WindowId window, WindowId other) override;
+  void setFrameOrigin(WindowId window, PointF origin) override;
+  void setVisible(WindowId window, bool visible) override;
+  RectF frame(WindowId window) const override;
+  void setFrame(WindowId window, const RectF& frame, bool animate) override;
+  std::uint64_t styleMask(WindowId window) const override;
+  void setStyleMask(WindowId window, std::uint64_t mask) override;
+  std::optional<RectF> visibleScreenFrame(std::optional<WindowId> window) const override;
+  ActivationPolicy activationPolicy() const override { return policy_; }
+  void setActivationPolicy(ActivationPolicy policy) override;
+  bool isActive() const override;
+  void activate() override;
+
+  // Conversions against the bottom of the virtual desktop (`desktopBottom`, in Qt's y-down coordinates).
+  static RectF toBottomLeft(const QRect& rect, int desktopBottom);
+  static QRect fromBottomLeft(const RectF& rect, int desktopBottom);
+
+ private:
+  struct Entry {
+    QPointer<QWindow> window;
+    bool panel = false;
+    std::uint64_t styleMask = kStyleTitled | kStyleClosable | kStyleMiniaturizable | kStyleResizable;
+    // The window's own type, given back under the regular policy.
+    Qt::WindowFlags type = Qt::Window;
+  };
+  const Entry* entry(WindowId id) const;
+  Entry* entry(WindowId id);
+  static int desktopBottom();
+
+  WindowId next_ = 1;
+  std::vector<WindowId> order_;
+  std::map<WindowId, Entry> entries_;
+  ActivationPolicy policy_ = ActivationPolicy::kRegular;
+  WindowId lastRaised_ = 0;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "base/main_queue.h"
+#include "client/ui/foundation/window_system.h"
+
+namespace orvanta {
+
+// Finding, raising and showing the main window, and moving the program between the foreground (regular)
+// and the background (accessory, every window but panels hidden). The main window is the first of our
+// windows whose title is the theme's application name. Main thread; delayed steps go through the main queue.
+class WindowUtility final {
+ public:
+  static constexpr const char* kLogComponent = "WindowUtility";
+
+  struct Dependencies {
+    WindowSystem& windows;
+    MainQueue& mainQueue;
+    // The theme's application name (absent: no window is the main window).
+    std::function<std::optional<std::string>()> appName;
+    // The newest open request window, if any (read under the request windows' lock).
+    std::function<std::optional<WindowId>()> newestRequestWindow;
+  };
+
+  explicit WindowUtility(Dependencies dependencies);
+
+  std::optional<WindowId> mainWindow() const;
+  void bringWindowToFront(WindowId window);
+  void bringWindowWithTitleToFront(const std::string& title);
+  // Under the regular policy only: the main window, then the newest request window above it.
+  void bringMainWindowToFront();
+  // Regular policy now; 0.1 s later the main window is shown and the program activated (and 0.1 s after
+  // that the main window raised).
+  void showAsRegularApp();
+  // Accessory policy now; on the next turn of the main queue every window but panels is hidden.
+  void hideAsAccessoryApp();
+  void activateApp();
+
+  WindowSystem& windowSystem() const { return deps_.windows; }
+  MainQueue& mainQueue() const { return deps_.mainQueue; }
+
+ private:
+  Dependencies deps_;
+};
+
+}  // namespace orvanta
