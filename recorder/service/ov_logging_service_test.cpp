@@ -207,6 +207,7 @@ TEST(OVLoggingServiceTest, AStopWhileAChunkWaitsRepliesAfterThatChunkAndTheLastO
   client->stopLogging([&](bool result) { replies.push_back({1, result}); });
   // The recording has ended: a second stop hears false at once, the first waits for the chunks.
   client->stopLogging([&](bool result) { replies.push_back({2, result}); });
+  recorder.run();
   EXPECT_EQ(replies, (std::vector<std::pair<int, bool>>{{2, false}}));
 
   client->markChunkSynced(1, true);
@@ -220,6 +221,7 @@ TEST(OVLoggingServiceTest, AStopWhileAChunkWaitsRepliesAfterThatChunkAndTheLastO
   EXPECT_EQ(replies, (std::vector<std::pair<int, bool>>{{2, false}, {1, true}}));
   // Stopped: a stop now answers false at once, and the counter starts again.
   client->stopLogging([&](bool result) { replies.push_back({3, result}); });
+  recorder.run();
   EXPECT_EQ(replies.back(), (std::pair<int, bool>{3, false}));
   EXPECT_EQ(client->loggingService()->eventId(), 0);
 }
@@ -268,6 +270,7 @@ TEST(OVLoggingServiceTest, ARestartWithTheSameSessionHandsTheFileOverOnceAndAnot
 
   // Another session: the file goes before anything is recorded.
   client->stopLogging([](bool) {});
+  after.run();
   auto other = after.connect();
   after.chunks.clear();
   ASSERT_TRUE(after.start(*other, "S2"));
@@ -284,6 +287,7 @@ TEST(OVLoggingServiceTest, AClientThatLeavesEndsItsTimerAndObserversAndLeavesThe
   recorder.run();
   std::optional<bool> stopped;
   client->stopLogging([&](bool result) { stopped = result; });
+  recorder.run();
   client->clientGone();
   EXPECT_EQ(stopped, false);
   EXPECT_EQ(recorder.systemEvents->subscribers(), 0u);
