@@ -58,6 +58,15 @@ RecordingFileContents parseRecordingFile(std::string_view text) {
   return contents;
 }
 
+std::string recordingFileEntry(const OVLogEvent& record) {
+  const auto* system = std::get_if<OVSystemLogEvent>(&record.value());
+  if (system == nullptr)
+    return encodeFileEntry(record);
+  auto form = system->toFileForm();
+  form["eventType"] = system->type == "Application" ? "Application" : "System";
+  return form.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 RecordingFile::RecordingFile(std::filesystem::path path) : path_(std::move(path)) {}
 
 std::filesystem::path RecordingFile::standardPath() {
@@ -103,7 +112,7 @@ bool RecordingFile::append(const OVLogEvent& record) {
     logError("OVLogging service error. File not created. (" + errorText(errno) + ")");
     return false;
   }
-  std::string entry = encodeFileEntry(record);
+  std::string entry = recordingFileEntry(record);
   entry += kSeparator;
   bool written = orvanta::file_io::writeAll(fd, entry);
   int error = errno;
@@ -120,7 +129,7 @@ bool RecordingFile::rewrite(const std::vector<OVLogEvent>& records) {
     return false;
   std::string text;
   for (const auto& record : records) {
-    text += encodeFileEntry(record);
+    text += recordingFileEntry(record);
     text += kSeparator;
   }
   auto result = orvanta::file_io::writeAtomically(path_, path_.string() + ".XXXXXX", text);

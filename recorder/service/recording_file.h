@@ -22,6 +22,10 @@ struct RecordingFileContents {
 // read as one is left out with a line naming the field. Never throws.
 RecordingFileContents parseRecordingFile(std::string_view text);
 
+// One entry of the file. A system record's own form names no kind; here it carries its kind ("System", or
+// "Application" when that is its type) so that a rewritten file reads back the same records.
+std::string recordingFileEntry(const OVLogEvent& record);
+
 // The recording file "slog.json": every record of the pending list, one entry each, so that a recording
 // survives a restart of the recorder. It lives in a folder of the user's cache that only the user may enter
 // (made 0700; refused when it is a link or belongs to someone else) and is opened without following links,
