@@ -336,6 +336,36 @@ TEST(OVLoggingServiceTest, KeysTypedIntoAPasswordFieldAreNotKept) {
   }
 }
 
+TEST(OVLoggingServiceTest, ExcludedApplicationsAndClicksOutsideTheSharedDisplayAreNotRecorded) {
+  Recorder recorder;
+  auto client = recorder.connect();
+  bool started = false;
+  client->startLogging("S1", {}, {"NOTES"}, [&](bool result) { started = result; });
+  ASSERT_TRUE(started);
+  recorder.systemEvents->activate({200, "org.example.Notes", "Notes"});
+  client->processEvent(false, 1, 30, 669, 0, "");
+  recorder.run();
+  EXPECT_TRUE(client->loggingService()->pendingRecords().empty());
+
+  Recorder shared;
+  auto other = shared.connect();
+  ASSERT_TRUE(shared.start(*other));
+  shared.displays->setDisplays({FakeDisplayList::display(1, {0, 0, 1000, 800}, true),
+                                FakeDisplayList::display(2, {1000, 0, 800, 600})});
+  other->setSharedDisplay(2);
+  other->processEvent(false, 1, 30, 669, 0, "");  // on display 1
+  shared.run();
+  EXPECT_TRUE(other->loggingService()->pendingRecords().empty());
+  other->setSharedDisplay(0);
+  // A click on the window where nothing lies under the pointer keeps the window's own path.
+  other->processEvent(false, 1, 300, 549, 0, "");
+  shared.run();
+  auto records = other->loggingService()->pendingRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].mouse()->elementXpath,
+            "Application:Notes{Draft, All Notes}{Subject, Password, Send} -> Window:Draft");
+}
+
 // Activating an application with two main windows, clicking a button in one of them, locking the screen and a
 // remote command while paused give one chunk, compared with the stored one.
 TEST(OVLoggingServiceTest, AScriptedScenarioGivesTheStoredChunk) {
