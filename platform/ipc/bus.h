@@ -81,6 +81,17 @@ struct IncomingCall final {
 
 using SignalHandler = std::function<void(const SignalMessage&)>;
 using MethodHandler = std::function<MethodResult(const IncomingCall&)>;
+// The answer to an outgoing call made with `callAsync`: the reply, or the error (time-out, no owner, ...).
+using ReplyHandler = std::function<void(const MethodResult&)>;
+
+// The answer to one incoming call, given later and from any thread. Only the first `send` counts; a reply
+// dropped without `send` answers the caller with kErrorNoReply, so no caller waits for its time-out.
+class DeferredReply {
+ public:
+  virtual ~DeferredReply() = default;
+  virtual void send(MethodResult result) = 0;
+};
+using DeferredMethodHandler = std::function<void(const IncomingCall&, std::shared_ptr<DeferredReply>)>;
 
 // Keeps a signal match or an exported object alive; destroying it removes it. Once the destructor has
 // returned, its handler is not running and will not be called again (unless the destructor runs inside that
@@ -113,6 +124,9 @@ class Bus {
 
   // Calls a method and waits at most `timeout` for its answer.
   virtual MethodResult call(const MethodCall& call, std::chrono::milliseconds timeout) = 0;
+  // Calls a method without waiting; `done` runs once with the answer, on the bus's thread (or at once on the
+  // caller's thread when the call cannot be made).
+  virtual void callAsync(const MethodCall& call, std::chrono::milliseconds timeout, ReplyHandler done) = 0;
 
   // The current owner (a unique name) of a well-known name; nothing when it has none.
   virtual std::optional<std::string> nameOwner(const std::string& name) = 0;
@@ -125,6 +139,11 @@ class Bus {
   virtual std::unique_ptr<BusRegistration> exportObject(const std::string& path,
                                                         const std::string& interface,
                                                         MethodHandler handler) = 0;
+  // The same, for handlers that answer later (after work on another thread): the handler gets the reply to
+  // send when it is ready.
+  virtual std::unique_ptr<BusRegistration> exportDeferredObject(const std::string& path,
+                                                                const std::string& interface,
+                                                                DeferredMethodHandler handler) = 0;
 };
 
 // Connects to the session bus ($DBUS_SESSION_BUS_ADDRESS) and starts the connection's thread. Null (and
@@ -137,5 +156,13 @@ inline constexpr const char* kErrorDisconnected = "org.freedesktop.DBus.Error.Di
 inline constexpr const char* kErrorFailed = "org.freedesktop.DBus.Error.Failed";
 inline constexpr const char* kErrorUnknownMethod = "org.freedesktop.DBus.Error.UnknownMethod";
 inline constexpr const char* kErrorServiceUnknown = "org.freedesktop.DBus.Error.ServiceUnknown";
+inline constexpr const char* kErrorAccessDenied = "org.freedesktop.DBus.Error.AccessDenied";
+inline constexpr const char* kErrorInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
+
+// The bus daemon's own name and the signal it sends when a name changes hands (arguments: the name, the old
+// owner, the new owner; an empty new owner means the name, or the connection, is gone).
+inline constexpr const char* kBusDaemonName = "org.freedesktop.DBus";
+inline constexpr const char* kBusDaemonPath = "/org/freedesktop/DBus";
+inline constexpr const char* kNameOwnerChanged = "NameOwnerChanged";
 
 }  // namespace platform::ipc

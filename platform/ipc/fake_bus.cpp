@@ -15,9 +15,31 @@ struct FakeBusHub::Object final {
   std::string path;
   std::string interface;
   MethodHandler handler;
+  DeferredMethodHandler deferredHandler;
 };
 
 namespace {
+
+// Hands the answer of a deferred handler to the caller, once.
+class FakeReply final : public DeferredReply {
+ public:
+  explicit FakeReply(ReplyHandler done) : done_(std::move(done)) {}
+  ~FakeReply() override { send(MethodResult::failure(kErrorNoReply, "the service gave no answer")); }
+  void send(MethodResult result) override {
+    ReplyHandler done;
+    {
+      std::lock_guard lock(mutex_);
+      done = std::move(done_);
+      done_ = nullptr;
+    }
+    if (done)
+      done(result);
+  }
+
+ private:
+  std::mutex mutex_;
+  ReplyHandler done_;
+};
 
 // Runs its removal when destroyed.
 class HubRegistration final : public BusRegistration {
@@ -133,6 +155,16 @@ void FakeBusHub::deliver(SignalMessage message) {
   }
 }
 
+void FakeBusHub::announceGone(const std::string& name, const std::string& oldOwner) {
+  deliver(SignalMessage{kBusDaemonName,
+                        kBusDaemonPath,
+                        kBusDaemonName,
+                        kNameOwnerChanged,
+                        {BusValue::string(name), BusValue::string(oldOwner), BusValue::string("")},
+                        true,
+                        std::nullopt});
+}
+
 FakeBus::FakeBus(std::shared_ptr<FakeBusHub> hub, std::string uniqueName)
     : hub_(std::move(hub)), uniqueName_(std::move(uniqueName)) {}
 
@@ -145,9 +177,18 @@ void FakeBus::disconnect() {
     return;
   hub_->runSync([hub = hub_.get(), name = uniqueName_] {
     hub->connections_.erase(name);
+    std::vector<std::string> released;
+    for (const auto& [wellKnown, owner] : hub->names_)
+      if (owner == name)
+        released.push_back(wellKnown);
     std::erase_if(hub->names_, [&](const auto& entry) { return entry.second == name; });
     std::erase_if(hub->subscriptions_, [&](const auto& entry) { return entry.second->owner == name; });
     std::erase_if(hub->objects_, [&](const auto& entry) { return entry.second->owner == name; });
+    hub->post([hub, name, released] {
+      for (const auto& wellKnown : released)
+        hub->announceGone(wellKnown, name);
+      hub->announceGone(name, name);
+    });
   });
 }
 
@@ -179,30 +220,59 @@ std::unique_ptr<BusRegistration> FakeBus::subscribeSignal(SignalMatch match, Sig
   });
 }
 
-MethodResult FakeBus::call(const MethodCall& call, std::chrono::milliseconds) {
+std::shared_ptr<FakeBusHub::Object> FakeBus::target(const MethodCall& call, MethodResult& error) {
+  auto owner = hub_->ownerOf(call.destination);
+  if (!owner) {
+    error = MethodResult::failure(kErrorServiceUnknown, "The name " + call.destination + " has no owner");
+    return nullptr;
+  }
+  std::shared_ptr<FakeBusHub::Object> found;
+  for (const auto& [id, object] : hub_->objects_) {
+    if (object->owner == *owner && object->path == call.path && object->interface == call.interface)
+      found = object;
+  }
+  if (!found)
+    error = MethodResult::failure(kErrorUnknownMethod, "No such method " + call.member);
+  return found;
+}
+
+MethodResult FakeBus::call(const MethodCall& call, std::chrono::milliseconds timeout) {
   if (!connected_)
     return MethodResult::failure(kErrorDisconnected, "not connected to the bus");
-  std::shared_ptr<FakeBusHub::Object> target;
-  bool known = false;
-  hub_->runSync([&] {
-    auto owner = hub_->ownerOf(call.destination);
-    if (!owner)
+  auto answer = std::make_shared<std::promise<MethodResult>>();
+  auto future = answer->get_future();
+  callAsync(call, timeout, [answer](const MethodResult& result) { answer->set_value(result); });
+  // A deferred handler on the delivery thread cannot be waited for from that thread; everything else answers
+  // in time unless the handler sits on its reply.
+  if (future.wait_for(timeout) != std::future_status::ready)
+    return MethodResult::failure(kErrorNoReply, "no answer");
+  return future.get();
+}
+
+void FakeBus::callAsync(const MethodCall& call, std::chrono::milliseconds, ReplyHandler done) {
+  if (!connected_) {
+    done(MethodResult::failure(kErrorDisconnected, "not connected to the bus"));
+    return;
+  }
+  auto self = shared_from_this();
+  auto task = [self, call, done = std::move(done)] {
+    MethodResult error;
+    auto object = self->target(call, error);
+    if (!object) {
+      done(error);
       return;
-    known = true;
-    for (const auto& [id, object] : hub_->objects_) {
-      if (object->owner == *owner && object->path == call.path && object->interface == call.interface)
-        target = object;
     }
-  });
-  if (!known)
-    return MethodResult::failure(kErrorServiceUnknown, "The name " + call.destination + " has no owner");
-  if (!target)
-    return MethodResult::failure(kErrorUnknownMethod, "No such method " + call.member);
-  MethodResult result;
-  IncomingCall incoming{uniqueName_, call.path, call.interface, call.member, call.arguments, true};
-  // The handler runs on the delivery thread, like the real bus's handlers on its own thread.
-  hub_->runSync([&] { result = target->handler(incoming); });
-  return result;
+    IncomingCall incoming{self->uniqueName_, call.path, call.interface, call.member, call.arguments, true};
+    // The handler runs on the delivery thread, like the real bus's handlers on its own thread.
+    if (object->deferredHandler)
+      object->deferredHandler(incoming, std::make_shared<FakeReply>(done));
+    else
+      done(object->handler(incoming));
+  };
+  if (hub_->onThread())
+    task();
+  else
+    hub_->post(std::move(task));
 }
 
 std::optional<std::string> FakeBus::nameOwner(const std::string& name) {
@@ -241,13 +311,26 @@ bool FakeBus::requestName(const std::string& name) {
 std::unique_ptr<BusRegistration> FakeBus::exportObject(const std::string& path,
                                                        const std::string& interface,
                                                        MethodHandler handler) {
+  return addObject(path, interface, std::move(handler), {});
+}
+
+std::unique_ptr<BusRegistration> FakeBus::exportDeferredObject(const std::string& path,
+                                                               const std::string& interface,
+                                                               DeferredMethodHandler handler) {
+  return addObject(path, interface, {}, std::move(handler));
+}
+
+std::unique_ptr<BusRegistration> FakeBus::addObject(const std::string& path,
+                                                    const std::string& interface,
+                                                    MethodHandler handler,
+                                                    DeferredMethodHandler deferredHandler) {
   if (!connected_)
     return nullptr;
   std::uint64_t id = 0;
   hub_->runSync([&] {
     id = hub_->nextId_++;
     hub_->objects_[id] = std::make_shared<FakeBusHub::Object>(
-        FakeBusHub::Object{uniqueName_, path, interface, std::move(handler)});
+        FakeBusHub::Object{uniqueName_, path, interface, std::move(handler), std::move(deferredHandler)});
   });
   std::weak_ptr<FakeBusHub> weakHub = hub_;
   return std::make_unique<HubRegistration>([weakHub, id] {

@@ -14,7 +14,8 @@
 // An in-process message bus for unit tests. Connections made with `FakeBusHub::connect` behave like real
 // ones: signals reach every matching subscription (the sender's own included) asynchronously, on the hub's
 // one delivery thread, with the sender's credentials as given at connect time; method calls reach the
-// object exported by the destination's owner; names are owned one connection at a time.
+// object exported by the destination's owner; names are owned one connection at a time. A connection that
+// leaves is announced with the daemon's NameOwnerChanged signal, as on a real bus.
 //
 //   auto hub = platform::ipc::FakeBusHub::make();
 //   auto agent = hub->connect({getuid(), 4242});
@@ -50,6 +51,7 @@ class FakeBusHub final : public std::enable_shared_from_this<FakeBusHub> {
 
   // Delivery thread only.
   void deliver(SignalMessage message);
+  void announceGone(const std::string& name, const std::string& oldOwner);
   std::optional<std::string> ownerOf(const std::string& name) const;
 
   std::mutex mutex_;
@@ -83,14 +85,25 @@ class FakeBus final : public Bus, public std::enable_shared_from_this<FakeBus> {
                   std::vector<BusValue> arguments) override;
   std::unique_ptr<BusRegistration> subscribeSignal(SignalMatch match, SignalHandler handler) override;
   MethodResult call(const MethodCall& call, std::chrono::milliseconds timeout) override;
+  void callAsync(const MethodCall& call, std::chrono::milliseconds timeout, ReplyHandler done) override;
   std::optional<std::string> nameOwner(const std::string& name) override;
   std::optional<PeerCredentials> credentials(const std::string& name) override;
   bool requestName(const std::string& name) override;
   std::unique_ptr<BusRegistration> exportObject(const std::string& path,
                                                 const std::string& interface,
                                                 MethodHandler handler) override;
+  std::unique_ptr<BusRegistration> exportDeferredObject(const std::string& path,
+                                                        const std::string& interface,
+                                                        DeferredMethodHandler handler) override;
 
  private:
+  std::unique_ptr<BusRegistration> addObject(const std::string& path,
+                                             const std::string& interface,
+                                             MethodHandler handler,
+                                             DeferredMethodHandler deferredHandler);
+  // Delivery thread: the object that answers `call`, or the error to answer with.
+  std::shared_ptr<FakeBusHub::Object> target(const MethodCall& call, MethodResult& error);
+
   std::shared_ptr<FakeBusHub> hub_;
   const std::string uniqueName_;
   std::atomic<bool> connected_{true};

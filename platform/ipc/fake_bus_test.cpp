@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -98,6 +100,42 @@ TEST(FakeBusTest, MethodCallsReachTheNamesOwnerWhichMayBeAskedWhoItIs) {
   server->disconnect();
   EXPECT_EQ(client->nameOwner("org.example.Service"), std::nullopt);
   EXPECT_EQ(client->credentials(":fake.1"), std::nullopt);
+}
+
+TEST(FakeBusTest, DeferredAnswersAndLeavingConnectionsBehaveAsOnTheRealBus) {
+  auto hub = FakeBusHub::make();
+  auto server = hub->connect({1001, 7});
+  auto client = hub->connect({1001, 8});
+  std::shared_ptr<DeferredReply> held;
+  auto object = server->exportDeferredObject(
+      "/org/example", "org.example", [&](const IncomingCall& call, std::shared_ptr<DeferredReply> reply) {
+        if (call.member == "Wait")
+          held = std::move(reply);
+      });
+  std::promise<MethodResult> answer;
+  client->callAsync({server->uniqueName(), "/org/example", "org.example", "Wait", {}},
+                    std::chrono::seconds(1), [&](const MethodResult& result) { answer.set_value(result); });
+  hub->drain();
+  ASSERT_NE(held, nullptr);
+  held->send(MethodResult{{}, {}, {BusValue::int32(5)}});
+  EXPECT_EQ(answer.get_future().get().arguments, std::vector<BusValue>{BusValue::int32(5)});
+  EXPECT_EQ(
+      client->call({server->uniqueName(), "/org/example", "org.example", "Drop", {}}, std::chrono::seconds(1))
+          .errorName,
+      kErrorNoReply);
+
+  std::vector<std::string> gone;
+  auto subscription = client->subscribeSignal(
+      {kBusDaemonPath, kBusDaemonName, kNameOwnerChanged}, [&](const SignalMessage& message) {
+        if (message.sender == kBusDaemonName && message.arguments.at(2).asText().empty())
+          gone.push_back(message.arguments.at(0).asText());
+      });
+  ASSERT_TRUE(server->requestName("org.example.Service"));
+  const auto name = server->uniqueName();
+  server->disconnect();
+  hub->drain();
+  hub->drain();
+  EXPECT_EQ(gone, (std::vector<std::string>{"org.example.Service", name}));
 }
 
 }  // namespace

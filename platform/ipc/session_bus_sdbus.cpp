@@ -58,6 +58,7 @@ struct Slot final {
   sd_bus_slot* slot = nullptr;
   SignalHandler signalHandler;
   MethodHandler methodHandler;
+  DeferredMethodHandler deferredHandler;
   std::string interface;
 
   ~Slot() { sd_bus_slot_unref(slot); }
@@ -66,7 +67,7 @@ struct Slot final {
 struct PendingCall final {
   Core* core = nullptr;
   std::uint64_t id = 0;
-  std::promise<MethodResult> promise;
+  ReplyHandler done;
 };
 
 // The connection and its thread. Every use of the sd-bus object happens on that thread: other threads hand
@@ -130,6 +131,25 @@ class Core final : public std::enable_shared_from_this<Core> {
     }
   }
 
+  // Runs the task on the bus thread without waiting (inline when already there). False when the connection
+  // is gone; the task is then dropped unrun.
+  bool post(std::function<void()> task) {
+    if (onThread()) {
+      if (!connected_)
+        return false;
+      task();
+      return true;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_ || finished_)
+        return false;
+      tasks_.push_back(std::move(task));
+    }
+    wake();
+    return true;
+  }
+
   // --- bus-thread operations ---
 
   bool emit(const std::string& path,
@@ -171,10 +191,14 @@ class Core final : public std::enable_shared_from_this<Core> {
     return keep(std::move(slot));
   }
 
-  std::uint64_t addObject(const std::string& path, const std::string& interface, MethodHandler handler) {
+  std::uint64_t addObject(const std::string& path,
+                          const std::string& interface,
+                          MethodHandler handler,
+                          DeferredMethodHandler deferredHandler = {}) {
     auto slot = std::make_unique<Slot>();
     slot->core = this;
     slot->methodHandler = std::move(handler);
+    slot->deferredHandler = std::move(deferredHandler);
     slot->interface = interface;
     int result = sd_bus_add_object(bus_, &slot->slot, path.c_str(), &Core::onMethodCall, slot.get());
     if (result < 0) {
@@ -209,24 +233,46 @@ class Core final : public std::enable_shared_from_this<Core> {
   // Starts the call; the answer (or sd-bus's time-out error) fulfils the returned future on the bus thread.
   std::optional<std::future<MethodResult>> callAsync(const MethodCall& call,
                                                      std::chrono::milliseconds timeout) {
+    auto promise = std::make_shared<std::promise<MethodResult>>();
+    auto future = promise->get_future();
+    if (!startCall(call, timeout, [promise](const MethodResult& result) { promise->set_value(result); }))
+      return std::nullopt;
+    return future;
+  }
+
+  // Starts the call; `done` runs on the bus thread with the answer. False (and `done` not kept) when the call
+  // cannot be made.
+  bool startCall(const MethodCall& call, std::chrono::milliseconds timeout, ReplyHandler done) {
     sd_bus_message* message = nullptr;
     if (makeCall(call, message))
-      return std::nullopt;
+      return false;
     auto pending = std::make_unique<PendingCall>();
     pending->core = this;
     pending->id = nextId_++;
-    auto future = pending->promise.get_future();
+    pending->done = std::move(done);
     int code =
         sd_bus_call_async(bus_, nullptr, message, &Core::onReply, pending.get(), microseconds(timeout));
     sd_bus_message_unref(message);
     if (code < 0) {
       log(LogLevel::warning, kComponent,
           "Cannot call " + call.interface + "." + call.member + ": " + errorText(code));
-      return std::nullopt;
+      return false;
     }
     auto id = pending->id;
     pendingCalls_.emplace(id, std::move(pending));
-    return future;
+    return true;
+  }
+
+  // Answers a call kept by a deferred handler (once; later answers find nothing).
+  void answerHeld(std::uint64_t id, const MethodResult& result) {
+    auto held = heldCalls_.find(id);
+    if (held == heldCalls_.end())
+      return;
+    sd_bus_message* message = held->second;
+    heldCalls_.erase(held);
+    if (sd_bus_message_get_expect_reply(message))
+      sendReply(bus_, message, result);
+    sd_bus_message_unref(message);
   }
 
   std::optional<std::uint32_t> daemonNumber(const char* member, const std::string& name) {
@@ -333,15 +379,27 @@ class Core final : public std::enable_shared_from_this<Core> {
     call.member = text(sd_bus_message_get_member(message));
     std::string error;
     call.argumentsRead = sdbus::readValues(message, call.arguments, error);
-    sd_bus* bus = slot->core->bus_;
-    auto handler = slot->methodHandler;
-    MethodResult result = handler(call);
-    if (!sd_bus_message_get_expect_reply(message))
-      return 1;
-    if (!result.ok()) {
-      sd_bus_reply_method_errorf(message, result.errorName.c_str(), "%s", result.errorMessage.c_str());
+    Core* core = slot->core;
+    if (slot->deferredHandler) {
+      auto id = core->nextId_++;
+      core->heldCalls_.emplace(id, sd_bus_message_ref(message));
+      auto handler = slot->deferredHandler;
+      handler(call, std::make_shared<HeldReply>(core->weak_from_this(), id));
       return 1;
     }
+    auto handler = slot->methodHandler;
+    MethodResult result = handler(call);
+    if (sd_bus_message_get_expect_reply(message))
+      sendReply(core->bus_, message, result);
+    return 1;
+  }
+
+  static void sendReply(sd_bus* bus, sd_bus_message* message, const MethodResult& result) {
+    if (!result.ok()) {
+      sd_bus_reply_method_errorf(message, result.errorName.c_str(), "%s", result.errorMessage.c_str());
+      return;
+    }
+    std::string error;
     sd_bus_message* reply = nullptr;
     if (sd_bus_message_new_method_return(message, &reply) >= 0) {
       if (sdbus::appendValues(reply, result.arguments, error))
@@ -350,13 +408,33 @@ class Core final : public std::enable_shared_from_this<Core> {
         sd_bus_reply_method_errorf(message, kErrorFailed, "%s", error.c_str());
     }
     sd_bus_message_unref(reply);
-    return 1;
   }
+
+  // The reply a deferred handler sends later; it hands the answer to the bus thread.
+  class HeldReply final : public DeferredReply {
+   public:
+    HeldReply(std::weak_ptr<Core> core, std::uint64_t id) : core_(std::move(core)), id_(id) {}
+    ~HeldReply() override { send(MethodResult::failure(kErrorNoReply, "the service gave no answer")); }
+
+    void send(MethodResult result) override {
+      if (sent_.exchange(true))
+        return;
+      if (auto core = core_.lock())
+        core->post([core, id = id_, result = std::move(result)] { core->answerHeld(id, result); });
+    }
+
+   private:
+    std::weak_ptr<Core> core_;
+    std::uint64_t id_;
+    std::atomic<bool> sent_{false};
+  };
 
   static int onReply(sd_bus_message* reply, void* userdata, sd_bus_error*) {
     auto* pending = static_cast<PendingCall*>(userdata);
-    pending->promise.set_value(resultOf(reply));
+    // Taken out first: `done` may start further calls.
+    auto done = std::move(pending->done);
     pending->core->pendingCalls_.erase(pending->id);
+    done(resultOf(reply));
     return 0;
   }
 
@@ -413,7 +491,14 @@ class Core final : public std::enable_shared_from_this<Core> {
     connected_ = false;
     dropped.clear();  // their callers see a broken promise and fail
     slots_.clear();
+    auto pending = std::move(pendingCalls_);
     pendingCalls_.clear();
+    for (auto& [id, call] : pending)
+      call->done(MethodResult::failure(kErrorDisconnected, "the connection to the bus was lost"));
+    pending.clear();
+    for (auto& [id, message] : heldCalls_)
+      sd_bus_message_unref(message);
+    heldCalls_.clear();
     sd_bus_flush_close_unref(bus_);
     bus_ = nullptr;
   }
@@ -434,6 +519,7 @@ class Core final : public std::enable_shared_from_this<Core> {
   std::uint64_t nextId_ = 1;
   std::map<std::uint64_t, std::unique_ptr<Slot>> slots_;
   std::map<std::uint64_t, std::unique_ptr<PendingCall>> pendingCalls_;
+  std::map<std::uint64_t, sd_bus_message*> heldCalls_;  // calls a deferred handler has yet to answer
 };
 
 class SlotRegistration final : public BusRegistration {
@@ -495,6 +581,16 @@ class SdBusConnection final : public Bus {
     }
   }
 
+  void callAsync(const MethodCall& call, std::chrono::milliseconds timeout, ReplyHandler done) override {
+    auto shared = std::make_shared<ReplyHandler>(std::move(done));
+    bool posted = core_->post([core = core_.get(), call, timeout, shared] {
+      if (!core->startCall(call, timeout, *shared))
+        (*shared)(MethodResult::failure(kErrorFailed, "the call could not be made"));
+    });
+    if (!posted)
+      (*shared)(MethodResult::failure(kErrorDisconnected, "not connected to the bus"));
+  }
+
   std::optional<std::string> nameOwner(const std::string& name) override {
     return core_->run([&] { return core_->nameOwnerHere(name); }, std::optional<std::string>());
   }
@@ -512,6 +608,16 @@ class SdBusConnection final : public Bus {
                                                 MethodHandler handler) override {
     auto id =
         core_->run([&] { return core_->addObject(path, interface, std::move(handler)); }, std::uint64_t{0});
+    if (id == 0)
+      return nullptr;
+    return std::make_unique<SlotRegistration>(core_, id);
+  }
+
+  std::unique_ptr<BusRegistration> exportDeferredObject(const std::string& path,
+                                                        const std::string& interface,
+                                                        DeferredMethodHandler handler) override {
+    auto id = core_->run([&] { return core_->addObject(path, interface, {}, std::move(handler)); },
+                         std::uint64_t{0});
     if (id == 0)
       return nullptr;
     return std::make_unique<SlotRegistration>(core_, id);

@@ -194,5 +194,66 @@ TEST_F(SessionBusTest, ALostBusFailsEveryLaterOperationAtOnce) {
           .ok());
 }
 
+// A service that answers later, from another thread, while its bus thread goes on serving: the caller's
+// asynchronous call gets the late answer, a dropped reply answers NoReply, and nothing waits meanwhile.
+TEST_F(SessionBusTest, DeferredAnswersArriveLaterAndADroppedReplyAnswersNoReply) {
+  auto server = open();
+  auto client = open();
+  ASSERT_TRUE(server && client);
+  std::mutex mutex;
+  std::vector<std::shared_ptr<DeferredReply>> held;
+  auto object = server->exportDeferredObject(
+      "/org/example", "org.example", [&](const IncomingCall& call, std::shared_ptr<DeferredReply> reply) {
+        if (call.member == "Drop")
+          return;  // the reply goes out of scope unanswered
+        std::lock_guard lock(mutex);
+        held.push_back(std::move(reply));
+      });
+  ASSERT_NE(object, nullptr);
+
+  std::atomic<int> answers = 0;
+  MethodResult later;
+  client->callAsync({server->uniqueName(), "/org/example", "org.example", "Wait", {}},
+                    std::chrono::seconds(5), [&](const MethodResult& result) {
+                      later = result;
+                      ++answers;
+                    });
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(mutex);
+    return held.size() == 1;
+  }));
+  // The server's bus thread is free: an ordinary call in between is answered at once.
+  EXPECT_EQ(
+      client->call({server->uniqueName(), "/org/example", "org.example", "Drop", {}}, std::chrono::seconds(5))
+          .errorName,
+      kErrorNoReply);
+  std::thread([&] {
+    std::lock_guard lock(mutex);
+    held[0]->send(MethodResult{{}, {}, {BusValue::boolean(true)}});
+    held[0]->send(MethodResult::failure(kErrorFailed, "a second answer is ignored"));
+  }).join();
+  ASSERT_TRUE(eventually([&] { return answers == 1; }));
+  ASSERT_TRUE(later.ok()) << later.errorMessage;
+  EXPECT_EQ(later.arguments, std::vector<BusValue>{BusValue::boolean(true)});
+}
+
+TEST_F(SessionBusTest, AConnectionThatLeavesIsAnnouncedByTheDaemon) {
+  auto watcher = open();
+  auto leaving = open();
+  ASSERT_TRUE(watcher && leaving);
+  Inbox inbox;
+  auto subscription =
+      watcher->subscribeSignal({kBusDaemonPath, kBusDaemonName, kNameOwnerChanged}, inbox.handler());
+  const auto name = leaving->uniqueName();
+  leaving.reset();
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& message : inbox.messages())
+      if (message.arguments.size() == 3 && message.arguments[0].asText() == name &&
+          message.arguments[2].asText().empty())
+        return message.sender == kBusDaemonName;
+    return false;
+  }));
+}
+
 }  // namespace
 }  // namespace platform::ipc
