@@ -1,20 +1,29 @@
-# make test  — install what is missing, build everything, run every test (also the framework under TSan).
-# make build — configure and build only.
+# make test  — install what is missing, build everything with AddressSanitizer + UndefinedBehaviorSanitizer and
+#              run every test (fuzz corpora replayed too), then the framework's threads under ThreadSanitizer.
+# make build — configure and build only (the sanitizer build).
+# make bench — the benchmarks, in a release build of their own (not part of `make test` or CI).
+# make fuzz  — every fuzz harness under libFuzzer (clang) for FUZZ_SECONDS each.
 BUILD_DIR ?= build
 TSAN_DIR ?= build-tsan
+BENCH_DIR ?= build-bench
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc)
 
 # Let clones in other folders share compiled objects through ccache.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: bootstrap configure build test unit-test tsan-test clean
+# A sanitizer report fails the test that caused it (the build also stops at the first undefined behaviour).
+export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
+
+.PHONY: bootstrap configure build test unit-test tsan-test bench fuzz clean
 
 bootstrap:
 	./scripts/bootstrap
 
 configure: bootstrap
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_ASAN=ON -DORVANTA_BUILD_BENCH=OFF >/dev/null
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -30,5 +39,16 @@ tsan-test: bootstrap
 
 test: unit-test tsan-test
 
+bench: bootstrap
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANTA_BUILD_BENCH=ON >/dev/null
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
+	@echo "Benchmarks built in $(BENCH_DIR)/bench; run each on a quiet machine (capture_bench needs an X display)."
+
+fuzz: bootstrap
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_FUZZ=ON \
+		-DORVANTA_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	ctest --test-dir $(FUZZ_DIR) --output-on-failure -j $(JOBS) -L fuzz
+
 clean:
-	rm -rf $(BUILD_DIR) $(TSAN_DIR)
+	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(BENCH_DIR) $(FUZZ_DIR)

@@ -1,6 +1,7 @@
 #include "base/path_utilities.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +16,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void fault(const std::string& text) {
-  platform::log(platform::LogLevel::error, PathUtilities::kLogComponent, text);
+void fault(const std::string& text, platform::LogLevel level = platform::LogLevel::error) {
+  platform::log(level, PathUtilities::kLogComponent, text);
+}
+
+// Takes group and other access away from a folder of ours, without following a link put in its place.
+bool makePrivate(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  bool made = ::fchmod(fd, 0700) == 0;
+  ::close(fd);
+  return made;
 }
 
 // Why an existing entry at `path` must not be used as one of our folders, or nothing when it may.
@@ -28,10 +39,16 @@ std::optional<std::string> distrustReason(const fs::path& path, bool requireDire
     return std::string("is a symbolic link");
   if (!S_ISDIR(status.st_mode))
     return requireDirectory ? std::optional<std::string>("is not a directory") : std::nullopt;
-  bool foreignWritable =
-      (status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && status.st_uid != ::geteuid() && status.st_uid != 0;
-  if (foreignWritable)
-    return std::string("is writable by other users");
+  // Anyone who may write the folder may swap the files in it: a folder of ours is made private again, one of
+  // another user (root included) is passed over.
+  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    if (status.st_uid != ::geteuid())
+      return std::string("is writable by other users");
+    if (!makePrivate(path))
+      return std::string("is writable by other users and cannot be made private");
+    fault("Made dir " + path.string() + " private: it was writable by other users",
+          platform::LogLevel::warning);
+  }
   if (::access(path.c_str(), W_OK | X_OK) != 0)
     return std::string("is not writable");
   return std::nullopt;

@@ -15,8 +15,9 @@ namespace orvanta {
 //
 // Candidates, in order: /var/lib/orvanta, $XDG_CACHE_HOME (default ~/.cache), /var/tmp. The environment
 // variable ORVANTA_SHARED_BASE replaces the list with one base (tests). Folders made here are 0700. An
-// existing support folder that is a symbolic link, not a directory, not writable by us, or writable by group
-// or others while owned by neither us nor root is passed over like a candidate where it could not be made.
+// existing support folder of ours that group or others may write is made 0700 again. One that is a symbolic
+// link, not a directory, not writable by us, or writable by group or others while owned by another user (root
+// included) is passed over like a candidate where it could not be made.
 //
 // Problems are reported as errors of component "Support" through the platform log sink (the logging facade
 // also writes them to the system log, subsystem "com.orvanta.OrvantaSupport") and give nothing; callers

@@ -113,17 +113,23 @@ TEST_F(PathUtilitiesTest, UnusableCandidatesArePassedOverInOrder) {
     ASSERT_EQ(::chown((foreignPrivate / support).c_str(), 65534, 65534), 0);
     cases.push_back({foreignPrivate, true});
   }
+  // Ours, but anyone could swap the files in it: used after it is made private again.
   auto ownWritable = root_ / "own-writable";
   fs::create_directories(ownWritable / support);
   ASSERT_EQ(::chmod((ownWritable / support).c_str(), 0777), 0);
   cases.push_back({ownWritable, true});
+  auto ownGroupWritable = root_ / "own-group-writable";
+  fs::create_directories(ownGroupWritable / support);
+  ASSERT_EQ(::chmod((ownGroupWritable / support).c_str(), 01770), 0);
+  cases.push_back({ownGroupWritable, true});
 
   for (const Case& c : cases) {
     EXPECT_EQ(PathUtilities::chooseBaseDirectory({c.candidate}).has_value(), c.usable) << c.candidate;
     EXPECT_EQ(PathUtilities::chooseBaseDirectory({c.candidate, fresh}), c.usable ? c.candidate : fresh)
         << c.candidate;
   }
-  EXPECT_EQ(permissions(ownWritable / support), 0777u) << "an existing folder is used as it is";
+  EXPECT_EQ(permissions(ownWritable / support), 0700u);
+  EXPECT_EQ(permissions(ownGroupWritable / support), 0700u);
   EXPECT_EQ(permissions(root_ / "fresh"), 0700u);
   EXPECT_EQ(permissions(fresh), 0700u);
   EXPECT_EQ(permissions(fresh / support), 0700u);

@@ -28,8 +28,17 @@ std::shared_ptr<RepeatingTimer> RepeatingTimer::start(std::shared_ptr<Scheduler>
   state->interval = interval > Scheduler::Duration::zero() ? interval : std::chrono::milliseconds(1);
   state->action = std::move(action);
   state->next = state->scheduler->now() + state->interval;
-  state->scheduler->schedule(state->interval, [state] { tick(state); });
+  schedule(state, state->interval);
   return std::shared_ptr<RepeatingTimer>(new RepeatingTimer(std::move(state)));
+}
+
+void RepeatingTimer::schedule(const std::shared_ptr<State>& state, Scheduler::Duration delay) {
+  // The scheduler keeps the task until its deadline, maybe for ever (a manual scheduler nobody advances), and
+  // the state holds the scheduler: a strong hold here would keep both alive in a cycle after the timer is gone.
+  state->scheduler->schedule(delay, [weak = std::weak_ptr<State>(state)] {
+    if (auto alive = weak.lock())
+      tick(alive);
+  });
 }
 
 RepeatingTimer::RepeatingTimer(std::shared_ptr<State> state) : state_(std::move(state)) {}
@@ -81,7 +90,7 @@ void RepeatingTimer::tick(const std::shared_ptr<State>& state) {
       state->next = now + state->interval;
     delay = state->next - now;
   }
-  state->scheduler->schedule(delay, [state] { tick(state); });
+  schedule(state, delay);
 }
 
 }  // namespace orvanta

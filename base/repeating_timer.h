@@ -38,6 +38,7 @@ class RepeatingTimer final {
  private:
   struct State;
   explicit RepeatingTimer(std::shared_ptr<State> state);
+  static void schedule(const std::shared_ptr<State>& state, Scheduler::Duration delay);
   static void tick(const std::shared_ptr<State>& state);
 
   std::shared_ptr<State> state_;

@@ -39,6 +39,22 @@ TEST(RepeatingTimerTest, ReleasingTheLastOwnerCancels) {
   EXPECT_EQ(runs, 0);
 }
 
+// The pending run must not keep the timer's state, and through it the scheduler, alive: a scheduler nobody
+// advances again would otherwise never be freed (a leak in every test with a manual scheduler).
+TEST(RepeatingTimerTest, AReleasedTimerKeepsNeitherItsSchedulerNorItsAction) {
+  auto scheduler = std::make_shared<ManualScheduler>();
+  auto captured = std::make_shared<int>(0);
+  std::weak_ptr<ManualScheduler> schedulerWatch = scheduler;
+  std::weak_ptr<int> actionWatch = captured;
+  auto timer = RepeatingTimer::start(scheduler, seconds(1), [captured] { ++*captured; });
+  captured.reset();
+  scheduler->advance(seconds(1));
+  timer.reset();
+  scheduler.reset();
+  EXPECT_TRUE(schedulerWatch.expired());
+  EXPECT_TRUE(actionWatch.expired());
+}
+
 TEST(RepeatingTimerTest, CancelFromInsideTheActionStopsLaterRuns) {
   auto scheduler = std::make_shared<ManualScheduler>();
   int runs = 0;

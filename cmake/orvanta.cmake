@@ -52,3 +52,46 @@ function(orvanta_module target)
     endif()
   endif()
 endfunction()
+
+# orvanta_fuzz(<name> SOURCES <files>... [DEPS <libs>...])
+#
+# A libFuzzer harness: SOURCES define `LLVMFuzzerTestOneInput` (and may define `LLVMFuzzerInitialize`). Its seed
+# corpus, and every crash input kept as a regression, are the files of tests/fuzz/corpus/<name>/.
+# - Ordinary builds (any compiler, the sanitizers of the build): <name>_fuzz_replay runs the harness once over
+#   each file of the corpus; CTest runs it as "fuzz_replay.<name>".
+# - ORVANTA_FUZZ builds (clang): <name>_fuzz is the libFuzzer program; CTest's label "fuzz" runs it for
+#   ORVANTA_FUZZ_SECONDS, starting from the corpus (new inputs and crash files go to the build folder).
+# The ThreadSanitizer build leaves harnesses out; so does a build without one of the DEPS (Qt turned off).
+add_custom_target(fuzzers)
+
+function(orvanta_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(ORVANTA_TSAN)
+    return()
+  endif()
+  foreach(dep IN LISTS ARG_DEPS)
+    if(NOT TARGET ${dep})
+      return()
+    endif()
+  endforeach()
+  set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+  if(NOT IS_DIRECTORY ${corpus})
+    message(FATAL_ERROR "orvanta_fuzz(${name}): the seed corpus ${corpus} is missing")
+  endif()
+
+  if(ORVANTA_FUZZ)
+    add_executable(${name}_fuzz ${ARG_SOURCES})
+    target_link_libraries(${name}_fuzz PRIVATE ${ARG_DEPS} orvanta_fuzz_support)
+    target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzzers ${name}_fuzz)
+    add_test(NAME fuzz.${name}
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/fuzz/run_fuzzer $<TARGET_FILE:${name}_fuzz> ${ORVANTA_FUZZ_SECONDS}
+                     ${corpus} ${CMAKE_BINARY_DIR}/fuzz-work/${name})
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+  else()
+    add_executable(${name}_fuzz_replay ${ARG_SOURCES})
+    target_link_libraries(${name}_fuzz_replay PRIVATE ${ARG_DEPS} orvanta_fuzz_support orvanta_fuzz_replay_main)
+    add_test(NAME fuzz_replay.${name} COMMAND ${name}_fuzz_replay ${corpus})
+    set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz_replay TIMEOUT 300)
+  endif()
+endfunction()

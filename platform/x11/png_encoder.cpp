@@ -28,6 +28,15 @@ void readBytes(png_structp png, png_bytep data, png_size_t length) {
   source->offset += length;
 }
 
+// libpng reports an error through this and then jumps back to the setjmp of the decoder.
+void keepError(png_structp png, png_const_charp message) {
+  if (auto* error = static_cast<std::string*>(png_get_error_ptr(png)))
+    *error = message;
+  png_longjmp(png, 1);
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
 }  // namespace
 
 std::optional<std::vector<uint8_t>> encodePng(const Image& image, std::string& error) {
@@ -63,12 +72,20 @@ std::optional<std::vector<uint8_t>> encodePng(const Image& image, std::string& e
 }
 
 std::optional<Image> decodePng(const std::vector<uint8_t>& bytes) {
-  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
+  std::string ignored;
+  return decodePng(bytes, ignored);
+}
+
+std::optional<Image> decodePng(const std::vector<uint8_t>& bytes, std::string& error) {
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+    error = "not a PNG";
     return std::nullopt;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, keepError, ignoreWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr) {
     png_destroy_read_struct(&png, &info, nullptr);
+    error = "cannot create the PNG decoder";
     return std::nullopt;
   }
   ReadSource source{&bytes, 0};
@@ -93,6 +110,9 @@ std::optional<Image> decodePng(const std::vector<uint8_t>& bytes) {
   if (width <= 0 || height <= 0 || width > 32768 || height > 32768 ||
       png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4)
     png_error(png, "unsupported PNG");
+  // Each side is bounded above, their product only here: the header alone decides the allocation below.
+  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPngPixels)
+    png_error(png, "picture too large");
   *result = Image(width, height);
   rows->resize(static_cast<size_t>(height));
   for (int y = 0; y < height; ++y)

@@ -1,9 +1,39 @@
 #include "platform/x11/png_encoder.h"
 
+#include <zlib.h>
+
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace platform {
 namespace {
+
+void appendBigEndian(std::vector<uint8_t>& out, uint32_t value) {
+  for (int shift : {24, 16, 8, 0})
+    out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void appendChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+  appendBigEndian(out, static_cast<uint32_t>(data.size()));
+  std::vector<uint8_t> typed(type, type + 4);
+  typed.insert(typed.end(), data.begin(), data.end());
+  out.insert(out.end(), typed.begin(), typed.end());
+  appendBigEndian(out, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+}
+
+// A well-formed PNG header for an 8-bit RGBA picture of the given size, then an empty pixel data chunk.
+std::vector<uint8_t> headerOnlyPng(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  std::vector<uint8_t> header;
+  appendBigEndian(header, width);
+  appendBigEndian(header, height);
+  header.insert(header.end(), {8, 6, 0, 0, 0});
+  appendChunk(out, "IHDR", header);
+  appendChunk(out, "IDAT", {});
+  appendChunk(out, "IEND", {});
+  return out;
+}
 
 TEST(PngEncoderTest, RoundTripKeepsSizeAndPixels) {
   Image image(7, 3);
@@ -60,6 +90,19 @@ TEST(PngEncoderTest, DecodeRejectsTruncatedPixelData) {
   ASSERT_TRUE(png.has_value()) << error;
   std::vector<uint8_t> truncated(png->begin(), png->begin() + static_cast<long>(png->size() * 3 / 4));
   EXPECT_FALSE(decodePng(truncated).has_value());
+}
+
+// Each side within its bound, the product not: refused from the header, before anything is allocated for it.
+TEST(PngEncoderTest, DecodeRefusesMorePixelsThanTheBound) {
+  for (auto [width, height] : {std::pair<uint32_t, uint32_t>{32768, 32768}, {9000, 9000}, {32768, 2049}}) {
+    std::string error;
+    EXPECT_FALSE(decodePng(headerOnlyPng(width, height), error).has_value());
+    EXPECT_EQ(error, "picture too large") << width << " x " << height;
+  }
+  std::string error;
+  EXPECT_FALSE(decodePng(headerOnlyPng(4, 4), error).has_value());
+  EXPECT_NE(error, "picture too large");
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "client/control/reboot/privileged_commands.h"
 
-#include "client/control/config/secret_mask.h"
 #include "client/control/reboot/child_process.h"
+#include "platform/log/secret_mask.h"
 
 namespace orvanta {
 
@@ -10,7 +10,7 @@ namespace {
 std::string withoutSecret(std::string text, const std::optional<std::string>& secret) {
   if (!secret || secret->empty())
     return text;
-  const std::string mask = maskSecret(*secret);
+  const std::string mask = platform::maskSecret(*secret);
   for (auto at = text.find(*secret); at != std::string::npos; at = text.find(*secret, at + mask.size()))
     text.replace(at, secret->size(), mask);
   return text;

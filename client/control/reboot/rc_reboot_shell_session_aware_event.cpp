@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "client/collaboration/enhanced_logging_service.h"
-#include "client/control/config/secret_mask.h"
 #include "client/control/reboot/privileged_commands.h"
 #include "client/control/reboot/run_at_login_configuration_step.h"
 #include "client/control/reboot/run_at_pre_login_configuration_step.h"
 #include "client/framework/system/system_utilities.h"
 #include "client/logging/logging.h"
+#include "platform/log/secret_mask.h"
 
 namespace orvanta {
 
@@ -76,7 +76,7 @@ void RCRebootShellSessionAwareEvent::handleAgentRebootRequest(const std::string&
     completion(RebootError{RebootError::PasswordNotFound{command_}});
     return;
   }
-  logger().info(kComponent, "Handling agent reboot request for session: " + maskSecret(code));
+  logger().info(kComponent, "Handling agent reboot request for session: " + platform::maskSecret(code));
 
   if (environment_.rebootOSUtils->createPreAndLoginPlistsEnabled()) {
     RebootOSUtils::Steps steps = {

@@ -187,7 +187,7 @@ TEST_F(RCRebootShellSessionAwareEventTest, WithTheRelaunchOnTheUnitsAreInstalled
   EXPECT_TRUE(test::eventually([&] { return restartRequested(); }));
   EXPECT_EQ(terminations_, 1);
   EXPECT_TRUE(capture.waitFor("RCRebootShellSessionAwareEvent",
-                              "Handling agent reboot request for session: \u202613 (6)"));
+                              "Handling agent reboot request for session: \u2026 (6)"));
 }
 
 TEST_F(RCRebootShellSessionAwareEventTest, AGoneActivityLogIsReportedAndTheRestartGoesOn) {

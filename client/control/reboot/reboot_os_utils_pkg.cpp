@@ -13,8 +13,8 @@
 
 #include "base/file_io.h"
 #include "base/path_utilities.h"
-#include "client/control/config/secret_mask.h"
 #include "client/logging/logging.h"
+#include "platform/log/secret_mask.h"
 
 namespace orvanta {
 
@@ -157,7 +157,7 @@ void RebootOSUtilsPKG::createSessionPlist(std::string_view code) const {
     logError("Create plist error: " + errorText(result.error));
     return;
   }
-  logInfo("Kept session code " + maskSecret(code) + " for a restart.");
+  logInfo("Kept session code " + platform::maskSecret(code) + " for a restart.");
 }
 
 }  // namespace orvanta

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 namespace orvanta {
 
@@ -68,20 +67,24 @@ AES256::BytesResult AES256::crypt(bool encrypt, const std::vector<uint8_t>& inpu
   return output;
 }
 
-std::vector<uint8_t> AES256::randomBytes(std::size_t count) {
+std::optional<std::vector<uint8_t>> AES256::randomBytes(std::size_t count) {
+  return randomBytes(count, [](void* buffer, std::size_t length, unsigned int flags) {
+    return ::getrandom(buffer, length, flags);
+  });
+}
+
+std::optional<std::vector<uint8_t>> AES256::randomBytes(std::size_t count, RandomFill fill) {
   std::vector<uint8_t> bytes(count, 0);
-  if (count == 0)
-    return bytes;
-  if (count <= static_cast<std::size_t>(INT32_MAX) && RAND_bytes(bytes.data(), static_cast<int>(count)) == 1)
-    return bytes;
-  // The library's generator refused; the kernel's is the same quality and never gives up for good.
   std::size_t filled = 0;
+  // Large requests come back in pieces, and a signal may interrupt one; any other answer is a failure.
   while (filled < count) {
-    ssize_t got = getrandom(bytes.data() + filled, count - filled, 0);
+    ssize_t got = fill(bytes.data() + filled, count - filled, 0);
     if (got > 0)
       filled += static_cast<std::size_t>(got);
-    else if (got < 0 && errno != EINTR)
-      break;
+    else if (got < 0 && errno == EINTR)
+      continue;
+    else
+      return std::nullopt;
   }
   return bytes;
 }

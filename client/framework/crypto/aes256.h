@@ -1,7 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -40,8 +42,12 @@ class AES256 final {
   // Enciphers `input` with padding. The client never needs it; tests and tools make secured answers with it.
   BytesResult encrypt(const std::vector<uint8_t>& input) const;
 
-  // `count` bytes from the system's cryptographic generator; 0 gives none.
-  static std::vector<uint8_t> randomBytes(std::size_t count);
+  // `count` bytes from the kernel's cryptographic generator (getrandom); 0 gives none. Nothing when the
+  // kernel call fails: a caller never gets predictable bytes in place of random ones.
+  static std::optional<std::vector<uint8_t>> randomBytes(std::size_t count);
+  // The same through `fill`, which is called like getrandom(2) (tests make it fail).
+  using RandomFill = ssize_t (*)(void* buffer, std::size_t length, unsigned int flags);
+  static std::optional<std::vector<uint8_t>> randomBytes(std::size_t count, RandomFill fill);
 
   const std::vector<uint8_t>& key() const { return key_; }
   const std::vector<uint8_t>& iv() const { return iv_; }

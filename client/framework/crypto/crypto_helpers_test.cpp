@@ -1,5 +1,9 @@
 #include "client/framework/crypto/crypto_helpers.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "client/framework/crypto/aes256.h"
@@ -150,11 +154,54 @@ TEST_F(AES256KnownAnswerTest, DecryptFailuresCarryTheirStatus) {
 }
 
 TEST(AES256Test, RandomBytesHaveTheAskedLengthAndDiffer) {
-  EXPECT_TRUE(AES256::randomBytes(0).empty());
+  EXPECT_EQ(AES256::randomBytes(0), std::vector<uint8_t>{});
   auto first = AES256::randomBytes(16);
   auto second = AES256::randomBytes(16);
-  EXPECT_EQ(first.size(), 16u);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->size(), 16u);
   EXPECT_NE(first, second);
+}
+
+// The kernel call as it may answer: in pieces, interrupted by a signal, or refused outright (ENOSYS under a
+// sandbox that forbids it, EFAULT, EINVAL). A refusal must never come back as predictable bytes.
+TEST(AES256Test, RandomBytesReportWhenTheKernelGivesNone) {
+  static int calls = 0;
+  auto pieces = [](void* buffer, std::size_t length, unsigned int) -> ssize_t {
+    ++calls;
+    std::memset(buffer, 0x5a, std::min<std::size_t>(length, 3));
+    return static_cast<ssize_t>(std::min<std::size_t>(length, 3));
+  };
+  auto interruptedOnce = [](void* buffer, std::size_t length, unsigned int) -> ssize_t {
+    if (calls++ == 0) {
+      errno = EINTR;
+      return -1;
+    }
+    std::memset(buffer, 0x5a, length);
+    return static_cast<ssize_t>(length);
+  };
+  auto refused = [](void*, std::size_t, unsigned int) -> ssize_t {
+    errno = ENOSYS;
+    return -1;
+  };
+  auto refusedAfterAPiece = [](void* buffer, std::size_t length, unsigned int) -> ssize_t {
+    if (calls++ > 0) {
+      errno = EFAULT;
+      return -1;
+    }
+    std::memset(buffer, 0x5a, 4);
+    return length < 4 ? static_cast<ssize_t>(length) : 4;
+  };
+  auto nothing = [](void*, std::size_t, unsigned int) -> ssize_t { return 0; };
+
+  calls = 0;
+  EXPECT_EQ(AES256::randomBytes(16, pieces), std::vector<uint8_t>(16, 0x5a));
+  EXPECT_EQ(calls, 6);
+  calls = 0;
+  EXPECT_EQ(AES256::randomBytes(16, interruptedOnce), std::vector<uint8_t>(16, 0x5a));
+  EXPECT_EQ(AES256::randomBytes(16, refused), std::nullopt);
+  calls = 0;
+  EXPECT_EQ(AES256::randomBytes(16, refusedAfterAPiece), std::nullopt);
+  EXPECT_EQ(AES256::randomBytes(16, nothing), std::nullopt);
 }
 
 TEST(StringSliceTest, TextBetweenMarkers) {

@@ -15,15 +15,29 @@ namespace {
 constexpr std::string_view kComponent = "Utilities";
 constexpr std::string_view kDeviceSignatureKey = "com.orvanta.support.deviceSigId";
 
-RequestIV newRequestIV() {
+void logNoRandomBytes(std::string_view purpose) {
+  Logging::shared().logger().error(kComponent,
+                                   "The system gave no random bytes for " + std::string(purpose) + ".");
+}
+
+std::optional<RequestIV> newRequestIV() {
   auto bytes = AES256::randomBytes(sizeof(RequestIV));
+  if (!bytes) {
+    logNoRandomBytes("a request vector");
+    return std::nullopt;
+  }
   RequestIV iv{};
-  std::copy(bytes.begin(), bytes.end(), iv.begin());
+  std::copy(bytes->begin(), bytes->end(), iv.begin());
   return iv;
 }
 
-std::string newLowerCaseUUID() {
-  auto bytes = AES256::randomBytes(16);
+std::optional<std::string> newLowerCaseUUID() {
+  auto random = AES256::randomBytes(16);
+  if (!random) {
+    logNoRandomBytes("the device identifier");
+    return std::nullopt;
+  }
+  auto& bytes = *random;
   bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0f) | 0x40);  // version 4
   bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
   std::string hex = hexString(bytes);
@@ -49,7 +63,7 @@ std::optional<std::string> RequestSigner::keyText() const {
   return combineHexKeyParts(pieces->first, pieces->second);
 }
 
-SignatureHeader RequestSigner::sign(std::string_view body) {
+std::optional<SignatureHeader> RequestSigner::sign(std::string_view body) {
   // The body may carry session codes and tokens: only its size goes to the log.
   Logging::shared().logger().debug(kComponent, "Body: " + std::to_string(body.size()) + " bytes");
 
@@ -67,8 +81,11 @@ SignatureHeader RequestSigner::sign(std::string_view body) {
   header.insert(1, "-");
   header.insert(10, "-");
 
+  auto iv = newRequestIV();
+  if (!iv)
+    return std::nullopt;
   SignatureHeader result;
-  result.iv = newRequestIV();
+  result.iv = *iv;
   {
     std::lock_guard lock(mutex_);
     currentRequestIV_ = result.iv;
@@ -79,15 +96,16 @@ SignatureHeader RequestSigner::sign(std::string_view body) {
   return result;
 }
 
-RequestIV RequestSigner::currentRequestIV() {
+std::optional<RequestIV> RequestSigner::currentRequestIV() {
   std::lock_guard lock(mutex_);
   if (!currentRequestIV_)
     currentRequestIV_ = newRequestIV();
-  return *currentRequestIV_;
+  return currentRequestIV_;
 }
 
 std::vector<uint8_t> RequestSigner::decode(const std::vector<uint8_t>& body) {
-  return decode(body, currentRequestIV());
+  auto iv = currentRequestIV();
+  return iv ? decode(body, *iv) : body;
 }
 
 std::vector<uint8_t> RequestSigner::decode(const std::vector<uint8_t>& body, const RequestIV& iv) const {
@@ -111,11 +129,14 @@ std::vector<uint8_t> RequestSigner::decode(const std::vector<uint8_t>& body, con
 
 namespace OVUtil {
 
-std::string generateSigHeader(std::string_view body) {
-  return RequestSigner::shared().sign(body).value;
+std::optional<std::string> generateSigHeader(std::string_view body) {
+  auto header = RequestSigner::shared().sign(body);
+  if (!header)
+    return std::nullopt;
+  return std::move(header->value);
 }
 
-SignatureHeader generateSignatureHeader(std::string_view body) {
+std::optional<SignatureHeader> generateSignatureHeader(std::string_view body) {
   return RequestSigner::shared().sign(body);
 }
 
@@ -135,9 +156,11 @@ std::string deviceSignatureID(UserDefaults& defaults) {
   std::lock_guard lock(mutex);
   if (auto stored = defaults.string(kDeviceSignatureKey))
     return *stored;
-  std::string identifier = newLowerCaseUUID();
-  defaults.set(kDeviceSignatureKey, identifier);
-  return identifier;
+  auto identifier = newLowerCaseUUID();
+  if (!identifier)
+    return {};
+  defaults.set(kDeviceSignatureKey, *identifier);
+  return *identifier;
 }
 
 std::string deviceSignatureID() {

@@ -43,17 +43,20 @@ class RequestSigner final {
   // Key pieces from ClientConfiguration::shared(), the system clock.
   static RequestSigner& shared();
 
-  // The header for a request with `body`; its vector becomes the current one. Never fails: without configured
-  // key pieces the header is still made (and logged as unusable), the back end will refuse it.
-  SignatureHeader sign(std::string_view body);
+  // The header for a request with `body`; its vector becomes the current one. Without configured key pieces
+  // the header is still made (and logged as unusable), the back end will refuse it. Nothing (logged) only
+  // when the system gives no random bytes for the vector.
+  std::optional<SignatureHeader> sign(std::string_view body);
 
   // The clear bytes of a secured answer, or `body` unchanged when it is not one (plain JSON, not strict
   // Base64, not a whole number of blocks, bad padding, no key). Logs nothing.
   std::vector<uint8_t> decode(const std::vector<uint8_t>& body, const RequestIV& iv) const;
-  // The same with the current vector (made on first use when no header was signed yet).
+  // The same with the current vector (made on first use when no header was signed yet; `body` unchanged when
+  // none can be made).
   std::vector<uint8_t> decode(const std::vector<uint8_t>& body);
 
-  RequestIV currentRequestIV();
+  // Nothing only when the system gives no random bytes.
+  std::optional<RequestIV> currentRequestIV();
 
  private:
   std::optional<std::string> keyText() const;
@@ -66,10 +69,11 @@ class RequestSigner final {
 
 namespace OVUtil {
 
-// The value of the "X-Debug-Trace-Id" header for a request with `body`; replaces the current vector.
-std::string generateSigHeader(std::string_view body);
+// The value of the "X-Debug-Trace-Id" header for a request with `body`; replaces the current vector. Nothing
+// when the system gives no random bytes (see RequestSigner::sign).
+std::optional<std::string> generateSigHeader(std::string_view body);
 // The same, with the vector the caller keeps to decode this request's answer.
-SignatureHeader generateSignatureHeader(std::string_view body);
+std::optional<SignatureHeader> generateSignatureHeader(std::string_view body);
 
 // The clear bytes of a secured answer, or the argument unchanged; with the current vector.
 std::vector<uint8_t> decodeSecuredResponse(const std::vector<uint8_t>& body);
@@ -79,7 +83,8 @@ std::vector<uint8_t> decodeSecuredResponse(const std::vector<uint8_t>& body, con
 }  // namespace OVUtil
 
 // The random identifier of this user account that log uploads and crash reports carry: a lower-case UUID kept
-// in the user defaults under "com.orvanta.support.deviceSigId", made and stored when none is there.
+// in the user defaults under "com.orvanta.support.deviceSigId", made and stored when none is there. Empty
+// (logged, nothing stored) when none is stored and the system gives no random bytes for a new one.
 std::string deviceSignatureID();
 std::string deviceSignatureID(UserDefaults& defaults);
 

@@ -49,7 +49,7 @@ class RequestSignerTest : public ::testing::Test {
 
 TEST_F(RequestSignerTest, HeaderLayoutMatchesAnIndependentDigest) {
   // Digest computed outside this code base for the body below, hour 472222 and the test key.
-  auto header = signer_.sign(R"({"code":"123456789"})");
+  auto header = *signer_.sign(R"({"code":"123456789"})");
   ASSERT_EQ(header.value.size(), 163u);
   EXPECT_EQ(header.value.substr(0, 130),
             "5-befa25ba-"
@@ -59,7 +59,7 @@ TEST_F(RequestSignerTest, HeaderLayoutMatchesAnIndependentDigest) {
   EXPECT_EQ(header.value.substr(131), hexString(std::vector<uint8_t>(header.iv.begin(), header.iv.end())));
 
   for (const char* body : {"", "{}", "x", "\xc3\xa9t\xc3\xa9"}) {
-    auto value = signer_.sign(body).value;
+    auto value = signer_.sign(body)->value;
     ASSERT_EQ(value.size(), 163u) << body;
     for (std::size_t i = 0; i < value.size(); ++i) {
       if (i == 1 || i == 10 || i == 130)
@@ -75,7 +75,7 @@ TEST_F(RequestSignerTest, HourNumberChangesOnlyAtHourBoundaries) {
   const auto hour = TimePoint(seconds(472222LL * 3600));
   auto signAt = [&](TimePoint when) {
     now_ = when;
-    return signer_.sign(body);
+    return *signer_.sign(body);
   };
   auto first = signAt(hour);
   auto last = signAt(hour + std::chrono::milliseconds(3599999));
@@ -92,7 +92,7 @@ TEST_F(RequestSignerTest, HourNumberChangesOnlyAtHourBoundaries) {
 }
 
 TEST_F(RequestSignerTest, AnswerIsDecodedWithItsOwnRequestVector) {
-  auto header = signer_.sign("{}");
+  auto header = *signer_.sign("{}");
   EXPECT_EQ(text(signer_.decode(securedAnswer(R"({"ok":true})", header.iv), header.iv)), R"({"ok":true})");
   // Callers that keep no vector get the one of the latest header.
   EXPECT_EQ(text(signer_.decode(securedAnswer(R"({"ok":true})", header.iv))), R"({"ok":true})");
@@ -101,8 +101,8 @@ TEST_F(RequestSignerTest, AnswerIsDecodedWithItsOwnRequestVector) {
 TEST_F(RequestSignerTest, OverlappingRequestsEachDecodeWithTheirVector) {
   const std::string answerA = R"({"request":"first poll","consent":false})";
   const std::string answerB = R"({"request":"second poll","consent":true})";
-  auto headerA = signer_.sign(R"({"poll":1})");
-  auto headerB = signer_.sign(R"({"poll":2})");
+  auto headerA = *signer_.sign(R"({"poll":1})");
+  auto headerB = *signer_.sign(R"({"poll":2})");
   ASSERT_NE(headerA.iv, headerB.iv);
 
   // The answers arrive in the other order.
@@ -117,7 +117,7 @@ TEST_F(RequestSignerTest, OverlappingRequestsEachDecodeWithTheirVector) {
 }
 
 TEST_F(RequestSignerTest, AnswersThatAreNotSecuredComeBackUnchanged) {
-  auto header = signer_.sign("{}");
+  auto header = *signer_.sign("{}");
   auto valid = securedAnswer(R"({"ok":true})", header.iv);
   auto withLineBreak = valid;
   withLineBreak.push_back('\n');
@@ -138,7 +138,7 @@ TEST(RequestSignerWithoutKeysTest, SignsAnywayAndLeavesAnswersAlone) {
   RequestSigner signer([] { return std::optional<ClientConfiguration::KeyPieces>(); },
                        [] { return std::chrono::system_clock::now(); });
   test::LogCapture capture;
-  auto header = signer.sign("{}");
+  auto header = *signer.sign("{}");
   EXPECT_EQ(header.value.size(), 163u);
   EXPECT_TRUE(capture.waitFor("Utilities", "Request signature key pieces are not configured"));
   auto answer = securedAnswer(R"({"ok":true})", header.iv);
@@ -160,7 +160,7 @@ TEST_F(RequestSignerTest, FirstDefaultVectorIsMadeOnceUnderConcurrentUse) {
   std::vector<RequestIV> seen(8);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < seen.size(); ++i)
-    threads.emplace_back([&, i] { seen[i] = signer_.currentRequestIV(); });
+    threads.emplace_back([&, i] { seen[i] = *signer_.currentRequestIV(); });
   for (auto& thread : threads)
     thread.join();
   for (const auto& iv : seen)

@@ -1,5 +1,7 @@
 #include "client/framework/services/storage_value.h"
 
+#include "base/bounded_json.h"
+
 namespace orvanta {
 
 namespace {
@@ -30,7 +32,7 @@ std::optional<std::string> storageJSONText(const nlohmann::json& json) {
 }
 
 std::optional<nlohmann::json> parseStorageJSON(std::string_view text) {
-  auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  auto json = parseBoundedJSON(text);
   if (json.is_discarded())
     return std::nullopt;
   return json;

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/bounded_json.h"
 #include "base/file_io.h"
 #include "client/framework/storage/user_defaults.h"
 #include "client/logging/logging.h"
@@ -91,7 +92,7 @@ ClientConfiguration ClientConfiguration::load(const std::filesystem::path& file)
   auto data = readTrustedFile(file);
   if (!data)
     return configuration;
-  auto object = nlohmann::json::parse(*data, nullptr, false);
+  auto object = parseBoundedJSON(*data);
   if (object.is_discarded() || !object.is_object()) {
     logError("Client configuration " + file.string() + " does not hold a JSON object; ignored");
     return configuration;

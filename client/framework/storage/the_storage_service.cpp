@@ -6,6 +6,7 @@
 #include <nlohmann/ordered_map.hpp>
 
 #include "base/base64.h"
+#include "base/bounded_json.h"
 #include "base/path_utilities.h"
 #include "base/thread_dispatch_queue.h"
 #include "client/logging/logging.h"
@@ -46,7 +47,7 @@ std::optional<nlohmann::ordered_json> toOrderedJSON(const nlohmann::json& value)
 }
 
 std::optional<SessionMap> decodeSessionMap(const std::string& bytes) {
-  auto root = nlohmann::ordered_json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  auto root = parseBoundedJSON<nlohmann::ordered_json>(bytes);
   if (root.is_discarded() || !root.is_object())
     return std::nullopt;
   SessionMap sessions;
@@ -174,7 +175,8 @@ struct TheStorageService::State {
       appStorage["version"] = kVersion;
       return;
     }
-    auto parsed = nlohmann::ordered_json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
+    // Too deep a file is as damaged as a broken one: writing it back would end the process at every start.
+    auto parsed = parseBoundedJSON<nlohmann::ordered_json>(*bytes);
     if (parsed.is_discarded() || !parsed.is_object()) {
       keepAside(appFile);
       return;

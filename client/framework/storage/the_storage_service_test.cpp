@@ -163,6 +163,9 @@ TEST_F(TheStorageServiceTest, UndecodableFileIsKeptAsCorruptAndStoreStartsEmpty)
     std::string emptyStore;
   };
   const std::string emptyApp = "{\n  \"version\": \"0.0.1\"\n}";
+  // Valid JSON, but writing it back would overflow the stack at every start.
+  const std::string deep =
+      R"({"version": "0.0.1", "v": )" + std::string(200'000, '[') + std::string(200'000, ']') + "}";
   const std::vector<Case> cases = {
       {kSession, R"({"abc":{"confirm_consent":"dHJ1)", "{}"},      // truncated
       {kSession, "", "{}"},                                        // empty
@@ -172,9 +175,10 @@ TEST_F(TheStorageServiceTest, UndecodableFileIsKeptAsCorruptAndStoreStartsEmpty)
       {kApp, R"({"version": "0.0.1", "InstallUpdate)", emptyApp},  // truncated
       {kApp, "[\"version\"]", emptyApp},                           // not an object
       {kApp, "\xff\xfe", emptyApp},                                // not JSON
+      {kApp, deep, emptyApp},                                      // nested too deeply
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.file) + ": " + c.contents);
+    SCOPED_TRACE(std::string(c.file) + ": " + c.contents.substr(0, 80));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     writeFile(dir_ / c.file, c.contents);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "base/bounded_json.h"
 #include "base/file_io.h"
 #include "client/logging/logging.h"
 
@@ -125,10 +126,12 @@ UserDefaults::ReadOutcome UserDefaults::read(nlohmann::json& object) const {
     return ReadOutcome::unreadable;
   }
   ::close(fd);
-  auto parsed = nlohmann::json::parse(data, nullptr, false);
+  // A value nested too deeply would end the process when it is copied out or the file written back.
+  auto parsed = parseBoundedJSON(data);
   if (parsed.is_discarded() || !parsed.is_object()) {
-    Logging::shared().logger().error(kComponent,
-                                     "Settings file " + file_.string() + " does not hold a JSON object");
+    Logging::shared().logger().error(kComponent, "Settings file " + file_.string() +
+                                                     " does not hold a JSON object of at most " +
+                                                     std::to_string(kMaxJSONNesting) + " levels");
     return ReadOutcome::malformed;
   }
   object = std::move(parsed);

@@ -78,12 +78,15 @@ TEST_F(UserDefaultsTest, TextWithoutJSONFormIsRefusedAndTheFileKept) {
 }
 
 TEST_F(UserDefaultsTest, DamagedFileIsReportedAndKeptAside) {
-  for (const std::string& damaged : {std::string("{\"truncated\": "), std::string("[1, 2]")}) {
+  // The last one is valid JSON, but copying or writing its value would overflow the stack.
+  const std::string deep = "{\"deep\": " + std::string(200'000, '[') + std::string(200'000, ']') + "}";
+  for (const std::string& damaged : {std::string("{\"truncated\": "), std::string("[1, 2]"), deep}) {
     std::filesystem::remove_all(folder_);
     writeRaw(damaged);
     test::LogCapture capture;
     UserDefaults defaults(file_);
     EXPECT_EQ(defaults.string("truncated"), std::nullopt);
+    EXPECT_EQ(defaults.value("deep"), std::nullopt);
     EXPECT_TRUE(capture.waitForContaining("UserDefaults", "does not hold a JSON object"));
 
     ASSERT_TRUE(defaults.set("key", "value"));

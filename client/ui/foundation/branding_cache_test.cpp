@@ -74,6 +74,9 @@ TEST(BrandingThemeTest, RefusesDocumentsAsAWhole) {
        }) {
     EXPECT_EQ(BrandingTheme::fromJson(text), std::nullopt) << text;
   }
+  // Nested deeper than any outside JSON may be, even in a member nobody reads.
+  const std::string deep = R"({"appName":"Acme","x":)" + std::string(200, '[') + std::string(200, ']') + "}";
+  EXPECT_EQ(BrandingTheme::fromJson(deep), std::nullopt);
 }
 
 class BrandingCacheTest : public testing::Test {

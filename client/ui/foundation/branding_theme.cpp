@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/base64.h"
+#include "base/bounded_json.h"
 
 namespace orvanta {
 
@@ -25,7 +26,7 @@ std::optional<std::string> BrandingTheme::toJson() const {
 }
 
 std::optional<BrandingTheme> BrandingTheme::fromJson(std::string_view text) {
-  const auto document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const auto document = parseBoundedJSON(text);
   if (!document.is_object())
     return std::nullopt;
 

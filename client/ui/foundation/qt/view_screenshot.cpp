@@ -24,6 +24,7 @@ namespace {
 // An animation driver that is never advanced: every animation stays at its first frame.
 class FrozenAnimationDriver final : public QAnimationDriver {
  public:
+  using QAnimationDriver::QAnimationDriver;
   qint64 elapsed() const override { return 0; }
 
  protected:
@@ -48,12 +49,14 @@ void ViewScreenshot::useOffscreenRendering() {
 }
 
 void ViewScreenshot::stopAnimations() {
-  static FrozenAnimationDriver* driver = [] {
-    auto* frozen = new FrozenAnimationDriver();
+  static const bool installed = [] {
+    // Owned by the application (rendering needs one), so it goes with it instead of outliving everything as
+    // an unreferenced allocation.
+    auto* frozen = new FrozenAnimationDriver(QCoreApplication::instance());
     frozen->install();
-    return frozen;
+    return true;
   }();
-  (void)driver;
+  (void)installed;
 }
 
 std::optional<ViewScreenshot::Fixture> ViewScreenshot::parseFixture(const QByteArray& json, QString* error) {
