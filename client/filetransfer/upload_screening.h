@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/filetransfer/events/file_item.h"
+
+namespace orvanta {
+
+// Why a picked file is not sent. The limits travel with the reason so the notice can show them.
+struct BlockFileReason {
+  enum class Kind { sizeTooLarge, fileNameLengthExceeded, extensionNotAllowed };
+
+  Kind kind = Kind::extensionNotAllowed;
+  std::int64_t limit = 0;  // bytes for sizeTooLarge, characters for fileNameLengthExceeded
+
+  bool operator==(const BlockFileReason&) const = default;
+};
+
+struct BlockedFileItem {
+  std::string id;     // new for each blocked file
+  FileItem fileItem;  // as it was screened
+  BlockFileReason reason;
+};
+
+struct ScanFilesResult {
+  std::vector<FileItem> allowed;
+  // Files blocked for their extension first, then those blocked by a limit, each group in the given order.
+  std::vector<BlockedFileItem> blocked;
+};
+
+// Both limits are inclusive; characters are counted as the reader sees them.
+inline constexpr std::int64_t kMaxUploadBytes = 2'000'000'000;
+inline constexpr std::int64_t kMaxUploadNameCharacters = 100;
+
+// The session's blocked extensions from its settings text: split at comma, semicolon, space, line feed and tab,
+// trimmed, lower-cased, without empties or repeats. An entry written with a leading dot (".bat") stands for the
+// extension without it: the list can only block more than its author wrote, never less.
+std::vector<std::string> blockedExtensions(std::string_view blacklistText);
+
+// The extension of a path's last component: the text after its last dot, lower-cased; empty without a dot.
+std::string lowerCasedExtension(const std::filesystem::path& path);
+
+// Screens the files the user picked: each is blocked for the first reason that applies, in the order
+// extension, size, name length; a file without local path or size passes those checks.
+ScanFilesResult scanFiles(const std::vector<FileItem>& files, std::string_view blacklistText);
+
+}  // namespace orvanta
