@@ -35,8 +35,9 @@ TEST(ResultCompletionTest, RunsOnceWhicheverComesFirst) {
       });
       weak = completion;
       for (; elapsed <= milliseconds(6000); elapsed += milliseconds(1)) {
-        if (elapsed == c.acknowledgedAfter)
+        if (elapsed == c.acknowledgedAfter) {
           EXPECT_EQ(completion->acknowledge(), elapsed < ResultCompletion::timeout) << c.name;
+        }
         scheduler->advance(milliseconds(1));
       }
       EXPECT_TRUE(completion->hasCompleted()) << c.name;
