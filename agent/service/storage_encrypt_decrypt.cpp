@@ -8,7 +8,8 @@
 namespace tarsel {
 
 std::vector<uint8_t> StorageEncryptDecrypt::makeSalt() {
-  return orvanta::AES256::randomBytes(kSaltLength);
+  // An empty salt (the kernel gave no random bytes) makes the caller refuse to encrypt.
+  return orvanta::AES256::randomBytes(kSaltLength).value_or(std::vector<uint8_t>{});
 }
 
 std::optional<std::vector<uint8_t>> StorageEncryptDecrypt::deriveKey(std::string_view keyMaterial,

@@ -13,7 +13,7 @@
 #include "agent/service/the_storage_service.h"
 #include "base/file_io.h"
 #include "base/path_utilities.h"
-#include "client/control/config/secret_mask.h"
+#include "platform/log/secret_mask.h"
 #include "client/logging/applogger/log_entry_formatter.h"
 
 namespace tarsel {
@@ -78,7 +78,7 @@ void TarselFileLoggingDelegate::batchCallback(std::vector<orvanta::LogEntry> ent
 void TarselFileLoggingDelegate::logMessage(std::string line) {
   if (options_.storage) {
     if (auto groupKey = options_.storage->get(StorageKey::groupKey))
-      replaceAll(line, *groupKey, orvanta::maskSecret(*groupKey));
+      replaceAll(line, *groupKey, platform::maskSecret(*groupKey));
   }
   logsQueue_.async([this, line = std::move(line)] { writeLine(line); });
 }

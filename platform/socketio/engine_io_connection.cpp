@@ -1,5 +1,7 @@
 #include "platform/socketio/engine_io_connection.h"
 
+#include "platform/log/secret_mask.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -31,12 +33,6 @@ QSslSocket* findTlsSocketChild(QWebSocket& socket) {
 
 TlsSocketFinder tlsSocketFinder = &findTlsSocketChild;
 
-// A secret as log lines show it: its last two characters (none when shorter than eight) and its length.
-std::string maskSecret(const std::string& secret) {
-  const size_t shown = secret.size() >= 8 ? 2 : 0;
-  return "\u2026" + secret.substr(secret.size() - shown) + " (" + std::to_string(secret.size()) + ")";
-}
-
 }  // namespace
 
 void setTlsSocketFinderForTesting(TlsSocketFinder finder) {
@@ -60,7 +56,7 @@ void EngineIoConnection::log(LogLevel level, std::string text) const {
 std::string EngineIoConnection::masked(std::string text) const {
   if (sid_.empty())
     return text;
-  const std::string mask = maskSecret(sid_);
+  const std::string mask = platform::maskSecret(sid_);
   for (size_t at = text.find(sid_); at != std::string::npos; at = text.find(sid_, at + mask.size()))
     text.replace(at, sid_.size(), mask);
   return text;
@@ -214,7 +210,7 @@ void EngineIoConnection::handleOpenPacket(const std::string& data) {
   if (connectTimer_)
     connectTimer_->stop();
   armPingTimer();
-  log(LogLevel::debug, "Engine open, sid " + maskSecret(sid_) + ", transport " + transportName());
+  log(LogLevel::debug, "Engine open, sid " + platform::maskSecret(sid_) + ", transport " + transportName());
   std::weak_ptr<EngineIoConnection*> weak = alive_;
   if (listener_.opened)
     listener_.opened();

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "client/logging/crash/secret_mask.h"
+#include "platform/log/secret_mask.h"
 
 #ifndef ORVANTA_SOURCE_REVISION
 #define ORVANTA_SOURCE_REVISION "unknown"
@@ -52,7 +52,7 @@ void CrashReportUtility::start(const std::string& dsn) {
 
 void CrashReportUtility::setTag(const std::string& value, CrashReportTag tag) {
   const bool secret = tag == CrashReportTag::pin || tag == CrashReportTag::sessionId;
-  reporter().setTag(std::string(crashReportTagKey(tag)), secret ? maskSecret(value) : value);
+  reporter().setTag(std::string(crashReportTagKey(tag)), secret ? platform::maskSecret(value) : value);
 }
 
 void CrashReportUtility::captureError(std::string_view component, std::string_view message) {
