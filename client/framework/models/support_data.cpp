@@ -4,6 +4,12 @@
 
 namespace orvanta {
 
+SupportData SupportData::minimal(std::string hostAuthToken) {
+  SupportData data;
+  data.hostAuthToken = std::move(hostAuthToken);
+  return data;
+}
+
 std::string SupportData::description() const {
   namespace d = value_description;
   auto configText = d::optional(config, [](const Config& value) {
@@ -20,7 +26,8 @@ std::string SupportData::description() const {
                        }) +
            ")";
   });
-  return "SupportData(hostAuthToken: " + d::optionalSecret(hostAuthToken) + ", config: " + configText + ")";
+  return "SupportData(message: " + d::optionalText(message) +
+         ", hostAuthToken: " + d::optionalSecret(hostAuthToken) + ", config: " + configText + ")";
 }
 
 }  // namespace orvanta

@@ -23,8 +23,13 @@ struct SupportData {
 
   std::optional<std::string> hostAuthToken;
   std::optional<Config> config;
+  // A message of the server; an answer that carries one is a failed start.
+  std::optional<std::string> message;
 
   bool operator==(const SupportData&) const = default;
+
+  // The record of a Live session, which has no start request: only the host token.
+  static SupportData minimal(std::string hostAuthToken);
 
   // Field by field; the host token is masked.
   std::string description() const;
