@@ -70,12 +70,12 @@ struct CoreRequestHTTPService::State : std::enable_shared_from_this<State> {
   State(Options options)
       : validator(options.pinnedKeyDigests),
         trustAnchors(std::move(options.trustAnchorsPem)),
-        sender(options.sender ? std::move(options.sender) : HttpSender(&net::sendHttpRequest)),
+        client(options.client ? std::move(options.client) : net::networkHttpClient()),
         timeout(options.timeout) {}
 
   using Completion = std::function<void(net::HttpResponse)>;
 
-  // One sending of a request: the call to cancel, once the sender has handed it back.
+  // One sending of a request: the call to cancel, once the client has handed it back.
   struct Attempt {
     std::mutex mutex;
     std::shared_ptr<net::HttpCall> call;
@@ -118,9 +118,9 @@ struct CoreRequestHTTPService::State : std::enable_shared_from_this<State> {
           mismatch->second = std::move(found);
           return false;
         };
-    auto call =
-        sender(std::move(sent), [weak, id, attempt, mismatch, repeated, wire = std::move(wire),
-                                 completion = std::move(completion)](net::HttpResponse response) mutable {
+    auto call = client->send(
+        std::move(sent), [weak, id, attempt, mismatch, repeated, wire = std::move(wire),
+                          completion = std::move(completion)](net::HttpResponse response) mutable {
           auto state = weak.lock();
           if (!state)
             return;
@@ -164,7 +164,7 @@ struct CoreRequestHTTPService::State : std::enable_shared_from_this<State> {
             completion(std::move(response));
         });
     std::lock_guard lock(attempt->mutex);
-    if (attempt->cancelled)
+    if (attempt->cancelled && call)
       call->cancel();
     else
       attempt->call = std::move(call);
@@ -241,7 +241,7 @@ struct CoreRequestHTTPService::State : std::enable_shared_from_this<State> {
 
   const SSLPinningValidator validator;
   const std::vector<std::string> trustAnchors;
-  const HttpSender sender;
+  const std::shared_ptr<net::HttpClient> client;
   const std::chrono::milliseconds timeout;
   std::atomic<uint64_t> nextId{0};
 

@@ -35,7 +35,7 @@ class CoreRequestHTTPService final : public RequestService {
     std::optional<std::string> pinnedKeyDigests;
     // Roots trusted besides the system's (PEM texts).
     std::vector<std::string> trustAnchorsPem;
-    HttpSender sender;  // platform::net::sendHttpRequest when empty
+    std::shared_ptr<platform::net::HttpClient> client;  // platform::net::networkHttpClient() when null
     std::chrono::milliseconds timeout{60000};
   };
 

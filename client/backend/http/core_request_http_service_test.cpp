@@ -16,6 +16,7 @@
 #include "client/control/config/main_config.h"
 #include "client/framework/crypto/certificate_info.h"
 #include "client/framework/crypto/request_signature.h"
+#include "platform/net/fake_http_client.h"
 #include "tests/peer/backend_peer.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
@@ -306,14 +307,12 @@ TEST_F(CoreRequestHTTPServiceTest, ACertificateTheSystemDoesNotTrustIsNeverLetTh
 }
 
 TEST_F(CoreRequestHTTPServiceTest, TheUsersContinueCountsForThatFingerprintOnly) {
-  // Two certificates for one host, handed to the check by a sender that never touches the network.
+  // Two certificates for one host, handed to the check by a client that never touches the network.
   const auto server = derOf("server.der");
   const auto other = derOf("ca.der");
   std::vector<uint8_t> presented = server;
-  CoreRequestHTTPService::Options options;
-  options.pinnedKeyDigests = std::string(64, 'A');
-  options.sender = [&presented](platform::net::HttpRequest request,
-                                platform::net::HttpCompletion completion) {
+  auto client = std::make_shared<platform::net::FakeHttpClient>();
+  client->setResponder([&presented](const platform::net::HttpRequest& request) {
     platform::net::HttpResponse response;
     if (request.connection.tls.serverCertificateCheck("api.test", {presented})) {
       response.status = 200;
@@ -321,9 +320,11 @@ TEST_F(CoreRequestHTTPServiceTest, TheUsersContinueCountsForThatFingerprintOnly)
     } else {
       response.error = platform::net::HttpError::serverCertificateRejected;
     }
-    completion(std::move(response));
-    return std::shared_ptr<platform::net::HttpCall>();
-  };
+    return std::optional<platform::net::HttpResponse>(std::move(response));
+  });
+  CoreRequestHTTPService::Options options;
+  options.pinnedKeyDigests = std::string(64, 'A');
+  options.client = client;
   CoreRequestHTTPService core(std::move(options));
   std::vector<std::string> asked;
   core.setCertificateWarningCallback(
