@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -50,6 +51,9 @@ struct BackendCallStatus {
 
   // The printed form: "success", `networkError(reason: "Unknown", httpCode: 500)`.
   std::string description() const;
+
+  // For test failure messages.
+  friend void PrintTo(const BackendCallStatus& status, std::ostream* out) { *out << status.description(); }
 };
 
 // The status of a finished call from its transport error and the server's decoded error body (a JSON

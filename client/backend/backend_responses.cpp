@@ -1,5 +1,6 @@
 #include "client/backend/backend_responses.h"
 
+#include "client/backend/support_records.h"
 #include "client/framework/crypto/request_signature.h"
 #include "client/logging/logging.h"
 
@@ -10,7 +11,9 @@ namespace {
 // Deeply nested answers are refused instead of exhausting the stack of the network thread.
 constexpr int kMaximumDepth = 256;
 
-nlohmann::json parseBounded(std::string_view text, std::string* error = nullptr) {
+}  // namespace
+
+nlohmann::json parseAnswer(std::string_view text, std::string* error) {
   bool tooDeep = false;
   auto callback = [&](int level, nlohmann::json::parse_event_t, nlohmann::json&) {
     if (level > kMaximumDepth)
@@ -32,8 +35,6 @@ nlohmann::json parseBounded(std::string_view text, std::string* error = nullptr)
   }
 }
 
-}  // namespace
-
 std::string decodeSecuredBody(std::string_view body, const ResponseContext& context) {
   std::vector<uint8_t> bytes(body.begin(), body.end());
   RequestSigner& shared = RequestSigner::shared();
@@ -48,7 +49,7 @@ std::optional<EmptyResponse> EmptyResponse::fromBody(std::string_view, const Res
 
 std::optional<InitiateSupportResponse> InitiateSupportResponse::fromBody(std::string_view body,
                                                                          const ResponseContext& context) {
-  auto value = parseBounded(decodeSecuredBody(body, context));
+  auto value = parseAnswer(decodeSecuredBody(body, context));
   if (value.is_discarded() || !value.is_object())
     return std::nullopt;
   return InitiateSupportResponse{std::move(value)};
@@ -56,27 +57,18 @@ std::optional<InitiateSupportResponse> InitiateSupportResponse::fromBody(std::st
 
 std::optional<SupportDataResponse> SupportDataResponse::fromBody(std::string_view body,
                                                                  const ResponseContext&) {
-  auto value = parseBounded(body);
+  auto value = parseAnswer(body);
   if (value.is_discarded() || !value.is_object())
     return std::nullopt;
-  SupportDataResponse response;
-  auto text = [&](const char* key, std::optional<std::string>& field) {
-    auto found = value.find(key);
-    if (found == value.end() || found->is_null())
-      return true;
-    if (!found->is_string())
-      return false;
-    field = found->get<std::string>();
-    return true;
-  };
-  if (!text("message", response.data.message) || !text("hostAuthToken", response.data.hostAuthToken))
+  auto data = decodeSupportData(value);
+  if (!data)
     return std::nullopt;
-  return response;
+  return SupportDataResponse{std::move(*data)};
 }
 
 std::optional<nlohmann::json> errorBodyDictionary(std::string_view body) {
   std::string error;
-  auto value = parseBounded(body, &error);
+  auto value = parseAnswer(body, &error);
   if (value.is_discarded()) {
     Logging::shared().logger().warning("RequestHTTPService", "dataToDict failed: " + error);
     return std::nullopt;

@@ -34,6 +34,9 @@ struct SupportDataResponse {
   static std::optional<SupportDataResponse> fromBody(std::string_view body, const ResponseContext& context);
 };
 
+// `text` parsed as JSON, refusing nesting deeper than 256 levels; a discarded value when it is no JSON.
+nlohmann::json parseAnswer(std::string_view text, std::string* error = nullptr);
+
 // The clear bytes of a secured answer for the request's vector (the current one when the request kept none),
 // or the body unchanged when it is not one.
 std::string decodeSecuredBody(std::string_view body, const ResponseContext& context);

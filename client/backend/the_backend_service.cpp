@@ -4,6 +4,7 @@
 
 #include "client/backend/backend_requests.h"
 #include "client/backend/backend_responses.h"
+#include "client/backend/session_discovery.h"
 #include "client/control/config/main_config.h"
 #include "client/control/config/secret_mask.h"
 #include "client/framework/crypto/request_signature.h"
@@ -18,6 +19,42 @@ constexpr std::string_view kComponent = "Backend Service";
 
 ApplicationLogger& logger() {
   return Logging::shared().logger();
+}
+
+// Decimal digits of Unicode (general category Nd): the first code point of each block of ten. The ones a
+// session code may plausibly be typed with.
+constexpr char32_t kDigitBlocks[] = {0x30,  0x660,  0x6F0,  0x7C0,  0x966,  0x9E6,  0xA66,  0xAE6,
+                                     0xB66, 0xBE6,  0xC66,  0xCE6,  0xD66,  0xDE6,  0xE50,  0xED0,
+                                     0xF20, 0x1040, 0x1090, 0x17E0, 0x1810, 0x1946, 0x19D0, 0xFF10};
+
+// True when every character is a number character; the empty code counts as numeric. Text that is not UTF-8
+// does not.
+bool isNumericCode(std::string_view code) {
+  size_t i = 0;
+  while (i < code.size()) {
+    const auto lead = static_cast<unsigned char>(code[i]);
+    const int length = lead < 0x80           ? 1
+                       : (lead >> 5) == 0x6  ? 2
+                       : (lead >> 4) == 0xE  ? 3
+                       : (lead >> 3) == 0x1E ? 4
+                                             : 0;
+    if (length == 0 || i + static_cast<size_t>(length) > code.size())
+      return false;
+    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(code[i + static_cast<size_t>(k)]);
+      if ((next & 0xC0) != 0x80)
+        return false;
+      point = (point << 6) | (next & 0x3F);
+    }
+    bool digit = false;
+    for (char32_t block : kDigitBlocks)
+      digit = digit || (point >= block && point < block + 10);
+    if (!digit)
+      return false;
+    i += static_cast<size_t>(length);
+  }
+  return true;
 }
 
 }  // namespace
@@ -56,6 +93,7 @@ TheBackendService::TheBackendService(std::shared_ptr<RequestService> requestServ
       shortVersion_(dependencies.shortVersion),
       buildVersion_(dependencies.buildVersion),
       relay_(std::make_shared<Relay>()),
+      state_(std::make_shared<State>()),
       orgIDValidator_(std::make_shared<DefaultOrganizationIDValidator>()) {
   if (!shortVersion_ && !buildVersion_) {
     shortVersion_ = BuildInfo::main().releaseVersionNumber();
@@ -97,9 +135,75 @@ std::shared_ptr<BackendServiceOrganizationIDValidator> TheBackendService::orgIDV
 }
 
 void TheBackendService::initiateSupport(const std::string& code, InitiateSupportCompletion completion) {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->liveConnectionInfo.reset();
+  }
   logger().trace(kComponent, "initiateSupport(code: " + maskSecret(code) + ")");
-  logger().error(kComponent, "initiateSupport failed: session discovery is not built yet");
-  completion(std::nullopt, BackendCallStatus::of(BackendCallStatus::Kind::unknownFailure));
+  if (!requestService_) {
+    logger().error(kComponent, "initiateSupport failed: requestService is nil");
+    completion(std::nullopt, BackendCallStatus::of(BackendCallStatus::Kind::unknownFailure));
+    return;
+  }
+  auto rs = std::make_shared<DefaultSupportDiscovery>(requestService_, config_, signer_);
+  auto live = std::make_shared<LivePlatformDiscovery>(requestService_, config_);
+  const bool numeric = isNumericCode(code);
+  logger().trace(kComponent, std::string("Code is ") +
+                                 (numeric ? "numeric (PIN)" : "non-numeric (Session ID)") +
+                                 "; trying RS discovery first");
+  std::weak_ptr<State> weak = state_;
+  auto handle = [weak, completion](SessionDiscoveryResult result) {
+    auto state = weak.lock();
+    if (!state)
+      return;
+    state->handleResult(std::move(result), completion);
+  };
+  rs->discover(code, orgIDValidator(),
+               [weak, rs, live, numeric, code, handle](SessionDiscoveryResult result) {
+                 const BackendCallStatus* failure = result.failure();
+                 // A refused organisation is final: Live discovery has no organisation to check.
+                 if (numeric || failure == nullptr ||
+                     failure->kind == BackendCallStatus::Kind::organizationNotAllowed) {
+                   handle(std::move(result));
+                   return;
+                 }
+                 logger().trace(kComponent, "RS discovery failed (" + failure->description() +
+                                                "); falling back to Live discovery");
+                 auto state = weak.lock();
+                 if (!state)
+                   return;
+                 live->discover(code, std::make_shared<DefaultOrganizationIDValidator>(), handle);
+               });
+}
+
+std::optional<LiveConnectionInfo> TheBackendService::liveConnectionInfo() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->liveConnectionInfo;
+}
+
+void TheBackendService::State::handleResult(SessionDiscoveryResult result,
+                                            const InitiateSupportCompletion& completion) {
+  if (const auto* data = result.remoteSupport()) {
+    logger().trace(kComponent, "Discovery succeeded: RS session (pin=" +
+                                   maskSecret(std::to_string(data->config.pin)) + ")");
+    completion(*data, BackendCallStatus::of(BackendCallStatus::Kind::success));
+    return;
+  }
+  if (const auto* live = result.live()) {
+    logger().trace(kComponent, "Discovery succeeded: Live session (id=" + maskSecret(live->id) + ")");
+    {
+      std::lock_guard lock(mutex);
+      liveConnectionInfo = *live;
+    }
+    SessionInitiationData data;
+    data.config = SupportConfig::minimalLive(live->id);
+    data.connectionInfo = SessionConnectionInfo{live->endpoint, SessionPlatform::live, live->id, live->id};
+    completion(std::move(data), BackendCallStatus::of(BackendCallStatus::Kind::success));
+    return;
+  }
+  const auto status = *result.failure();
+  logger().warning(kComponent, "Discovery failed: " + status.description());
+  completion(std::nullopt, status);
 }
 
 void TheBackendService::startSupportMeeting(const std::string& sessionCode,

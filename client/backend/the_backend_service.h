@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/backend/backend_service.h"
+#include "client/backend/session_discovery.h"
 #include "client/framework/observe/passthrough_subject.h"
 
 namespace orvanta {
@@ -53,9 +54,18 @@ class TheBackendService final : public ServiceBase, public BackendService, publi
   void dispose() override;
 
   std::shared_ptr<BackendServiceOrganizationIDValidator> orgIDValidator() const;
+  // The last Live discovery's answer; cleared when a discovery starts.
+  std::optional<LiveConnectionInfo> liveConnectionInfo() const;
 
  private:
   class Relay;
+  // What discovery completions reach, held weakly by them: a result that arrives after the service is gone is
+  // dropped.
+  struct State {
+    std::mutex mutex;
+    std::optional<LiveConnectionInfo> liveConnectionInfo;
+    void handleResult(SessionDiscoveryResult result, const InitiateSupportCompletion& completion);
+  };
 
   std::optional<std::string> clientName() const;
 
@@ -65,6 +75,7 @@ class TheBackendService final : public ServiceBase, public BackendService, publi
   std::optional<std::string> shortVersion_;
   std::optional<std::string> buildVersion_;
   std::shared_ptr<Relay> relay_;
+  std::shared_ptr<State> state_;
 
   mutable std::mutex mutex_;
   std::optional<std::string> clientName_;

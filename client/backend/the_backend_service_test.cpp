@@ -182,6 +182,40 @@ TEST_F(TheBackendServiceTest, StartSupportMeetingCompletesOnEveryPath) {
     EXPECT_EQ(entry.message.find("123456789"), std::string::npos) << entry.message;
 }
 
+TEST_F(TheBackendServiceTest, OnlyCodesWithOtherThanNumberCharactersFallBackToLive) {
+  struct Case {
+    const char* code;
+    bool fallsBack;
+  };
+  const Case cases[] = {
+      {"", false},  // the empty code counts as numeric
+      {"0123456789", false},
+      {"\xd9\xa1\xd9\xa2\xd9\xa3", false},  // Arabic-Indic digits are number characters too
+      {"\xef\xbc\x91\xef\xbc\x92", false},  // so are full-width ones
+      {"12a", true},
+      {"12 3", true},
+      {"\xff", true},  // not UTF-8
+  };
+  for (const auto& c : cases) {
+    requests_->sent.clear();
+    std::optional<BackendCallStatus> status;
+    service_.initiateSupport(c.code,
+                             [&](std::optional<SessionInitiationData>, BackendCallStatus s) { status = s; });
+    ASSERT_EQ(requests_->sent.size(), 1u) << c.code;
+    EXPECT_EQ(requests_->sent[0].request.path, "support/connectsecure");
+    requests_->fail(TransportError::serverError(500), nlohmann::json::object());
+    if (c.fallsBack) {
+      ASSERT_EQ(requests_->sent.size(), 2u) << c.code;
+      EXPECT_EQ(requests_->sent[1].request.path, "live/connect");
+      requests_->fail(TransportError::serverError(404));
+      EXPECT_EQ(status, BackendCallStatus::of(Kind::sessionEnded)) << c.code;
+    } else {
+      EXPECT_EQ(requests_->sent.size(), 1u) << c.code;
+      EXPECT_EQ(status, BackendCallStatus::networkError("Unknown", 500)) << c.code;
+    }
+  }
+}
+
 TEST_F(TheBackendServiceTest, UploadOutcomes) {
   struct Case {
     TransferOutcome outcome;
