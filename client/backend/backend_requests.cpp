@@ -35,10 +35,13 @@ HTTPRequest initiateSupport(std::string_view code, const MainConfig& config, Req
   nlohmann::json data = config.InitialRequestData(code);
   auto request = post("InitiateSupportRequest", config.LatencyUrl(), "support/connectsecure", jsonText(data));
   if (isAscii(*request.body)) {
-    auto header = signer.sign(*request.body);
-    request.headers.emplace_back("X-Debug-Trace-Id", std::move(header.value));
-    request.signatureIV = header.iv;
-    request.signer = &signer;
+    // Without a header (no random bytes for its vector) the back end refuses the request, as it would an
+    // unsigned one; the signer has logged why.
+    if (auto header = signer.sign(*request.body)) {
+      request.headers.emplace_back("X-Debug-Trace-Id", std::move(header->value));
+      request.signatureIV = header->iv;
+      request.signer = &signer;
+    }
   }
   return request;
 }

@@ -51,7 +51,7 @@ TEST(BackendRequestsTest, InitiateSupportIsSignedWithSortedKeysOnTheEdgeAddress)
   EXPECT_EQ(request.body, R"({"code":"123456789","include_brand_data":true,"server_tag":"default"})");
   const auto trace = header(request, "X-Debug-Trace-Id");
   ASSERT_TRUE(trace);
-  EXPECT_EQ(*trace, fixture.signer.sign(*request.body).value.substr(0, 130) + trace->substr(130));
+  EXPECT_EQ(*trace, fixture.signer.sign(*request.body)->value.substr(0, 130) + trace->substr(130));
   ASSERT_TRUE(request.signatureIV);
   EXPECT_EQ(trace->substr(131),
             hexString(std::vector<uint8_t>(request.signatureIV->begin(), request.signatureIV->end())));

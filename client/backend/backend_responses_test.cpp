@@ -37,7 +37,7 @@ class BackendResponsesTest : public testing::Test {
 };
 
 TEST_F(BackendResponsesTest, DiscoveryAnswerSecuredWithTheRequestsVectorOrPlain) {
-  const RequestIV iv = signer_.sign("{}").iv;
+  const RequestIV iv = signer_.sign("{}")->iv;
   const ResponseContext context{iv, &signer_};
   const std::string clear = R"({"pin":123456789,"servers":{"support":{"endpoint":"https://rs.test"}}})";
 

@@ -4,10 +4,12 @@
 #include "client/backend/backend_responses.h"
 #include "client/backend/support_records.h"
 #include "client/control/config/main_config.h"
-#include "client/control/config/secret_mask.h"
 #include "client/logging/logging.h"
+#include "platform/log/secret_mask.h"
 
 namespace orvanta {
+
+using platform::maskSecret;
 
 namespace {
 

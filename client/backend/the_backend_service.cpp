@@ -6,12 +6,14 @@
 #include "client/backend/backend_responses.h"
 #include "client/backend/session_discovery.h"
 #include "client/control/config/main_config.h"
-#include "client/control/config/secret_mask.h"
 #include "client/framework/crypto/request_signature.h"
 #include "client/framework/system/build_info.h"
 #include "client/logging/logging.h"
+#include "platform/log/secret_mask.h"
 
 namespace orvanta {
+
+using platform::maskSecret;
 
 namespace {
 
