@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/backend/backend_service.h"
+#include "client/backend/fake_backend_service.h"
 #include "client/collaboration/enhanced_logging_service.h"
 #include "client/collaboration/laser_pointer_service.h"
 #include "client/control/ipc/inter_process_communication_service.h"
@@ -102,13 +102,26 @@ class RecordingCommunication final : public Recording<CommunicationService> {
   std::shared_ptr<Channel> channel(std::string_view) const override { return nullptr; }
 };
 
+class RecordingBackend final : public FakeBackendService, public ServiceLifetime {
+ public:
+  RecordingBackend(std::string name, Journal& journal) : name_(std::move(name)), journal_(journal) {
+    journal_.add("create " + name_);
+  }
+  void initialize() override { journal_.add("initialize " + name_); }
+  void dispose() override { journal_.add("dispose " + name_); }
+
+ private:
+  std::string name_;
+  Journal& journal_;
+};
+
 // The socket service keeps the default steps, which only log.
 class DefaultStepsSocket final : public ServiceBase, public SocketService, public ServiceLifetime {};
 
 struct Registry {
   Journal journal;
   std::shared_ptr<DefaultStepsSocket> socket;
-  std::shared_ptr<Recording<BackendService>> backend;
+  std::shared_ptr<RecordingBackend> backend;
   std::vector<std::shared_ptr<Service>> services;
   std::shared_ptr<TheServices> registry;
 
@@ -123,7 +136,7 @@ struct Registry {
     factories.slot<TransportServices>() = [this] {
       journal.add("create transport");
       socket = std::make_shared<DefaultStepsSocket>();
-      backend = std::make_shared<Recording<BackendService>>("backend", journal);
+      backend = std::make_shared<RecordingBackend>("backend", journal);
       services.push_back(socket);
       services.push_back(backend);
       return ServiceEntry<TransportServices>::of(std::make_shared<TheTransportServices>(socket, backend));

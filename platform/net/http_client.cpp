@@ -80,7 +80,8 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
     auto& impl = NetworkThread::shared().impl();
     const auto& tls = request_.connection.tls;
     const bool ownTlsDecision =
-        url.scheme() == "https" && (tls.serverCertificateCheck || !tls.verifyPeer || tls.clientCertificate);
+        url.scheme() == "https" && (tls.serverCertificateCheck || !tls.verifyPeer || tls.clientCertificate ||
+                                    !tls.extraTrustAnchorsPem.empty());
     QNetworkAccessManager* manager = nullptr;
     if (ownTlsDecision) {
       if (dedicatedManager_)
@@ -111,6 +112,33 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
             platform::log(LogLevel::warning, "Network", "TLS error: " + toStdString(error.errorString()));
         });
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, self, reply] { onFinished(reply); });
+    QTimer* idleTimer = nullptr;
+    if (request_.idleTimeout.count() > 0) {
+      idleTimer = new QTimer(reply);
+      idleTimer->setSingleShot(true);
+      QObject::connect(idleTimer, &QTimer::timeout, reply, [this, self, reply] {
+        timedOut_ = true;
+        reply->abort();
+      });
+      idleTimer->start(static_cast<int>(request_.idleTimeout.count()));
+    }
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                     [this, self, idleTimer](qint64 sent, qint64 total) {
+                       if (idleTimer)
+                         idleTimer->start();
+                       // Qt ends an upload with a (0, 0) that means nothing more to send, not a new count.
+                       if (sent == 0 && total == 0)
+                         return;
+                       if (request_.uploadProgress && !cancelled_ && !finished_)
+                         request_.uploadProgress(sent, total);
+                     });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [this, self, idleTimer](qint64 received, qint64 total) {
+                       if (idleTimer)
+                         idleTimer->start();
+                       if (request_.downloadProgress && !cancelled_ && !finished_)
+                         request_.downloadProgress(received, total);
+                     });
 
     if (request_.timeout.count() > 0) {
       timer_ = new QTimer(reply);

@@ -70,6 +70,9 @@ struct TlsOptions {
   // Chain and host-name verification against the system's trust store. Turned off only where the certificate
   // check below is the whole trust decision (pinning of a certificate the system does not trust).
   bool verifyPeer = true;
+  // Certificates (PEM, one or more each) trusted as roots in addition to the system's store, for servers whose
+  // chain ends in a private authority.
+  std::vector<std::string> extraTrustAnchorsPem;
   ServerCertificateCheck serverCertificateCheck;
   std::optional<ClientCertificate> clientCertificate;
 };
@@ -81,13 +84,20 @@ struct ConnectionOptions {
   TlsOptions tls;
 };
 
+// Bytes moved so far and the total expected (-1 or 0 when unknown). Called on the network thread.
+using HttpProgress = std::function<void(int64_t done, int64_t total)>;
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
   HttpHeaders headers;
   std::string body;
   std::chrono::milliseconds timeout{30000};  // whole request; zero or less: no limit
+  // Longest wait without a byte moving either way (long transfers); zero or less: no such limit.
+  std::chrono::milliseconds idleTimeout{0};
   ConnectionOptions connection;
+  HttpProgress uploadProgress;    // request body sent
+  HttpProgress downloadProgress;  // response body received
 };
 
 enum class HttpError {

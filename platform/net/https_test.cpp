@@ -1,6 +1,7 @@
 // TLS hooks of the HTTP layer against the peer's TLS server: the certificate check runs before any request
 // byte and can refuse the server; a client certificate reaches the server.
 
+#include <atomic>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,40 @@ TEST_F(HttpsTest, UntrustedServerFailsWhenPeerVerificationIsOn) {
   const auto response = send(request);
   EXPECT_FALSE(response.ok());
   EXPECT_EQ(response.status, 0);
+}
+
+TEST_F(HttpsTest, ExtraTrustAnchorLetsTheSystemCheckAcceptAPrivateServer) {
+  auto request = tlsGet("/client-cert");
+  request.connection.tls.verifyPeer = true;
+  request.connection.tls.extraTrustAnchorsPem = {orvanta::test::readFile(*certificates_ + "/server.pem")};
+  const auto response = send(request);
+  ASSERT_TRUE(response.ok()) << response.errorText;
+  EXPECT_EQ(response.status, 200);
+
+  // Another authority does not vouch for this server; a text that is no certificate ends the request.
+  request.connection.tls.extraTrustAnchorsPem = {orvanta::test::readFile(*certificates_ + "/client.pem")};
+  EXPECT_FALSE(send(request).ok());
+  request.connection.tls.extraTrustAnchorsPem = {"not a certificate"};
+  EXPECT_EQ(send(request).error, HttpError::tlsError);
+}
+
+TEST_F(HttpsTest, ProgressOfTheBodySentAndReceived) {
+  auto request = tlsGet("/any/upload");
+  request.method = "POST";
+  request.body = std::string(300000, 'x');
+  std::atomic<int64_t> sent{0};
+  std::atomic<int64_t> sentTotal{0};
+  std::atomic<int64_t> received{0};
+  request.uploadProgress = [&](int64_t done, int64_t total) {
+    sent = done;
+    sentTotal = total;
+  };
+  request.downloadProgress = [&](int64_t done, int64_t) { received = done; };
+  const auto response = send(request);
+  ASSERT_TRUE(response.ok()) << response.errorText;
+  EXPECT_EQ(sent.load(), 300000);
+  EXPECT_EQ(sentTotal.load(), 300000);
+  EXPECT_EQ(received.load(), static_cast<int64_t>(response.body.size()));
 }
 
 TEST_F(HttpsTest, ClientCertificateReachesTheServer) {

@@ -38,6 +38,14 @@ QNetworkProxy toQNetworkProxy(const ProxySettings& proxy) {
 bool makeSslConfiguration(const TlsOptions& tls, QSslConfiguration& configuration, std::string& error) {
   configuration = QSslConfiguration::defaultConfiguration();
   configuration.setPeerVerifyMode(tls.verifyPeer ? QSslSocket::VerifyPeer : QSslSocket::QueryPeer);
+  for (const auto& pem : tls.extraTrustAnchorsPem) {
+    const auto anchors = QSslCertificate::fromData(QByteArray::fromStdString(pem), QSsl::Pem);
+    if (anchors.isEmpty()) {
+      error = "extra trust anchor is not a PEM certificate";
+      return false;
+    }
+    configuration.addCaCertificates(anchors);
+  }
   if (tls.clientCertificate) {
     const auto& pem = *tls.clientCertificate;
     QSslCertificate certificate(QByteArray::fromStdString(pem.certificatePem), QSsl::Pem);

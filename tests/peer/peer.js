@@ -3,6 +3,7 @@
 // that demands Basic credentials. Started by the integration tests on loopback ports:
 //
 //   node peer.js [--port N] [--proxy-port N] [--ping-interval MS] [--ping-timeout MS] [--tls-dir DIR]
+//                [options of the route modules]
 //
 // Port 0 (the default) picks a free port. With --tls-dir (holding server.pem and server-key.pem) a third server
 // speaks Socket.IO over TLS and asks for an optional client certificate. When all servers listen, one JSON line
@@ -16,8 +17,8 @@ const https = require('https');
 const net = require('net');
 const path = require('path');
 const { Server } = require('socket.io');
-// Route sets kept in files of their own; each exports handle(req, res) -> true when it answered.
-const routeModules = [require('./update_routes')];
+// Route sets kept in files of their own; each exports handle(req, res, {tls}) -> true when it answered.
+const routeModules = [require('./update_routes'), require('./routes/backend')];
 
 function textOption(name, fallback) {
   const index = process.argv.indexOf(name);
@@ -44,8 +45,9 @@ const tlsSeen = { requests: 0, upgrades: 0 };
 
 // Requests that no Socket.IO server takes.
 function otherRequests(req, res) {
+  const info = { tls: Boolean(req.socket.encrypted) };
   for (const routes of routeModules) {
-    if (routes.handle(req, res)) return;
+    if (routes.handle(req, res, info)) return;
   }
   if (req.url === '/tls-stats') {
     res.end(JSON.stringify(tlsSeen));

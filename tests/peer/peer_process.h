@@ -31,6 +31,7 @@ class PeerProcess final {
     int pingIntervalMs = 25000;
     int pingTimeoutMs = 20000;
     std::string tlsDir;  // folder with server.pem and server-key.pem: also start the TLS server
+    std::vector<std::string> extraArguments;  // passed on to peer.js as they are (options of its route files)
   };
 
   PeerProcess() = default;
@@ -54,6 +55,7 @@ class PeerProcess final {
       args.push_back("--tls-dir");
       args.push_back(options.tlsDir);
     }
+    args.insert(args.end(), options.extraArguments.begin(), options.extraArguments.end());
     int in[2];
     int out[2];
     if (pipe2(in, O_CLOEXEC) != 0)

@@ -7,7 +7,8 @@
 #include <optional>
 
 #include "base/thread_dispatch_queue.h"
-#include "client/backend/placeholder_backend_service.h"
+#include "client/backend/http/core_request_http_service.h"
+#include "client/backend/the_backend_service.h"
 #include "client/collaboration/placeholder_enhanced_logging_service.h"
 #include "client/collaboration/placeholder_laser_pointer_service.h"
 #include "client/control/app/the_controller_factory.h"
@@ -15,6 +16,7 @@
 #include "client/filetransfer/placeholder_file_transfer_service.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "client/framework/registry/the_data_model_service.h"
+#include "client/framework/storage/client_configuration.h"
 #include "client/framework/storage/the_storage_service.h"
 #include "client/media/placeholder_media_service.h"
 #include "client/transport/placeholder_communication_service.h"
@@ -46,6 +48,13 @@ std::shared_ptr<InterProcessCommunicationService> makeInterProcessCommunicationS
       InterProcessSenderCheck::forClient(installedAgentExecutable()), "Orvanta");
 }
 
+// The back end over the request core, with the pins and trust anchors of the client configuration.
+std::shared_ptr<BackendService> makeBackendService() {
+  auto core = std::make_shared<CoreRequestHTTPService>(
+      CoreRequestHTTPService::optionsFrom(ClientConfiguration::shared()));
+  return std::make_shared<TheBackendService>(std::move(core));
+}
+
 }  // namespace
 
 ServiceFactories coreServiceFactories() {
@@ -56,7 +65,7 @@ ServiceFactories coreServiceFactories() {
   };
   factories.slot<TransportServices>() = [] {
     return ServiceEntry<TransportServices>::of(std::make_shared<TheTransportServices>(
-        std::make_shared<PlaceholderSocketService>(), std::make_shared<PlaceholderBackendService>()));
+        std::make_shared<PlaceholderSocketService>(), makeBackendService()));
   };
   factories.slot<CommunicationService>() = [] {
     return ServiceEntry<CommunicationService>::of(std::make_shared<PlaceholderCommunicationService>());

@@ -53,6 +53,8 @@ class CommandLineArguments final {
   std::optional<std::int64_t> intValue(std::string_view key) const;
   // Whether an option `key` is present, or one argument equals `key` exactly (flags and verbs).
   bool hasArgument(std::string_view key) const;
+  // Every argument as given, element 0 first.
+  const std::vector<std::string>& arguments() const { return arguments_; }
 
   std::optional<std::string> serverId() const;           // server_id
   std::optional<std::string> serverTag() const;          // server_tag

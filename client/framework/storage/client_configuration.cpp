@@ -114,6 +114,8 @@ ClientConfiguration ClientConfiguration::load(const std::filesystem::path& file)
       {"EdgeAPIBaseURL", &ClientConfiguration::edgeAPIBaseURL},
       {"LiveAPIBaseURL", &ClientConfiguration::liveAPIBaseURL},
       {"LiveEdgeAPIBaseURL", &ClientConfiguration::liveEdgeAPIBaseURL},
+      {"PinnedKeyDigests", &ClientConfiguration::pinnedKeyDigests},
+      {"ExtraTrustAnchorsPEM", &ClientConfiguration::extraTrustAnchorsPem},
   };
   for (const auto& [key, field] : addresses) {
     auto value = object.find(key);

@@ -14,7 +14,8 @@ namespace orvanta {
 //     "LiveAPIBaseURL": "...", "LiveEdgeAPIBaseURL": "...",
 //     "signatureKeyPiece1": "<32 hex digits>", "signatureKeyPiece2": "<32 hex digits>", "UsedInTarsel": true,
 //     "CrashReportDSN": "https://<key>@<host>/<project>", "UpdateFeedURL": "https://...",
-//     "UpdatePublicEDKey": "<Base64 of the 32-byte Ed25519 public key>" }
+//     "UpdatePublicEDKey": "<Base64 of the 32-byte Ed25519 public key>",
+//     "PinnedKeyDigests": "<64 hex>,<64 hex>", "ExtraTrustAnchorsPEM": "-----BEGIN CERTIFICATE-----\n..." }
 struct ClientConfiguration final {
   struct KeyPieces {
     std::string first;
@@ -30,6 +31,11 @@ struct ClientConfiguration final {
 
   // Both pieces, each exactly 32 hex digits; otherwise nothing.
   std::optional<KeyPieces> signatureKeyPieces;
+  // The allowed back-end server keys: SHA-256 digests of their RSA moduli, 64 upper-case hex characters each,
+  // comma-separated ("PinnedKeyDigests"). Absent: nothing is pinned.
+  std::optional<std::string> pinnedKeyDigests;
+  // Root certificates (PEM) trusted for the back end besides the system's ("ExtraTrustAnchorsPEM").
+  std::optional<std::string> extraTrustAnchorsPem;
   // Marks the copy of the client that is installed with the agent.
   bool usedInTarsel = false;
   // Each present only when the file holds a non-empty text under its key.

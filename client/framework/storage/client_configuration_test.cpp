@@ -70,6 +70,16 @@ TEST_F(ClientConfigurationTest, ReadsCrashAndUpdateSettingsOnlyAsNonEmptyTexts) 
   EXPECT_EQ(configuration.updatePublicKey, "a2V5");
 }
 
+TEST_F(ClientConfigurationTest, ReadsPinnedDigestsAndTrustAnchors) {
+  write(R"({"PinnedKeyDigests":"AB,CD","ExtraTrustAnchorsPEM":"-----BEGIN CERTIFICATE-----\nx"})");
+  auto configuration = ClientConfiguration::load(file_);
+  EXPECT_EQ(configuration.pinnedKeyDigests, "AB,CD");
+  EXPECT_EQ(configuration.extraTrustAnchorsPem, "-----BEGIN CERTIFICATE-----\nx");
+
+  write(R"({"PinnedKeyDigests":["AB"]})");
+  EXPECT_FALSE(ClientConfiguration::load(file_).pinnedKeyDigests);
+}
+
 TEST_F(ClientConfigurationTest, UnusableFilesGiveNoKeysAndSayWhy) {
   struct Case {
     const char* name;
