@@ -248,7 +248,7 @@ void SocketIoCore::onEngineOpened() {
   packet.type = SocketIoPacketType::connect;
   packet.nsp = options_.nsp;
   packet.data = auth_;
-  sendPacket(packet);
+  sendPacket(std::move(packet));
 }
 
 void SocketIoCore::onEngineClosed(const std::string& reason, bool abrupt) {
@@ -347,7 +347,7 @@ void SocketIoCore::disconnect() {
     SocketIoPacket packet;
     packet.type = SocketIoPacketType::disconnect;
     packet.nsp = options_.nsp;
-    sendPacket(packet);
+    sendPacket(std::move(packet));
   }
   dropEngine();
   failPendingAcks();
@@ -393,10 +393,10 @@ void SocketIoCore::failPendingAcks() {
   }
 }
 
-bool SocketIoCore::sendPacket(const SocketIoPacket& packet) {
+bool SocketIoCore::sendPacket(SocketIoPacket packet) {
   if (!engine_ || !engine_->isOpen())
     return false;
-  auto encoded = encodeSocketIoPacket(packet);
+  auto encoded = encodeSocketIoPacket(std::move(packet));
   engine_->send(std::move(encoded.text));
   for (auto& attachment : encoded.attachments)
     engine_->sendBinary(std::move(attachment));
@@ -551,7 +551,7 @@ void SocketIoCore::sendAck(int64_t id, Json items) {
   packet.nsp = options_.nsp;
   packet.id = id;
   packet.data = std::move(items);
-  sendPacket(packet);
+  sendPacket(std::move(packet));
 }
 
 void SocketIoCore::handleAck(SocketIoPacket packet) {
@@ -623,7 +623,7 @@ void SocketIoCore::sendEvent(std::string event,
   }
   items.insert(items.begin(), Json(std::move(event)));
   packet.data = std::move(items);
-  report(sendPacket(packet));
+  report(sendPacket(std::move(packet)));
 }
 
 }  // namespace platform::socketio

@@ -92,7 +92,7 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
   void handleEvent(SocketIoPacket packet);
   void handleAck(SocketIoPacket packet);
   // False when there was no open engine to take the packet.
-  bool sendPacket(const SocketIoPacket& packet);
+  bool sendPacket(SocketIoPacket packet);
   void sendAck(int64_t id, Json items);
 
   void startReconnect(const std::string& reason);
