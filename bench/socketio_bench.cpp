@@ -61,20 +61,49 @@ bool ackOnce(SocketIoClient& client, const std::string& event, Json items) {
   return future.get();
 }
 
-bool runOurs(SocketIoClient& client, Run& run) {
+// Acknowledged round trips one after the other, each emitted from the previous one's callback on the handler
+// queue, as application code on that queue chains requests (and as the npm client's await loop continues
+// on its own event loop). A round trip's latency runs from the emit to its callback.
+struct AckChain {
+  SocketIoClient* client = nullptr;
+  int left = 0;
+  Clock::time_point sent;
+  std::vector<double> latencies;
+  std::promise<bool> done;
+
+  void next() {
+    if (left-- == 0) {
+      done.set_value(true);
+      return;
+    }
+    sent = Clock::now();
+    client->emitWithAck(
+        "bench-ack", Json::array(), std::chrono::seconds(30), [this](const SocketAckResult& result) {
+          latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+          if (!result.answered()) {
+            done.set_value(false);
+            return;
+          }
+          next();
+        });
+  }
+};
+
+bool runOurs(SocketIoClient& client, orvanta::ThreadDispatchQueue& queue, Run& run) {
   for (int i = 0; i < kWarmUpRoundTrips; ++i)
     if (!ackOnce(client, "bench-ack", Json::array()))
       return false;
-  std::vector<double> latencies;
-  latencies.reserve(kRoundTrips);
+  AckChain chain;
+  chain.client = &client;
+  chain.left = kRoundTrips;
+  chain.latencies.reserve(kRoundTrips);
+  auto finished = chain.done.get_future();
   const auto start = Clock::now();
-  for (int i = 0; i < kRoundTrips; ++i) {
-    const auto sent = Clock::now();
-    if (!ackOnce(client, "bench-ack", Json::array()))
-      return false;
-    latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
-  }
+  queue.async([&chain] { chain.next(); });
+  if (!finished.get())
+    return false;
   run.roundTripsPerSecond = kRoundTrips / std::chrono::duration<double>(Clock::now() - start).count();
+  auto& latencies = chain.latencies;
   std::sort(latencies.begin(), latencies.end());
   run.medianMicros = percentile(latencies, 0.5);
   run.p99Micros = percentile(latencies, 0.99);
@@ -175,7 +204,7 @@ int main(int argc, char** argv) {
   std::vector<Run> theirs;
   bool yardstick = true;
   for (int r = 0; r < runs; ++r) {
-    if (!runOurs(*client, ours[static_cast<size_t>(r)])) {
+    if (!runOurs(*client, queue, ours[static_cast<size_t>(r)])) {
       std::fprintf(stderr, "run %d: an acknowledgement did not come\n", r + 1);
       return 1;
     }
