@@ -6,6 +6,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,7 +38,16 @@ struct Run {
   double medianMicros = 0;
   double p99Micros = 0;
   std::map<size_t, double> megabytesPerSecond;
+  // CPU time the client process spent per megabyte sent (all its threads): the client's own cost, which
+  // the throughput hides once the peer is the slower side.
+  std::map<size_t, double> cpuMicrosPerMegabyte;
 };
+
+double processCpuMicros() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
 
 double median(std::vector<double> values) {
   if (values.empty())
@@ -114,6 +124,7 @@ bool runOurs(SocketIoClient& client, orvanta::ThreadDispatchQueue& queue, Run& r
     if (!ackOnce(client, "bench-bin", Json::array({payload})))  // warm-up
       return false;
     const auto begin = Clock::now();
+    const double cpuBegin = processCpuMicros();
     for (size_t i = 0; i + 1 < events; ++i)
       client.emit("bench-bin", Json::array({payload}));
     // The last one waits: the server has then taken them all.
@@ -121,6 +132,8 @@ bool runOurs(SocketIoClient& client, orvanta::ThreadDispatchQueue& queue, Run& r
       return false;
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     run.megabytesPerSecond[size] = static_cast<double>(events * size) / 1e6 / seconds;
+    run.cpuMicrosPerMegabyte[size] =
+        (processCpuMicros() - cpuBegin) / (static_cast<double>(events * size) / 1e6);
   }
   return true;
 }
@@ -152,8 +165,10 @@ bool runYardstick(const std::string& url, Run& run) {
     } else if (kind == "bin") {
       size_t size = 0;
       double rate = 0;
-      lines >> size >> rate;
+      double cpu = 0;
+      lines >> size >> rate >> cpu;
       run.megabytesPerSecond[size] = rate;
+      run.cpuMicrosPerMegabyte[size] = cpu;
       ++figures;
     }
   }
@@ -244,6 +259,11 @@ int main(int argc, char** argv) {
       return found == r.megabytesPerSecond.end() ? 0.0 : found->second;
     };
     printPair(what.c_str(), "MB/s", medianOf(ours, rate), medianOf(theirs, rate), yardstick, false);
+    auto cpu = [size](const Run& r) {
+      auto found = r.cpuMicrosPerMegabyte.find(size);
+      return found == r.cpuMicrosPerMegabyte.end() ? 0.0 : found->second;
+    };
+    printPair("  client CPU per MB sent", "us", medianOf(ours, cpu), medianOf(theirs, cpu), yardstick, true);
   }
   return 0;
 }

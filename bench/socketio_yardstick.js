@@ -2,7 +2,7 @@
 // Yardstick for socketio_bench: the npm socket.io-client over WebSocket against the same peer, one run.
 //   node socketio_yardstick.js <url> <round trips> <binary bytes per size> <size> [<size> ...]
 // Prints one line per figure, read by socketio_bench:
-//   "ack <round trips/s> <median latency us> <p99 latency us>" and "bin <size> <MB/s>".
+//   "ack <round trips/s> <median latency us> <p99 latency us>" and "bin <size> <MB/s> <CPU us per MB>".
 const { io } = require('socket.io-client');
 
 const [url, roundTrips, bytesPerSize, ...sizes] = process.argv.slice(2);
@@ -34,10 +34,13 @@ socket.on('connect', async () => {
     const events = Math.max(2, Math.floor(Number(bytesPerSize) / size));
     await ack('bench-bin', payload);  // warm-up
     start = process.hrtime.bigint();
+    const cpu = process.cpuUsage();
     for (let i = 0; i < events - 1; i++) socket.emit('bench-bin', payload);
     await ack('bench-bin', payload);  // the last one waits: the server has then taken them all
     seconds = Number(process.hrtime.bigint() - start) / 1e9;
-    console.log(`bin ${size} ${(events * size) / 1e6 / seconds}`);
+    const used = process.cpuUsage(cpu);
+    const megabytes = (events * size) / 1e6;
+    console.log(`bin ${size} ${megabytes / seconds} ${(used.user + used.system) / megabytes}`);
   }
   socket.close();
   process.exit(0);
