@@ -1,10 +1,14 @@
 // Prints how many log calls per second the application logger takes from 1 and from 8 threads with a file
 // output attached (flushed every 5 s, as in the client), and the same for spdlog's asynchronous file logger.
-// "calls/s" counts the callers' time only; "end to end" also waits until every line is in the file.
+// "calls/s" counts the callers' time only; "end to end" also waits until every line is in the file. Each
+// figure is the median of repeated runs (the first argument, 5 by default), the two loggers taking turns;
+// a ratio line follows each pair.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -75,21 +79,53 @@ Figures benchSpdlog(const fs::path& file, int threads) {
   return {caller, std::chrono::duration<double>(Clock::now() - start).count()};
 }
 
-void print(const char* name, int threads, Figures figures) {
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Rates {
+  double caller = 0;
+  double endToEnd = 0;
+};
+
+Rates medianRates(const std::vector<Figures>& runs) {
+  std::vector<double> caller;
+  std::vector<double> endToEnd;
+  for (const auto& figures : runs) {
+    caller.push_back(kCallsTotal / figures.callerSeconds);
+    endToEnd.push_back(kCallsTotal / figures.endToEndSeconds);
+  }
+  return {median(caller), median(endToEnd)};
+}
+
+void print(const char* name, int threads, Rates rates) {
   std::printf("%-28s %d thread%s  %12.0f calls/s  %12.0f calls/s end to end\n", name, threads,
-              threads == 1 ? " " : "s", kCallsTotal / figures.callerSeconds,
-              kCallsTotal / figures.endToEndSeconds);
+              threads == 1 ? " " : "s", rates.caller, rates.endToEnd);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   fs::path folder = fs::temp_directory_path() / ("orvanta-logger-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder);
-  std::printf("%d log calls per run\n", kCallsTotal);
+  std::printf("%d log calls per run, median of %d runs\n", kCallsTotal, runs);
   for (int threads : {1, 8}) {
-    print("ApplicationLogger + file", threads, benchOrvanta(folder / "orvanta.log", threads));
-    print("spdlog async file", threads, benchSpdlog(folder / "spdlog.log", threads));
+    std::vector<Figures> ours;
+    std::vector<Figures> theirs;
+    for (int r = 0; r < runs; ++r) {
+      ours.push_back(benchOrvanta(folder / "orvanta.log", threads));
+      theirs.push_back(benchSpdlog(folder / "spdlog.log", threads));
+    }
+    const Rates a = medianRates(ours);
+    const Rates b = medianRates(theirs);
+    print("ApplicationLogger + file", threads, a);
+    print("spdlog async file", threads, b);
+    std::printf("%-28s %d thread%s  ratio %.2f             ratio %.2f end to end\n",
+                "ApplicationLogger/spdlog", threads, threads == 1 ? " " : "s", a.caller / b.caller,
+                a.endToEnd / b.endToEnd);
   }
   fs::remove_all(folder);
   return 0;

@@ -1,13 +1,20 @@
-// Round trips per second (emit with acknowledgement) and megabytes per second of binary events through the
-// WebSocket transport of our Socket.IO client, against the Node test peer; then the npm socket.io-client
-// doing the same against the same peer, as the yardstick. Prints figures; asserts nothing.
+// Acknowledged round trips (rate, median and 99th-percentile latency) and megabytes per second of binary
+// events of the sizes screen tiles use, through the WebSocket transport of our Socket.IO client against the
+// Node test peer; in each run the npm socket.io-client (bench/socketio_yardstick.js) then does the same
+// against the same peer. Every figure is the median of the runs (the first argument, 5 by default); a ratio
+// line follows each pair. Prints figures; asserts nothing.
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
-#include <mutex>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,8 +28,40 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kRoundTrips = 2000;
-constexpr int kBinaryEvents = 200;
-constexpr size_t kBinarySize = 256 * 1024;
+constexpr int kWarmUpRoundTrips = 200;
+constexpr size_t kBinaryBytesPerSize = 32 * 1024 * 1024;
+const std::vector<size_t> kSizes = {16 * 1024, 256 * 1024, 1024 * 1024};
+
+// One run's figures, ours or the yardstick's.
+struct Run {
+  double roundTripsPerSecond = 0;
+  double medianMicros = 0;
+  double p99Micros = 0;
+  std::map<size_t, double> megabytesPerSecond;
+  // CPU time the client process spent per megabyte sent (all its threads): the client's own cost, which
+  // the throughput hides once the peer is the slower side.
+  std::map<size_t, double> cpuMicrosPerMegabyte;
+};
+
+double processCpuMicros() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty())
+    return 0;
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double percentile(const std::vector<double>& sorted, double fraction) {
+  const auto at =
+      std::min(sorted.size() - 1, static_cast<size_t>(fraction * static_cast<double>(sorted.size())));
+  return sorted[at];
+}
 
 bool ackOnce(SocketIoClient& client, const std::string& event, Json items) {
   std::promise<bool> done;
@@ -32,9 +71,130 @@ bool ackOnce(SocketIoClient& client, const std::string& event, Json items) {
   return future.get();
 }
 
+// Acknowledged round trips one after the other, each emitted from the previous one's callback on the handler
+// queue, as application code on that queue chains requests (and as the npm client's await loop continues
+// on its own event loop). A round trip's latency runs from the emit to its callback.
+struct AckChain {
+  SocketIoClient* client = nullptr;
+  int left = 0;
+  Clock::time_point sent;
+  std::vector<double> latencies;
+  std::promise<bool> done;
+
+  void next() {
+    if (left-- == 0) {
+      done.set_value(true);
+      return;
+    }
+    sent = Clock::now();
+    client->emitWithAck(
+        "bench-ack", Json::array(), std::chrono::seconds(30), [this](const SocketAckResult& result) {
+          latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+          if (!result.answered()) {
+            done.set_value(false);
+            return;
+          }
+          next();
+        });
+  }
+};
+
+bool runOurs(SocketIoClient& client, orvanta::ThreadDispatchQueue& queue, Run& run) {
+  for (int i = 0; i < kWarmUpRoundTrips; ++i)
+    if (!ackOnce(client, "bench-ack", Json::array()))
+      return false;
+  AckChain chain;
+  chain.client = &client;
+  chain.left = kRoundTrips;
+  chain.latencies.reserve(kRoundTrips);
+  auto finished = chain.done.get_future();
+  const auto start = Clock::now();
+  queue.async([&chain] { chain.next(); });
+  if (!finished.get())
+    return false;
+  run.roundTripsPerSecond = kRoundTrips / std::chrono::duration<double>(Clock::now() - start).count();
+  auto& latencies = chain.latencies;
+  std::sort(latencies.begin(), latencies.end());
+  run.medianMicros = percentile(latencies, 0.5);
+  run.p99Micros = percentile(latencies, 0.99);
+
+  for (size_t size : kSizes) {
+    const Json payload = Json::binary(Bytes(size, 7));
+    const size_t events = std::max<size_t>(2, kBinaryBytesPerSize / size);
+    if (!ackOnce(client, "bench-bin", Json::array({payload})))  // warm-up
+      return false;
+    const auto begin = Clock::now();
+    const double cpuBegin = processCpuMicros();
+    for (size_t i = 0; i + 1 < events; ++i)
+      client.emit("bench-bin", Json::array({payload}));
+    // The last one waits: the server has then taken them all.
+    if (!ackOnce(client, "bench-bin", Json::array({payload})))
+      return false;
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    run.megabytesPerSecond[size] = static_cast<double>(events * size) / 1e6 / seconds;
+    run.cpuMicrosPerMegabyte[size] =
+        (processCpuMicros() - cpuBegin) / (static_cast<double>(events * size) / 1e6);
+  }
+  return true;
+}
+
+// Runs the yardstick once; false when node or socket.io-client is missing or the run failed.
+bool runYardstick(const std::string& url, Run& run) {
+  std::string command = "node '" + std::string(ORVANTA_SOURCE_DIR) + "/bench/socketio_yardstick.js' '" + url +
+                        "' " + std::to_string(kRoundTrips) + " " + std::to_string(kBinaryBytesPerSize);
+  for (size_t size : kSizes)
+    command += " " + std::to_string(size);
+  command += " 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe)
+    return false;
+  std::string output;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof(buffer), pipe))
+    output += buffer;
+  const int status = ::pclose(pipe);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return false;
+  std::istringstream lines(output);
+  std::string kind;
+  size_t figures = 0;
+  while (lines >> kind) {
+    if (kind == "ack") {
+      lines >> run.roundTripsPerSecond >> run.medianMicros >> run.p99Micros;
+      ++figures;
+    } else if (kind == "bin") {
+      size_t size = 0;
+      double rate = 0;
+      double cpu = 0;
+      lines >> size >> rate >> cpu;
+      run.megabytesPerSecond[size] = rate;
+      run.cpuMicrosPerMegabyte[size] = cpu;
+      ++figures;
+    }
+  }
+  return figures == 1 + kSizes.size();
+}
+
+void printPair(const char* what,
+               const char* unit,
+               double ours,
+               double theirs,
+               bool measured,
+               bool lowerIsBetter) {
+  std::printf("  %-28s orvanta %10.1f %-13s", what, ours, unit);
+  if (!measured) {
+    std::printf("  npm: not measured\n");
+    return;
+  }
+  std::printf("  npm %10.1f %s\n", theirs, unit);
+  const double ratio = theirs > 0 ? ours / theirs : 0;
+  std::printf("  %-28s ratio orvanta/npm %.2f%s\n", "", ratio, lowerIsBetter ? " (lower is better)" : "");
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   orvanta::test::PeerProcess peer;
   if (!peer.start({})) {
     std::fprintf(stderr, "the Node test peer did not start\n");
@@ -54,42 +214,56 @@ int main() {
     return 1;
   }
 
-  auto start = Clock::now();
-  for (int i = 0; i < kRoundTrips; ++i)
-    if (!ackOnce(*client, "bench-ack", Json::array())) {
-      std::fprintf(stderr, "round trip %d got no ack\n", i);
+  // Ours and the yardstick take turns, so that load on a shared machine hits both alike.
+  std::vector<Run> ours(static_cast<size_t>(runs));
+  std::vector<Run> theirs;
+  bool yardstick = true;
+  for (int r = 0; r < runs; ++r) {
+    if (!runOurs(*client, queue, ours[static_cast<size_t>(r)])) {
+      std::fprintf(stderr, "run %d: an acknowledgement did not come\n", r + 1);
       return 1;
     }
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("orvanta socketio: %.0f round trips/s\n", kRoundTrips / seconds);
-
-  const Json payload = Json::binary(Bytes(kBinarySize, 7));
-  start = Clock::now();
-  for (int i = 0; i < kBinaryEvents - 1; ++i)
-    client->emit("bench-bin", Json::array({payload}));
-  ackOnce(*client, "bench-bin", Json::array({payload}));
-  seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("orvanta socketio: %.1f MB/s binary\n", kBinaryEvents * kBinarySize / 1e6 / seconds);
-  std::fflush(stdout);
+    if (yardstick) {
+      Run run;
+      yardstick = runYardstick(peer.url(), run);
+      if (yardstick)
+        theirs.push_back(run);
+    }
+    std::fprintf(stderr, "run %d of %d done\n", r + 1, runs);
+  }
   client.reset();
 
-  // The yardstick resolves socket.io-client from bench/node_modules, next to its script.
-  const std::string script = std::string(ORVANTA_SOURCE_DIR) + "/bench/socketio_yardstick.js";
-  std::vector<std::string> args = {"node",
-                                   script,
-                                   peer.url(),
-                                   std::to_string(kRoundTrips),
-                                   std::to_string(kBinaryEvents),
-                                   std::to_string(kBinarySize)};
-  std::vector<char*> argv;
-  for (auto& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int status = 1;
-  if (posix_spawnp(&pid, "node", nullptr, nullptr, argv.data(), environ) == 0)
-    waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  auto medianOf = [](const std::vector<Run>& all, auto field) {
+    std::vector<double> values;
+    for (const auto& run : all)
+      values.push_back(field(run));
+    return median(values);
+  };
+  std::printf(
+      "Socket.IO over WebSocket, median of %d runs; %d acknowledged round trips and %zu MiB of binary "
+      "events per size in each run\n",
+      runs, kRoundTrips, kBinaryBytesPerSize / (1024 * 1024));
+  if (!yardstick)
     std::printf("npm socket.io-client: not measured (npm ci in bench/ installs it)\n");
+  printPair("acknowledged round trips", "per s",
+            medianOf(ours, [](const Run& r) { return r.roundTripsPerSecond; }),
+            medianOf(theirs, [](const Run& r) { return r.roundTripsPerSecond; }), yardstick, false);
+  printPair("round trip latency median", "us", medianOf(ours, [](const Run& r) { return r.medianMicros; }),
+            medianOf(theirs, [](const Run& r) { return r.medianMicros; }), yardstick, true);
+  printPair("round trip latency p99", "us", medianOf(ours, [](const Run& r) { return r.p99Micros; }),
+            medianOf(theirs, [](const Run& r) { return r.p99Micros; }), yardstick, true);
+  for (size_t size : kSizes) {
+    const std::string what = "binary " + std::to_string(size / 1024) + " KiB events";
+    auto rate = [size](const Run& r) {
+      auto found = r.megabytesPerSecond.find(size);
+      return found == r.megabytesPerSecond.end() ? 0.0 : found->second;
+    };
+    printPair(what.c_str(), "MB/s", medianOf(ours, rate), medianOf(theirs, rate), yardstick, false);
+    auto cpu = [size](const Run& r) {
+      auto found = r.cpuMicrosPerMegabyte.find(size);
+      return found == r.cpuMicrosPerMegabyte.end() ? 0.0 : found->second;
+    };
+    printPair("  client CPU per MB sent", "us", medianOf(ours, cpu), medianOf(theirs, cpu), yardstick, true);
+  }
   return 0;
 }

@@ -26,6 +26,8 @@ using net::toStdString;
 
 // Long-poll requests are held by the server up to the ping interval; allow that plus some slack.
 constexpr int kPollSlackMs = 10000;
+// Larger than any message this client sends (screen tiles are well below it).
+constexpr quint64 kOutgoingFrameSize = 64 * 1024 * 1024;
 
 QSslSocket* findTlsSocketChild(QWebSocket& socket) {
   return socket.findChild<QSslSocket*>();
@@ -293,6 +295,12 @@ void EngineIoConnection::send(std::string text) {
 }
 
 void EngineIoConnection::sendBinary(std::vector<uint8_t> bytes) {
+  if (state_ == State::open && websocketActive_ && webSocket_ && writeQueue_.empty()) {
+    // Straight into the frame: the socket masks a copy of its own and is done with ours when it returns.
+    webSocket_->sendBinaryMessage(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                                          static_cast<qsizetype>(bytes.size())));
+    return;
+  }
   writeQueue_.push_back({EngineIoPacketType::message, true, std::string(bytes.begin(), bytes.end())});
   flush();
 }
@@ -306,7 +314,7 @@ void EngineIoConnection::flush() {
     for (const auto& packet : writeQueue_) {
       if (packet.binary)
         webSocket_->sendBinaryMessage(
-            QByteArray(packet.data.data(), static_cast<qsizetype>(packet.data.size())));
+            QByteArray::fromRawData(packet.data.data(), static_cast<qsizetype>(packet.data.size())));
       else
         webSocket_->sendTextMessage(toQString(encodeEngineIoPacket(packet)));
     }
@@ -354,6 +362,8 @@ void EngineIoConnection::openWebSocket(bool probe) {
   const bool secure = config_.url.rfind("https", 0) == 0;
   const std::string url = baseUrl(secure ? "wss" : "ws", probe);
   auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+  // One frame per message: the peer then has no fragments to join.
+  socket->setOutgoingFrameSize(std::min<quint64>(QWebSocket::maxOutgoingFrameSize(), kOutgoingFrameSize));
   webSocketErrored_ = false;
   webSocketEnded_ = false;
   webSocket_ = socket;
@@ -476,8 +486,10 @@ void EngineIoConnection::onWebSocketText(const QString& text) {
 void EngineIoConnection::onWebSocketBinary(const QByteArray& bytes) {
   if (state_ != State::open || !websocketActive_ || probing_)
     return;
-  handlePacket(
-      {EngineIoPacketType::message, true, std::string(bytes.constData(), static_cast<size_t>(bytes.size()))});
+  // A binary frame is always a message: its bytes go up in one copy.
+  armPingTimer();
+  if (listener_.binaryMessage)
+    listener_.binaryMessage(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 void EngineIoConnection::finishUpgradeIfIdle() {

@@ -694,17 +694,22 @@ TEST_F(SocketIoClientTest, ClientDestroyedInsideItsOwnHandler) {
     std::promise<void> destroyed;
     std::atomic<int> afterwards{0};
     std::atomic<bool> gone{false};
-    client->on("echo", [&](const Json&, const SocketAckEmitter&) {
+    // The test thread still uses `client` for the second emit: the handler may not drop it before that.
+    std::promise<void> bothSent;
+    auto sent = bothSent.get_future().share();
+    client->on("echo", [&, sent](const Json&, const SocketAckEmitter&) {
       if (gone) {
         ++afterwards;
         return;
       }
+      sent.wait();
       client.reset();
       gone = true;
       destroyed.set_value();
     });
     client->emit("echo", Json::array({1}));
     client->emit("echo", Json::array({2}));
+    bothSent.set_value();
     ASSERT_EQ(destroyed.get_future().wait_for(kWait), std::future_status::ready) << ownQueue;
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(afterwards, 0) << ownQueue;

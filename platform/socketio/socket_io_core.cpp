@@ -248,7 +248,7 @@ void SocketIoCore::onEngineOpened() {
   packet.type = SocketIoPacketType::connect;
   packet.nsp = options_.nsp;
   packet.data = auth_;
-  sendPacket(packet);
+  sendPacket(std::move(packet));
 }
 
 void SocketIoCore::onEngineClosed(const std::string& reason, bool abrupt) {
@@ -347,7 +347,7 @@ void SocketIoCore::disconnect() {
     SocketIoPacket packet;
     packet.type = SocketIoPacketType::disconnect;
     packet.nsp = options_.nsp;
-    sendPacket(packet);
+    sendPacket(std::move(packet));
   }
   dropEngine();
   failPendingAcks();
@@ -378,6 +378,8 @@ void SocketIoCore::shutdown() {
     context_->deleteLater();
     context_ = nullptr;
     reconnectTimer_ = nullptr;
+    ackTimer_ = nullptr;
+    ackTimerDue_.reset();
   }
 }
 
@@ -387,16 +389,19 @@ void SocketIoCore::shutdown() {
 void SocketIoCore::failPendingAcks() {
   auto pending = std::move(pendingAcks_);
   pendingAcks_.clear();
+  ackDeadlines_.clear();
+  if (ackTimer_)
+    ackTimer_->stop();
+  ackTimerDue_.reset();
   for (auto& [id, ack] : pending) {
-    delete ack.timer;
     deliverAck(std::move(ack.callback), SocketAckResult::noAnswer(SocketAckOutcome::timedOut));
   }
 }
 
-bool SocketIoCore::sendPacket(const SocketIoPacket& packet) {
+bool SocketIoCore::sendPacket(SocketIoPacket packet) {
   if (!engine_ || !engine_->isOpen())
     return false;
-  auto encoded = encodeSocketIoPacket(packet);
+  auto encoded = encodeSocketIoPacket(std::move(packet));
   engine_->send(std::move(encoded.text));
   for (auto& attachment : encoded.attachments)
     engine_->sendBinary(std::move(attachment));
@@ -551,7 +556,7 @@ void SocketIoCore::sendAck(int64_t id, Json items) {
   packet.nsp = options_.nsp;
   packet.id = id;
   packet.data = std::move(items);
-  sendPacket(packet);
+  sendPacket(std::move(packet));
 }
 
 void SocketIoCore::handleAck(SocketIoPacket packet) {
@@ -566,8 +571,50 @@ void SocketIoCore::handleAck(SocketIoPacket packet) {
   }
   auto pending = std::move(found->second);
   pendingAcks_.erase(found);
-  delete pending.timer;
+  // The timer is left as it is: when it fires with nothing due it sets itself for the next deadline.
+  if (pending.deadline)
+    ackDeadlines_.erase({*pending.deadline, *packet.id});
   deliverAck(std::move(pending.callback), {SocketAckOutcome::answered, std::move(*packet.data)});
+}
+
+void SocketIoCore::armAckTimer() {
+  if (ackDeadlines_.empty())
+    return;
+  const auto next = ackDeadlines_.begin()->first;
+  if (ackTimerDue_ && *ackTimerDue_ <= next)
+    return;
+  if (!ackTimer_) {
+    if (!context_)
+      context_ = new QObject();
+    ackTimer_ = new QTimer(context_);
+    ackTimer_->setSingleShot(true);
+    std::weak_ptr<SocketIoCore> weak = weak_from_this();
+    QObject::connect(ackTimer_, &QTimer::timeout, context_, [weak] {
+      if (auto self = weak.lock())
+        self->expireAcks();
+    });
+  }
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - AckClock::now());
+  ackTimer_->start(static_cast<int>(std::max<int64_t>(0, left.count())));
+  ackTimerDue_ = next;
+}
+
+void SocketIoCore::expireAcks() {
+  ackTimerDue_.reset();
+  const auto now = AckClock::now();
+  std::vector<SocketAckCallback> expired;
+  while (!ackDeadlines_.empty() && ackDeadlines_.begin()->first <= now) {
+    const auto id = ackDeadlines_.begin()->second;
+    ackDeadlines_.erase(ackDeadlines_.begin());
+    auto found = pendingAcks_.find(id);
+    if (found == pendingAcks_.end())
+      continue;
+    expired.push_back(std::move(found->second.callback));
+    pendingAcks_.erase(found);
+  }
+  armAckTimer();
+  for (auto& callback : expired)
+    deliverAck(std::move(callback), SocketAckResult::noAnswer(SocketAckOutcome::timedOut));
 }
 
 void SocketIoCore::sendEvent(std::string event,
@@ -596,34 +643,20 @@ void SocketIoCore::sendEvent(std::string event,
   if (ackTimeout) {
     const int64_t id = nextAckId_++;
     packet.id = id;
-    PendingAck pending{std::move(callback), nullptr};
+    PendingAck pending{std::move(callback), std::nullopt};
     if (ackTimeout->count() > 0) {
-      if (!context_)
-        context_ = new QObject();
-      pending.timer = new QTimer(context_);
-      pending.timer->setSingleShot(true);
-      std::weak_ptr<SocketIoCore> weak = weak_from_this();
-      QObject::connect(pending.timer, &QTimer::timeout, context_, [weak, id] {
-        auto self = weak.lock();
-        if (!self)
-          return;
-        auto found = self->pendingAcks_.find(id);
-        if (found == self->pendingAcks_.end())
-          return;
-        auto expired = std::move(found->second);
-        self->pendingAcks_.erase(found);
-        expired.timer->deleteLater();
-        self->deliverAck(std::move(expired.callback), SocketAckResult::noAnswer(SocketAckOutcome::timedOut));
-      });
       // Bounded so that the milliseconds fit the timer; a day is far beyond any acknowledgement.
-      const double ms = std::min(std::ceil(ackTimeout->count() * 1000), 86'400'000.0);
-      pending.timer->start(static_cast<int>(ms));
+      const auto wait = std::chrono::duration_cast<AckClock::duration>(
+          std::min<std::chrono::duration<double>>(*ackTimeout, std::chrono::hours(24)));
+      pending.deadline = AckClock::now() + wait;
+      ackDeadlines_.emplace(*pending.deadline, id);
+      armAckTimer();
     }
     pendingAcks_.emplace(id, std::move(pending));
   }
   items.insert(items.begin(), Json(std::move(event)));
   packet.data = std::move(items);
-  report(sendPacket(packet));
+  report(sendPacket(std::move(packet)));
 }
 
 }  // namespace platform::socketio

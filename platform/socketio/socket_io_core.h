@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,10 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
     SocketIoHandlerId id;
     SocketAnyEventHandler handler;
   };
+  using AckClock = std::chrono::steady_clock;
   struct PendingAck {
     SocketAckCallback callback;
-    QTimer* timer = nullptr;
+    std::optional<AckClock::time_point> deadline;  // none: waits without a time-out
   };
 
   void log(LogLevel level, const std::string& text) const;
@@ -92,7 +94,7 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
   void handleEvent(SocketIoPacket packet);
   void handleAck(SocketIoPacket packet);
   // False when there was no open engine to take the packet.
-  bool sendPacket(const SocketIoPacket& packet);
+  bool sendPacket(SocketIoPacket packet);
   void sendAck(int64_t id, Json items);
 
   void startReconnect(const std::string& reason);
@@ -102,6 +104,10 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
   // Completes every pending acknowledgement once with the time-out answer: the connection they were sent
   // on has ended, so no answer can come.
   void failPendingAcks();
+  // One timer serves every acknowledgement time-out: it is set for the earliest deadline (or earlier) and,
+  // when it fires, completes what is due and sets itself for the next.
+  void armAckTimer();
+  void expireAcks();
 
   const SocketIoOptions options_;
   // The handler queue when the caller gave none.
@@ -129,6 +135,9 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
   int attempts_ = 0;
   QTimer* reconnectTimer_ = nullptr;
   std::map<int64_t, PendingAck> pendingAcks_;
+  std::set<std::pair<AckClock::time_point, int64_t>> ackDeadlines_;
+  QTimer* ackTimer_ = nullptr;
+  std::optional<AckClock::time_point> ackTimerDue_;  // when the running ack timer fires
   int64_t nextAckId_ = 0;
   SocketIoBinaryAssembler assembler_;
   bool shutDown_ = false;

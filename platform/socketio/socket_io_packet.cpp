@@ -18,29 +18,21 @@ bool hasBinary(const Json& value) {
   return false;
 }
 
-// Moves every binary value out of `value` into `buffers`, leaving a placeholder in its place.
-Json deconstruct(const Json& value, std::vector<Bytes>& buffers) {
+// Moves every binary value out of `value` into `buffers`, in place, leaving a placeholder where it was; the
+// bytes themselves are moved, never copied.
+void deconstruct(Json& value, std::vector<Bytes>& buffers) {
   if (value.is_binary()) {
+    buffers.push_back(std::move(static_cast<Bytes&>(value.get_binary())));
     Json placeholder = Json::object();
     placeholder["_placeholder"] = true;
-    placeholder["num"] = buffers.size();
-    const auto& binary = value.get_binary();
-    buffers.emplace_back(binary.begin(), binary.end());
-    return placeholder;
+    placeholder["num"] = buffers.size() - 1;
+    value = std::move(placeholder);
+    return;
   }
-  if (value.is_array()) {
-    Json out = Json::array();
-    for (const auto& item : value)
-      out.push_back(deconstruct(item, buffers));
-    return out;
+  if (value.is_array() || value.is_object()) {
+    for (auto& item : value)
+      deconstruct(item, buffers);
   }
-  if (value.is_object()) {
-    Json out = Json::object();
-    for (auto it = value.begin(); it != value.end(); ++it)
-      out[it.key()] = deconstruct(it.value(), buffers);
-    return out;
-  }
-  return value;
 }
 
 bool isPlaceholder(const Json& value) {
@@ -105,15 +97,19 @@ int jsonNesting(std::string_view text, int limit) {
 }  // namespace
 
 EncodedSocketIoPacket encodeSocketIoPacket(const SocketIoPacket& packet) {
+  return encodeSocketIoPacket(SocketIoPacket(packet));
+}
+
+EncodedSocketIoPacket encodeSocketIoPacket(SocketIoPacket&& packet) {
   EncodedSocketIoPacket out;
   SocketIoPacketType type = packet.type;
-  std::optional<Json> data = packet.data;
+  std::optional<Json>& data = packet.data;
   if (data && hasBinary(*data)) {
     if (type == SocketIoPacketType::event)
       type = SocketIoPacketType::binaryEvent;
     else if (type == SocketIoPacketType::ack)
       type = SocketIoPacketType::binaryAck;
-    data = deconstruct(*data, out.attachments);
+    deconstruct(*data, out.attachments);
   } else if (type == SocketIoPacketType::binaryEvent) {
     type = SocketIoPacketType::event;
   } else if (type == SocketIoPacketType::binaryAck) {

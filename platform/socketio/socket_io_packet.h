@@ -46,6 +46,8 @@ struct EncodedSocketIoPacket {
 // Encodes a packet. An event or ack whose data holds binary values becomes BINARY_EVENT / BINARY_ACK with
 // placeholders, whatever type the caller put in.
 EncodedSocketIoPacket encodeSocketIoPacket(const SocketIoPacket& packet);
+// The same for a packet the caller gives up: its binary values move into the attachments uncopied.
+EncodedSocketIoPacket encodeSocketIoPacket(SocketIoPacket&& packet);
 
 // The header of a text frame: the packet with placeholders still in `data`, and how many attachments follow.
 struct DecodedSocketIoHeader {

@@ -53,7 +53,8 @@ void ApplicationLogger::flush() {
     std::lock_guard lock(bufferMutex_);
     taken.swap(buffer_);
   }
-  streamAccessQueue_.async([this, entries = std::move(taken)] { deliverPeriodic(entries); });
+  streamAccessQueue_.async(
+      [this, entries = std::move(taken)]() mutable { deliverPeriodic(std::move(entries)); });
 }
 
 void ApplicationLogger::addDelegate(const std::string& name, std::shared_ptr<LoggerDelegate> delegate) {
@@ -142,9 +143,15 @@ void ApplicationLogger::deliverOne(LoggerDelegate& delegate, const LogEntry& ent
   }
 }
 
-void ApplicationLogger::deliverPeriodic(const std::vector<LogEntry>& entries) {
+void ApplicationLogger::deliverPeriodic(std::vector<LogEntry> entries) {
   // Held for the whole pass: an output may replace outputs from inside its callback.
   auto delegates = delegatesSnapshot();
+  // When the last periodic output is a batch output, it takes the entries themselves instead of copies.
+  const LoggerDelegate* lastPeriodic = nullptr;
+  for (const auto& [name, delegate] : *delegates) {
+    if (delegate && delegate->cadence() == LoggingCadence::periodic)
+      lastPeriodic = delegate.get();
+  }
   for (const auto& [name, delegate] : *delegates) {
     if (!delegate || delegate->cadence() != LoggingCadence::periodic)
       continue;
@@ -154,8 +161,14 @@ void ApplicationLogger::deliverPeriodic(const std::vector<LogEntry>& entries) {
           output->callback(entry);
       }
     } else if (auto* batch = dynamic_cast<LoggerBatchOutputDelegate*>(delegate.get())) {
-      std::vector<LogEntry> admitted;
       LoggerVerbosity level = batch->verbosity();
+      if (batch == lastPeriodic) {
+        std::erase_if(entries, [level](const LogEntry& entry) { return !admits(level, entry.verbosity); });
+        batch->batchCallback(std::move(entries));
+        entries.clear();
+        continue;
+      }
+      std::vector<LogEntry> admitted;
       for (const LogEntry& entry : entries) {
         if (admits(level, entry.verbosity))
           admitted.push_back(entry);

@@ -104,7 +104,7 @@ class ApplicationLogger final {
   using DelegateMap = std::map<std::string, std::shared_ptr<LoggerDelegate>, std::less<>>;
 
   std::shared_ptr<const DelegateMap> delegatesSnapshot() const;
-  void deliverPeriodic(const std::vector<LogEntry>& entries);
+  void deliverPeriodic(std::vector<LogEntry> entries);
   static void deliverOne(LoggerDelegate& delegate, const LogEntry& entry);
 
   const std::shared_ptr<Scheduler> scheduler_;

@@ -151,6 +151,35 @@ TEST_F(ApplicationLoggerTest, BatchOutputsGetOneEntryListsImmediatelyAndEveryFlu
   EXPECT_THAT(periodic->batches(), ElementsAre(ElementsAre("second"), IsEmpty(), IsEmpty()));
 }
 
+// A batch output that is the last periodic output is handed the flushed list itself: every other output,
+// before or after it, must still see each entry it admits.
+TEST(ApplicationLoggerPeriodicTest, EveryPeriodicOutputGetsItsEntriesWhateverItsPlaceAmongTheOthers) {
+  for (bool perEntryLast : {false, true}) {
+    ApplicationLogger logger{5, std::make_shared<ManualScheduler>()};
+    auto first = std::make_shared<BatchRecorder>(LoggerVerbosity::trace, LoggingCadence::periodic);
+    auto perEntry = std::make_shared<EntryRecorder>(LoggerVerbosity::info, LoggingCadence::periodic);
+    auto middle = std::make_shared<BatchRecorder>(LoggerVerbosity::error, LoggingCadence::periodic);
+    logger.addDelegate("a", first);
+    logger.addDelegate(perEntryLast ? "z" : "b", perEntry);
+    logger.addDelegate("c", middle);
+
+    for (int round = 0; round < 2; ++round) {
+      for (LoggerVerbosity level : kAllLoggerVerbosities)
+        logger.log("Test", level, std::string(letter(level)));
+      logger.flush();
+    }
+    logger.waitForDeliveries();
+
+    const std::vector<std::string> all = {"S", "F", "E", "W", "I", "D", "T"};
+    const std::vector<std::string> upToError = {"S", "F", "E"};
+    EXPECT_THAT(first->batches(), ElementsAre(all, all)) << perEntryLast;
+    EXPECT_THAT(middle->batches(), ElementsAre(upToError, upToError)) << perEntryLast;
+    EXPECT_EQ(perEntry->received(),
+              (std::vector<std::string>{"S", "F", "E", "W", "I", "S", "F", "E", "W", "I"}))
+        << perEntryLast;
+  }
+}
+
 TEST_F(ApplicationLoggerTest, PeriodicPerEntryOutputIsNotCalledForAnEmptyFlush) {
   auto output = std::make_shared<EntryRecorder>(LoggerVerbosity::trace, LoggingCadence::periodic);
   logger_.addDelegate("periodic", output);

@@ -78,8 +78,12 @@ void FileOutputDelegate::write(const std::vector<LogEntry>& entries) {
   std::string text;
   {
     LogEntryFormatter formatter = logFormatter();
+    size_t estimate = 0;
+    for (const LogEntry& entry : entries)
+      estimate += entry.component.size() + entry.message.size() + 32;
+    text.reserve(estimate);
     for (const LogEntry& entry : entries) {
-      text += formatter.format(entry);
+      formatter.formatTo(entry, text);
       text += '\n';
     }
   }

@@ -24,7 +24,19 @@ std::string LogEntryFormatter::seconds(LogTimestamp timestamp) {
   return text;
 }
 
-std::string LogEntryFormatter::timeOfDay(LogTimestamp timestamp) {
+namespace {
+
+// Appends `value` as exactly `digits` decimal digits.
+void appendDigits(std::string& out, int value, int digits) {
+  char text[4];
+  for (int i = digits - 1; i >= 0; --i) {
+    text[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  out.append(text, static_cast<size_t>(digits));
+}
+
+void appendTimeOfDay(std::string& out, LogTimestamp timestamp) {
   double total = timestamp.time_since_epoch().count();
   double whole = std::floor(total);
   auto milliseconds = static_cast<int>(std::floor((total - whole) * 1000.0));
@@ -38,10 +50,31 @@ std::string LogEntryFormatter::timeOfDay(LogTimestamp timestamp) {
     localtime_r(&time, &cachedLocal);
     cachedSecond = time;
   }
-  char buffer[48];
-  std::snprintf(buffer, sizeof(buffer), "%02d:%02d:%02d.%03d", cachedLocal.tm_hour, cachedLocal.tm_min,
-                cachedLocal.tm_sec, milliseconds);
-  return buffer;
+  appendDigits(out, cachedLocal.tm_hour, 2);
+  out += ':';
+  appendDigits(out, cachedLocal.tm_min, 2);
+  out += ':';
+  appendDigits(out, cachedLocal.tm_sec, 2);
+  out += '.';
+  appendDigits(out, milliseconds, 3);
+}
+
+// Appends the message with every line feed replaced by one blank.
+void appendCollapsed(std::string& out, const std::string& message) {
+  const size_t start = out.size();
+  out += message;
+  for (size_t i = start; i < out.size(); ++i) {
+    if (out[i] == '\n')
+      out[i] = ' ';
+  }
+}
+
+}  // namespace
+
+std::string LogEntryFormatter::timeOfDay(LogTimestamp timestamp) {
+  std::string text;
+  appendTimeOfDay(text, timestamp);
+  return text;
 }
 
 std::string LogEntryFormatter::collapseLines(std::string message) {
@@ -53,23 +86,52 @@ std::string LogEntryFormatter::collapseLines(std::string message) {
 }
 
 std::string LogEntryFormatter::format(const LogEntry& entry) const {
+  if (kind_ == Kind::custom)
+    return custom_ ? custom_(entry) : std::string();
+  std::string text;
+  formatTo(entry, text);
+  return text;
+}
+
+void LogEntryFormatter::formatTo(const LogEntry& entry, std::string& out) const {
   std::string_view level = letter(entry.verbosity);
   switch (kind_) {
     case Kind::custom:
-      return custom_ ? custom_(entry) : std::string();
+      if (custom_)
+        out += custom_(entry);
+      return;
     case Kind::normal:
-      return "[" + entry.component + "][" + std::string(level) + "] " + entry.message;
+      out += '[';
+      out += entry.component;
+      out += "][";
+      out += level;
+      out += "] ";
+      out += entry.message;
+      return;
     case Kind::full:
-      return "[" + seconds(entry.timestamp) + "][" + entry.component + "][" + std::string(level) + "] " +
-             entry.message;
     case Kind::fullCollapseMultilines:
-      return "[" + seconds(entry.timestamp) + "][" + entry.component + "][" + std::string(level) + "] " +
-             collapseLines(entry.message);
+      out += '[';
+      out += seconds(entry.timestamp);
+      out += "][";
+      out += entry.component;
+      out += "][";
+      out += level;
+      out += "] ";
+      if (kind_ == Kind::full)
+        out += entry.message;
+      else
+        appendCollapsed(out, entry.message);
+      return;
     case Kind::humanReadableTime:
-      return timeOfDay(entry.timestamp) + ": [" + entry.component + "] [" + std::string(level) + "] " +
-             collapseLines(entry.message);
+      appendTimeOfDay(out, entry.timestamp);
+      out += ": [";
+      out += entry.component;
+      out += "] [";
+      out += level;
+      out += "] ";
+      appendCollapsed(out, entry.message);
+      return;
   }
-  return std::string();
 }
 
 }  // namespace orvanta

@@ -29,6 +29,9 @@ class LogEntryFormatter final {
 
   Kind kind() const { return kind_; }
   std::string format(const LogEntry& entry) const;
+  // Appends the same text to `out`: an output that writes many records builds its text without a string
+  // per record.
+  void formatTo(const LogEntry& entry, std::string& out) const;
 
   // Seconds since 1970 as the shortest decimal text that reads back to the same double, in plain notation
   // with at least one digit after the point ("1.5", "2.0").
