@@ -42,7 +42,8 @@ class FakeInterfaces {
     auto* ll = reinterpret_cast<sockaddr_ll*>(&entry.storage);
     ll->sll_family = AF_PACKET;
     ll->sll_halen = static_cast<unsigned char>(hardware.size());
-    std::memcpy(ll->sll_addr, hardware.data(), std::min<std::size_t>(hardware.size(), 8));
+    if (!hardware.empty())
+      std::memcpy(ll->sll_addr, hardware.data(), std::min<std::size_t>(hardware.size(), 8));
     link(entry, flags, true);
     return *this;
   }

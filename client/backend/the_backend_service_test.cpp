@@ -40,15 +40,18 @@ class FakeRequestService final : public RequestService {
   void clearAcceptedCertificates() override { ++cleared; }
 
   // Answers the last request with a 2xx body, as the core does.
+  // The completion is moved out first: it may send the next request, which grows `sent` under it.
   void answer(std::string_view body) {
-    auto& last = sent.back();
-    if (last.decode(body, {}))
-      last.completion({});
+    auto decode = sent.back().decode;
+    auto completion = std::move(sent.back().completion);
+    if (decode(body, {}))
+      completion({});
     else
-      last.completion({TransportError::deserializationFailed(), std::nullopt});
+      completion({TransportError::deserializationFailed(), std::nullopt});
   }
   void fail(TransportError error, std::optional<nlohmann::json> body = std::nullopt) {
-    sent.back().completion({std::move(error), std::move(body)});
+    auto completion = std::move(sent.back().completion);
+    completion({std::move(error), std::move(body)});
   }
 
   std::vector<Sent> sent;
@@ -78,6 +81,12 @@ class TheBackendServiceTest : public testing::Test {
         signer_([] { return std::nullopt; }, [] { return std::chrono::system_clock::now(); }),
         requests_(std::make_shared<FakeRequestService>()),
         service_(requests_, TheBackendService::Dependencies{&config_, &signer_, "1.2.3", "45"}) {}
+
+  // Completions never answered hold the service's state, which holds the fake: drop them.
+  ~TheBackendServiceTest() override {
+    requests_->sent.clear();
+    requests_->uploads.clear();
+  }
 
   void start(const std::optional<SessionConnectionInfo>& info, StartResult& result) {
     service_.startSupportMeeting("123456789", info, false,

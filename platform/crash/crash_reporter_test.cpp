@@ -118,6 +118,12 @@ TEST(CrashReporterTest, SpoolRefusesAFolderOfSomeoneElseOrALink) {
   EXPECT_TRUE(std::filesystem::is_empty(target));
 }
 
+// A real invalid write; the undefined-behaviour check is off here so the signal itself is what arrives.
+__attribute__((noinline, no_sanitize("undefined"))) void writeThroughNull() {
+  volatile int* nothing = nullptr;
+  *nothing = 1;
+}
+
 // The child sets tags and dereferences a null pointer; the parent finds what the handler left.
 TEST(CrashReporterDeathTest, FatalSignalLeavesASpoolFileAndEndsByTheSignal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -132,8 +138,7 @@ TEST(CrashReporterDeathTest, FatalSignalLeavesASpoolFileAndEndsByTheSignal) {
         reporter.setTag("pin", "**34 (6)");
         CrashReporterOptions options;
         reporter.start(options);
-        volatile int* nothing = nullptr;
-        *nothing = 1;
+        writeThroughNull();
       },
       testing::KilledBySignal(SIGSEGV), "");
   CrashSpool spool(folder);
