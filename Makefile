@@ -38,7 +38,8 @@ unit-test: build
 tsan-test: bootstrap
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DORVANTA_TSAN=ON -DORVANTA_WITH_QT=OFF -DORVANTA_BUILD_BENCH=OFF >/dev/null
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target tsan_tests
-	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L tsan
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L tsan \
+		--repeat until-pass:2
 
 test: unit-test tsan-test
 

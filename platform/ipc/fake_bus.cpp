@@ -53,6 +53,9 @@ class HubRegistration final : public BusRegistration {
 
 }  // namespace
 
+// Set when a hub is destroyed by one of its own tasks: its thread then leaves without touching the freed hub.
+thread_local const FakeBusHub* destroyedFromItsOwnThread = nullptr;
+
 std::shared_ptr<FakeBusHub> FakeBusHub::make() {
   return std::shared_ptr<FakeBusHub>(new FakeBusHub());
 }
@@ -68,8 +71,10 @@ FakeBusHub::~FakeBusHub() {
   }
   wake_.notify_all();
   if (thread_.joinable()) {
-    if (onThread())
+    if (onThread()) {
+      destroyedFromItsOwnThread = this;
       thread_.detach();
+    }
     else
       thread_.join();
   }
@@ -87,6 +92,8 @@ void FakeBusHub::runTasks() {
       tasks_.pop_front();
     }
     task();
+    if (destroyedFromItsOwnThread == this)
+      return;
   }
 }
 

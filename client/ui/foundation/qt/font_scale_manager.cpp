@@ -44,10 +44,10 @@ void FontScaleManager::resetZoom() {
   setFontScale(FontScale::kInitialScale);
 }
 
-QFont FontScaleManager::toQFont(const FontSpec& spec) {
+QFont FontScaleManager::toQFont(const FontSpec& requested) {
   QFont font = QGuiApplication::font();
-  font.setPointSizeF(spec.pointSize);
-  font.setWeight(spec.weight == FontWeight::semibold ? QFont::DemiBold : QFont::Normal);
+  font.setPointSizeF(requested.pointSize);
+  font.setWeight(requested.weight == FontWeight::semibold ? QFont::DemiBold : QFont::Normal);
   return font;
 }
 

@@ -67,7 +67,7 @@ class FontScaleManager final : public QObject {
 
  private:
   void setFontScale(double scale);
-  static QFont toQFont(const FontSpec& spec);
+  static QFont toQFont(const FontSpec& requested);
 
   double fontScale_ = FontScale::kInitialScale;
 };
