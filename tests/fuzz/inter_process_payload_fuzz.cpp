@@ -15,37 +15,13 @@
 #include "client/control/ipc/inter_process_payload.h"
 #include "platform/ipc/bus_value.h"
 #include "platform/ipc/sdbus_values.h"
+#include "tests/fuzz/fuzz_bytes.h"
 
 using platform::ipc::BusValue;
 
 namespace {
 
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool empty() const { return offset_ >= size_; }
-  std::uint8_t byte() { return empty() ? 0 : data_[offset_++]; }
-  template <typename T>
-  T number() {
-    T value{};
-    std::size_t n = std::min(sizeof(T), size_ - std::min(offset_, size_));
-    std::memcpy(&value, data_ + offset_, n);
-    offset_ += n;
-    return value;
-  }
-  std::string text() {
-    std::size_t length = byte() % 24;
-    std::string result;
-    while (length-- > 0 && !empty())
-      result += static_cast<char>(byte());
-    return result;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t offset_ = 0;
-};
+using Bytes = orvanta::fuzz::FuzzedBytes;
 
 BusValue makeValue(Bytes& in, int depth) {
   int kind = in.byte() % (depth >= 8 ? 12 : 17);
