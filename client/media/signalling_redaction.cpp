@@ -16,8 +16,8 @@ constexpr std::string_view kRedacted = "<redacted>";
 bool isSecretKey(std::string key) {
   std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
   static constexpr std::array<std::string_view, 12> secrets = {
-      "token",    "password", "passwd",   "credential", "username",  "ice-pwd",
-      "ice-ufrag", "icepwd",  "iceufrag", "secret",     "authtoken", "apikey"};
+      "token",     "password", "passwd",   "credential", "username",  "ice-pwd",
+      "ice-ufrag", "icepwd",   "iceufrag", "secret",     "authtoken", "apikey"};
   return std::any_of(secrets.begin(), secrets.end(),
                      [&](std::string_view secret) { return key.find(secret) != std::string::npos; });
 }

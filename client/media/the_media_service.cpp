@@ -126,7 +126,8 @@ std::optional<int64_t> TheMediaService::maxFpsToggle() const {
   auto registry = services();
   auto models = registry ? registry->dataModel() : nullptr;
   auto session = models ? models->sessionModel() : std::nullopt;
-  if (session && session->sessionData && session->sessionData->config && session->sessionData->config->toggles)
+  if (session && session->sessionData && session->sessionData->config &&
+      session->sessionData->config->toggles)
     return session->sessionData->config->toggles->c_wrtc_mac_max_fps;
   return std::nullopt;
 }
@@ -199,8 +200,8 @@ void TheMediaService::supersedeStaticFrames() {
 }
 
 void TheMediaService::start() {
-  logger().info(kComponent,
-                "start, streaming mode: " + caseName(streamingMode()) + ", streamState: " + caseName(streamState()));
+  logger().info(kComponent, "start, streaming mode: " + caseName(streamingMode()) +
+                                ", streamState: " + caseName(streamState()));
   auto service = mediaService_.get();
   if (service && streamState() == StreamState::active)
     return;
@@ -241,11 +242,13 @@ void TheMediaService::createFrameworkObjects() {
       std::optional<MediaProxyCredentials> credentials = parts_.commandLineProxyCredentials;
       if (!credentials)
         credentials = source->keychainProxyCredentials(proxy->host);
-      logger().info(kComponent, "Use proxy: " + (credentials ? credentials->user : std::string("no username")) +
-                                    "@" + proxy->host + ":" + std::to_string(proxy->port));
+      logger().info(kComponent,
+                    "Use proxy: " + (credentials ? credentials->user : std::string("no username")) + "@" +
+                        proxy->host + ":" + std::to_string(proxy->port));
       configuration.setProxyHost(proxy->host);
       configuration.setProxyPort(std::to_string(proxy->port));
-      configuration.setProxyUsername(credentials ? std::optional<std::string>(credentials->user) : std::nullopt);
+      configuration.setProxyUsername(credentials ? std::optional<std::string>(credentials->user)
+                                                 : std::nullopt);
       configuration.setProxyPassword(credentials ? std::optional<std::string>(credentials->password)
                                                  : std::nullopt);
       configuration.setProxyUserAgent(source->userAgent());
@@ -257,7 +260,8 @@ void TheMediaService::createFrameworkObjects() {
   if (service == nullptr) {
     logger().error(kComponent, "Failed to create RUVivurAdoriri instance");
     if (auto target = delegate())
-      target->mediaFailedWithUnrecoverableError({MediaServiceFailure::Kind::internal, "Failed to create RUVivurAdoriri"});
+      target->mediaFailedWithUnrecoverableError(
+          {MediaServiceFailure::Kind::internal, "Failed to create RUVivurAdoriri"});
     return;
   }
   mediaService_.set(service);
@@ -267,7 +271,8 @@ void TheMediaService::createFrameworkObjects() {
   if (track == nullptr) {
     logger().error(kComponent, "Failed to create OVScreenTrack");
     if (auto target = delegate())
-      target->mediaFailedWithUnrecoverableError({MediaServiceFailure::Kind::internal, "Failed to create OVScreenTrack"});
+      target->mediaFailedWithUnrecoverableError(
+          {MediaServiceFailure::Kind::internal, "Failed to create OVScreenTrack"});
     return;
   }
   screenTrack_.set(track);
@@ -278,8 +283,8 @@ void TheMediaService::createFrameworkObjects() {
   const OVScreen screen = currentScreen();
   const uint32_t displayId = currentDisplayID();
   const int rate = frameRate_.load();
-  logger().info(kComponent, "Starting track: " + std::to_string(rate) + "fps, " + decimal(screen.frame.width) + "x" +
-                                decimal(screen.frame.height));
+  logger().info(kComponent, "Starting track: " + std::to_string(rate) + "fps, " +
+                                decimal(screen.frame.width) + "x" + decimal(screen.frame.height));
   track->switchScreen(displayId, truncated(screen.frame.width), truncated(screen.frame.height), rate);
   track->setStreamingMode(static_cast<int>(streamingMode()));
   checkShareableContentAndStart(track, displayId);
@@ -296,7 +301,8 @@ void TheMediaService::checkShareableContentAndStart(std::shared_ptr<platform::Sc
       displays->push_back(screen.UID);
   }
   if (!displays) {
-    logger().error(kComponent, "CaptureKit screen shareable content failed with error: the displays cannot be read");
+    logger().error(kComponent,
+                   "CaptureKit screen shareable content failed with error: the displays cannot be read");
   } else if (std::find(displays->begin(), displays->end(), displayId) != displays->end()) {
     // Curtain windows: those up now, and those registered before.
     std::vector<uint32_t> windows;
@@ -342,8 +348,8 @@ void TheMediaService::excludeWindow(uint32_t windowId) {
 }
 
 void TheMediaService::stop(std::function<void(std::optional<nlohmann::json>)> completion) {
-  logger().info(kComponent,
-                "stop, streaming mode: " + caseName(streamingMode()) + ", streamState: " + caseName(streamState()));
+  logger().info(kComponent, "stop, streaming mode: " + caseName(streamingMode()) +
+                                ", streamState: " + caseName(streamState()));
   supersedeStaticFrames();
   if (auto track = screenTrack_.get())
     track->pause();
@@ -360,8 +366,8 @@ void TheMediaService::stop(std::function<void(std::optional<nlohmann::json>)> co
 }
 
 void TheMediaService::pause() {
-  logger().info(kComponent,
-                "pause, streaming mode: " + caseName(streamingMode()) + ", streamState: " + caseName(streamState()));
+  logger().info(kComponent, "pause, streaming mode: " + caseName(streamingMode()) +
+                                ", streamState: " + caseName(streamState()));
   if (auto track = screenTrack_.get())
     track->pause();
   streamState_.set(StreamState::paused);
@@ -384,7 +390,8 @@ void TheMediaService::switchScreen(uint32_t displayId) {
   logger().info(kComponent, "switchScreen " + std::to_string(displayId));
   const OVScreen screen = currentScreen();
   if (auto track = screenTrack_.get())
-    track->switchScreen(displayId, truncated(screen.frame.width), truncated(screen.frame.height), frameRate_.load());
+    track->switchScreen(displayId, truncated(screen.frame.width), truncated(screen.frame.height),
+                        frameRate_.load());
 }
 
 void TheMediaService::setStreamingMode(MediaStreamingMode mode) {
@@ -412,8 +419,8 @@ void TheMediaService::applyOutputFormat() {
     return;
   const OVScreen screen = currentScreen();
   const int rate = frameRate_.load();
-  logger().info(kComponent, "Apply output format: " + std::to_string(rate) + "fps, " + decimal(screen.frame.width) +
-                                "x" + decimal(screen.frame.height));
+  logger().info(kComponent, "Apply output format: " + std::to_string(rate) + "fps, " +
+                                decimal(screen.frame.width) + "x" + decimal(screen.frame.height));
   track->setOutputFormat(truncated(screen.frame.width), truncated(screen.frame.height), rate);
 }
 
@@ -443,7 +450,8 @@ bool TheMediaService::sendTiles(std::vector<platform::TileBox> boxes) {
   std::vector<MediaTile> tiles;
   tiles.reserve(boxes.size());
   for (auto& box : boxes)
-    tiles.push_back(MediaTile{box.x, box.y, box.width, box.height, box.gridX, box.gridY, std::move(box.jpegData)});
+    tiles.push_back(
+        MediaTile{box.x, box.y, box.width, box.height, box.gridX, box.gridY, std::move(box.jpegData)});
   uint64_t width = 0;
   uint64_t height = 0;
   if (auto track = screenTrack_.get())
@@ -478,7 +486,8 @@ void TheMediaService::onRtcStateChanged(int state) {
   parts_.mainQueue->post([self = shared_from_this(), state] {
     logger().info(kComponent, "RTC state changed: " + connectionStateText(state));
     if (auto target = self->delegate())
-      target->mediaConnectionStateChanged(mediaConnectionStateFromRaw(state).value_or(MediaConnectionState::newState));
+      target->mediaConnectionStateChanged(
+          mediaConnectionStateFromRaw(state).value_or(MediaConnectionState::newState));
   });
 }
 
@@ -511,7 +520,8 @@ void TheMediaService::onFailure(int type, const std::string& error) {
         } else {
           self->pause();
           self->showCaptureIssue(kCaptureIssueText);
-          self->parts_.mainQueue->postAfter(std::chrono::seconds(1), [self] { self->captureIssueRecovery(); });
+          self->parts_.mainQueue->postAfter(std::chrono::seconds(1),
+                                            [self] { self->captureIssueRecovery(); });
         }
         break;
       }
@@ -534,8 +544,9 @@ void TheMediaService::captureIssueRecovery() {
     return;
   }
   nlohmann::ordered_json state = {{"room", "open"}, {"stream", "broadcasting"}, {"broadcast", "live"}};
-  parts_.channels->requestSet("state", std::nullopt, nlohmann::json(state), "test",
-                              [self = shared_from_this()](std::optional<nlohmann::json>) { self->restart(); });
+  parts_.channels->requestSet(
+      "state", std::nullopt, nlohmann::json(state), "test",
+      [self = shared_from_this()](std::optional<nlohmann::json>) { self->restart(); });
 }
 
 // Static frames -----------------------------------------------------------------------------------------
@@ -562,7 +573,8 @@ void TheMediaService::startStaticFrames(const std::string& text, std::function<b
   run->text = text;
   run->keepShowing = std::move(keepShowing);
   run->picture = std::move(picture);
-  run->interval = std::chrono::duration_cast<Scheduler::Duration>(std::chrono::duration<double>(1.0 / perSecond));
+  run->interval =
+      std::chrono::duration_cast<Scheduler::Duration>(std::chrono::duration<double>(1.0 / perSecond));
   run->loggedFrameRate = stored;
   std::shared_ptr<StaticRun> previous;
   {
@@ -573,6 +585,8 @@ void TheMediaService::startStaticFrames(const std::string& text, std::function<b
   if (previous)
     previous->cancel();
   logger().info(kComponent, "Sending static text '" + text + "' with frame rate: " + std::to_string(stored));
+  // The timer's first tick is due at once.
+  run->nextTick = parts_.scheduler->now();
   bool current = false;
   {
     std::lock_guard<std::mutex> guard(staticFrameLock_);
@@ -585,7 +599,6 @@ void TheMediaService::startStaticFrames(const std::string& text, std::function<b
     run->cancel();
     return;
   }
-  run->nextTick = parts_.scheduler->now();
   scheduleStaticTick(run, Scheduler::Duration::zero());
 }
 

@@ -50,10 +50,10 @@ class TheMediaService final : public ServiceBase,
     // Where static frames are sent; a queue "com.orvanta.media.static-fallback" on `scheduler` when null.
     std::shared_ptr<ThreadDispatchQueue> staticFrameQueue;
 
-    std::function<uint32_t()> currentDisplayID;              // the streaming model's shared display
-    std::function<OVScreen()> currentScreen;                 // the screen of that display, else the main one
-    std::function<std::optional<bool>()> sessionPaused;      // nothing without a session model
-    std::function<std::optional<int64_t>()> maxFpsToggle;    // the session's "c_wrtc_mac_max_fps"
+    std::function<uint32_t()> currentDisplayID;            // the streaming model's shared display
+    std::function<OVScreen()> currentScreen;               // the screen of that display, else the main one
+    std::function<std::optional<bool>()> sessionPaused;    // nothing without a session model
+    std::function<std::optional<int64_t>()> maxFpsToggle;  // the session's "c_wrtc_mac_max_fps"
     std::function<std::optional<std::vector<uint32_t>>()> shareableDisplayIDs;  // nothing: cannot be read
     std::function<std::vector<uint32_t>()> privacyCurtainWindowIDs;
     std::function<bool()> capturePermitted;

@@ -89,8 +89,9 @@ class FakeMediaFramework final : public MediaFramework {
     std::weak_ptr<MediaFrameworkDelegate> delegate;
   };
 
-  std::shared_ptr<MediaFrameworkService> createService(const MediaConfiguration& configuration,
-                                                       std::weak_ptr<MediaFrameworkDelegate> delegate) override {
+  std::shared_ptr<MediaFrameworkService> createService(
+      const MediaConfiguration& configuration,
+      std::weak_ptr<MediaFrameworkDelegate> delegate) override {
     std::lock_guard<std::mutex> guard(shared_->lock);
     shared_->record.calls.push_back("createService");
     shared_->configurations.push_back(configuration);

@@ -12,7 +12,9 @@ namespace platform {
 // texts apart; `fail` makes every render give nothing.
 class FakeStaticTextRenderer final : public StaticTextRenderer {
  public:
-  std::shared_ptr<const std::vector<uint8_t>> render(const std::string& text, int width, int height) override {
+  std::shared_ptr<const std::vector<uint8_t>> render(const std::string& text,
+                                                     int width,
+                                                     int height) override {
     std::lock_guard<std::mutex> guard(lock_);
     texts_.push_back(text);
     if (fail_ || width <= 0 || height <= 0)

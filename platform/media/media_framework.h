@@ -68,8 +68,15 @@ struct TileBox final {
 };
 
 // Connection states as the framework numbers them.
-enum class RtcState : int { newState = 0, connecting = 1, connected = 2, disconnected = 3, failed = 4, closed = 5,
-                            timedOut = 6 };
+enum class RtcState : int {
+  newState = 0,
+  connecting = 1,
+  connected = 2,
+  disconnected = 3,
+  failed = 4,
+  closed = 5,
+  timedOut = 6
+};
 
 // What the framework calls back, on threads of its own.
 class MediaFrameworkDelegate {
@@ -123,8 +130,9 @@ class MediaFramework {
   virtual ~MediaFramework() = default;
 
   // Null on failure.
-  virtual std::shared_ptr<MediaFrameworkService> createService(const MediaConfiguration& configuration,
-                                                               std::weak_ptr<MediaFrameworkDelegate> delegate) = 0;
+  virtual std::shared_ptr<MediaFrameworkService> createService(
+      const MediaConfiguration& configuration,
+      std::weak_ptr<MediaFrameworkDelegate> delegate) = 0;
 };
 
 }  // namespace platform

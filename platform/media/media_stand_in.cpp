@@ -38,7 +38,7 @@ struct TrackState {
   std::vector<uint32_t> excluded;
   uint64_t frameWidth = 0;
   uint64_t frameHeight = 0;
-  bool failing = false;  // the last capture failed (reported once per run of failures)
+  bool failing = false;     // the last capture failed (reported once per run of failures)
   uint64_t generation = 0;  // bumped by every change that should wake the thread at once
 
   // One encoder, used under its own lock by the capture thread and by `sendARGBFrame`.
@@ -125,7 +125,8 @@ void captureLoop(std::shared_ptr<TrackState> state) {
     } else if (captured) {
       state->failing = false;
     }
-    const auto interval = rate > 0 ? std::chrono::duration<double>(1.0 / rate) : std::chrono::duration<double>(1.0);
+    const auto interval =
+        rate > 0 ? std::chrono::duration<double>(1.0 / rate) : std::chrono::duration<double>(1.0);
     const auto next = began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval);
     state->wake.wait_until(lock, next, [&] { return state->ending || state->generation != generation; });
   }
@@ -264,8 +265,9 @@ MediaStandIn::MediaStandIn(Parts parts) : parts_(std::move(parts)) {
     parts_.scheduler = orvanta::Scheduler::system();
 }
 
-std::shared_ptr<MediaFrameworkService> MediaStandIn::createService(const MediaConfiguration& configuration,
-                                                                   std::weak_ptr<MediaFrameworkDelegate> delegate) {
+std::shared_ptr<MediaFrameworkService> MediaStandIn::createService(
+    const MediaConfiguration& configuration,
+    std::weak_ptr<MediaFrameworkDelegate> delegate) {
   auto service = std::make_shared<MediaStandInService>(parts_, configuration, std::move(delegate));
   std::lock_guard<std::mutex> guard(lock_);
   lastService_ = service;

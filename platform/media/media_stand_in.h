@@ -33,8 +33,9 @@ class MediaStandIn final : public MediaFramework {
 
   explicit MediaStandIn(Parts parts);
 
-  std::shared_ptr<MediaFrameworkService> createService(const MediaConfiguration& configuration,
-                                                       std::weak_ptr<MediaFrameworkDelegate> delegate) override;
+  std::shared_ptr<MediaFrameworkService> createService(
+      const MediaConfiguration& configuration,
+      std::weak_ptr<MediaFrameworkDelegate> delegate) override;
 
   // The last service made, for tests that inject states and failures.
   std::shared_ptr<MediaStandInService> lastService() const;

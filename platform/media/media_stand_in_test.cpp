@@ -67,8 +67,9 @@ class RecordingDelegate final : public MediaFrameworkDelegate {
 
 struct StandInFixture {
   std::shared_ptr<FakeScreenCapturer> capturer = std::make_shared<FakeScreenCapturer>();
-  std::shared_ptr<FakeDisplayList> displays = std::make_shared<FakeDisplayList>(std::vector<DisplayInfo>{
-      FakeDisplayList::display(7, Rect{0, 0, 640, 480}, true), FakeDisplayList::display(9, Rect{640, 0, 300, 200})});
+  std::shared_ptr<FakeDisplayList> displays = std::make_shared<FakeDisplayList>(
+      std::vector<DisplayInfo>{FakeDisplayList::display(7, Rect{0, 0, 640, 480}, true),
+                               FakeDisplayList::display(9, Rect{640, 0, 300, 200})});
   std::shared_ptr<orvanta::ManualScheduler> scheduler = std::make_shared<orvanta::ManualScheduler>();
   std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
   MediaStandIn framework{MediaStandIn::Parts{capturer, displays, scheduler, 256}};
@@ -103,7 +104,9 @@ TEST(MediaStandInTest, TilesModeSendsEveryTileFirstThenNothingForAStillScreen) {
   ASSERT_TRUE(eventually([&] { return f.capturer->calls().size() >= 4; }));
   EXPECT_EQ(f.delegate->batchCount(), 1u);
   // A change in the right half sends that tile alone.
-  f.capturer->setColorAt([](int x, int) { return std::array<uint8_t, 4>{uint8_t(x > 900 ? 255 : 128), 128, 128, 255}; });
+  f.capturer->setColorAt([](int x, int) {
+    return std::array<uint8_t, 4>{uint8_t(x > 900 ? 255 : 128), 128, 128, 255};
+  });
   ASSERT_TRUE(eventually([&] { return f.delegate->batchCount() >= 2; }));
   auto second = f.delegate->batchesNow()[1];
   ASSERT_EQ(second.size(), 1u);

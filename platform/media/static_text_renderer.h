@@ -15,7 +15,9 @@ class StaticTextRenderer {
 
   // Pixels of width x height, 4 bytes each in memory order blue, green, red, alpha (premultiplied), rows of
   // exactly 4 x width bytes. Null when the picture cannot be made.
-  virtual std::shared_ptr<const std::vector<uint8_t>> render(const std::string& text, int width, int height) = 0;
+  virtual std::shared_ptr<const std::vector<uint8_t>> render(const std::string& text,
+                                                             int width,
+                                                             int height) = 0;
 };
 
 }  // namespace platform

@@ -38,7 +38,12 @@ bool TileEncoder::tileChanged(const Image& frame, int x, int y, int width, int h
   return false;
 }
 
-bool TileEncoder::compress(const Image& frame, int x, int y, int width, int height, std::vector<uint8_t>& out) {
+bool TileEncoder::compress(const Image& frame,
+                           int x,
+                           int y,
+                           int width,
+                           int height,
+                           std::vector<uint8_t>& out) {
   if (handle_ == nullptr)
     return false;
   unsigned char* jpeg = nullptr;

@@ -32,9 +32,11 @@ Image decode(const std::vector<uint8_t>& jpeg) {
   int subsampling = 0;
   int colorspace = 0;
   Image out;
-  if (tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colorspace) == 0) {
+  if (tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colorspace) ==
+      0) {
     out = Image(width, height);
-    if (tjDecompress2(handle, jpeg.data(), jpeg.size(), out.rgba.data(), width, width * 4, height, TJPF_RGBA, 0) != 0)
+    if (tjDecompress2(handle, jpeg.data(), jpeg.size(), out.rgba.data(), width, width * 4, height, TJPF_RGBA,
+                      0) != 0)
       out = Image();
   }
   tjDestroy(handle);

@@ -17,7 +17,9 @@ namespace {
 
 class QtStaticTextRenderer final : public StaticTextRenderer {
  public:
-  std::shared_ptr<const std::vector<uint8_t>> render(const std::string& text, int width, int height) override {
+  std::shared_ptr<const std::vector<uint8_t>> render(const std::string& text,
+                                                     int width,
+                                                     int height) override {
     if (width <= 0 || height <= 0)
       return nullptr;
     // ARGB32 premultiplied is one 32-bit word per pixel, 0xAARRGGBB, which a little-endian machine stores as

@@ -51,7 +51,8 @@ TEST(StaticTextRendererQtTest, BlackPictureWithWhiteTextCentred) {
     // Rows of exactly 4 x 1024 bytes, nothing more.
     ASSERT_EQ(pixels->size(), 4096u * 768u);
     // Bytes blue, green, red, alpha: an opaque black corner is 00 00 00 FF.
-    EXPECT_EQ((std::vector<uint8_t>(pixels->begin(), pixels->begin() + 4)), (std::vector<uint8_t>{0, 0, 0, 0xff}));
+    EXPECT_EQ((std::vector<uint8_t>(pixels->begin(), pixels->begin() + 4)),
+              (std::vector<uint8_t>{0, 0, 0, 0xff}));
     Bounds b = brightBounds(*pixels, 1024, 768);
     ASSERT_GE(b.right, 0) << "no white text drawn";
     // Centred: equal margins within a few pixels, and the text is around the middle row.
