@@ -170,7 +170,7 @@ TEST(StaticFramesTest, WithoutATrackTheTimerRunsButSendsNothing) {
     return true;
   });
   f.runDue();
-  f.advance(2000ms);
+  f.advance(2500ms);
   EXPECT_EQ(framesSent(f), 0u);
   EXPECT_EQ(checks.load(), 3);
 }
