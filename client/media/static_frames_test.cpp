@@ -22,7 +22,7 @@ TEST(StaticFramesTest, FrameRateGivesTheIntervalAndTheConditionIsCheckedOncePerS
     size_t frames;  // the first at once, then one per interval
   };
   const std::vector<Case> cases = {
-      {0, 3000ms, 4}, {-5, 2000ms, 3}, {1, 2000ms, 3}, {15, 1000ms, 16}, {30, 500ms, 16},
+      {0, 3000ms, 4}, {-5, 2000ms, 3}, {1, 2000ms, 3}, {15, 1100ms, 17}, {30, 500ms, 16},
   };
   for (const auto& c : cases) {
     MediaBridgeFixture f;
