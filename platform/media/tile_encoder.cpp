@@ -75,9 +75,15 @@ std::vector<TileBox> TileEncoder::encode(const Image& frame) {
       TileBox tile{x, y, width, height, gridX, gridY, {}};
       if (compress(frame, x, y, width, height, tile.jpegData))
         tiles.push_back(std::move(tile));
+      if (!every) {
+        // Only the changed tiles differ from the stored frame: copy just those.
+        for (int row = y; row < y + height; ++row)
+          std::memcpy(previous_.pixel(x, row), frame.pixel(x, row), static_cast<size_t>(width) * 4);
+      }
     }
   }
-  previous_ = frame;
+  if (every)
+    previous_ = frame;
   everyTile_ = false;
   return tiles;
 }
