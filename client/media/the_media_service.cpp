@@ -158,9 +158,8 @@ MediaStreamingMode TheMediaService::streamingMode() const {
 }
 
 std::string TheMediaService::mediaServiceVersion() const {
-  if (parts_.frameworkVersion && !parts_.frameworkVersion->empty())
-    return *parts_.frameworkVersion;
-  return "?.?.?";
+  const std::string version = parts_.frameworkVersion ? *parts_.frameworkVersion : ORVANTA_MEDIA_FRAMEWORK_VERSION;
+  return version.empty() ? "?.?.?" : version;
 }
 
 // Lifetime ----------------------------------------------------------------------------------------------

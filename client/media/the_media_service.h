@@ -65,7 +65,8 @@ class TheMediaService final : public ServiceBase,
     std::function<void()> requestTermination;
     // Sends the session loop its pause event; the default pause hook calls it.
     std::function<void()> sendPauseSession;
-    // The framework's version from the build settings; "?.?.?" when missing or empty.
+    // The framework's version; the build setting ORVANTA_MEDIA_FRAMEWORK_VERSION when not given; "?.?.?" when
+    // missing or empty.
     std::optional<std::string> frameworkVersion;
   };
 
