@@ -158,7 +158,8 @@ MediaStreamingMode TheMediaService::streamingMode() const {
 }
 
 std::string TheMediaService::mediaServiceVersion() const {
-  const std::string version = parts_.frameworkVersion ? *parts_.frameworkVersion : ORVANTA_MEDIA_FRAMEWORK_VERSION;
+  const std::string version =
+      parts_.frameworkVersion ? *parts_.frameworkVersion : ORVANTA_MEDIA_FRAMEWORK_VERSION;
   return version.empty() ? "?.?.?" : version;
 }
 
