@@ -13,6 +13,7 @@
 #include "client/media/display_change_event_source.h"
 #include "client/media/events/streaming_events.h"
 #include "platform/x11/display_configuration.h"
+#include "tests/integration/media_test_support.h"
 #include "tests/integration/x11_test_support.h"
 #include "tests/support/eventually.h"
 
@@ -82,21 +83,6 @@ class XorgDummyServer final {
  private:
   test::ChildProcess process_;
   std::filesystem::path folder_;
-};
-
-// A main queue on a thread of its own.
-class ThreadMainQueue final : public MainQueue {
- public:
-  void post(Task task) override { queue_.async(std::move(task)); }
-  void postAfter(Duration delay, Task task) override {
-    queue_.asyncAfter(std::chrono::duration<double>(delay).count(), std::move(task));
-  }
-  void sync() {
-    queue_.sync([] {});
-  }
-
- private:
-  ThreadDispatchQueue queue_{"Test Main Thread"};
 };
 
 // The X11 monitor with the time of every notification it hands on.
@@ -179,7 +165,7 @@ TEST(MediaDisplayChangeTest, AModeChangeGivesOneResolutionEventHalfASecondAfterT
   ASSERT_TRUE(server.start(error)) << error;
 
   auto monitor = std::make_shared<TimedMonitor>();
-  auto mainQueue = std::make_shared<ThreadMainQueue>();
+  auto mainQueue = std::make_shared<test::ThreadMainQueue>();
   auto dispatch = std::make_shared<RecordingDispatch>();
   std::shared_ptr<DisplayChangeEventSource> source;
   mainQueue->post([&] {
