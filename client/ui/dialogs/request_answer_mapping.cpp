@@ -42,6 +42,7 @@ RequestNotification toRequestNotification(const AppNotification& notification) {
   };
   RequestNotification request;
   request.id = notification.id;
+  request.description = notification.description;
   request.notificationType = typeOf(notification.notificationType);
   request.dialog = kDialogs[notification.responseType.value.index()];
   request.requestor = notification.requestor;

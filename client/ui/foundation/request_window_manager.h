@@ -32,6 +32,8 @@ struct RequestNotification {
     kPermissionRequest,
   };
   std::string id;
+  // The question's text, already translated.
+  std::string description;
   NotificationType notificationType = NotificationType::kInformation;
   Dialog dialog = Dialog::kYesNo;
   std::optional<std::string> requestor;

@@ -24,6 +24,11 @@ WindowId QtWindowSystem::registerWindow(QWindow* window, bool panel) {
   return id;
 }
 
+void QtWindowSystem::unregisterWindow(WindowId id) {
+  entries_.erase(id);
+  order_.erase(std::remove(order_.begin(), order_.end(), id), order_.end());
+}
+
 const QtWindowSystem::Entry* QtWindowSystem::entry(WindowId id) const {
   auto found = entries_.find(id);
   return found == entries_.end() || !found->second.window ? nullptr : &found->second;

@@ -18,6 +18,8 @@ class QtWindowSystem final : public WindowSystem {
  public:
   // Adds a window (once); it leaves the registry when it is destroyed.
   WindowId registerWindow(QWindow* window, bool panel = false);
+  // Drops a window that is being torn down (it may live on until its deferred deletion).
+  void unregisterWindow(WindowId id);
   QWindow* window(WindowId id) const;
 
   std::vector<WindowId> windows() const override;
