@@ -32,12 +32,12 @@ struct RequestNotification {
     kPermissionRequest,
   };
   std::string id;
-  // The question's text, already translated.
-  std::string description;
   NotificationType notificationType = NotificationType::kInformation;
   Dialog dialog = Dialog::kYesNo;
   std::optional<std::string> requestor;
   std::vector<std::string> paths;  // of kRemoveExistingApps
+  // The question's text, already translated.
+  std::string description;
 };
 
 // What a request window shows: which dialog, with which default answer and frame.
