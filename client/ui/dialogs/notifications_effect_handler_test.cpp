@@ -210,6 +210,9 @@ TEST(NotificationsEffectHandlerTest, LogLinesAndTheResponseTimeInWholeMillisecon
         .now = [] { return kCreated + std::chrono::microseconds(2345900); },
     });
     handler.handle(item.effect(withResponse(item.kind, calls)));
+    // Entries reach the capture in order, shortly after: once this one is there, the handler's are too.
+    Logging::shared().logger().info("Test", "end of case");
+    ASSERT_TRUE(capture.waitFor("Test", "end of case"));
     std::vector<std::string> lines;
     for (const auto& entry : capture.entries()) {
       if (entry.component == "Notifications Controller") {
