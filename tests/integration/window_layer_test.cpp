@@ -98,12 +98,12 @@ class WindowLayerXvfbTest : public testing::Test {
 
   void SetUp() override {
     setUpFoundationEngine(engine_);
-    WindowHost::Spec spec;
-    spec.title = OVTheme::shared().appName().toStdString();
-    spec.size = {800, 600};
-    spec.styleMask =
+    WindowHost::Blueprint blueprint;
+    blueprint.title = OVTheme::shared().appName().toStdString();
+    blueprint.size = {800, 600};
+    blueprint.styleMask =
         WindowSystem::kStyleTitled | WindowSystem::kStyleClosable | WindowSystem::kStyleResizable;
-    main_ = mainHost_.create(spec);
+    main_ = mainHost_.create(blueprint);
     windows_.makeKeyAndOrderFront(main_);
     ASSERT_TRUE(waitFor([&] { return inspect(mainHost_.view(main_)->winId()).viewable; }));
     requestHost_.setAnswerHandler([this](const RequestAnswer& answer) { manager_.answer(answer); });

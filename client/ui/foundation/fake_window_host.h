@@ -9,24 +9,25 @@
 
 namespace orvanta {
 
-// Hand-made windows in a FakeWindowSystem, with the specs they were built from; `pressClose` plays the close
+// Hand-made windows in a FakeWindowSystem, with the blueprints they were built from; `pressClose` plays the close
 // button.
 class FakeWindowHost final : public WindowHost {
  public:
   explicit FakeWindowHost(FakeWindowSystem& windows) : windows_(windows) {}
 
-  WindowId create(const Spec& spec) override {
+  WindowId create(const Blueprint& blueprint) override {
     FakeWindowSystem::Window window;
-    window.title = spec.title;
-    window.styleMask = spec.styleMask;
+    window.title = blueprint.title;
+    window.styleMask = blueprint.styleMask;
     window.visible = false;
     // Centred on the screen.
-    const RectF screen = windows_.screen.value_or(RectF{0, 0, spec.size.width, spec.size.height});
-    window.frame = {screen.x + (screen.width - spec.size.width) / 2,
-                    screen.y + (screen.height - spec.size.height) / 2, spec.size.width, spec.size.height};
+    const RectF screen = windows_.screen.value_or(RectF{0, 0, blueprint.size.width, blueprint.size.height});
+    window.frame = {screen.x + (screen.width - blueprint.size.width) / 2,
+                    screen.y + (screen.height - blueprint.size.height) / 2, blueprint.size.width,
+                    blueprint.size.height};
     const WindowId id = windows_.add(window);
-    specs[id] = spec;
-    windows_.journal().push_back("create " + std::to_string(id) + " " + spec.title);
+    blueprints[id] = blueprint;
+    windows_.journal().push_back("create " + std::to_string(id) + " " + blueprint.title);
     return id;
   }
   void setContentMinSize(WindowId window, SizeF size) override { minSizes[window] = size; }
@@ -37,16 +38,16 @@ class FakeWindowHost final : public WindowHost {
 
   // The close button: true when the window closed.
   bool pressClose(WindowId window) {
-    const Spec& spec = specs.at(window);
-    if (spec.shouldClose && !spec.shouldClose())
+    const Blueprint& blueprint = blueprints.at(window);
+    if (blueprint.shouldClose && !blueprint.shouldClose())
       return false;
     windows_.setVisible(window, false);
-    if (spec.willClose)
-      spec.willClose();
+    if (blueprint.willClose)
+      blueprint.willClose();
     return true;
   }
 
-  std::map<WindowId, Spec> specs;
+  std::map<WindowId, Blueprint> blueprints;
   std::map<WindowId, SizeF> minSizes;
 
  private:

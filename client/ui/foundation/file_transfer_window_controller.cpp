@@ -42,16 +42,16 @@ void FileTransferWindowController::open() {
 }
 
 void FileTransferWindowController::show() {
-  WindowHost::Spec spec;
-  spec.content = WindowHost::Content::kFileTransferPanel;
-  spec.title = deps_.title;
-  spec.size = kSize;
-  spec.styleMask = WindowSystem::kStyleTitled | WindowSystem::kStyleClosable;
-  spec.willClose = [weak = weak_from_this()] {
+  WindowHost::Blueprint blueprint;
+  blueprint.content = WindowHost::Content::kFileTransferPanel;
+  blueprint.title = deps_.title;
+  blueprint.size = kSize;
+  blueprint.styleMask = WindowSystem::kStyleTitled | WindowSystem::kStyleClosable;
+  blueprint.willClose = [weak = weak_from_this()] {
     if (auto self = weak.lock())
       self->close();
   };
-  window_ = deps_.host.create(spec);
+  window_ = deps_.host.create(blueprint);
   Logging::shared().logger().info(kLogComponent, "Created file transfer window at size (480, 360)");
 }
 

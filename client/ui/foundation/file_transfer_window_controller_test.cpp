@@ -27,7 +27,7 @@ TEST_F(FileTransferWindowControllerTest, OpensOnceFixedAndNeverAsTheMainWindow) 
   controller_->open();
   ASSERT_TRUE(controller_->window());
   const WindowId window = *controller_->window();
-  EXPECT_EQ(host_.specs.at(window).styleMask, WindowSystem::kStyleTitled | WindowSystem::kStyleClosable);
+  EXPECT_EQ(host_.blueprints.at(window).styleMask, WindowSystem::kStyleTitled | WindowSystem::kStyleClosable);
   EXPECT_EQ(windows_.frame(window).width, 480);
   EXPECT_EQ(windows_.frame(window).height, 360);
   EXPECT_FALSE(utility_.mainWindow());

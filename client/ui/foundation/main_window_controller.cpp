@@ -92,23 +92,23 @@ void MainWindowController::tearDownManualWindow() {
 
 void MainWindowController::createManualWindow() {
   const SizeF size = preferredWindowSize();
-  WindowHost::Spec spec;
-  spec.content = WindowHost::Content::kMainWindowRoot;
+  WindowHost::Blueprint blueprint;
+  blueprint.content = WindowHost::Content::kMainWindowRoot;
   // The title is what makes this window the main window.
-  spec.title = deps_.utility.appName().value_or("");
-  spec.size = size;
-  spec.styleMask = WindowSystem::kStyleTitled | WindowSystem::kStyleClosable |
-                   WindowSystem::kStyleMiniaturizable | WindowSystem::kStyleFullSizeContentView;
-  spec.brandBackground = true;
-  spec.visibleWithoutLogin = deps_.loginWindowRun;
+  blueprint.title = deps_.utility.appName().value_or("");
+  blueprint.size = size;
+  blueprint.styleMask = WindowSystem::kStyleTitled | WindowSystem::kStyleClosable |
+                        WindowSystem::kStyleMiniaturizable | WindowSystem::kStyleFullSizeContentView;
+  blueprint.brandBackground = true;
+  blueprint.visibleWithoutLogin = deps_.loginWindowRun;
   std::weak_ptr<MainWindowController> weak = weak_from_this();
-  spec.shouldClose = [weak] {
+  blueprint.shouldClose = [weak] {
     auto self = weak.lock();
     if (!self || !self->mainWindow_)
       return true;
     return self->deps_.mainWindowShouldClose ? self->deps_.mainWindowShouldClose(*self->mainWindow_) : true;
   };
-  const WindowId window = deps_.host.create(spec);
+  const WindowId window = deps_.host.create(blueprint);
   deps_.host.setContentMinSize(window, size);
   deps_.sizer.setFrameSize(window, false, size.width, size.height);
   deps_.sizer.setResizable(isSessionConnected(), window);

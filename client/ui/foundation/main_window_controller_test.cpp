@@ -58,8 +58,8 @@ TEST_F(MainWindowControllerTest, ManualWindowIsBuiltThenShownHalfASecondLaterAnd
   ASSERT_TRUE(controller->mainWindow());
   const WindowId window = *controller->mainWindow();
   EXPECT_EQ(utility_.mainWindow(), window);  // titled with the application name
-  EXPECT_EQ(host_.specs.at(window).styleMask, 0x8007u);
-  EXPECT_TRUE(host_.specs.at(window).brandBackground);
+  EXPECT_EQ(host_.blueprints.at(window).styleMask, 0x8007u);
+  EXPECT_TRUE(host_.blueprints.at(window).brandBackground);
   EXPECT_EQ(takeJournal(), (std::vector<std::string>{"policy regular", "create 1 Orvanta", "frame 1"}));
   EXPECT_TRUE(capture.waitFor("MainWindowController", "Created manual main window at size (400, 300)"));
 

@@ -17,7 +17,7 @@ class WindowHost {
     kMainWindowRoot,     // the client view
     kFileTransferPanel,  // the file-transfer panel of the running session
   };
-  struct Spec {
+  struct Blueprint {
     Content content = Content::kMainWindowRoot;
     std::string title;
     SizeF size;  // of the content
@@ -33,7 +33,7 @@ class WindowHost {
   };
 
   virtual ~WindowHost() = default;
-  virtual WindowId create(const Spec& spec) = 0;
+  virtual WindowId create(const Blueprint& blueprint) = 0;
   virtual void setContentMinSize(WindowId window, SizeF size) = 0;
   // Takes the window off screen and releases it with its content; it leaves the window system's list.
   virtual void destroy(WindowId window) = 0;

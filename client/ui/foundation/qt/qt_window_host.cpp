@@ -48,24 +48,24 @@ QtWindowHost::~QtWindowHost() {
     delete view.data();
 }
 
-WindowId QtWindowHost::create(const Spec& spec) {
-  auto* window = new HostedView(&engine_, spec.shouldClose, spec.willClose);
-  window->setTitle(QString::fromStdString(spec.title));
+WindowId QtWindowHost::create(const Blueprint& blueprint) {
+  auto* window = new HostedView(&engine_, blueprint.shouldClose, blueprint.willClose);
+  window->setTitle(QString::fromStdString(blueprint.title));
   window->setResizeMode(QQuickView::SizeRootObjectToView);
-  const QSize size(static_cast<int>(spec.size.width), static_cast<int>(spec.size.height));
+  const QSize size(static_cast<int>(blueprint.size.width), static_cast<int>(blueprint.size.height));
   window->resize(size);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     window->setPosition(area.center() - QPoint(size.width() / 2, size.height() / 2));
   }
   OVTheme& theme = OVTheme::shared();
-  window->setColor(spec.brandBackground ? theme.colors()->property("brand").value<QColor>()
-                                        : theme.colors()->property("window").value<QColor>());
+  window->setColor(blueprint.brandBackground ? theme.colors()->property("brand").value<QColor>()
+                                             : theme.colors()->property("window").value<QColor>());
 
   auto* component = new QQmlComponent(&engine_, window);
   component->setData("import Orvanta.Foundation\nWindowPlaceholder {}\n", QUrl());
-  QObject* content =
-      component->createWithInitialProperties({{QStringLiteral("label"), QString::fromStdString(spec.title)}});
+  QObject* content = component->createWithInitialProperties(
+      {{QStringLiteral("label"), QString::fromStdString(blueprint.title)}});
   if (content)
     window->setContent(QUrl(), component, content);
   else
@@ -73,7 +73,7 @@ WindowId QtWindowHost::create(const Spec& spec) {
         "WindowFactory", "window content could not be built: " + component->errorString().toStdString());
 
   const WindowId id = windows_.registerWindow(window);
-  windows_.setStyleMask(id, spec.styleMask);
+  windows_.setStyleMask(id, blueprint.styleMask);
   views_[id] = window;
   return id;
 }

@@ -14,8 +14,8 @@ class QQmlEngine;
 namespace orvanta {
 
 // The hand-made windows over Qt Quick (manual main window, file-transfer window): centred on the primary
-// screen, registered with the window system with their style mask, the close button asking the spec's rule.
-// Their content is the view the window kind names; views still to be built show a themed placeholder.
+// screen, registered with the window system with their style mask, the close button asking the window's own
+// rule. Their content is the view the window kind names; views still to be built show a themed placeholder.
 // Main thread.
 class QtWindowHost final : public QObject, public WindowHost {
   Q_OBJECT
@@ -24,7 +24,7 @@ class QtWindowHost final : public QObject, public WindowHost {
   QtWindowHost(QtWindowSystem& windows, QQmlEngine& engine, QObject* parent = nullptr);
   ~QtWindowHost() override;
 
-  WindowId create(const Spec& spec) override;
+  WindowId create(const Blueprint& blueprint) override;
   void setContentMinSize(WindowId window, SizeF size) override;
   void destroy(WindowId window) override;
 

@@ -68,12 +68,12 @@ struct Demo {
 
   // A main window as the windowed shape has it: titled with the application name, shown.
   WindowId showMainWindow() {
-    WindowHost::Spec spec;
-    spec.title = OVTheme::shared().appName().toStdString();
-    spec.size = {800, 600};
-    spec.styleMask = WindowSystem::kStyleTitled | WindowSystem::kStyleClosable |
-                     WindowSystem::kStyleMiniaturizable | WindowSystem::kStyleResizable;
-    const WindowId window = host.create(spec);
+    WindowHost::Blueprint blueprint;
+    blueprint.title = OVTheme::shared().appName().toStdString();
+    blueprint.size = {800, 600};
+    blueprint.styleMask = WindowSystem::kStyleTitled | WindowSystem::kStyleClosable |
+                          WindowSystem::kStyleMiniaturizable | WindowSystem::kStyleResizable;
+    const WindowId window = host.create(blueprint);
     windows.makeKeyAndOrderFront(window);
     return window;
   }
