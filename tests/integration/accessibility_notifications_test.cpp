@@ -182,6 +182,11 @@ TEST_F(AccessibilityNotificationsTest, TwoNoticesOfOneTextGetTwoIdsAndDisposalCl
   }());
   EXPECT_EQ(shown(), (std::vector<std::uint32_t>{1, 2, 3}));
 
+  // Another program on the bus claiming the notices closed is not believed.
+  auto impostor = platform::ipc::openSessionBus();
+  ASSERT_TRUE(impostor);
+  impostor->emitSignal(DesktopNotificationCenter::kPath, DesktopNotificationCenter::kInterface,
+                       "NotificationClosed", {BusValue::uint32(1), BusValue::uint32(2)});
   server_.dismiss(2);
   ASSERT_TRUE([&] {
     for (int i = 0; i < 1000 && shown().size() != 2; ++i)

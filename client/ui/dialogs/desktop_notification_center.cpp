@@ -24,10 +24,15 @@ DesktopNotificationCenter::DesktopNotificationCenter(std::shared_ptr<platform::i
   if (!bus_)
     return;
   std::weak_ptr<Shown> weak = shown_;
+  std::weak_ptr<platform::ipc::Bus> weakBus = bus_;
   closedSubscription_ = bus_->subscribeSignal(
-      {kPath, kInterface, "NotificationClosed"}, [weak](const platform::ipc::SignalMessage& signal) {
+      {kPath, kInterface, "NotificationClosed"}, [weak, weakBus](const platform::ipc::SignalMessage& signal) {
         auto shown = weak.lock();
-        if (!shown || signal.arguments.empty() || !signal.arguments[0].isUnsignedInteger())
+        auto bus = weakBus.lock();
+        if (!shown || !bus || signal.arguments.empty() || !signal.arguments[0].isUnsignedInteger())
+          return;
+        // Only the notification server speaks for its notices; anyone else on the bus could make us forget them.
+        if (bus->nameOwner(kService) != signal.sender)
           return;
         const auto id = static_cast<std::uint32_t>(signal.arguments[0].asUnsigned());
         std::lock_guard lock(shown->mutex);
