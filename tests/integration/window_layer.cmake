@@ -11,3 +11,16 @@ if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 LABELS x11_integration)
 endif()
+
+# The notifications loop's non-modal questions in request windows on a real X server, answered by key.
+if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT)
+  add_executable(orvanta_notification_windows_integration_tests
+    ${CMAKE_CURRENT_SOURCE_DIR}/notification_windows_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/x11_test_support.cpp)
+  target_link_libraries(orvanta_notification_windows_integration_tests PRIVATE
+    orvanta_ui_dialogs_qt orvanta_registry orvanta_ui_foundation_qt orvanta_ui_foundation_qtplugin
+    orvanta_framework_qt Qt6::Quick Qt6::Test orvanta_test_main GTest::gmock)
+  gtest_discover_tests(orvanta_notification_windows_integration_tests
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 LABELS x11_integration)
+endif()
