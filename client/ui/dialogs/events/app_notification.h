@@ -80,7 +80,9 @@ struct NotificationResponseType {
     return std::holds_alternative<Case>(value);
   }
   // Same case; payloads (callbacks, options) are not compared.
-  bool matchesCase(const NotificationResponseType& other) const { return value.index() == other.value.index(); }
+  bool matchesCase(const NotificationResponseType& other) const {
+    return value.index() == other.value.index();
+  }
   // Same case and same options; callbacks are never compared.
   bool sameOptions(const NotificationResponseType& other) const;
   // "YesNoDialog", "PermissionRequestDialog", ...
