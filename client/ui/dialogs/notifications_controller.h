@@ -23,10 +23,10 @@ class NotificationsController final : public ControllerWithEventHandlers<Notific
                                                                          NotificationsEffect> {
  public:
   struct Options {
-    std::weak_ptr<Services> services;  // for the loop logger
-    NotificationsEffectHandler::Options effects;
+    std::weak_ptr<Services> services{};  // for the loop logger
+    NotificationsEffectHandler::Options effects{};
     // A new notification id (upper-case UUID text) and the current time; replaceable for tests.
-    std::function<std::string()> newId;
+    std::function<std::string()> newId{};
     std::function<AppNotification::Clock::time_point()> now = [] { return AppNotification::Clock::now(); };
   };
 

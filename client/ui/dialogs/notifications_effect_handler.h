@@ -19,7 +19,7 @@ class NotificationsEffectHandler final {
     // downloads are granted (nobody is there to ask); otherwise they are refused.
     bool unattended = false;
     // Whole milliseconds from a question's creation to its yes/no answer; added up by the metrics loop.
-    std::function<void(std::int64_t milliseconds)> reportResponseTime;
+    std::function<void(std::int64_t milliseconds)> reportResponseTime{};
     std::function<AppNotification::Clock::time_point()> now = [] { return AppNotification::Clock::now(); };
   };
 

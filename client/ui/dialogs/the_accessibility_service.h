@@ -34,9 +34,9 @@ class TheAccessibilityService final : public ServiceBase,
     // Where deliveries run (the program's main queue; it outlives the service). Null: on the caller's thread.
     MainQueue* mainQueue = nullptr;
     // Null: announcements of kind userNotification show nothing.
-    std::shared_ptr<UserNotificationCenter> notifications;
+    std::shared_ptr<UserNotificationCenter> notifications{};
     // The title of a notice: the theme's application name; the product name when it has none.
-    std::function<std::optional<std::string>()> appName;
+    std::function<std::optional<std::string>()> appName{};
   };
 
   static constexpr const char* kProductName = "Orvanta";
