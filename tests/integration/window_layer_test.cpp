@@ -168,8 +168,9 @@ TEST_F(WindowLayerXvfbTest, TwoBorderlessRequestWindowsStandCentredAboveTheMainW
     EXPECT_EQ(placed.y, main.y + (600 - 360) / 2 + 20);
   }
   for (WindowId window : windows_.windows()) {
-    if (window != main_)
+    if (window != main_) {
       EXPECT_TRUE(requestHost_.view(window)->flags().testFlag(Qt::FramelessWindowHint));
+    }
   }
   // The newer one is on top.
   EXPECT_GT(inspect(requestIds[1]).stackingIndex, inspect(requestIds[0]).stackingIndex);
