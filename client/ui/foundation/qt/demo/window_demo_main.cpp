@@ -25,6 +25,7 @@
 #include "client/ui/foundation/qt/ov_theme.h"
 #include "client/ui/foundation/qt/qt_request_window_host.h"
 #include "client/ui/foundation/qt/qt_window_host.h"
+#include "client/ui/foundation/qt/qt_window_layer.h"
 #include "client/ui/foundation/qt/qt_window_system.h"
 #include "client/ui/foundation/request_window_manager.h"
 #include "client/ui/foundation/window_sizer.h"
@@ -53,31 +54,17 @@ void printFrame(const char* what, WindowSystem& windows, WindowId window) {
   std::fflush(stdout);
 }
 
-struct Demo {
-  QtWindowSystem windows;
-  QtMainQueue& queue = QtMainQueue::shared();
-  QQmlEngine engine;
-  WindowUtility utility{{windows, queue,
-                         [] { return std::optional<std::string>(OVTheme::shared().appName().toStdString()); },
-                         [this] { return requestWindows.newest(); }}};
-  RequestWindows requestWindows{utility};
-  WindowSizer sizer{utility};
-  QtWindowHost host{windows, engine};
-
-  Demo() { setUpFoundationEngine(engine); }
-
-  // A main window as the windowed shape has it: titled with the application name, shown.
-  WindowId showMainWindow() {
-    WindowHost::Blueprint blueprint;
-    blueprint.title = OVTheme::shared().appName().toStdString();
-    blueprint.size = {800, 600};
-    blueprint.styleMask = WindowSystem::kStyleTitled | WindowSystem::kStyleClosable |
-                          WindowSystem::kStyleMiniaturizable | WindowSystem::kStyleResizable;
-    const WindowId window = host.create(blueprint);
-    windows.makeKeyAndOrderFront(window);
-    return window;
-  }
-};
+// A main window as the windowed shape has it: titled with the application name, shown.
+WindowId showMainWindow(QtWindowLayer& layer) {
+  WindowHost::Blueprint blueprint;
+  blueprint.title = OVTheme::shared().appName().toStdString();
+  blueprint.size = {800, 600};
+  blueprint.styleMask = WindowSystem::kStyleTitled | WindowSystem::kStyleClosable |
+                        WindowSystem::kStyleMiniaturizable | WindowSystem::kStyleResizable;
+  const WindowId window = layer.host().create(blueprint);
+  layer.windows().makeKeyAndOrderFront(window);
+  return window;
+}
 
 void after(int milliseconds, std::function<void()> step) {
   QTimer::singleShot(milliseconds, qApp, std::move(step));
@@ -113,34 +100,48 @@ int main(int argc, char** argv) {
   if (highContrast)
     OVTheme::shared().setHighContrast(true);
 
-  Demo demo;
-  std::shared_ptr<MainWindowController> mainController;
-  std::shared_ptr<FileTransferWindowController> fileTransfer;
-  std::unique_ptr<QtRequestWindowHost> requestHost;
+  QQmlEngine engine;
+  setUpFoundationEngine(engine);
+  QtWindowLayer* layerPointer = nullptr;
+  QtWindowLayer layer({
+      .engine = engine,
+      .theme = OVTheme::shared(),
+      .mainQueue = QtMainQueue::shared(),
+      .usesManualMainWindow = scenario == "manual-main-window",
+      .clientState = [] { return std::optional<ClientStateCase>(ClientStateCase::connected); },
+      .onlyFileTransfer = [] { return false; },
+      .mainWindowShouldClose = [](WindowId) { return true; },
+      .didPresent =
+          [&layerPointer](WindowId window) {
+            std::printf("%s\n", MainWindowController::kDidPresentNotification);
+            printFrame("manual main window", layerPointer->windows(), window);
+          },
+      .fileTransferTitle = qtTrId("ButtonShowDownloads").toStdString(),
+  });
+  layerPointer = &layer;
+  QtWindowSystem& windows = layer.windows();
   std::unique_ptr<RequestWindowManager> manager;
-  int settle = 1500;
+  const bool fileTransfer = scenario == "file-transfer";
+  const int settle = 1500;
 
   if (scenario == "sizer") {
-    const WindowId main = demo.showMainWindow();
-    printFrame("main window", demo.windows, main);
-    std::printf("default dialog height: %g\n", demo.sizer.defaultWindowHeight());
-    demo.sizer.setWindowSize(500, 400, false);
-    demo.sizer.setWindowResizable(false);
-    after(300,
-          [&demo, main] { printFrame("main window after 500 x 400, not resizable", demo.windows, main); });
+    const WindowId main = showMainWindow(layer);
+    printFrame("main window", windows, main);
+    std::printf("default dialog height: %g\n", layer.sizer().defaultWindowHeight());
+    layer.sizer().setWindowSize(500, 400, false);
+    layer.sizer().setWindowResizable(false);
+    after(300, [&windows, main] { printFrame("main window after 500 x 400, not resizable", windows, main); });
   } else if (scenario == "requests") {
-    const WindowId main = demo.showMainWindow();
-    printFrame("main window", demo.windows, main);
-    requestHost = std::make_unique<QtRequestWindowHost>(
-        demo.windows, demo.engine, [&demo] { return demo.utility.mainWindow(); },
-        [&demo](WindowId window) { demo.requestWindows.orderAboveMainWindow(window); });
+    const WindowId main = showMainWindow(layer);
+    printFrame("main window", windows, main);
     manager = std::make_unique<RequestWindowManager>(
-        demo.requestWindows, *requestHost,
+        layer.requestWindows(), layer.requestHost(),
         [](const RequestAnswer& answer) {
           std::printf("answer %s: %s\n", answer.notificationId.c_str(), answer.result ? "yes" : "no");
         },
         [](const std::string& key) { return key; });
-    requestHost->setAnswerHandler([&manager](const RequestAnswer& answer) { manager->answer(answer); });
+    layer.requestHost().setAnswerHandler(
+        [&manager](const RequestAnswer& answer) { manager->answer(answer); });
     after(300, [&] {
       RequestNotification permission;
       permission.id = "REQUEST-1";
@@ -154,34 +155,17 @@ int main(int argc, char** argv) {
       blocked.dialog = RequestNotification::Dialog::kBlockedFiles;
       manager->handleRequests({permission, blocked});
       // As on every activation change of the program.
-      demo.requestWindows.orderAllAboveMainWindow();
-      for (WindowId window : demo.windows.windows())
-        printFrame(demo.windows.title(window).empty() ? "request window" : "main window", demo.windows,
-                   window);
+      layer.requestWindows().orderAllAboveMainWindow();
+      for (WindowId window : windows.windows())
+        printFrame(windows.title(window).empty() ? "request window" : "main window", windows, window);
     });
   } else if (scenario == "manual-main-window") {
-    mainController = MainWindowController::create({
-        .utility = demo.utility,
-        .sizer = demo.sizer,
-        .host = demo.host,
-        .usesManualMainWindow = true,
-        .clientState = [] { return std::optional<ClientStateCase>(ClientStateCase::connected); },
-        .onlyFileTransfer = [] { return false; },
-        .mainWindowShouldClose = [](WindowId) { return true; },
-        .didPresent =
-            [&demo](WindowId window) {
-              std::printf("%s\n", MainWindowController::kDidPresentNotification);
-              printFrame("manual main window", demo.windows, window);
-            },
-    });
-    mainController->applyUIState(ApplicationModel::UIState::visibile);
+    layer.mainWindowController().applyUIState(ApplicationModel::UIState::visibile);
   } else {
-    fileTransfer = FileTransferWindowController::create(
-        {demo.utility, demo.host, qtTrId("ButtonShowDownloads").toStdString()});
-    fileTransfer->open();
+    layer.fileTransferWindow().open();
     after(300, [&] {
-      if (auto window = fileTransfer->window())
-        printFrame("file-transfer window", demo.windows, *window);
+      if (auto window = layer.fileTransferWindow().window())
+        printFrame("file-transfer window", windows, *window);
     });
   }
 
@@ -192,9 +176,9 @@ int main(int argc, char** argv) {
       std::printf(saved ? "screenshot %s\n" : "screenshot %s failed\n", qPrintable(screenshot));
     }
     if (fileTransfer) {
-      fileTransfer->handleClientState(ClientStateCase::disconnected);
+      layer.fileTransferWindow().handleClientState(ClientStateCase::disconnected);
       std::printf("file-transfer window after disconnected: %s\n",
-                  fileTransfer->window() ? "open" : "closed");
+                  layer.fileTransferWindow().window() ? "open" : "closed");
     }
     std::fflush(stdout);
     QCoreApplication::quit();
