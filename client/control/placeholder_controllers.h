@@ -52,10 +52,6 @@ using PlaceholderChatController =
     PlaceholderController<ChatModel, NoUserEvent, NoEffectsFeedbackEvent, NoExternalEvent>;
 using PlaceholderClientController =
     PlaceholderController<ClientModel, NoUserEvent, NoEffectsFeedbackEvent, ClientExternalEvent>;
-using PlaceholderNotificationsController = PlaceholderController<NotificationsModel,
-                                                                 NoUserEvent,
-                                                                 NoEffectsFeedbackEvent,
-                                                                 NotificationsExternalEvent>;
 using PlaceholderStateController =
     PlaceholderController<StateModel, NoUserEvent, NoEffectsFeedbackEvent, NoExternalEvent>;
 using PlaceholderAppController =

@@ -14,6 +14,7 @@
 #include "client/control/app/the_controller_factory.h"
 #include "client/control/ipc/the_inter_process_communication_service.h"
 #include "client/filetransfer/placeholder_file_transfer_service.h"
+#include "client/framework/qt/qt_main_queue.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "client/framework/registry/the_data_model_service.h"
 #include "client/framework/storage/client_configuration.h"
@@ -22,7 +23,9 @@
 #include "client/transport/placeholder_socket_service.h"
 #include "client/transport/the_communication_service.h"
 #include "client/transport/the_transport_services.h"
+#include "client/ui/dialogs/desktop_notification_center.h"
 #include "client/ui/dialogs/the_accessibility_service.h"
+#include "client/ui/foundation/qt/ov_theme.h"
 #include "client/ui/foundation/qt/qt_accessibility_announcer.h"
 #include "platform/ipc/shared_session_bus.h"
 
@@ -98,6 +101,11 @@ ServiceFactories coreServiceFactories() {
     if (!options.screenReaderOverride)
       options.bus = platform::ipc::sharedSessionBus();
     options.announcer = std::make_shared<QtAccessibilityAnnouncer>();
+    options.mainQueue = &QtMainQueue::shared();
+    options.notifications = std::make_shared<DesktopNotificationCenter>(platform::ipc::sharedSessionBus(),
+                                                                        TheAccessibilityService::kProductName);
+    // Read on the main queue, where the theme lives.
+    options.appName = [] { return std::optional<std::string>(OVTheme::shared().appName().toStdString()); };
     return ServiceEntry<AccessibilityService>::of(
         std::make_shared<TheAccessibilityService>(std::move(options)));
   };

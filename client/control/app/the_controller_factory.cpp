@@ -1,9 +1,11 @@
 #include "client/control/app/the_controller_factory.h"
 
+#include "client/control/config/command_line_arguments.h"
 #include "client/control/placeholder_controllers.h"
 #include "client/framework/controllers/controller_base.h"
 #include "client/framework/services/services.h"
 #include "client/logging/logging.h"
+#include "client/ui/dialogs/notifications_controller.h"
 
 namespace orvanta {
 
@@ -28,8 +30,12 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
   controllers.push_back(makeController<PlaceholderChatInfoController>(ControllerKind::chatInfo, registry));
   controllers.push_back(makeController<PlaceholderChatController>(ControllerKind::chat, registry));
   controllers.push_back(makeController<PlaceholderClientController>(ControllerKind::client, registry));
-  controllers.push_back(
-      makeController<PlaceholderNotificationsController>(ControllerKind::notifications, registry));
+  controllers.push_back(makeController<NotificationsController>(NotificationsController::Options{
+      .services = registry,
+      .effects = {.unattended = CommandLineArguments::shared().unattended(),
+                  // The metrics loop takes no reported values yet; the time is measured but not kept.
+                  .reportResponseTime = {}},
+  }));
   controllers.push_back(makeController<PlaceholderStateController>(ControllerKind::state, registry));
   controllers.push_back(makeController<PlaceholderAppController>(ControllerKind::app, registry));
   controllers.push_back(

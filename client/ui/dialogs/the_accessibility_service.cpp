@@ -1,5 +1,6 @@
 #include "client/ui/dialogs/the_accessibility_service.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -7,6 +8,26 @@
 #include "client/logging/logging.h"
 
 namespace orvanta {
+
+namespace {
+
+void speakNow(const std::shared_ptr<AccessibilityAnnouncer>& announcer, const std::string& text) {
+  if (announcer)
+    announcer->announce(text);
+}
+
+void showNow(const std::shared_ptr<UserNotificationCenter>& notifications,
+             const std::function<std::optional<std::string>()>& appName,
+             const std::string& text) {
+  if (!notifications)
+    return;
+  auto title = appName ? appName() : std::nullopt;
+  if (!title || title->empty())
+    title = TheAccessibilityService::kProductName;
+  notifications->add(*title, text);
+}
+
+}  // namespace
 
 TheAccessibilityService::TheAccessibilityService(Options options) : options_(std::move(options)) {
   if (options_.screenReaderOverride)
@@ -39,6 +60,7 @@ void TheAccessibilityService::initialize() {
 void TheAccessibilityService::dispose() {
   // After this no signal handler runs (the subscription's destructor waits for a running one).
   status_.reset();
+  removeStaleDeliveredNotifications();
   ServiceLifetime::dispose();
 }
 
@@ -58,8 +80,48 @@ void TheAccessibilityService::update(bool enabled) {
 }
 
 void TheAccessibilityService::announce(const std::string& text) {
-  if (options_.announcer)
-    options_.announcer->announce(text);
+  announce(text, AnnouncementKind::voiceOver);
+}
+
+void TheAccessibilityService::announce(const std::string& text, AnnouncementKind kind) {
+  const bool speak = kind == AnnouncementKind::voiceOver || kind == AnnouncementKind::both;
+  const bool show = kind == AnnouncementKind::userNotification || kind == AnnouncementKind::both;
+  // The tasks hold what they deliver through, not the service.
+  if (speak)
+    onMainQueue([announcer = options_.announcer, text] { speakNow(announcer, text); });
+  if (show) {
+    onMainQueue([notifications = options_.notifications, appName = options_.appName, text] {
+      showNow(notifications, appName, text);
+    });
+  }
+}
+
+void TheAccessibilityService::onMainQueue(std::function<void()> task) {
+  if (options_.mainQueue)
+    options_.mainQueue->post(std::move(task));
+  else
+    task();
+}
+
+void TheAccessibilityService::announceWithVoiceOver(const std::string& text) {
+  speakNow(options_.announcer, text);
+}
+
+void TheAccessibilityService::postUserNotification(const std::string& text) {
+  showNow(options_.notifications, options_.appName, text);
+}
+
+void TheAccessibilityService::removeStaleDeliveredNotifications() {
+  if (!options_.notifications)
+    return;
+  auto center = options_.notifications;
+  center->deliveredNotifications([center](std::vector<std::uint32_t> ids) {
+    std::printf("Found %zu delivered notifications still in Notification Center\n", ids.size());
+    std::printf("Removing %zu stale delivered notifications.\n", ids.size());
+    std::fflush(stdout);
+    if (!ids.empty())
+      center->removeDeliveredNotifications(ids);
+  });
 }
 
 std::shared_ptr<void> TheAccessibilityService::observeScreenReader(std::function<void(bool)> listener) {

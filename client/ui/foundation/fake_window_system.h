@@ -28,6 +28,13 @@ class FakeWindowSystem final : public WindowSystem {
     windows_[id] = std::move(window);
     return id;
   }
+  // A window that was destroyed leaves the list.
+  void remove(WindowId id) {
+    std::erase(order_, id);
+    windows_.erase(id);
+    journal_.push_back("remove " + std::to_string(id));
+  }
+  bool exists(WindowId id) const { return windows_.count(id) != 0; }
   Window& window(WindowId id) { return windows_.at(id); }
   std::vector<std::string>& journal() { return journal_; }
   std::optional<RectF> screen = RectF{0, 0, 1440, 900};

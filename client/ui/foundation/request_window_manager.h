@@ -34,8 +34,10 @@ struct RequestNotification {
   std::string id;
   NotificationType notificationType = NotificationType::kInformation;
   Dialog dialog = Dialog::kYesNo;
-  std::optional<std::string> requestor;
-  std::vector<std::string> paths;  // of kRemoveExistingApps
+  std::optional<std::string> requestor{};
+  std::vector<std::string> paths{};  // of kRemoveExistingApps
+  // The question's text, already translated.
+  std::string description{};
 };
 
 // What a request window shows: which dialog, with which default answer and frame.

@@ -23,6 +23,8 @@ class WindowSystem {
   static constexpr std::uint64_t kStyleClosable = 2;
   static constexpr std::uint64_t kStyleMiniaturizable = 4;
   static constexpr std::uint64_t kStyleResizable = 8;
+  // The content reaches under a transparent title bar.
+  static constexpr std::uint64_t kStyleFullSizeContentView = 0x8000;
 
   virtual ~WindowSystem() = default;
 

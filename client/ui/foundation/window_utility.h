@@ -39,6 +39,7 @@ class WindowUtility final {
   void hideAsAccessoryApp();
   void activateApp();
 
+  std::optional<std::string> appName() const { return deps_.appName ? deps_.appName() : std::nullopt; }
   WindowSystem& windowSystem() const { return deps_.windows; }
   MainQueue& mainQueue() const { return deps_.mainQueue; }
 

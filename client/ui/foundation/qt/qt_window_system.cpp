@@ -24,6 +24,11 @@ WindowId QtWindowSystem::registerWindow(QWindow* window, bool panel) {
   return id;
 }
 
+void QtWindowSystem::unregisterWindow(WindowId id) {
+  entries_.erase(id);
+  order_.erase(std::remove(order_.begin(), order_.end(), id), order_.end());
+}
+
 const QtWindowSystem::Entry* QtWindowSystem::entry(WindowId id) const {
   auto found = entries_.find(id);
   return found == entries_.end() || !found->second.window ? nullptr : &found->second;
@@ -132,17 +137,43 @@ RectF QtWindowSystem::frame(WindowId id) const {
   return w ? toBottomLeft(w->geometry(), desktopBottom()) : RectF{};
 }
 
-void QtWindowSystem::setFrame(WindowId id, const RectF& frame, bool /*animate*/) {
+void QtWindowSystem::setFrame(WindowId id, const RectF& frame, bool animate) {
   Entry* e = entry(id);
   if (!e)
     return;
+  if (e->animation)
+    e->animation->stop();
   const QRect geometry = fromBottomLeft(frame, desktopBottom());
-  if (!(e->styleMask & kStyleResizable)) {
-    // A fixed-size window is given its new fixed size.
-    e->window->setMinimumSize(geometry.size());
-    e->window->setMaximumSize(geometry.size());
+  QWindow* w = e->window;
+  const bool fixed = !(e->styleMask & kStyleResizable);
+  const auto settle = [w, geometry, fixed] {
+    if (fixed) {
+      // A fixed-size window is given its new fixed size.
+      w->setMinimumSize(geometry.size());
+      w->setMaximumSize(geometry.size());
+    }
+    w->setGeometry(geometry);
+  };
+  if (!animate || !w->isVisible() || w->geometry() == geometry) {
+    settle();
+    return;
   }
-  e->window->setGeometry(geometry);
+  // On the way the window passes through sizes between the two, which its fixed size would refuse.
+  if (fixed) {
+    const QSize from = w->size();
+    w->setMinimumSize(from.boundedTo(geometry.size()));
+    w->setMaximumSize(from.expandedTo(geometry.size()));
+  }
+  auto* animation = new QVariantAnimation(w);
+  animation->setDuration(kFrameAnimationMilliseconds);
+  animation->setStartValue(w->geometry());
+  animation->setEndValue(geometry);
+  animation->setEasingCurve(QEasingCurve::InOutQuad);
+  QObject::connect(animation, &QVariantAnimation::valueChanged, w,
+                   [w](const QVariant& value) { w->setGeometry(value.toRect()); });
+  QObject::connect(animation, &QVariantAnimation::finished, w, settle);
+  e->animation = animation;
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 std::uint64_t QtWindowSystem::styleMask(WindowId id) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWindow>
 
 #include <map>
@@ -13,11 +14,14 @@ namespace orvanta {
 // The window system over Qt: an ordered registry of our windows (registration order; the toolkit's own list
 // is unordered), frames converted between Qt's top-left origin and the bottom-left origin of the interface
 // (against the bottom of the virtual desktop), the resizable bit as a fixed size, and the accessory policy
-// as tool windows (off the task bar). Frame changes are not animated. Main thread only.
+// as tool windows (off the task bar). An animated frame change of a shown window glides there in a fifth of a
+// second; hidden windows move at once. Main thread only.
 class QtWindowSystem final : public WindowSystem {
  public:
   // Adds a window (once); it leaves the registry when it is destroyed.
   WindowId registerWindow(QWindow* window, bool panel = false);
+  // Drops a window that is being torn down (it may live on until its deferred deletion).
+  void unregisterWindow(WindowId id);
   QWindow* window(WindowId id) const;
 
   std::vector<WindowId> windows() const override;
@@ -45,12 +49,16 @@ class QtWindowSystem final : public WindowSystem {
   static QRect fromBottomLeft(const RectF& rect, int desktopBottom);
 
  private:
+  static constexpr int kFrameAnimationMilliseconds = 200;
+
   struct Entry {
     QPointer<QWindow> window;
     bool panel = false;
     std::uint64_t styleMask = kStyleTitled | kStyleClosable | kStyleMiniaturizable | kStyleResizable;
     // The window's own type, given back under the regular policy.
     Qt::WindowFlags type = Qt::Window;
+    // The frame change in progress, stopped by the next one.
+    QPointer<QVariantAnimation> animation;
   };
   const Entry* entry(WindowId id) const;
   Entry* entry(WindowId id);

@@ -3,7 +3,9 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,45 @@ TEST(QtWindowSystemTest, RegistryOrderTitlesSizesAndPolicy) {
   request.reset();
   EXPECT_EQ(system.windows(), (std::vector<WindowId>{mainId, curtainId}));
   EXPECT_EQ(system.title(requestId), "");
+}
+
+}  // namespace
+}  // namespace orvanta
+
+namespace orvanta {
+namespace {
+
+TEST(QtWindowSystemTest, AnAnimatedFrameChangeOfAShownWindowGlidesAndEndsAtItsFixedSize) {
+  test::guiApplication();
+  QtWindowSystem system;
+  QWindow window;
+  window.setGeometry(100, 100, 400, 300);
+  const WindowId id = system.registerWindow(&window);
+  system.setStyleMask(id, WindowSystem::kStyleTitled);
+  window.show();
+  const RectF start = system.frame(id);
+  const RectF target{start.x, start.y - 100, 500, 400};
+
+  system.setFrame(id, target, true);
+  EXPECT_EQ(window.geometry(), QRect(100, 100, 400, 300));  // not there at once
+  const QRect expected(100, 100, 500, 400);
+  bool between = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (window.minimumSize() != QSize(500, 400) && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    between = between || (window.width() > 400 && window.width() < 500);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(window.geometry(), expected);
+  EXPECT_TRUE(between);
+  // Arrived, the window keeps its new size fixed.
+  EXPECT_EQ(window.minimumSize(), QSize(500, 400));
+  EXPECT_EQ(window.maximumSize(), QSize(500, 400));
+
+  // A hidden window moves at once.
+  window.hide();
+  system.setFrame(id, start, true);
+  EXPECT_EQ(window.geometry(), QRect(100, 100, 400, 300));
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#include "client/ui/dialogs/qt/request_windows_binding.h"
+
+#include <utility>
+#include <vector>
+
+#include "client/ui/dialogs/request_answer_mapping.h"
+
+namespace orvanta {
+
+RequestWindowsBinding::RequestWindowsBinding(std::shared_ptr<Services> services,
+                                             RequestWindows& requestWindows,
+                                             RequestWindowHost& host,
+                                             std::function<std::string(const std::string&)> localized,
+                                             QObject* parent)
+    : QObject(parent),
+      viewModel_(std::make_unique<RequestViewModel>(std::move(services))),
+      manager_(requestWindows, host, {}, std::move(localized)) {
+  connect(viewModel_.get(), &RequestViewModel::requestsChanged, this, &RequestWindowsBinding::apply);
+}
+
+void RequestWindowsBinding::apply() {
+  std::vector<RequestNotification> requests;
+  for (const auto& notification : viewModel_->requests()) {
+    shown_.insert_or_assign(notification.id, notification);
+    requests.push_back(toRequestNotification(notification));
+  }
+  std::vector<RequestNotification> completed;
+  for (const auto& notification : viewModel_->completedRequests()) {
+    if (manager_.hasWindow(notification.id))
+      completed.push_back(toRequestNotification(notification));
+    shown_.erase(notification.id);
+  }
+  manager_.handleRequests(requests);
+  manager_.handleCompletedRequests(completed);
+}
+
+void RequestWindowsBinding::answer(const RequestAnswer& answer) {
+  manager_.answer(answer);
+  auto found = shown_.find(answer.notificationId);
+  if (found == shown_.end())
+    return;
+  viewModel_->send(toUserEvent(answer, found->second));
+  shown_.erase(found);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,171 @@
+#include "client/ui/foundation/qt/qt_request_window_host.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include "client/logging/logging.h"
+#include "client/ui/foundation/qt/ov_theme.h"
+
+namespace orvanta {
+
+namespace {
+
+using Dialog = RequestNotification::Dialog;
+
+QString dialogKind(Dialog dialog) {
+  switch (dialog) {
+    case Dialog::kCertWarning:
+      return QStringLiteral("CertWarning");
+    case Dialog::kFileDownload:
+      return QStringLiteral("FileDownload");
+    case Dialog::kBlockedFiles:
+      return QStringLiteral("BlockedFiles");
+    case Dialog::kRemoveExistingApps:
+      return QStringLiteral("RemoveExistingApps");
+    case Dialog::kPermissionRequest:
+      return QStringLiteral("PermissionRequest");
+    case Dialog::kYesNo:
+    case Dialog::kEndSession:
+    case Dialog::kOkOnly:
+    case Dialog::kProxyUserPasswordPrompt:
+      break;
+  }
+  return QStringLiteral("YesNo");
+}
+
+RequestAnswer::Kind answerKind(Dialog dialog) {
+  switch (dialog) {
+    case Dialog::kPermissionRequest:
+      return RequestAnswer::Kind::kPermissionRequest;
+    case Dialog::kFileDownload:
+      return RequestAnswer::Kind::kFileDownload;
+    case Dialog::kBlockedFiles:
+      return RequestAnswer::Kind::kBlockedFiles;
+    default:
+      return RequestAnswer::Kind::kYesNo;
+  }
+}
+
+// Takes the view's `answered(bool, bool)` signal to the host.
+class AnswerRelay final : public QObject {
+  Q_OBJECT
+
+ public:
+  AnswerRelay(std::function<void(bool, bool)> forward, QObject* parent)
+      : QObject(parent), forward_(std::move(forward)) {}
+
+ public Q_SLOTS:
+  void answered(bool result, bool alwaysAllow) {
+    if (forward_)
+      forward_(result, alwaysAllow);
+  }
+
+ private:
+  std::function<void(bool, bool)> forward_;
+};
+
+}  // namespace
+
+QtRequestWindowHost::QtRequestWindowHost(QtWindowSystem& windows,
+                                         QQmlEngine& engine,
+                                         std::function<std::optional<WindowId>()> mainWindow,
+                                         std::function<void(WindowId)> orderAboveMainWindow,
+                                         QObject* parent)
+    : QObject(parent),
+      windows_(windows),
+      engine_(engine),
+      mainWindow_(std::move(mainWindow)),
+      orderAboveMainWindow_(std::move(orderAboveMainWindow)) {}
+
+QtRequestWindowHost::~QtRequestWindowHost() {
+  for (auto& [id, view] : views_)
+    delete view.data();
+}
+
+WindowId QtRequestWindowHost::open(const RequestNotification& notification,
+                                   const RequestView& view,
+                                   SizeF size) {
+  auto* window = new QQuickView(&engine_, nullptr);
+  window->setFlags(Qt::Window | Qt::FramelessWindowHint);
+  window->setResizeMode(QQuickView::SizeRootObjectToView);
+  window->resize(static_cast<int>(size.width), static_cast<int>(size.height));
+  OVTheme& theme = OVTheme::shared();
+  // Taken once: a later palette switch does not repaint an open request window's background.
+  window->setColor(theme.isHighContrast() ? theme.colors()->property("brand").value<QColor>()
+                                          : theme.colors()->property("window").value<QColor>());
+
+  auto* component = new QQmlComponent(&engine_, window);
+  component->setData("import Orvanta.Foundation\nRequestWindowView {}\n", QUrl());
+  const QVariantMap properties{
+      {QStringLiteral("description"), QString::fromStdString(notification.description)},
+      {QStringLiteral("dialogKind"), dialogKind(view.dialog.value_or(Dialog::kYesNo))},
+      {QStringLiteral("defaultYes"), view.defaultYes},
+      {QStringLiteral("userName"), QString::fromStdString(view.userName)},
+  };
+  QObject* content = component->createWithInitialProperties(properties);
+  if (!content) {
+    Logging::shared().logger().error(
+        "WindowFactory", "request view could not be built: " + component->errorString().toStdString());
+  } else {
+    window->setContent(QUrl(), component, content);
+    const std::string id = notification.id;
+    const RequestAnswer::Kind kind = answerKind(notification.dialog);
+    auto* relay = new AnswerRelay(
+        [this, id, kind](bool result, bool always) { answered(id, kind, result, always); }, window);
+    QObject::connect(content, SIGNAL(answered(bool, bool)), relay, SLOT(answered(bool, bool)));
+  }
+  QWindow* mainWindow = nullptr;
+  if (const auto main = mainWindow_ ? mainWindow_() : std::nullopt) {
+    if ((mainWindow = windows_.window(*main)))
+      window->setTransientParent(mainWindow);
+  }
+  const WindowId id = windows_.registerWindow(window);
+  if (orderAboveMainWindow_) {
+    auto reorder = [this, id] { orderAboveMainWindow_(id); };
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, window, reorder);
+    // Only the main window of the moment this window was made.
+    if (mainWindow) {
+      QObject::connect(mainWindow, &QWindow::windowStateChanged, window, [reorder](Qt::WindowState state) {
+        if (state != Qt::WindowMinimized)
+          reorder();
+      });
+    }
+  }
+  // Borderless and of fixed size.
+  windows_.setStyleMask(id, 0);
+  views_[id] = window;
+  return id;
+}
+
+void QtRequestWindowHost::close(WindowId id) {
+  auto found = views_.find(id);
+  if (found == views_.end())
+    return;
+  QPointer<QQuickView> window = found->second;
+  views_.erase(found);
+  windows_.unregisterWindow(id);
+  if (window) {
+    window->hide();
+    // Later: the close may come from inside the window's own answer.
+    window->deleteLater();
+  }
+}
+
+QQuickView* QtRequestWindowHost::view(WindowId id) const {
+  auto found = views_.find(id);
+  return found == views_.end() ? nullptr : found->second.data();
+}
+
+void QtRequestWindowHost::answered(const std::string& id,
+                                   RequestAnswer::Kind kind,
+                                   bool result,
+                                   bool alwaysAllow) {
+  if (answerHandler_)
+    answerHandler_(RequestAnswer{kind, result, alwaysAllow, id});
+}
+
+}  // namespace orvanta
+
+#include "qt_request_window_host.moc"
