@@ -195,11 +195,12 @@ TEST_F(WindowLayerXvfbTest, ReturnAnswersTheDefaultAndACertificateWarningDefault
     manager_.handleRequests({request(id, item.dialog, "Go on?")});
     QQuickView* view = newestRequestView();
     ASSERT_NE(view, nullptr);
-    // No window manager hands out the focus here: the window asks again until the server gave it.
+    // No window manager hands out the focus here: the window asks again until the server gave it, and the
+    // key goes only once the scene's key handler holds the focus inside the window.
     ASSERT_TRUE(waitFor([&] {
       if (!view->isActive())
         view->requestActivate();
-      return view->isActive();
+      return view->isActive() && view->activeFocusItem() != nullptr;
     }));
     QTest::keyClick(view, item.key);
     ASSERT_TRUE(waitFor([&] { return !answers_.empty(); }));
