@@ -1,0 +1,212 @@
+// The recorder on a real desktop: a private Xvfb, the session bus of dbus-run-session with the accessibility
+// bus it starts on demand, a Qt window with a name and a password field, and Kestrix reading that window
+// through the accessibility bus. The test plays the client: it clicks through XTest and forwards the clicks
+// as the client does.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <sstream>
+
+#include "platform/accessibility/accessibility_backend_atspi.h"
+#include "platform/input/input_injector.h"
+#include "platform/ipc/bus.h"
+#include "recorder/protocol/kestrix_protocol.h"
+#include "tests/integration/x11_test_support.h"
+#include "tests/support/eventually.h"
+
+namespace {
+
+namespace ipc = platform::ipc;
+namespace protocol = kestrix::protocol;
+using orvanta::test::eventually;
+
+constexpr const char* kReceiver = "/org/example/client";
+constexpr int kScreenHeight = 1080;
+
+class Client {
+ public:
+  Client() : bus_(ipc::openSessionBus()) {
+    receiver_ =
+        bus_->exportObject(kReceiver, protocol::kReceiverInterface, [this](const ipc::IncomingCall& call) {
+          std::string error;
+          auto chunk = protocol::decodeChunk(call.arguments, error);
+          EXPECT_TRUE(chunk) << error;
+          std::lock_guard lock(mutex_);
+          if (chunk)
+            chunks_.push_back(*chunk);
+          return ipc::MethodResult{{}, {}, {ipc::BusValue::boolean(true)}};
+        });
+  }
+
+  ipc::MethodResult call(const protocol::KestrixCall& request) {
+    return bus_->call({protocol::kServiceName, protocol::kObjectPath, protocol::kInterface,
+                       protocol::memberName(request), protocol::encodeArguments(request)},
+                      std::chrono::seconds(30));
+  }
+  bool callTrue(const protocol::KestrixCall& request) {
+    auto result = call(request);
+    EXPECT_TRUE(result.ok()) << result.errorName << " " << result.errorMessage;
+    return result.ok() && result.arguments == std::vector<ipc::BusValue>{ipc::BusValue::boolean(true)};
+  }
+  std::vector<nlohmann::json> events() {
+    std::lock_guard lock(mutex_);
+    std::vector<nlohmann::json> all;
+    for (const auto& chunk : chunks_)
+      all.insert(all.end(), chunk.events.begin(), chunk.events.end());
+    return all;
+  }
+  ipc::Bus& bus() { return *bus_; }
+
+ private:
+  std::shared_ptr<ipc::Bus> bus_;
+  std::unique_ptr<ipc::BusRegistration> receiver_;
+  std::mutex mutex_;
+  std::vector<protocol::ChunkDelivery> chunks_;
+};
+
+std::vector<nlohmann::json> eventsOfType(const std::vector<nlohmann::json>& events, const std::string& type) {
+  std::vector<nlohmann::json> matching;
+  for (const auto& event : events) {
+    if (event.value("eventType", "") == type)
+      matching.push_back(event);
+  }
+  return matching;
+}
+
+class RecorderAccessibilityTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
+    std::string error;
+    ASSERT_TRUE(xvfb_.start(error)) << error;
+    folder_ = std::filesystem::temp_directory_path() / ("kestrix-a11y-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    setenv("XDG_CACHE_HOME", (folder_ / "cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Qt exposes its widgets on the accessibility bus only when asked to.
+    setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+
+    ASSERT_TRUE(form_.start({KESTRIX_FORM_WINDOW}, true));
+    auto ready = form_.readLine(std::chrono::seconds(30));
+    ASSERT_TRUE(ready) << "the form window did not show";
+    std::istringstream words(*ready);
+    std::string word;
+    words >> word >> nameX_ >> nameY_ >> passwordX_ >> passwordY_;
+    ASSERT_EQ(word, "ready");
+
+    // The window is on the accessibility bus before the recorder looks for it.
+    auto backend = platform::makeAtspiAccessibilityBackend({}, &error);
+    ASSERT_NE(backend, nullptr) << error;
+    ASSERT_TRUE(eventually(
+        [&] {
+          for (const auto& application : backend->runningApplications()) {
+            if (application.pid == form_.pid())
+              return true;
+          }
+          return false;
+        },
+        std::chrono::seconds(20)));
+
+    ASSERT_TRUE(recorder_.start({KESTRIX}));
+    ASSERT_TRUE(eventually([&] { return client_.bus().nameOwner(protocol::kServiceName).has_value(); },
+                           std::chrono::seconds(20)));
+    ASSERT_TRUE(client_.call(protocol::SubscribeForNewChunk{kReceiver}).ok());
+    ASSERT_TRUE(client_.callTrue(protocol::StartLogging{"A11Y", {}, {}}));
+  }
+
+  void TearDown() override {
+    recorder_.stop();
+    form_.stop();
+    xvfb_.stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  // Clicks at a root-window point through XTest and forwards the press and release as the client does, in
+  // the window system's coordinates (y up from the bottom).
+  void click(int x, int y) {
+    auto injector = platform::makeX11InputInjector();
+    ASSERT_NE(injector, nullptr);
+    injector->moveTo(x, y);
+    injector->button(platform::PointerButton::left, true);
+    injector->button(platform::PointerButton::left, false);
+    const double windowSystemY = kScreenHeight - y - 1;
+    client_.call(protocol::ProcessEvent{false, 1, static_cast<double>(x), windowSystemY, 1, ""});
+    client_.call(protocol::ProcessEvent{false, 2, static_cast<double>(x), windowSystemY, 1, ""});
+  }
+
+  // The first record of a recording is handed over at once, the rest with the next chunk; a press and its
+  // release become one click when they travel in one chunk, so the clicks come after the first record.
+  void activateAndWaitForTheFirstChunk() {
+    ASSERT_TRUE(form_.writeLine("activate"));
+    ASSERT_TRUE(eventually([&] { return !eventsOfType(client_.events(), "Focus").empty(); },
+                           std::chrono::seconds(20)));
+  }
+
+  std::vector<nlohmann::json> stopAndCollect() {
+    EXPECT_TRUE(client_.callTrue(protocol::StopLogging{}));
+    return client_.events();
+  }
+
+  orvanta::test::XvfbServer xvfb_;
+  orvanta::test::ChildProcess form_;
+  orvanta::test::ChildProcess recorder_;
+  Client client_;
+  std::filesystem::path folder_;
+  int nameX_ = 0;
+  int nameY_ = 0;
+  int passwordX_ = 0;
+  int passwordY_ = 0;
+};
+
+TEST_F(RecorderAccessibilityTest, AClickOnTheNameFieldRecordsTheFieldInItsWindowWithItsValue) {
+  activateAndWaitForTheFirstChunk();
+  click(nameX_, nameY_);
+  auto mice = eventsOfType(stopAndCollect(), "Mouse");
+  ASSERT_EQ(mice.size(), 1u) << testing::PrintToString(mice);
+  const auto& info = mice[0]["eventInfo"];
+  EXPECT_EQ(info.value("mouseEventType", ""), "Click");
+  const auto& element = info["elementInfo"];
+  EXPECT_EQ(element.value("controlType", ""), "TextField");
+  EXPECT_EQ(element.value("windowName", ""), "Kestrix Form");
+  EXPECT_TRUE(element.value("path", "").ends_with("TextField:Ada")) << element.dump();
+  EXPECT_NE(element.value("path", "").find("Window:Kestrix Form"), std::string::npos) << element.dump();
+  EXPECT_EQ(info.value("value", ""), "Ada");
+  EXPECT_TRUE(mice[0].value("rc", false));
+}
+
+TEST_F(RecorderAccessibilityTest, AClickOnThePasswordFieldRecordsNoValue) {
+  activateAndWaitForTheFirstChunk();
+  click(passwordX_, passwordY_);
+  auto events = stopAndCollect();
+  auto mice = eventsOfType(events, "Mouse");
+  ASSERT_EQ(mice.size(), 1u) << testing::PrintToString(mice);
+  const auto& info = mice[0]["eventInfo"];
+  EXPECT_EQ(info["elementInfo"].value("controlType", ""), "TextField");
+  EXPECT_FALSE(info.contains("value")) << info.dump();
+  for (const auto& event : events)
+    EXPECT_EQ(event.dump().find("hunter2"), std::string::npos) << event.dump();
+}
+
+TEST_F(RecorderAccessibilityTest, ActivatingTheWindowRecordsTheApplicationAndItsWindowAsFocus) {
+  activateAndWaitForTheFirstChunk();
+  auto focus = eventsOfType(stopAndCollect(), "Focus");
+  ASSERT_FALSE(focus.empty());
+  const auto& application = focus[0]["eventInfo"]["elementInfo"];
+  EXPECT_EQ(application.value("controlType", ""), "Application");
+  EXPECT_EQ(application.value("processName", ""), "kestrix_form_window");
+  bool windowRecorded = false;
+  for (const auto& record : focus) {
+    const auto& element = record["eventInfo"]["elementInfo"];
+    windowRecorded |=
+        element.value("controlType", "") == "Window" && element.value("windowName", "") == "Kestrix Form";
+  }
+  EXPECT_TRUE(windowRecorded) << testing::PrintToString(focus);
+}
+
+}  // namespace
