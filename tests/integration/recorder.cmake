@@ -50,4 +50,14 @@ if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 LABELS recorder_integration)
+
+  # Text recognition with Tesseract on a picture Qt draws.
+  find_package(Qt6 REQUIRED COMPONENTS Gui)
+  add_executable(kestrix_recognition_integration_tests ${CMAKE_CURRENT_SOURCE_DIR}/recorder_recognition_test.cpp)
+  target_link_libraries(kestrix_recognition_integration_tests PRIVATE
+    kestrix_recognition Qt6::Gui orvanta_test_main GTest::gmock)
+  gtest_discover_tests(kestrix_recognition_integration_tests
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 LABELS recorder_integration)
 endif()
