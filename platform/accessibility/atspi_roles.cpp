@@ -4,8 +4,10 @@
 
 namespace platform {
 
+// Role numbers come from other applications: they are compared as numbers, never turned into the enum, which
+// need not hold them.
 AXRoleNames axRoleNamesFor(int atspiRole, bool topLevel) {
-  const auto role = static_cast<AtspiRole>(atspiRole);
+  const int role = atspiRole;
   if (role == ATSPI_ROLE_APPLICATION)
     return {"AXApplication", ""};
   if (topLevel) {
@@ -137,7 +139,7 @@ bool isPasswordRole(int atspiRole) {
 }
 
 bool isCheckableRole(int atspiRole) {
-  switch (static_cast<AtspiRole>(atspiRole)) {
+  switch (atspiRole) {
     case ATSPI_ROLE_CHECK_BOX:
     case ATSPI_ROLE_TOGGLE_BUTTON:
     case ATSPI_ROLE_RADIO_BUTTON:

@@ -8,8 +8,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "platform/accessibility/accessibility_backend_atspi.h"
 #include "platform/input/input_injector.h"
@@ -180,15 +182,25 @@ TEST_F(RecorderAccessibilityTest, AClickOnTheNameFieldRecordsTheFieldInItsWindow
   EXPECT_TRUE(mice[0].value("rc", false));
 }
 
-TEST_F(RecorderAccessibilityTest, AClickOnThePasswordFieldRecordsNoValue) {
+TEST_F(RecorderAccessibilityTest, AClickOnThePasswordFieldRecordsNoValueAlsoWhenItTakesTheFocus) {
   activateAndWaitForTheFirstChunk();
   click(passwordX_, passwordY_);
+  // The click moves the keyboard focus into the field; the recorder notes it as a focus record. Its
+  // notification takes milliseconds, the stop would not wait for it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   auto events = stopAndCollect();
   auto mice = eventsOfType(events, "Mouse");
   ASSERT_EQ(mice.size(), 1u) << testing::PrintToString(mice);
   const auto& info = mice[0]["eventInfo"];
   EXPECT_EQ(info["elementInfo"].value("controlType", ""), "TextField");
   EXPECT_FALSE(info.contains("value")) << info.dump();
+  bool focusRecorded = false;
+  for (const auto& record : eventsOfType(events, "Focus")) {
+    const auto& element = record["eventInfo"]["elementInfo"];
+    focusRecorded |= element.value("controlType", "") == "TextField" &&
+                     element.value("name", "") == "Password" && !record["eventInfo"].contains("value");
+  }
+  EXPECT_TRUE(focusRecorded) << testing::PrintToString(events);
   for (const auto& event : events)
     EXPECT_EQ(event.dump().find("hunter2"), std::string::npos) << event.dump();
 }
@@ -207,6 +219,57 @@ TEST_F(RecorderAccessibilityTest, ActivatingTheWindowRecordsTheApplicationAndIts
         element.value("controlType", "") == "Window" && element.value("windowName", "") == "Kestrix Form";
   }
   EXPECT_TRUE(windowRecorded) << testing::PrintToString(focus);
+}
+
+}  // namespace
+
+namespace {
+
+// Sleep and wake from the login manager on the system bus: a private bus daemon stands in for the system bus
+// and the test for the login manager (as root, as the real one runs). Nothing is recorded for them; the ids
+// of the records around them show that the recorder saw both.
+TEST(RecorderSystemBusTest, SleepAndWakeOnTheSystemBusAdvanceTheRecordIds) {
+  if (getuid() != 0)
+    GTEST_SKIP() << "the login manager's signals are believed only from root";
+  orvanta::test::ChildProcess systemBus;
+  ASSERT_TRUE(systemBus.start({"dbus-daemon", "--session", "--nofork", "--print-address"}));
+  auto address = systemBus.readLine(std::chrono::seconds(10));
+  ASSERT_TRUE(address);
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", address->c_str(), 1);
+  auto folder = std::filesystem::temp_directory_path() / ("kestrix-logind-" + std::to_string(getpid()));
+  setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+
+  orvanta::test::ChildProcess recorder;
+  ASSERT_TRUE(recorder.start({KESTRIX}));
+  Client client;
+  ASSERT_TRUE(eventually([&] { return client.bus().nameOwner(protocol::kServiceName).has_value(); },
+                         std::chrono::seconds(20)));
+  ASSERT_TRUE(client.call(protocol::SubscribeForNewChunk{kReceiver}).ok());
+  ASSERT_TRUE(client.callTrue(protocol::StartLogging{"LOGIND", {}, {}}));
+
+  client.call(protocol::LogRemoteCommand{"bash", "technician", "before", ""});
+  auto logind = ipc::openSystemBus();
+  ASSERT_NE(logind, nullptr);
+  for (bool starting : {true, false}) {
+    logind->emitSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
+                       {ipc::BusValue::boolean(starting)});
+  }
+  // The signals reach the recorder on another connection than the commands.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  client.call(protocol::LogRemoteCommand{"bash", "technician", "after", ""});
+  ASSERT_TRUE(client.callTrue(protocol::StopLogging{}));
+
+  std::map<std::string, int64_t> ids;
+  for (const auto& event : eventsOfType(client.events(), "RemoteCommand"))
+    ids[event["eventInfo"].value("command", "")] = event.value("id", int64_t{0});
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(ids["after"] - ids["before"], 3);
+
+  recorder.stop();
+  systemBus.stop();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace
