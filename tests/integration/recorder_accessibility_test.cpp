@@ -70,6 +70,28 @@ class Client {
   std::vector<protocol::ChunkDelivery> chunks_;
 };
 
+// Gives this test's session a runtime folder of its own, also to the services its bus starts: the
+// accessibility bus's socket lives there, and without one every session of the user shares one path.
+void isolateRuntimeFolder(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  auto bus = ipc::openSessionBus();
+  ASSERT_NE(bus, nullptr);
+  std::vector<ipc::BusValue> entries;
+  for (const char* name : {"XDG_RUNTIME_DIR", "DISPLAY"}) {
+    if (const char* value = std::getenv(name))
+      entries.push_back(ipc::BusValue::dictEntry(ipc::BusValue::string(name), ipc::BusValue::string(value)));
+  }
+  auto result = bus->call({ipc::kBusDaemonName,
+                           ipc::kBusDaemonPath,
+                           ipc::kBusDaemonName,
+                           "UpdateActivationEnvironment",
+                           {ipc::BusValue::array("{ss}", std::move(entries))}},
+                          std::chrono::seconds(5));
+  ASSERT_TRUE(result.ok()) << result.errorMessage;
+}
+
 std::vector<nlohmann::json> eventsOfType(const std::vector<nlohmann::json>& events, const std::string& type) {
   std::vector<nlohmann::json> matching;
   for (const auto& event : events) {
@@ -89,6 +111,7 @@ class RecorderAccessibilityTest : public testing::Test {
     std::filesystem::create_directories(folder_);
     setenv("XDG_CACHE_HOME", (folder_ / "cache").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(isolateRuntimeFolder(folder_ / "runtime"));
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     // Qt exposes its widgets on the accessibility bus only when asked to.
     setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
@@ -239,6 +262,7 @@ TEST(RecorderSystemBusTest, SleepAndWakeOnTheSystemBusAdvanceTheRecordIds) {
   auto folder = std::filesystem::temp_directory_path() / ("kestrix-logind-" + std::to_string(getpid()));
   setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+  ASSERT_NO_FATAL_FAILURE(isolateRuntimeFolder(folder / "runtime"));
 
   orvanta::test::ChildProcess recorder;
   ASSERT_TRUE(recorder.start({KESTRIX}));
