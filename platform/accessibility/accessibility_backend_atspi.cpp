@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <future>
@@ -33,14 +34,17 @@ struct EventMapping {
   const char* event;
   const char* notification;
 };
+// Every application sends the events someone listens to, so only these few (no text changes, which come
+// with every key) are listened to.
 constexpr EventMapping kEvents[] = {
     {"window:activate", "AXMainWindowChanged"},
     {"window:create", "AXWindowCreated"},
     {"object:state-changed:focused", "AXFocusedUIElementChanged"},
     {"object:state-changed:checked", "AXValueChanged"},
-    {"object:text-changed", "AXValueChanged"},
-    {"object:property-change:accessible-name", "AXTitleChanged"},
 };
+// How long the accessibility space's origin is taken as known; displays change rarely, positions are read
+// often.
+constexpr std::chrono::seconds kOriginLifetime{1};
 constexpr const char* kDeactivateEvent = "window:deactivate";
 
 std::string takeText(gchar* text) {
@@ -241,6 +245,18 @@ class Core final : public std::enable_shared_from_this<Core> {
   std::atomic<float> systemWideTimeout_{0};
   const AtspiBackendSettings settings_;
 
+  // The accessibility space's origin in root-window coordinates, asked of the settings at most once a second.
+  AXPoint origin() {
+    std::lock_guard guard(originLock_);
+    auto now = std::chrono::steady_clock::now();
+    if (!originKnown_ || now - originFetched_ >= kOriginLifetime) {
+      origin_ = settings_.origin ? settings_.origin() : AXPoint{};
+      originFetched_ = now;
+      originKnown_ = true;
+    }
+    return origin_;
+  }
+
   void addObserver(const std::shared_ptr<AtspiObserver>& observer) {
     std::lock_guard guard(lock_);
     observers_.push_back(observer);
@@ -381,6 +397,11 @@ class Core final : public std::enable_shared_from_this<Core> {
     for (const auto& watch : watches)
       watch->callback(application);
   }
+
+  std::mutex originLock_;
+  bool originKnown_ = false;
+  AXPoint origin_;
+  std::chrono::steady_clock::time_point originFetched_;
 
   std::mutex lock_;
   bool running_ = false;
@@ -761,13 +782,13 @@ class AtspiBackend final : public AccessibilityBackend {
       return AXError::illegalArgument;
     if (target->kind == AtspiElement::Kind::missingApplication)
       return AXError::invalidUIElement;
-    AXPoint origin = core_->settings_.origin();
+    AXPoint origin = core_->origin();
     const double rootX = x + origin.x;
     const double rootY = y + origin.y;
     // The stacking order is asked off the bus thread: it is the window system's, not the bus's.
     std::vector<StackedWindow> stacking;
     if (target->kind == AtspiElement::Kind::systemWide || isApplication(*target))
-      stacking = core_->settings_.stacking();
+      stacking = core_->settings_.stacking ? core_->settings_.stacking() : std::vector<StackedWindow>{};
     auto status = core_->run([&]() -> AXError {
       core_->applyTimeout(*target);
       std::vector<AtspiAccessible*> windows;
@@ -1118,7 +1139,7 @@ class AtspiBackend final : public AccessibilityBackend {
       auto extents = rootExtents(accessible, &failure);
       if (!extents)
         return failure;
-      AXPoint origin = core_->settings_.origin();
+      AXPoint origin = core_->origin();
       if (name == "AXPosition")
         value = AXPoint{extents->x - origin.x, extents->y - origin.y};
       else if (name == "AXSize")
