@@ -14,7 +14,7 @@
 #include <set>
 #include <thread>
 
-#include "platform/accessibility/atspi_roles.h"
+#include "platform/accessibility/atspi_mapping.h"
 #include "platform/log/log.h"
 
 namespace platform {
@@ -71,18 +71,7 @@ class CallError final {
   AXError code() const {
     if (error_ == nullptr)
       return AXError::success;
-    std::string message = error_->message != nullptr ? error_->message : "";
-    for (const char* slow :
-         {"Timeout", "timed out", "NoReply", "did not receive a reply", "Did not receive"}) {
-      if (message.find(slow) != std::string::npos)
-        return AXError::cannotComplete;
-    }
-    for (const char* gone : {"UnknownObject", "ServiceUnknown", "was not provided", "Disconnected",
-                             "does not exist", "doesn't exist", "UnknownMethod", "defunct"}) {
-      if (message.find(gone) != std::string::npos)
-        return AXError::invalidUIElement;
-    }
-    return AXError::failure;
+    return axErrorForBusFailure(error_->message != nullptr ? error_->message : "");
   }
 
  private:

@@ -2,7 +2,7 @@
 // (any values, including not-a-number and huge ones), and the role names of any role number.
 #include <cstdint>
 
-#include "platform/accessibility/atspi_roles.h"
+#include "platform/accessibility/atspi_mapping.h"
 #include "platform/accessibility/window_stacking.h"
 #include "tests/fuzz/fuzz_bytes.h"
 

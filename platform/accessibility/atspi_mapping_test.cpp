@@ -1,9 +1,9 @@
-#include "platform/accessibility/window_stacking.h"
+#include "platform/accessibility/atspi_mapping.h"
 
 #include <atspi/atspi-constants.h>
 #include <gtest/gtest.h>
 
-#include "platform/accessibility/atspi_roles.h"
+#include "platform/accessibility/window_stacking.h"
 
 namespace platform {
 namespace {
@@ -76,6 +76,27 @@ TEST(AtspiRolesTest, RolesMapToTheElementInterfacesNames) {
   EXPECT_FALSE(isPasswordRole(ATSPI_ROLE_ENTRY));
   EXPECT_TRUE(isCheckableRole(ATSPI_ROLE_CHECK_BOX));
   EXPECT_FALSE(isCheckableRole(ATSPI_ROLE_PUSH_BUTTON));
+}
+
+TEST(AtspiMappingTest, BusFailuresTellSlowFromGoneApplications) {
+  struct Case {
+    const char* message;
+    AXError expected;
+  };
+  const Case cases[] = {
+      {"Did not receive a reply. Possible causes include: ... the reply timeout expired",
+       AXError::cannotComplete},
+      {"org.freedesktop.DBus.Error.NoReply: Message recipient disconnected", AXError::cannotComplete},
+      {"Connection timed out", AXError::cannotComplete},
+      {"The name :1.42 was not provided by any .service files", AXError::invalidUIElement},
+      {"org.freedesktop.DBus.Error.UnknownObject: No such object path '/org/a11y/atspi/accessible/7'",
+       AXError::invalidUIElement},
+      {"org.freedesktop.DBus.Error.ServiceUnknown: The name is not activatable", AXError::invalidUIElement},
+      {"Something else went wrong", AXError::failure},
+      {"", AXError::failure},
+  };
+  for (const auto& test : cases)
+    EXPECT_EQ(axErrorForBusFailure(test.message), test.expected) << test.message;
 }
 
 }  // namespace

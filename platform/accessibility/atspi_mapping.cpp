@@ -1,4 +1,4 @@
-#include "platform/accessibility/atspi_roles.h"
+#include "platform/accessibility/atspi_mapping.h"
 
 #include <atspi/atspi-constants.h>
 
@@ -149,6 +149,20 @@ bool isCheckableRole(int atspiRole) {
     default:
       return false;
   }
+}
+
+AXError axErrorForBusFailure(std::string_view message) {
+  for (std::string_view slow :
+       {"Timeout", "timed out", "NoReply", "did not receive a reply", "Did not receive"}) {
+    if (message.find(slow) != std::string_view::npos)
+      return AXError::cannotComplete;
+  }
+  for (std::string_view gone : {"UnknownObject", "ServiceUnknown", "was not provided", "Disconnected",
+                                "does not exist", "doesn't exist", "UnknownMethod", "defunct"}) {
+    if (message.find(gone) != std::string_view::npos)
+      return AXError::invalidUIElement;
+  }
+  return AXError::failure;
 }
 
 }  // namespace platform

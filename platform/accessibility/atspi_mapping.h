@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "platform/accessibility/ax_types.h"
 
 namespace platform {
 
@@ -19,5 +22,9 @@ AXRoleNames axRoleNamesFor(int atspiRole, bool topLevel);
 bool isPasswordRole(int atspiRole);
 // Roles whose value is their checked state (1 or 0).
 bool isCheckableRole(int atspiRole);
+
+// What a failed call on the accessibility bus means to the caller, from the bus's error message: the
+// application took too long (cannotComplete), it or its element is gone (invalidUIElement), or else (failure).
+AXError axErrorForBusFailure(std::string_view message);
 
 }  // namespace platform
