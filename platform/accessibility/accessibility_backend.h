@@ -96,6 +96,14 @@ class AccessibilityBackend {
 
   // The running applications in the desktop's order.
   virtual std::vector<RunningApplication> runningApplications() = 0;
+
+  // Tells `callback` of every application whose window became the active one, on the backend's event thread,
+  // while the returned handle lives. Backends that cannot tell return none.
+  using ActivationCallback = std::function<void(const RunningApplication& application)>;
+  virtual std::shared_ptr<AXObserverHandle> observeActivations(ActivationCallback callback) {
+    (void)callback;
+    return nullptr;
+  }
 };
 
 }  // namespace platform

@@ -629,21 +629,24 @@ class SdBusConnection final : public Bus {
 
 }  // namespace
 
-std::shared_ptr<Bus> openSessionBus(std::string* error) {
+namespace {
+
+std::shared_ptr<Bus> openBus(bool system, std::string* error) {
+  const std::string which = system ? "system" : "session";
   auto fail = [error](std::string why) -> std::shared_ptr<Bus> {
     if (error != nullptr)
       *error = std::move(why);
     return nullptr;
   };
   sd_bus* bus = nullptr;
-  int code = sd_bus_open_user(&bus);
+  int code = system ? sd_bus_open_system(&bus) : sd_bus_open_user(&bus);
   if (code < 0)
-    return fail("cannot connect to the session bus: " + errorText(code));
+    return fail("cannot connect to the " + which + " bus: " + errorText(code));
   const char* unique = nullptr;
   code = sd_bus_get_unique_name(bus, &unique);
   if (code < 0) {
     sd_bus_flush_close_unref(bus);
-    return fail("the session bus did not accept us: " + errorText(code));
+    return fail("the " + which + " bus did not accept us: " + errorText(code));
   }
   std::string uniqueName = text(unique);
   int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -654,6 +657,16 @@ std::shared_ptr<Bus> openSessionBus(std::string* error) {
   auto core = std::make_shared<Core>(bus, wakeFd, std::move(uniqueName));
   core->start();
   return std::make_shared<SdBusConnection>(std::move(core));
+}
+
+}  // namespace
+
+std::shared_ptr<Bus> openSessionBus(std::string* error) {
+  return openBus(false, error);
+}
+
+std::shared_ptr<Bus> openSystemBus(std::string* error) {
+  return openBus(true, error);
 }
 
 }  // namespace platform::ipc

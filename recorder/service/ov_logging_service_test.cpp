@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/manual_scheduler.h"
+#include "platform/ocr/fake_text_recognizer.h"
 #include "platform/x11/fake_display_list.h"
 #include "recorder/accessibility/fake_desktop.h"
 #include "recorder/service/enhanced_logging.h"
@@ -71,7 +72,8 @@ class Recorder {
     environment.sharedDisplayFilter = std::make_shared<OVSharedDisplayFilter>(layout);
     environment.recordingClaim = claim;
     environment.timestamp = [this] { return ++clock_; };
-    environment.budgetClock = [] { return std::chrono::steady_clock::time_point{}; };
+    environment.budgetClock = [this] { return now; };
+    environment.textRecognizer = textRecognizer;
     auto client = EnhancedLogging::make(OVLoggingService::make(std::move(environment)));
     if (subscribe)
       this->subscribe(*client);
@@ -117,6 +119,10 @@ class Recorder {
       std::vector<platform::DisplayInfo>{FakeDisplayList::display(1, {0, 0, 1000, 800}, true)});
   std::shared_ptr<const ScreenLayout> layout = std::make_shared<ScreenLayout>(displays);
   std::shared_ptr<std::atomic<bool>> claim = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<platform::FakeTextRecognizer> textRecognizer =
+      std::make_shared<platform::FakeTextRecognizer>();
+  // The steady clock of path budgets and of the pace of text recognition.
+  std::chrono::steady_clock::time_point now{};
   std::vector<ReceivedChunk> chunks;
 
  private:
@@ -364,6 +370,39 @@ TEST(OVLoggingServiceTest, ExcludedApplicationsAndClicksOutsideTheSharedDisplayA
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].mouse()->elementXpath,
             "Application:Notes{Draft, All Notes}{Subject, Password, Send} -> Window:Draft");
+}
+
+TEST(OVLoggingServiceTest, TextRecognisedAroundAClickFollowsThePathWhenRecognitionIsOn) {
+  using namespace std::chrono_literals;
+  Recorder recorder;
+  recorder.textRecognizer->answer({true, {}, {{"File", {10, 10, 30, 12}}, {"Edit", {50, 10, 30, 12}}}});
+  auto client = recorder.connect(false);
+  ASSERT_TRUE(recorder.start(*client));
+  auto& service = *client->loggingService();
+  service.setFrameForOcr(platform::Image(1000, 800));
+  auto click = [&] {
+    client->processEvent(false, 1, 30, 669, 0, "");
+    recorder.run();
+    return service.pendingRecords().back().mouse()->elementXpath;
+  };
+  recorder.now += 1s;
+  const std::string path = click();  // recognition is off unless asked for
+  EXPECT_TRUE(recorder.textRecognizer->pictures().empty());
+
+  service.setOcrEnabled(true);
+  recorder.now += 1s;
+  EXPECT_EQ(click(), path + "(File. Edit)");
+  ASSERT_EQ(recorder.textRecognizer->pictures().size(), 1u);
+  EXPECT_EQ(recorder.textRecognizer->pictures()[0].width, 300);
+  recorder.now += 699ms;
+  EXPECT_EQ(click(), path);  // too soon after the last recognition
+  recorder.now += 1ms;
+  recorder.textRecognizer->answer({true, {}, {}});
+  EXPECT_EQ(click(), path);  // nothing recognised: recorded all the same
+  recorder.now += 1s;
+  recorder.textRecognizer->answer({false, "broken", {}});
+  EXPECT_EQ(click(), path);
+  EXPECT_EQ(service.pendingRecords().size(), 5u);
 }
 
 // Activating an application with two main windows, clicking a button in one of them, locking the screen and a
