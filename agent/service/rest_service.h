@@ -11,6 +11,7 @@
 
 #include "agent/service/agent_requests.h"
 #include "agent/service/request_http_service.h"
+#include "client/framework/services/service_base.h"
 
 namespace tarsel {
 
@@ -19,7 +20,7 @@ class TheStorageService;
 // The agent's one entry point to its REST back end: builds each call's request record with the agent's base
 // address and key, hands it to the request service (made on first use and kept) and passes the outcome to the
 // caller's completion, which runs on the request service's queue. Keeps no state per call.
-class RestService final {
+class RestService final : public orvanta::ServiceBase {
  public:
   static constexpr std::string_view kMissingBaseURLMessage =
       "Missing or empty Info.plist key 'APIBaseURL'. Application cannot continue.";
