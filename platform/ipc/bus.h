@@ -149,6 +149,8 @@ class Bus {
 // Connects to the session bus ($DBUS_SESSION_BUS_ADDRESS) and starts the connection's thread. Null (and
 // `error` set when given) when there is no session bus.
 std::shared_ptr<Bus> openSessionBus(std::string* error = nullptr);
+// The same for the system bus ($DBUS_SYSTEM_BUS_ADDRESS, else the machine's), where logind answers.
+std::shared_ptr<Bus> openSystemBus(std::string* error = nullptr);
 
 // Well-known D-Bus error names this layer produces.
 inline constexpr const char* kErrorNoReply = "org.freedesktop.DBus.Error.NoReply";

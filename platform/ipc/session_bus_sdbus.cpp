@@ -629,21 +629,23 @@ class SdBusConnection final : public Bus {
 
 }  // namespace
 
-std::shared_ptr<Bus> openSessionBus(std::string* error) {
+namespace {
+
+std::shared_ptr<Bus> openBus(int (*open)(sd_bus**), const char* which, std::string* error) {
   auto fail = [error](std::string why) -> std::shared_ptr<Bus> {
     if (error != nullptr)
       *error = std::move(why);
     return nullptr;
   };
   sd_bus* bus = nullptr;
-  int code = sd_bus_open_user(&bus);
+  int code = open(&bus);
   if (code < 0)
-    return fail("cannot connect to the session bus: " + errorText(code));
+    return fail(std::string("cannot connect to the ") + which + ": " + errorText(code));
   const char* unique = nullptr;
   code = sd_bus_get_unique_name(bus, &unique);
   if (code < 0) {
     sd_bus_flush_close_unref(bus);
-    return fail("the session bus did not accept us: " + errorText(code));
+    return fail(std::string("the ") + which + " did not accept us: " + errorText(code));
   }
   std::string uniqueName = text(unique);
   int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -654,6 +656,16 @@ std::shared_ptr<Bus> openSessionBus(std::string* error) {
   auto core = std::make_shared<Core>(bus, wakeFd, std::move(uniqueName));
   core->start();
   return std::make_shared<SdBusConnection>(std::move(core));
+}
+
+}  // namespace
+
+std::shared_ptr<Bus> openSessionBus(std::string* error) {
+  return openBus(&sd_bus_open_user, "session bus", error);
+}
+
+std::shared_ptr<Bus> openSystemBus(std::string* error) {
+  return openBus(&sd_bus_open_system, "system bus", error);
 }
 
 }  // namespace platform::ipc
