@@ -1,5 +1,7 @@
 #include "agent/service/tarsel_client_model.h"
 
+#include "client/logging/logging.h"
+
 namespace tarsel {
 
 std::string_view rawValue(SessionPromptPolicy policy) {
@@ -42,6 +44,16 @@ std::optional<SupportAppState> SupportAppState::decode(const orvanta::InterProce
   if (auto code = payload.find("sessioncode");
       code != payload.end() && std::holds_alternative<std::string>(code->second))
     state.supportSessionCode = std::get<std::string>(code->second);
+  return state;
+}
+
+std::optional<SupportAppState> SupportAppState::fromMessage(const orvanta::InterProcessPayload& payload) {
+  auto state = decode(payload);
+  if (!state)
+    orvanta::Logging::shared().logger().warning(
+        "TarselClient Controller",
+        "Dropped a sessionStateResponse without its required Boolean keys: " +
+            orvanta::describeInterProcessPayload(payload));
   return state;
 }
 

@@ -39,6 +39,9 @@ struct SupportAppState {
   // The report of a payload, or none when a required key is missing or not a Boolean (such a report must not
   // reach the launch decision).
   static std::optional<SupportAppState> decode(const orvanta::InterProcessPayload& payload);
+  // `decode` for a received message: a payload that gives no report is logged (keys and value types only,
+  // never the code) under "TarselClient Controller" and gives none.
+  static std::optional<SupportAppState> fromMessage(const orvanta::InterProcessPayload& payload);
   // "Sessioon <code>. Not started. Not streaming. ..." for logs and the stream notice.
   std::string description() const;
 

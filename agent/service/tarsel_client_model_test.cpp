@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/log_capture.h"
+
 namespace tarsel {
 namespace {
 
@@ -87,6 +89,16 @@ TEST(TarselClientModelTest, SessionStateReportsDecodeOnlyWithEveryRequiredBoolea
     }
   }
   EXPECT_FALSE(SupportAppState::decode({}));
+
+  // A dropped report is logged without its session code.
+  orvanta::test::LogCapture capture;
+  auto broken = fullReport();
+  broken.erase("stopped");
+  broken["sessioncode"] = std::string("987654321");
+  EXPECT_FALSE(SupportAppState::fromMessage(broken));
+  ASSERT_TRUE(capture.waitForContaining("TarselClient Controller", "Dropped a sessionStateResponse"));
+  for (const auto& entry : capture.entries())
+    EXPECT_EQ(entry.message.find("987654321"), std::string::npos);
 }
 
 TEST(TarselClientModelTest, TextForms) {
