@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "agent/service/event_sources.h"
 #include "agent/service/tarsel_client_model.h"
 #include "client/control/network/network_monitor.h"
 #include "platform/netpath/fake_network_path_monitor.h"
