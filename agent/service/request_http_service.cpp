@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "agent/service/config_plist.h"
@@ -53,6 +54,8 @@ struct RequestHTTPService::State {
   std::mutex mutex;
   uint64_t nextId = 1;
   std::map<uint64_t, std::shared_ptr<net::HttpCall>> urlTasks;  // guarded by mutex
+  // Calls whose answer was handled before `send` returned their handle (a client that answers at once).
+  std::set<uint64_t> finishedEarly;  // guarded by mutex
 };
 
 RequestHTTPService::RequestHTTPService(Options options) : state_(std::make_shared<State>()) {
@@ -147,13 +150,13 @@ void RequestHTTPService::dispatch(const HTTPRequest& request,
             return;
           handler(response);
           std::lock_guard lock(state->mutex);
-          state->urlTasks.erase(id);
+          if (state->urlTasks.erase(id) == 0)
+            state->finishedEarly.insert(id);
         });
       });
   std::lock_guard lock(state_->mutex);
-  // A call that completed at once has been handled on the queue already, or will be: only calls still
-  // waiting are kept.
-  if (call)
+  // Only calls still waiting are kept: one whose answer was already handled is not entered again.
+  if (state_->finishedEarly.erase(id) == 0 && call)
     state_->urlTasks.emplace(id, std::move(call));
 }
 

@@ -8,6 +8,7 @@
 #include "client/framework/crypto/aes256.h"
 #include "client/framework/crypto/crypto_helpers.h"
 #include "platform/net/fake_http_client.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 
 namespace tarsel {
@@ -234,6 +235,22 @@ TEST_F(RequestHTTPServiceTest, SecuredAnswersOpenWithTheirOwnRequestsVector) {
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->kind, Kind::deserializationFailed);
   }
+}
+
+TEST_F(RequestHTTPServiceTest, AnAnswerGivenAtOnceLeavesNoCallBehind) {
+  client_->setResponder([](const platform::net::HttpRequest&) {
+    return std::optional<platform::net::HttpResponse>(
+        platform::net::HttpResponse{platform::net::HttpError::none, {}, 200, {}, R"({"unixtime":5})"});
+  });
+  for (int i = 0; i < 20; ++i) {
+    auto future = start<GetServerTimeResponse>([&](auto completion) {
+      service_.send(GetServerTimeRequest{}.http("https://api.test"),
+                    RequestHTTPService::Completion<GetServerTimeResponse>(completion));
+    });
+    ASSERT_EQ(future.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(future.get().value->unixtime, 5);
+  }
+  EXPECT_TRUE(orvanta::test::eventually([&] { return service_.pendingCount() == 0; }));
 }
 
 TEST_F(RequestHTTPServiceTest, RawAnswersAreTextAndADestroyedServiceReportsNothing) {
