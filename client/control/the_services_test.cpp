@@ -25,6 +25,7 @@
 #include "client/framework/storage/the_storage_service.h"
 #include "client/media/media_service.h"
 #include "client/transport/communication_service.h"
+#include "client/transport/fake_socket_service.h"
 #include "client/transport/socket_service.h"
 #include "client/transport/the_transport_services.h"
 #include "client/ui/dialogs/accessibility_service.h"
@@ -99,7 +100,8 @@ class RecordingAccessibility final : public Recording<AccessibilityService> {
 class RecordingCommunication final : public Recording<CommunicationService> {
  public:
   using Recording::Recording;
-  std::shared_ptr<Channel> channel(std::string_view) const override { return nullptr; }
+  std::vector<std::shared_ptr<Channel>> channels() const override { return {}; }
+  void subscribeChannels() override {}
 };
 
 class RecordingBackend final : public FakeBackendService, public ServiceLifetime {
@@ -116,7 +118,7 @@ class RecordingBackend final : public FakeBackendService, public ServiceLifetime
 };
 
 // The socket service keeps the default steps, which only log.
-class DefaultStepsSocket final : public ServiceBase, public SocketService, public ServiceLifetime {};
+class DefaultStepsSocket final : public FakeSocketService, public ServiceLifetime {};
 
 struct Registry {
   Journal journal;

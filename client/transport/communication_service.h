@@ -1,19 +1,43 @@
 #pragma once
 
 #include <memory>
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "client/framework/services/service_base.h"
+#include "client/transport/channels/channel.h"
+#include "client/transport/channels/programming_error.h"
 
 namespace orvanta {
 
-class Channel;
+// A channel class the typed lookup can name: it says its class name.
+template <typename T>
+concept NamedChannel = std::derived_from<T, Channel> && requires {
+  { T::className } -> std::convertible_to<std::string_view>;
+};
 
-// The session's channels: created when the service is initialised, dropped when it is disposed.
+// The session's channels: created once when the service is initialised, subscribed after every join of the
+// connection, dropped when the service is disposed. Loops reach a channel through the typed lookup:
+//
+//   auto chat = services->communication()->channel<ChatInfoChannel>();
 class CommunicationService : public virtual Service {
  public:
-  // The first channel whose wire name is `wireName` ("chat", "chat_info", ...), or null when there is none.
-  virtual std::shared_ptr<Channel> channel(std::string_view wireName) const = 0;
+  // In creation order.
+  virtual std::vector<std::shared_ptr<Channel>> channels() const = 0;
+  // Routes the socket's channel events to the channels and sends one "child-subscribe" for each channel.
+  virtual void subscribeChannels() = 0;
+
+  // The first channel of class T. None stops the program with "COMM SVC: <class> was not found.": a lookup
+  // of a channel that was never created is a fault of the code.
+  template <NamedChannel T>
+  std::shared_ptr<T> channel() const {
+    for (const auto& candidate : channels()) {
+      if (auto typed = std::dynamic_pointer_cast<T>(candidate))
+        return typed;
+    }
+    stopOnProgrammingError("Communication Service",
+                           "COMM SVC: " + std::string(T::className) + " was not found.");
+  }
 };
 
 }  // namespace orvanta

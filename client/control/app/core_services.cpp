@@ -19,8 +19,8 @@
 #include "client/framework/storage/client_configuration.h"
 #include "client/framework/storage/the_storage_service.h"
 #include "client/media/placeholder_media_service.h"
-#include "client/transport/placeholder_communication_service.h"
 #include "client/transport/placeholder_socket_service.h"
+#include "client/transport/the_communication_service.h"
 #include "client/transport/the_transport_services.h"
 #include "client/ui/dialogs/the_accessibility_service.h"
 #include "client/ui/foundation/qt/qt_accessibility_announcer.h"
@@ -68,7 +68,7 @@ ServiceFactories coreServiceFactories() {
         std::make_shared<PlaceholderSocketService>(), makeBackendService()));
   };
   factories.slot<CommunicationService>() = [] {
-    return ServiceEntry<CommunicationService>::of(std::make_shared<PlaceholderCommunicationService>());
+    return ServiceEntry<CommunicationService>::of(std::make_shared<TheCommunicationService>());
   };
   factories.slot<InterProcessCommunicationService>() = [] {
     return ServiceEntry<InterProcessCommunicationService>::of(makeInterProcessCommunicationService());

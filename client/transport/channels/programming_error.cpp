@@ -1,0 +1,20 @@
+#include "client/transport/channels/programming_error.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "client/logging/logging.h"
+
+namespace orvanta {
+
+void stopOnProgrammingError(std::string_view component, std::string_view message) {
+  auto& logger = Logging::shared().logger();
+  logger.fatal(component, std::string(message));
+  logger.flush();
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace orvanta
