@@ -10,10 +10,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "agent/service/group_key_mask.h"
 #include "agent/service/the_storage_service.h"
 #include "base/file_io.h"
 #include "base/path_utilities.h"
-#include "platform/log/secret_mask.h"
 #include "client/logging/applogger/log_entry_formatter.h"
 
 namespace tarsel {
@@ -29,13 +29,6 @@ std::string effectiveLoginName() {
       found->pw_name != nullptr)
     return found->pw_name;
   return std::to_string(::geteuid());
-}
-
-void replaceAll(std::string& text, std::string_view what, std::string_view with) {
-  if (what.empty())
-    return;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
 }
 
 }  // namespace
@@ -78,7 +71,7 @@ void TarselFileLoggingDelegate::batchCallback(std::vector<orvanta::LogEntry> ent
 void TarselFileLoggingDelegate::logMessage(std::string line) {
   if (options_.storage) {
     if (auto groupKey = options_.storage->get(StorageKey::groupKey))
-      replaceAll(line, *groupKey, platform::maskSecret(*groupKey));
+      line = maskGroupKey(std::move(line), *groupKey);
   }
   logsQueue_.async([this, line = std::move(line)] { writeLine(line); });
 }

@@ -9,6 +9,7 @@
 
 #include "agent/service/config_plist.h"
 #include "agent/service/storage_key.h"
+#include "client/framework/services/service_base.h"
 #include "client/logging/applogger/logger_verbosity.h"
 
 namespace tarsel {
@@ -23,7 +24,7 @@ namespace tarsel {
 // read (the defaults apply, and the next write replaces it). Each case is logged.
 //
 // Every operation runs under one lock, file writes included, so it may be called from any thread.
-class TheStorageService final {
+class TheStorageService final : public orvanta::ServiceBase {
  public:
   static constexpr std::string_view kFolderName = "OrvantaTarsel";
   static constexpr std::string_view kFileName = "Config.plist";

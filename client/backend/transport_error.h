@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/net/http_types.h"
+
 namespace orvanta {
 
 // A failure of the network layer under a request: a code in the system's URL-error numbering (the client
@@ -44,5 +46,9 @@ struct TransportError {
 
   std::string errorDescription() const;
 };
+
+// The network layer's failure under a request in the system's URL-error numbering, its text kept when it has
+// one; code 0 for a response without error.
+PlatformError platformErrorOf(const platform::net::HttpResponse& response);
 
 }  // namespace orvanta

@@ -91,8 +91,12 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
     } else {
       manager = impl.managerFor(request_.connection.proxy);
     }
-    QNetworkReply* reply = manager->sendCustomRequest(qRequest, QByteArray::fromStdString(request_.method),
-                                                      QByteArray::fromStdString(request_.body));
+    // A body, even an empty one, makes Qt send "Content-Length"; a GET without body goes out without it.
+    const QByteArray verb = QByteArray::fromStdString(request_.method);
+    QNetworkReply* reply =
+        request_.body.empty() && (verb == "GET" || verb == "HEAD")
+            ? manager->sendCustomRequest(qRequest, verb)
+            : manager->sendCustomRequest(qRequest, verb, QByteArray::fromStdString(request_.body));
     reply_ = reply;
     auto self = shared_from_this();
     QObject::connect(reply, &QNetworkReply::encrypted, reply, [this, self, reply] {

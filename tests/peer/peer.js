@@ -18,7 +18,7 @@ const net = require('net');
 const path = require('path');
 const { Server } = require('socket.io');
 // Route sets kept in files of their own; each exports handle(req, res, {tls}) -> true when it answered.
-const routeModules = [require('./update_routes'), require('./routes/backend')];
+const routeModules = [require('./update_routes'), require('./routes/agent_backend'), require('./routes/backend')];
 
 function textOption(name, fallback) {
   const index = process.argv.indexOf(name);

@@ -38,6 +38,10 @@ std::string_view displayName(ControllerKind kind) {
       return "Metrics Controller";
     case ControllerKind::aiAgent:
       return "AI Agent Controller";
+    case ControllerKind::tarselClient:
+      return "TarselClient Controller";
+    case ControllerKind::tarselNotification:
+      return "TarselNotification Controller";
   }
   // A value outside the enumeration cannot be made by this program; name it like the base default.
   return "Unknown Controller";

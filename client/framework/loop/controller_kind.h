@@ -27,6 +27,9 @@ enum class ControllerKind {
   enhancedLogging = 14,
   metrics = 15,
   aiAgent = 16,
+  // The agent's two loops.
+  tarselClient = 17,
+  tarselNotification = 18,
 };
 
 std::string_view displayName(ControllerKind kind);

@@ -29,6 +29,8 @@ TEST(ControllerKindTest, EveryKindHasItsDisplayName) {
       {ControllerKind::enhancedLogging, 14, "Enhanced Logging"},
       {ControllerKind::metrics, 15, "Metrics Controller"},
       {ControllerKind::aiAgent, 16, "AI Agent Controller"},
+      {ControllerKind::tarselClient, 17, "TarselClient Controller"},
+      {ControllerKind::tarselNotification, 18, "TarselNotification Controller"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(static_cast<int>(c.kind), c.value) << c.name;

@@ -138,6 +138,10 @@ ClientConfiguration ClientConfiguration::load(const std::filesystem::path& file)
   configuration.crashReportDSN = text("CrashReportDSN");
   configuration.updateFeedURL = text("UpdateFeedURL");
   configuration.updatePublicKey = text("UpdatePublicEDKey");
+  configuration.tarselSocketURL = text("TarselSocketURL");
+  configuration.supportAppForTarselBundleId = text("SUPPORT_APP_FOR_TARSEL_BUNDLE_ID");
+  configuration.wakeString = text("WakeString");
+  configuration.launchUnitName = text("LaunchUnitName");
   return configuration;
 }
 

@@ -43,6 +43,13 @@ struct ClientConfiguration final {
   std::optional<std::string> updateFeedURL;    // "UpdateFeedURL": the update feed
   std::optional<std::string> updatePublicKey;  // "UpdatePublicEDKey": the key update archives are signed with
 
+  // The agent's own keys (its file is read by the same rules, see agent/service/agent_configuration.h); each
+  // present only when the file holds a non-empty text under its key.
+  std::optional<std::string> tarselSocketURL;              // "TarselSocketURL": the agent's socket server
+  std::optional<std::string> supportAppForTarselBundleId;  // "SUPPORT_APP_FOR_TARSEL_BUNDLE_ID"
+  std::optional<std::string> wakeString;      // "WakeString": the datagram agents wake each other with
+  std::optional<std::string> launchUnitName;  // "LaunchUnitName": the agent's user service unit
+
   // Set by the environment variable ORVANTA_CLIENT_CONFIG, else /etc/orvanta/client.json when that file
   // exists, else $XDG_CONFIG_HOME/orvanta/client.json.
   static std::filesystem::path defaultFile();

@@ -70,6 +70,16 @@ TEST_F(ClientConfigurationTest, ReadsCrashAndUpdateSettingsOnlyAsNonEmptyTexts) 
   EXPECT_EQ(configuration.updatePublicKey, "a2V5");
 }
 
+TEST_F(ClientConfigurationTest, ReadsTheAgentKeysOnlyAsNonEmptyTexts) {
+  write(R"({"TarselSocketURL":"wss://agent.test","SUPPORT_APP_FOR_TARSEL_BUNDLE_ID":"com.test.app",)"
+        R"("WakeString":"","LaunchUnitName":3})");
+  auto configuration = ClientConfiguration::load(file_);
+  EXPECT_EQ(configuration.tarselSocketURL, "wss://agent.test");
+  EXPECT_EQ(configuration.supportAppForTarselBundleId, "com.test.app");
+  EXPECT_FALSE(configuration.wakeString);
+  EXPECT_FALSE(configuration.launchUnitName);
+}
+
 TEST_F(ClientConfigurationTest, ReadsPinnedDigestsAndTrustAnchors) {
   write(R"({"PinnedKeyDigests":"AB,CD","ExtraTrustAnchorsPEM":"-----BEGIN CERTIFICATE-----\nx"})");
   auto configuration = ClientConfiguration::load(file_);

@@ -1,4 +1,4 @@
-#include "client/control/network_monitor.h"
+#include "client/control/network/network_monitor.h"
 
 #include <mutex>
 

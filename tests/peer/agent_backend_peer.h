@@ -1,0 +1,65 @@
+#pragma once
+
+// The Node test peer as the agent's REST back end (tests/peer/routes/agent_backend.js) over HTTPS, with the
+// private test authority of backend_peer.h and the agent's own test key pieces.
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/net/http_client.h"
+#include "tests/peer/backend_peer.h"
+#include "tests/peer/peer_process.h"
+
+namespace orvanta::test {
+
+// The agent's key pieces in the tests' configuration (never used outside tests; not the client's).
+inline constexpr const char* kAgentTestKeyPiece1 = "a0b1c2d3e4f5061728394a5b6c7d8e9f";
+inline constexpr const char* kAgentTestKeyPiece2 = "13579bdf02468ace13579bdf02468ace";
+
+class AgentBackendPeer final {
+ public:
+  bool start() {
+    auto dir = makeTestAuthority();
+    if (!dir)
+      return false;
+    dir_ = *dir;
+    PeerProcess::Options options;
+    options.tlsDir = dir_;
+    options.extraArguments = {"--agent-key-pieces",
+                              std::string(kAgentTestKeyPiece1) + "," + kAgentTestKeyPiece2};
+    return peer_.start(options);
+  }
+
+  std::string caPem() const { return readFile(dir_ + "/ca.pem"); }
+  std::string baseUrl() const { return peer_.tlsUrl() + "/tarsel"; }
+
+  void script(const nlohmann::json& script) { control("POST", "/tarsel-backend/script", script.dump()); }
+  void reset() { control("POST", "/tarsel-backend/reset", "{}"); }
+  nlohmann::json requests() {
+    return nlohmann::json::parse(control("GET", "/tarsel-backend/requests", ""), nullptr, false);
+  }
+
+ private:
+  std::string control(const std::string& method, const std::string& path, std::string body) {
+    platform::net::HttpRequest request;
+    request.method = method;
+    request.url = peer_.url() + path;
+    request.body = std::move(body);
+    auto answer = std::make_shared<std::promise<std::string>>();
+    auto future = answer->get_future();
+    auto call = platform::net::sendHttpRequest(
+        std::move(request), [answer](platform::net::HttpResponse r) { answer->set_value(r.body); });
+    if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+      return {};
+    return future.get();
+  }
+
+  PeerProcess peer_;
+  std::string dir_;
+};
+
+}  // namespace orvanta::test
