@@ -12,6 +12,12 @@ namespace orvanta {
 
 // How any loop asks the user a question through the notifications loop and receives the answer.
 struct NotificationsExternalEvent {
+  // A message the user only acknowledges; `callback` runs once it is dismissed.
+  struct Confirm {
+    std::string message;
+    AppNotification::NotificationType notificationType = AppNotification::NotificationType::information;
+    std::function<void()> callback;
+  };
   struct ConfirmYesNo {
     std::string message;
     AppNotification::NotificationType notificationType = AppNotification::NotificationType::information;
@@ -35,7 +41,7 @@ struct NotificationsExternalEvent {
   };
 
   static constexpr EventCategory eventCategory = EventCategory::external;
-  std::variant<ConfirmYesNo, CancelPendingNotification, RequestPermission, CancelAllRequests> value;
+  std::variant<Confirm, ConfirmYesNo, CancelPendingNotification, RequestPermission, CancelAllRequests> value;
 };
 
 }  // namespace orvanta
