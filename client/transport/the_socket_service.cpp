@@ -256,7 +256,8 @@ void TheSocketService::connect(SocketConnectionParams params) {
   std::weak_ptr<TheSocketService> weak = weak_from_this();
   dependencies_.socketQueue([weak, socket] {
     auto self = weak.lock();
-    if (!self)
+    // A newer connection may have replaced this one before the queue got here.
+    if (!self || self->currentSocket() != socket)
       return;
     self->registerHandlers();
     socket->connect();

@@ -87,7 +87,12 @@ class TheSocketServiceTest : public ::testing::Test {
       clients_.push_back(client);
       return client;
     };
-    deps.socketQueue = [](std::function<void()> work) { work(); };
+    deps.socketQueue = [this](std::function<void()> work) {
+      if (holdQueue_)
+        queued_.push_back(std::move(work));
+      else
+        work();
+    };
     deps.mainQueue = [](std::function<void()> work) { work(); };
     deps.scheduler = scheduler_;
     deps.nowMilliseconds = [this] { return now_; };
@@ -136,6 +141,8 @@ class TheSocketServiceTest : public ::testing::Test {
   }
 
   test::LogCapture log_;
+  bool holdQueue_ = false;
+  std::vector<std::function<void()>> queued_;
   std::shared_ptr<ManualScheduler> scheduler_ = std::make_shared<ManualScheduler>();
   int64_t now_ = 1800000000000;
   int connections_ = 0;
@@ -179,6 +186,20 @@ TEST_F(TheSocketServiceTest, StartFailsWithoutUsableConnectionData) {
     EXPECT_TRUE(clients_.empty());
   }
   EXPECT_TRUE(log_.waitFor("Socket Params", "SocketConnectionParams.from: endpoint is empty"));
+}
+
+TEST_F(TheSocketServiceTest, AConnectionReplacedBeforeTheQueueRanNeverConnects) {
+  holdQueue_ = true;
+  startWith(remoteSupportModel());
+  startWith(remoteSupportModel());
+  holdQueue_ = false;
+  for (auto& work : std::exchange(queued_, {}))
+    work();
+  ASSERT_EQ(clients_.size(), 2u);
+  EXPECT_EQ(clients_[0]->connectCalls(), 0);
+  EXPECT_EQ(clients_[1]->connectCalls(), 1);
+  // The handlers were installed once: one ping and one join.
+  connectAndJoin();
 }
 
 TEST_F(TheSocketServiceTest, WithoutASessionModelNothingHappens) {
