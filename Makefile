@@ -1,7 +1,8 @@
 # make test  — install what is missing, build everything with AddressSanitizer + UndefinedBehaviorSanitizer and
 #              run every test (fuzz corpora replayed too), then the framework's threads under ThreadSanitizer.
 # make build — configure and build only (the sanitizer build).
-# make bench — the benchmarks, in a release build of their own (not part of `make test` or CI).
+# make bench — build and run the benchmarks (a release build of their own; not part of `make test` or CI); each
+#              prints its figures. Run it on a quiet machine.
 # make fuzz  — every fuzz harness under libFuzzer (clang) for FUZZ_SECONDS each.
 BUILD_DIR ?= build
 TSAN_DIR ?= build-tsan
@@ -46,7 +47,8 @@ test: unit-test tsan-test
 bench: bootstrap
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANTA_BUILD_BENCH=ON >/dev/null
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
-	@echo "Benchmarks built in $(BENCH_DIR)/bench; run each on a quiet machine (capture_bench needs an X display)."
+	@# Each prints its own figures; the X ones start a private Xvfb when no display opens.
+	@for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$(basename $$b)"; $$b || exit 1; echo; done
 
 fuzz: bootstrap
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_FUZZ=ON \

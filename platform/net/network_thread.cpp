@@ -6,8 +6,10 @@
 
 #include <QAuthenticator>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMetaObject>
 
+#include "base/process_end.h"
 #include "platform/log/log.h"
 #include "platform/net/network_thread_qt.h"
 #include "platform/net/qt_network_support.h"
@@ -16,6 +18,7 @@ namespace platform::net {
 namespace {
 
 constexpr std::string_view kLabel = "Network";
+constexpr int kStopWaitMs = 5000;
 
 void logException(std::string_view where, const std::exception_ptr& error) {
   std::string what = "of unknown type";
@@ -74,6 +77,23 @@ NetworkThread::NetworkThread() : impl_(new Impl) {
   impl_->context = new QObject();
   impl_->context->moveToThread(impl_->thread);
   impl_->thread->start();
+  orvanta::runAtProcessEnd([this] { stop(); });
+}
+
+void NetworkThread::stop() {
+  if (!impl_->thread->isRunning())
+    return;
+  // Work posted before runs first (a client's last close among it); the objects on the thread are deleted
+  // when its event loop has ended.
+  QMetaObject::invokeMethod(
+      impl_->context,
+      [context = impl_->context] {
+        context->deleteLater();
+        QThread::currentThread()->quit();
+      },
+      Qt::QueuedConnection);
+  if (!impl_->thread->wait(QDeadlineTimer(kStopWaitMs)))
+    platform::log(LogLevel::warning, kLabel, "The network thread did not end in time");
 }
 
 void NetworkThread::post(std::function<void()> work) {

@@ -20,6 +20,10 @@ class NetworkThread final {
 
   bool isCurrent() const;
 
+  // Runs what was posted, deletes the thread's objects and ends the thread (waiting 5 s at most). Registered
+  // as work for the end of the process; nothing may be posted afterwards.
+  void stop();
+
   NetworkThread(const NetworkThread&) = delete;
   NetworkThread& operator=(const NetworkThread&) = delete;
 

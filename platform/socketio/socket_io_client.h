@@ -36,7 +36,8 @@ struct SocketIoOptions {
 
   // Where every handler and acknowledgement runs. Empty: a serial queue of the client's own.
   SocketIoExecutor handleQueue;
-  // Optional: the client's own log lines (they also go to platform::log under "SocketIO").
+  // Optional: the client's own log lines (they also go to platform::log under "SocketIO"). Called on the network
+  // thread, never after the client is destroyed.
   std::function<void(LogLevel level, const std::string& text)> log;
 };
 

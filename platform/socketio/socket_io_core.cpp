@@ -43,8 +43,9 @@ SocketIoCore::~SocketIoCore() = default;
 
 void SocketIoCore::log(LogLevel level, const std::string& text) const {
   platform::log(level, kComponent, text);
+  // Through the gate like every other callback: the owner's log sink may be gone with the client.
   if (options_.log)
-    options_.log(level, text);
+    gate_->run([&] { options_.log(level, text); });
 }
 
 // ---- handlers (any thread)

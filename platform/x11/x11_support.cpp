@@ -3,6 +3,9 @@
 #include <X11/Xlib.h>
 
 #include <mutex>
+#include <string>
+
+#include "platform/log/log.h"
 
 namespace platform::x11 {
 
@@ -17,11 +20,23 @@ int recordError(Display*, XErrorEvent* event) {
   return 0;
 }
 
+// Xlib's own handler ends the process on any error. An error here is a request that raced the server's state
+// (a device unplugged while we held it, a window that closed): logged, and the program goes on.
+int logError(Display*, XErrorEvent* event) {
+  platform::log(LogLevel::warning, "X11",
+                "X error " + std::to_string(event->error_code) + " for request " +
+                    std::to_string(event->request_code) + "." + std::to_string(event->minor_code));
+  return 0;
+}
+
 }  // namespace
 
 void initThreads() {
   static std::once_flag once;
-  std::call_once(once, [] { XInitThreads(); });
+  std::call_once(once, [] {
+    XInitThreads();
+    XSetErrorHandler(logError);
+  });
 }
 
 Display* openDisplay() {

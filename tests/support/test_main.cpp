@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/process_end.h"
+
 namespace {
 
 // Points the variable at a fresh folder under the test's temporary root unless the caller already set it.
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
   }
   testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();
+  orvanta::runProcessEndWork();
   // Only the folder this process made goes; a child re-run of the binary makes and removes its own.
   if (!base.empty()) {
     std::error_code ignored;

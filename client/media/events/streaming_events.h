@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <variant>
 #include "client/framework/loop/event.h"
+#include "client/media/events/streaming_display.h"
 
 namespace orvanta {
 
@@ -24,9 +25,31 @@ struct StreamingExternalEvent {
   struct StopStreaming {};
   struct PauseStreaming {};
   struct ResumeStreaming {};
+  // From the display-change events.
+  struct DisplayAdded {
+    StreamingDisplay display;
+  };
+  struct DisplayRemoved {
+    uint32_t displayID = 0;
+  };
+  struct ResolutionChanged {
+    StreamingDisplay display;
+  };
+  struct FrameShapeChanged {
+    StreamingDisplay display;
+  };
 
   static constexpr EventCategory eventCategory = EventCategory::external;
-  std::variant<Start, Reset, StopStreaming, PauseStreaming, ResumeStreaming> value;
+  std::variant<Start,
+               Reset,
+               StopStreaming,
+               PauseStreaming,
+               ResumeStreaming,
+               DisplayAdded,
+               DisplayRemoved,
+               ResolutionChanged,
+               FrameShapeChanged>
+      value;
 };
 
 }  // namespace orvanta

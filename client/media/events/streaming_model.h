@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "client/media/events/streaming_display.h"
 
 namespace orvanta {
 
@@ -43,6 +47,9 @@ struct StreamingModel {
   }
 
   StreamingState state;
+  int64_t fps = 100;                       // the target frame rate the technician last set
+  uint32_t currentDisplayID = 0;           // the shared display; 0 while none is chosen
+  std::vector<StreamingDisplay> displays;  // learned from display-change events, in arrival order
 
   bool operator==(const StreamingModel&) const = default;
 

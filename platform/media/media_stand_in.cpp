@@ -1,0 +1,379 @@
+#include "platform/media/media_stand_in.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "base/bounded_json.h"
+#include "platform/log/log.h"
+#include "platform/media/tile_encoder.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kComponent = "Media Stand-in";
+
+// Everything the capture thread shares with the track handle; the thread keeps it alive while it runs.
+struct TrackState {
+  std::shared_ptr<ScreenCapturer> capturer;
+  std::shared_ptr<DisplayList> displays;
+  std::weak_ptr<MediaFrameworkDelegate> delegate;
+  std::weak_ptr<MediaStandInService> service;
+
+  std::mutex lock;
+  std::condition_variable wake;
+  bool ending = false;
+  bool running = false;  // between start and pause
+  int mode = 0;
+  int frameRate = 15;
+  uint32_t displayId = 0;
+  Rect region;
+  std::vector<uint32_t> excluded;
+  uint64_t frameWidth = 0;
+  uint64_t frameHeight = 0;
+  bool failing = false;     // the last capture failed (reported once per run of failures)
+  uint64_t generation = 0;  // bumped by every change that should wake the thread at once
+
+  // One encoder, used under its own lock by the capture thread and by `sendARGBFrame`.
+  std::mutex encoderLock;
+  TileEncoder encoder;
+
+  explicit TrackState(int tileSize) : encoder(tileSize) {}
+
+  void emit(const Image& frame) {
+    std::vector<TileBox> tiles;
+    {
+      std::lock_guard<std::mutex> guard(encoderLock);
+      tiles = encoder.encode(frame);
+    }
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      frameWidth = static_cast<uint64_t>(frame.width);
+      frameHeight = static_cast<uint64_t>(frame.height);
+    }
+    if (tiles.empty())
+      return;
+    if (auto target = delegate.lock())
+      target->sendTiles(std::move(tiles));
+  }
+
+  void resetEncoder() {
+    std::lock_guard<std::mutex> guard(encoderLock);
+    encoder.reset();
+  }
+};
+
+Rect regionOf(DisplayList* displays, uint32_t displayId) {
+  if (displays == nullptr)
+    return Rect{};
+  auto list = displays->displays();
+  for (const auto& display : list) {
+    if (display.id == displayId)
+      return display.frame;
+  }
+  if (!list.empty()) {
+    log(LogLevel::warning, kComponent,
+        "Display " + std::to_string(displayId) + " not found, capturing the main display");
+    return list.front().frame;
+  }
+  return Rect{};
+}
+
+void captureLoop(std::shared_ptr<TrackState> state) {
+  Image frame;
+  std::unique_lock<std::mutex> lock(state->lock);
+  while (!state->ending) {
+    if (!state->running || state->mode != 1) {
+      state->wake.wait(lock);
+      continue;
+    }
+    const Rect region = state->region;
+    const auto excluded = state->excluded;
+    const int rate = state->frameRate;
+    const uint64_t generation = state->generation;
+    lock.unlock();
+
+    const auto began = std::chrono::steady_clock::now();
+    std::string error;
+    bool captured = false;
+    if (region.empty()) {
+      error = "no display to capture";
+    } else if (state->capturer != nullptr) {
+      captured = state->capturer->capture(region, excluded, frame, error);
+    } else {
+      error = "no capturer";
+    }
+    if (captured) {
+      state->emit(frame);
+    }
+
+    lock.lock();
+    if (!captured && !state->failing) {
+      state->failing = true;
+      lock.unlock();
+      log(LogLevel::error, kComponent, "Capture failed: " + error);
+      if (auto target = state->delegate.lock())
+        target->onFailure(1, "Screen capture failed: " + error);
+      lock.lock();
+    } else if (captured) {
+      state->failing = false;
+    }
+    const auto interval =
+        rate > 0 ? std::chrono::duration<double>(1.0 / rate) : std::chrono::duration<double>(1.0);
+    const auto next = began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval);
+    state->wake.wait_until(lock, next, [&] { return state->ending || state->generation != generation; });
+  }
+}
+
+class StandInTrack final : public ScreenTrack {
+ public:
+  StandInTrack(std::shared_ptr<TrackState> state) : state_(std::move(state)) {
+    thread_ = std::thread(captureLoop, state_);
+  }
+
+  ~StandInTrack() override {
+    {
+      std::lock_guard<std::mutex> guard(state_->lock);
+      state_->ending = true;
+    }
+    state_->wake.notify_all();
+    // The last owner may let go on the capture thread itself (inside a delegate callback): the thread then
+    // ends by itself, holding its own share of the state.
+    if (thread_.get_id() == std::this_thread::get_id())
+      thread_.detach();
+    else
+      thread_.join();
+  }
+
+  void switchScreen(uint32_t displayId, int width, int height, int frameRate) override {
+    Rect region = regionOf(state_->displays.get(), displayId);
+    {
+      std::lock_guard<std::mutex> guard(state_->lock);
+      state_->displayId = displayId;
+      state_->region = region;
+      state_->frameRate = frameRate;
+      if (state_->frameWidth == 0 && state_->frameHeight == 0) {
+        state_->frameWidth = static_cast<uint64_t>(std::max(0, region.empty() ? width : region.width));
+        state_->frameHeight = static_cast<uint64_t>(std::max(0, region.empty() ? height : region.height));
+      }
+      ++state_->generation;
+    }
+    state_->resetEncoder();
+    state_->wake.notify_all();
+  }
+
+  void setStreamingMode(int mode) override {
+    if (mode != 0 && mode != 1)
+      return;
+    bool signal = false;
+    {
+      std::lock_guard<std::mutex> guard(state_->lock);
+      if (state_->mode == mode)
+        return;
+      state_->mode = mode;
+      ++state_->generation;
+      signal = mode == 0 && state_->running;
+    }
+    state_->resetEncoder();
+    state_->wake.notify_all();
+    if (signal)
+      beginSignalling();
+  }
+
+  void start() override {
+    bool signal = false;
+    {
+      std::lock_guard<std::mutex> guard(state_->lock);
+      state_->running = true;
+      state_->failing = false;
+      ++state_->generation;
+      signal = state_->mode == 0;
+    }
+    state_->wake.notify_all();
+    if (signal)
+      beginSignalling();
+  }
+
+  void pause() override {
+    {
+      std::lock_guard<std::mutex> guard(state_->lock);
+      state_->running = false;
+      ++state_->generation;
+    }
+    state_->wake.notify_all();
+  }
+
+  void setOutputFormat(int /*width*/, int /*height*/, int frameRate) override {
+    {
+      std::lock_guard<std::mutex> guard(state_->lock);
+      state_->frameRate = frameRate;
+      ++state_->generation;
+    }
+    state_->resetEncoder();
+    state_->wake.notify_all();
+  }
+
+  void excludeWindow(uint32_t windowId) override {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    if (std::find(state_->excluded.begin(), state_->excluded.end(), windowId) == state_->excluded.end())
+      state_->excluded.push_back(windowId);
+  }
+
+  void getFrameSize(uint64_t& width, uint64_t& height) override {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    width = state_->frameWidth;
+    height = state_->frameHeight;
+  }
+
+  void sendARGBFrame(std::shared_ptr<const std::vector<uint8_t>> data, int width, int height) override {
+    {
+      std::lock_guard<std::mutex> guard(state_->lock);
+      if (state_->mode != 1)
+        return;
+    }
+    if (data == nullptr)
+      return;
+    Image frame = imageFromBgra(*data, width, height);
+    if (!frame.valid()) {
+      log(LogLevel::warning, kComponent, "A picture whose size does not match its bytes was dropped");
+      return;
+    }
+    state_->emit(frame);
+  }
+
+ private:
+  void beginSignalling() {
+    if (auto service = state_->service.lock())
+      service->beginSignalling();
+  }
+
+  std::shared_ptr<TrackState> state_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+MediaStandIn::MediaStandIn(Parts parts) : parts_(std::move(parts)) {
+  if (parts_.scheduler == nullptr)
+    parts_.scheduler = orvanta::Scheduler::system();
+}
+
+std::shared_ptr<MediaFrameworkService> MediaStandIn::createService(
+    const MediaConfiguration& configuration,
+    std::weak_ptr<MediaFrameworkDelegate> delegate) {
+  auto service = std::make_shared<MediaStandInService>(parts_, configuration, std::move(delegate));
+  std::lock_guard<std::mutex> guard(lock_);
+  lastService_ = service;
+  return service;
+}
+
+std::shared_ptr<MediaStandInService> MediaStandIn::lastService() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return lastService_.lock();
+}
+
+MediaStandInService::MediaStandInService(MediaStandIn::Parts parts,
+                                         MediaConfiguration configuration,
+                                         std::weak_ptr<MediaFrameworkDelegate> delegate)
+    : parts_(std::move(parts)), configuration_(std::move(configuration)), delegate_(std::move(delegate)) {}
+
+MediaStandInService::~MediaStandInService() {
+  timeout_.cancel();
+}
+
+std::shared_ptr<ScreenTrack> MediaStandInService::createScreenTrack(const ScreenTrackOptions& /*options*/) {
+  auto state = std::make_shared<TrackState>(parts_.tileSize);
+  state->capturer = parts_.capturer;
+  state->displays = parts_.displays;
+  state->delegate = delegate_;
+  state->service = weak_from_this();
+  return std::make_shared<StandInTrack>(std::move(state));
+}
+
+void MediaStandInService::beginSignalling() {
+  int offer = 0;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (awaitingAnswer_ || connected_)
+      return;
+    awaitingAnswer_ = true;
+    offer = ++offers_;
+  }
+  nlohmann::ordered_json message = {
+      {"type", "offer"},
+      {"offer", offer},
+      {"sdp", "v=0\r\no=- " + std::to_string(offer) + " 1 IN IP4 0.0.0.0\r\ns=-\r\nt=0 0\r\n"}};
+  if (auto target = delegate_.lock())
+    target->sendChannelMessage("message", message.dump());
+  reportState(RtcState::connecting);
+  const int seconds = std::max(1, configuration_.rtcConnectionTimeoutSec());
+  auto timer = parts_.scheduler->schedule(std::chrono::seconds(seconds), [weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (self == nullptr)
+      return;
+    {
+      std::lock_guard<std::mutex> guard(self->lock_);
+      if (!self->awaitingAnswer_)
+        return;
+      self->awaitingAnswer_ = false;
+    }
+    self->reportState(RtcState::timedOut);
+  });
+  std::lock_guard<std::mutex> guard(lock_);
+  timeout_.cancel();
+  timeout_ = std::move(timer);
+}
+
+bool MediaStandInService::handleChannelMessage(const std::string& message) {
+  auto json = orvanta::parseBoundedJSON(message);
+  if (json.is_discarded() || !json.is_object()) {
+    log(LogLevel::warning, kComponent, "Signalling message that is not a JSON object ignored");
+    return false;
+  }
+  auto type = json.find("type");
+  if (type == json.end() || !type->is_string()) {
+    log(LogLevel::warning, kComponent, "Signalling message without a type ignored");
+    return false;
+  }
+  const std::string& kind = type->get_ref<const std::string&>();
+  if (kind == "candidate")
+    return true;
+  if (kind != "answer") {
+    log(LogLevel::warning, kComponent, "Signalling message of an unknown type ignored");
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!awaitingAnswer_)
+      return false;
+    awaitingAnswer_ = false;
+    connected_ = true;
+    timeout_.cancel();
+  }
+  reportState(RtcState::connected);
+  return true;
+}
+
+void MediaStandInService::injectFailure(int type, const std::string& error) {
+  if (auto target = delegate_.lock())
+    target->onFailure(type, error);
+}
+
+void MediaStandInService::injectRtcState(int state) {
+  if (auto target = delegate_.lock())
+    target->onRtcStateChanged(state);
+}
+
+void MediaStandInService::reportState(RtcState state) {
+  if (auto target = delegate_.lock())
+    target->onRtcStateChanged(static_cast<int>(state));
+}
+
+}  // namespace platform

@@ -1,0 +1,140 @@
+#include "platform/media/tile_encoder.h"
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <cstdlib>
+#include <set>
+#include <utility>
+
+namespace platform {
+namespace {
+
+// A picture of coloured blocks, so a misplaced tile decodes to the wrong colours.
+Image pattern(int width, int height) {
+  Image image(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = image.pixel(x, y);
+      p[0] = static_cast<uint8_t>((x / 64) * 40);
+      p[1] = static_cast<uint8_t>((y / 64) * 40);
+      p[2] = static_cast<uint8_t>(((x / 64 + y / 64) % 2) * 200);
+      p[3] = 0xff;
+    }
+  }
+  return image;
+}
+
+Image decode(const std::vector<uint8_t>& jpeg) {
+  tjhandle handle = tjInitDecompress();
+  int width = 0;
+  int height = 0;
+  int subsampling = 0;
+  int colorspace = 0;
+  Image out;
+  if (tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colorspace) ==
+      0) {
+    out = Image(width, height);
+    if (tjDecompress2(handle, jpeg.data(), jpeg.size(), out.rgba.data(), width, width * 4, height, TJPF_RGBA,
+                      0) != 0)
+      out = Image();
+  }
+  tjDestroy(handle);
+  return out;
+}
+
+// Mean absolute difference per channel between a decoded tile and the frame's pixels under it.
+double meanError(const Image& frame, const TileBox& tile) {
+  Image decoded = decode(tile.jpegData);
+  EXPECT_EQ(decoded.width, tile.width);
+  EXPECT_EQ(decoded.height, tile.height);
+  if (decoded.width != tile.width || decoded.height != tile.height)
+    return 255;
+  double sum = 0;
+  for (int y = 0; y < tile.height; ++y) {
+    for (int x = 0; x < tile.width; ++x) {
+      for (int c = 0; c < 3; ++c)
+        sum += std::abs(int(decoded.pixel(x, y)[c]) - int(frame.pixel(tile.x + x, tile.y + y)[c]));
+    }
+  }
+  return sum / (tile.width * tile.height * 3.0);
+}
+
+TEST(TileEncoderTest, FirstFrameGivesEveryTileOfTheGridCutAtTheEdges) {
+  TileEncoder encoder;
+  Image frame = pattern(600, 300);
+  auto tiles = encoder.encode(frame);
+  // 600 = 256 + 256 + 88, 300 = 256 + 44.
+  ASSERT_EQ(tiles.size(), 6u);
+  std::set<std::pair<int, int>> cells;
+  for (const auto& tile : tiles) {
+    cells.insert({tile.gridX, tile.gridY});
+    EXPECT_EQ(tile.x, tile.gridX * 256);
+    EXPECT_EQ(tile.y, tile.gridY * 256);
+    EXPECT_EQ(tile.width, tile.gridX == 2 ? 88 : 256);
+    EXPECT_EQ(tile.height, tile.gridY == 1 ? 44 : 256);
+    EXPECT_LT(meanError(frame, tile), 6.0) << "tile " << tile.gridX << "x" << tile.gridY;
+  }
+  EXPECT_EQ(cells.size(), 6u);
+}
+
+TEST(TileEncoderTest, OnlyChangedTilesFollowAndResetOrResizeGivesAllAgain) {
+  struct Step {
+    const char* what;
+    std::function<void(Image&, TileEncoder&)> change;
+    std::set<std::pair<int, int>> expected;  // empty with `all` = every tile
+    bool all;
+  };
+  const std::vector<Step> steps = {
+      {"unchanged", [](Image&, TileEncoder&) {}, {}, false},
+      {"one pixel in tile 1x0", [](Image& f, TileEncoder&) { f.pixel(300, 10)[0] ^= 0xff; }, {{1, 0}}, false},
+      {"pixels on a tile corner",
+       [](Image& f, TileEncoder&) {
+         f.pixel(255, 255)[1] ^= 0xff;
+         f.pixel(256, 256)[1] ^= 0xff;
+       },
+       {{0, 0}, {1, 1}},
+       false},
+      {"alpha only", [](Image& f, TileEncoder&) { f.pixel(599, 299)[3] = 0; }, {{2, 1}}, false},
+      {"reset", [](Image&, TileEncoder& e) { e.reset(); }, {}, true},
+      {"new size", [](Image& f, TileEncoder&) { f = pattern(512, 256); }, {}, true},
+  };
+  TileEncoder encoder;
+  Image frame = pattern(600, 300);
+  encoder.encode(frame);
+  for (const auto& step : steps) {
+    step.change(frame, encoder);
+    auto tiles = encoder.encode(frame);
+    std::set<std::pair<int, int>> cells;
+    for (const auto& tile : tiles)
+      cells.insert({tile.gridX, tile.gridY});
+    if (step.all) {
+      const int columns = (frame.width + 255) / 256;
+      const int rows = (frame.height + 255) / 256;
+      EXPECT_EQ(tiles.size(), static_cast<size_t>(columns * rows)) << step.what;
+    } else {
+      EXPECT_EQ(cells, step.expected) << step.what;
+    }
+  }
+}
+
+TEST(TileEncoderTest, InvalidFrameGivesNothingAndIsNotRemembered) {
+  TileEncoder encoder;
+  Image broken(4, 4);
+  broken.rgba.resize(3);
+  EXPECT_TRUE(encoder.encode(broken).empty());
+  EXPECT_EQ(encoder.encode(pattern(64, 64)).size(), 1u);
+}
+
+TEST(TileEncoderTest, BgraBytesBecomeRgbaOnlyWhenTheSizeMatches) {
+  const std::vector<uint8_t> bgra = {1, 2, 3, 4, 5, 6, 7, 8};
+  Image image = imageFromBgra(bgra, 2, 1);
+  ASSERT_TRUE(image.valid());
+  EXPECT_EQ(image.rgba, (std::vector<uint8_t>{3, 2, 1, 4, 7, 6, 5, 8}));
+  EXPECT_FALSE(imageFromBgra(bgra, 3, 1).valid());
+  EXPECT_FALSE(imageFromBgra(bgra, 0, 0).valid());
+  EXPECT_FALSE(imageFromBgra(bgra, -2, -1).valid());
+}
+
+}  // namespace
+}  // namespace platform
