@@ -7,6 +7,8 @@
 #include "client/framework/services/services.h"
 #include "client/logging/logging.h"
 #include "client/transport/channels/channel_routing.h"
+#include "client/transport/live_socket_platform_behavior.h"
+#include "client/transport/rs_socket_platform_behavior.h"
 #include "client/transport/socket_event_delegate.h"
 #include "client/transport/socket_log_mask.h"
 #include "client/transport/socket_service_delegate.h"
