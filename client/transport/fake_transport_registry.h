@@ -47,15 +47,29 @@ class StreamingModelSource final : public ProvidesData<StreamingModel> {
   Published<StreamingModel> model_;
 };
 
+class SessionModelSource final : public ProvidesData<SessionModel> {
+ public:
+  SessionModel data() const override { return model_.get(); }
+  Publisher<SessionModel> dataPublisher() const override { return model_.publisher(); }
+  void set(SessionModel model) { model_.set(std::move(model)); }
+
+ private:
+  Published<SessionModel> model_;
+};
+
 class FakeDataModelService final : public ServiceBase, public DataModelService {
  public:
   std::shared_ptr<StreamingModelSource> streaming = std::make_shared<StreamingModelSource>();
   bool providesStreaming = true;
+  std::shared_ptr<SessionModelSource> session = std::make_shared<SessionModelSource>();
+  bool providesSession = false;
 
   std::optional<AnyDataProvider> providerFor(std::type_index type, DataProviderService::Request) override {
-    if (!providesStreaming || type != typeid(StreamingModel))
-      return std::nullopt;
-    return AnyDataProvider(std::static_pointer_cast<ProvidesData<StreamingModel>>(streaming));
+    if (providesStreaming && type == typeid(StreamingModel))
+      return AnyDataProvider(std::static_pointer_cast<ProvidesData<StreamingModel>>(streaming));
+    if (providesSession && type == typeid(SessionModel))
+      return AnyDataProvider(std::static_pointer_cast<ProvidesData<SessionModel>>(session));
+    return std::nullopt;
   }
 };
 

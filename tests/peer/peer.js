@@ -18,7 +18,13 @@ const net = require('net');
 const path = require('path');
 const { Server } = require('socket.io');
 // Route sets kept in files of their own; each exports handle(req, res, {tls}) -> true when it answered.
-const routeModules = [require('./update_routes'), require('./routes/agent_backend'), require('./routes/backend')];
+const sessionRoutes = require('./routes/session');
+const routeModules = [
+  require('./update_routes'),
+  require('./routes/agent_backend'),
+  require('./routes/backend'),
+  sessionRoutes,
+];
 
 function textOption(name, fallback) {
   const index = process.argv.indexOf(name);
@@ -206,6 +212,8 @@ for (const server of servers) {
     next(error);
   });
   server.of('/refused-plain').use((socket, next) => next(new Error('not authorized')));
+  // One namespace per session id, for the session socket's tests.
+  sessionRoutes.attach(server);
 }
 
 // ---- HTTP proxy with Basic authentication ------------------------------------------------------------------

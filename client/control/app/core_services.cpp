@@ -19,15 +19,17 @@
 #include "client/framework/registry/the_data_model_service.h"
 #include "client/framework/storage/client_configuration.h"
 #include "client/framework/storage/the_storage_service.h"
+#include "client/media/input/uuid_string.h"
 #include "client/media/placeholder_media_service.h"
-#include "client/transport/placeholder_socket_service.h"
 #include "client/transport/the_communication_service.h"
+#include "client/transport/the_socket_service.h"
 #include "client/transport/the_transport_services.h"
 #include "client/ui/dialogs/desktop_notification_center.h"
 #include "client/ui/dialogs/the_accessibility_service.h"
 #include "client/ui/foundation/qt/ov_theme.h"
 #include "client/ui/foundation/qt/qt_accessibility_announcer.h"
 #include "platform/ipc/shared_session_bus.h"
+#include "platform/socketio/socket_io_client.h"
 
 namespace orvanta {
 
@@ -58,6 +60,32 @@ std::shared_ptr<BackendService> makeBackendService() {
   return std::make_shared<TheBackendService>(std::move(core));
 }
 
+// The session socket: one client per connection, its handlers on the serial "Socket Handler Queue", the
+// stalled reset and the Live entrance limit on the main queue.
+std::shared_ptr<SocketService> makeSocketService() {
+  auto queue = std::make_shared<ThreadDispatchQueue>("Socket Handler Queue");
+  TheSocketService::Dependencies deps;
+  deps.makeClient = [](platform::socketio::SocketIoOptions options) {
+    return platform::socketio::SocketIoClient::create(std::move(options));
+  };
+  deps.socketQueue = [queue](std::function<void()> task) { queue->async(std::move(task)); };
+  deps.mainQueue = QtMainQueue::shared().executor();
+  deps.scheduler = Scheduler::system();
+  deps.nowMilliseconds = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  deps.newConnectionId = newUuidString;
+  // The session loop's `dismissRetrySession` and `endSession` are wired when the session loop exists.
+  deps.session.notify = [](NotificationsExternalEvent event) {
+    auto controllers = TheServices::shared()->controller();
+    if (auto dispatch = controllers ? controllers->eventDispatch() : nullptr)
+      dispatch->sendAsync(std::move(event));
+  };
+  return std::make_shared<TheSocketService>(std::move(deps));
+}
+
 }  // namespace
 
 ServiceFactories coreServiceFactories() {
@@ -67,8 +95,8 @@ ServiceFactories coreServiceFactories() {
         std::make_shared<TheStorageService>("appStorage.json", "sessionStorage.json"));
   };
   factories.slot<TransportServices>() = [] {
-    return ServiceEntry<TransportServices>::of(std::make_shared<TheTransportServices>(
-        std::make_shared<PlaceholderSocketService>(), makeBackendService()));
+    return ServiceEntry<TransportServices>::of(
+        std::make_shared<TheTransportServices>(makeSocketService(), makeBackendService()));
   };
   factories.slot<CommunicationService>() = [] {
     return ServiceEntry<CommunicationService>::of(std::make_shared<TheCommunicationService>());

@@ -2,6 +2,9 @@
 // events posted from several threads while models are read, then a clean shutdown. Runs under
 // ThreadSanitizer.
 #include "client/control/app/core_services.h"
+#include "client/transport/communication_service.h"
+#include "client/transport/the_socket_service.h"
+#include "client/transport/transport_services.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +40,9 @@ TEST(CoreServicesTest, EverySlotIsFilledAndInitialisedOnce) {
   EXPECT_NE(registry->fileTransfer(), nullptr);
   EXPECT_NE(registry->accessibility(), nullptr);
   EXPECT_EQ(registry->controller()->serviceProvider(), registry);
-  EXPECT_TRUE(
-      capture.waitFor("Socket Service", "The session socket is not built yet: no session can connect."));
+  // The session socket and its channels are the real ones.
+  EXPECT_NE(std::dynamic_pointer_cast<TheSocketService>(registry->transport()->socket()), nullptr);
+  EXPECT_EQ(registry->communication()->channels().size(), 23u);
   registry->dispose();
   int initializeLines = 0;
   for (const auto& entry : capture.entries()) {
