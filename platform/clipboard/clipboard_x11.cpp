@@ -191,6 +191,11 @@ class X11Clipboard final : public Clipboard {
     }
     if (event.xselection.property == None)
       return std::nullopt;
+    // The owner stored its answer before it said so: that store's notification is already queued and must
+    // not be taken for the first piece of a transfer in pieces.
+    XEvent stale;
+    while (XCheckTypedWindowEvent(display, window_, PropertyNotify, &stale)) {
+    }
     auto first = takeProperty(display, window_, property_);
     XFlush(display);
     if (!first)
@@ -208,6 +213,8 @@ class X11Clipboard final : public Clipboard {
       XFlush(display);
       if (!piece)
         return std::nullopt;
+      if (piece->type == None)
+        continue;  // a notification of a piece that is no longer there
       if (piece->bytes.empty())
         return bytes;
       bytes += piece->bytes;
