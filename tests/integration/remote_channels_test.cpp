@@ -373,7 +373,11 @@ TEST_F(ClipboardSyncTest, CopiesMadeWhileSynchronisationIsOnReachTheTechnician) 
   auto watcher =
       std::make_shared<ClipboardEventsManager>(clipboard_, Scheduler::system(), mainQueue_->executor());
   auto sync = std::make_shared<RemoteClipboardSync>(RemoteClipboardSync::Dependencies{
-      watcher, [channel](const std::string& text) { channel->syncClipboard(text); }, [] { return true; }});
+      watcher, [channel](const std::string& text) { channel->syncClipboard(text); },
+      [models = models_] {
+        auto session = models->sessionModel();
+        return session && sessionAllowsClipboardSharing(*session);
+      }});
   auto clipboardSwitch = std::make_shared<ClipboardSwitch>(sync);
   channel->setDelegate(clipboardSwitch);
   watcher->startTracking();
@@ -381,6 +385,14 @@ TEST_F(ClipboardSyncTest, CopiesMadeWhileSynchronisationIsOnReachTheTechnician) 
   copy("copied before the switch");
   publish(R"(["clipboard", {"value": 1}, "syncEnabled"])");
   ASSERT_TRUE(waitUntil([&] { return sync->enabled(); }));
+
+  // Remote control is not granted yet: nothing leaves.
+  copy("copied before the grant");
+  std::this_thread::sleep_for(1s);
+  SessionModel running = session_;
+  running.state = SessionModel::SessionState::started();
+  running.approvedPermissionRequests.push_back({"tech-1", "Ada", PermissionPrivilege::remotecontrol, {}});
+  setSession(running);
 
   const std::string text = "zwei – ✓\nline two";
   copy(text);

@@ -152,5 +152,31 @@ TEST_F(RemoteClipboardSyncTest, NothingIsSentWhileSharingIsNotAllowed) {
   EXPECT_EQ(sent, std::vector<std::string>{"fine"});
 }
 
+TEST(ClipboardSharingRuleTest, OnlyARunningSessionWithRemoteControlGrantedShares) {
+  struct Case {
+    SessionModel::SessionState state;
+    std::vector<PermissionPrivilege> granted;
+    bool shares;
+  };
+  const std::vector<Case> cases = {
+      {SessionModel::SessionState::started(), {PermissionPrivilege::remotecontrol}, true},
+      {SessionModel::SessionState::started(),
+       {PermissionPrivilege::laserpointer, PermissionPrivilege::remotecontrol},
+       true},
+      {SessionModel::SessionState::started(), {PermissionPrivilege::laserpointer}, false},
+      {SessionModel::SessionState::started(), {}, false},
+      {SessionModel::SessionState::paused(), {PermissionPrivilege::remotecontrol}, false},
+      {SessionModel::SessionState::joinedMeeting(), {PermissionPrivilege::remotecontrol}, false},
+      {SessionModel::SessionState::disconnected(), {PermissionPrivilege::remotecontrol}, false},
+  };
+  for (const auto& c : cases) {
+    SessionModel session;
+    session.state = c.state;
+    for (auto privilege : c.granted)
+      session.approvedPermissionRequests.push_back({"c1", "Ada", privilege, {}});
+    EXPECT_EQ(sessionAllowsClipboardSharing(session), c.shares) << session.stateDescription();
+  }
+}
+
 }  // namespace
 }  // namespace orvanta

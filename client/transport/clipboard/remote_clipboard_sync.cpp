@@ -1,5 +1,6 @@
 #include "client/transport/clipboard/remote_clipboard_sync.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "client/logging/logging.h"
@@ -57,6 +58,14 @@ void RemoteClipboardSync::clipboardChanged(int64_t changeCount) {
   const auto& pasteboard = dependencies_.watcher->pasteboard();
   if (auto text = pasteboard ? pasteboard->text() : std::nullopt)
     dependencies_.send(*text);
+}
+
+bool sessionAllowsClipboardSharing(const SessionModel& session) {
+  return session.state.kind() == SessionModel::SessionState::Kind::started &&
+         std::any_of(session.approvedPermissionRequests.begin(), session.approvedPermissionRequests.end(),
+                     [](const PermissionRequest& request) {
+                       return request.privilege == PermissionPrivilege::remotecontrol;
+                     });
 }
 
 }  // namespace orvanta

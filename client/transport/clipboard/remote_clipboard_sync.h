@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "client/framework/models/session_model.h"
 #include "client/transport/clipboard/clipboard_events_manager.h"
 
 namespace orvanta {
@@ -46,5 +47,9 @@ class RemoteClipboardSync final : public std::enable_shared_from_this<RemoteClip
   std::optional<ClipboardEventsManager::ObserverId> registration_;
   int64_t startCount_ = 0;
 };
+
+// The rule `mayShare` follows: the user's clipboard goes out only while the session runs (started, not paused)
+// and the user has granted remote control to a technician.
+bool sessionAllowsClipboardSharing(const SessionModel& session);
 
 }  // namespace orvanta
