@@ -18,7 +18,10 @@
 #include "client/framework/system/system_utilities.h"
 #include "client/transport/channels/channel_test_registry.h"
 #include "client/transport/channels/host_commands_channel.h"
+#include "client/transport/channels/room_settings_channel.h"
+#include "client/transport/channels/stream_settings_channel.h"
 #include "client/transport/channels/system_channel.h"
+#include "client/transport/channels/tiles_binary_channel.h"
 #include "client/transport/channels/viewers_channel.h"
 #include "client/transport/socket_service_delegate.h"
 #include "client/transport/the_communication_service.h"
@@ -169,6 +172,19 @@ class SessionChannelsTest : public ::testing::Test {
     ASSERT_EQ(peer_->waitForEvents(nsp_, "child-subscribe", 23).size(), 23u);
   }
 
+  // The items of the "request-set"s on `channel`, once there are `count` (or when the time is up).
+  std::vector<Json> setsOn(const std::string& channel, std::size_t count) {
+    std::vector<Json> found;
+    waitUntil([&] {
+      found.clear();
+      for (const auto& entry : peer_->log(nsp_))
+        if (entry.value("event", "") == "request-set" && entry["args"][0] == channel)
+          found.push_back(entry["args"][1]);
+      return found.size() >= count;
+    });
+    return found;
+  }
+
   static test::XvfbServer* xvfb_;
   static test::SessionPeer* peer_;
   std::string nsp_;
@@ -192,14 +208,12 @@ TEST_F(SessionChannelsTest, TheServerLearnsThisMachinesSystemInformation) {
   communication_->channel<SystemChannel>()->setProxyInfo("proxy.test:3128");
   const auto start = std::chrono::steady_clock::now();
   // The channels were subscribed once: the description goes out once, a second after the answer.
-  auto sets = peer_->waitForEvents(nsp_, "request-set", 1);
+  auto sets = setsOn("system", 1);
   ASSERT_EQ(sets.size(), 1u);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 500ms);
-  const auto& args = sets[0]["args"];
-  ASSERT_EQ(args[0], "system");
-  ASSERT_EQ(args[1].size(), 3u);
-  EXPECT_EQ(args[1][2], "test");
-  const auto& info = args[1][0];
+  ASSERT_EQ(sets[0].size(), 3u);
+  EXPECT_EQ(sets[0][2], "test");
+  const auto& info = sets[0][0];
   for (const char* key : {"macos_version", "macos_version_patch", "pc_name", "pc_model", "cpu_count",
                           "cpu_type", "memory_total", "memory_free", "display_count", "display_info",
                           "display_language", "is_admin", "network_proxy", "is_using_proxy"})
@@ -276,6 +290,93 @@ TEST_F(SessionChannelsTest, ViewerEventsFromTheServerReachTheSessionLoopInOrder)
   EXPECT_TRUE(log_.waitFor("Viewers Channel", R"(Failed to parse id and name from added viewer: {"cid":4})"));
   for (const auto& entry : log_.entries())
     EXPECT_EQ(entry.message.find(kHostToken), std::string::npos) << entry.message;
+}
+
+TEST_F(SessionChannelsTest, ATileBatchArrivesAsBinaryAttachmentsUnderItsGridKeys) {
+  ASSERT_NO_FATAL_FAILURE(connect());
+  auto tiles = communication_->channel<TilesBinaryChannel>();
+  const std::vector<uint8_t> first = {0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 0x00, 0xff, 0xd9};
+  const std::vector<uint8_t> second = {0xff, 0xd8, 0x01, 0x02, 0xff, 0xd9};
+  tiles->sendTiles({MediaTile{0, 0, 256, 256, 0, 0, first}, MediaTile{256, 0, 256, 128, 1, 0, second}}, 1920,
+                   1080);
+
+  const auto viewport = setsOn("viewport", 1);
+  ASSERT_EQ(viewport.size(), 1u);
+  EXPECT_EQ(viewport[0][0]["width"], 1920.0);
+  Json dynamicStream;
+  for (const auto& set : setsOn("roomsettings", 2))
+    if (set.size() == 4 && set[0] == "dynamicStream")
+      dynamicStream = set;
+  ASSERT_TRUE(dynamicStream.is_array());
+  EXPECT_EQ(dynamicStream[1]["res"], Json::parse(R"({"width": 1920.0, "height": 1080.0, "density": 1.0})"));
+  const auto batches = setsOn("tiles_binary", 1);
+  ASSERT_EQ(batches.size(), 1u);
+  const Json& map = batches[0][0];
+  ASSERT_EQ(map.size(), 2u);
+  // Node shows a binary attachment as a Buffer.
+  const auto bytesOf = [](const Json& raw) {
+    EXPECT_EQ(raw["type"], "Buffer");
+    return raw["data"].get<std::vector<uint8_t>>();
+  };
+  EXPECT_EQ(bytesOf(map["t0x0"]["raw"]), first);
+  EXPECT_EQ(bytesOf(map["t1x0"]["raw"]), second);
+  EXPECT_EQ(map["t1x0"]["id"], "t1x0");
+  EXPECT_EQ(map["t1x0"]["x"], 256);
+  EXPECT_EQ(map["t1x0"]["h"], 128);
+  EXPECT_EQ(map["t0x0"]["ts"], map["t1x0"]["ts"]);
+  EXPECT_EQ(batches[0][2], "test");
+}
+
+TEST_F(SessionChannelsTest, RoomSettingsCarryTheDisplaysWithThumbnails) {
+  ASSERT_NO_FATAL_FAILURE(connect());
+  // The subscription answer made the channel publish.
+  const auto sets = setsOn("roomsettings", 1);
+  ASSERT_GE(sets.size(), 1u);
+  const Json record = sets[0][0];
+  EXPECT_EQ(record["switch-source"], true);
+  EXPECT_EQ(record["clientsupport"].size(), 18u);
+  ASSERT_EQ(record["displays"].size(), 1u);
+  const Json& display = record["displays"][0];
+  EXPECT_EQ(display["rect"], Json::parse(R"({"left": 0.0, "right": 1920.0, "top": 0.0, "bottom": 1080.0,
+                                             "width": 1920.0, "height": 1080.0})"));
+  const std::string thumbnail = display["thumbnail"];
+  // Base64 of a PNG starts with the signature's encoding.
+  EXPECT_TRUE(thumbnail.starts_with("iVBORw0KGgo")) << thumbnail.substr(0, 16);
+}
+
+TEST_F(SessionChannelsTest, TheServersWebrtcEligibilityReachesTheTransportSink) {
+  peer_->script(
+      {{"nsp", nsp_},
+       {"subscribeAnswers", {{"streamsettings", Json::parse(R"([null, {"options": {"syncmode": "full"},
+                                                     "sharedData": {"webrtcEligible": {"value": 1}}}])")}}}});
+  class Streaming final : public StreamSettingsDelegate {
+   public:
+    void didChangeScreenSelection(uint32_t) override {}
+    void didChangeFPS(int64_t) override {}
+  };
+  auto streaming = std::make_shared<Streaming>();
+  std::mutex mutex;
+  std::vector<std::string> sink;
+  ASSERT_NO_FATAL_FAILURE(connect(SessionPlatform::remoteSupport, [&] {
+    auto channel = communication_->channel<StreamSettingsChannel>();
+    channel->setDelegate(streaming);
+    channel->setWebrtcEligibleSink(
+        [&](TransportModel::StreamingTransportType type, WebrtcEligibilityOrigin origin) {
+          std::lock_guard lock(mutex);
+          sink.push_back(std::string(TransportModel::rawValue(type)) +
+                         (origin == WebrtcEligibilityOrigin::transportInitialization ? " init" : " server"));
+        });
+  }));
+  const auto seen = [&] {
+    std::lock_guard lock(mutex);
+    return sink;
+  };
+  ASSERT_TRUE(waitUntil([&] { return !seen().empty(); }));
+  models_->setStreaming(StreamingModel::StreamingState::Kind::active);
+  EXPECT_EQ(peer_->emit(nsp_, "pub", Json::parse(R"(["streamsettings", {"value": 0}, "webrtcEligible"])")),
+            1);
+  ASSERT_TRUE(waitUntil([&] { return seen().size() >= 2; }));
+  EXPECT_EQ(seen(), (std::vector<std::string>{"webRTC init", "tiles server"}));
 }
 
 }  // namespace
