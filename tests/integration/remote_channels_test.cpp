@@ -249,7 +249,7 @@ TEST_F(RemoteChannelsTest, APermissionRequestIsGrantedOnTheWireAndAnUnansweredGr
   auto answer = granted.get_future();
   ASSERT_EQ(answer.wait_for(kWait), std::future_status::ready);
   EXPECT_TRUE(answer.get());
-  auto commands = peer_->waitForEvents(nsp_, "command", 1);
+  auto commands = peer_->waitForChannelEvents(nsp_, "command", "permission_grants", 1);
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0]["args"].dump(),
             R"(["permission_grants","grant",{"cid":"tech-1","operation":"remote-control"}])");
@@ -296,6 +296,9 @@ TEST_F(RemoteChannelsTest, TechnicianInputCurtainAndLaserPointerReachTheirLoops)
 
   // The laser pointer draws only once the user granted it.
   publish(R"(["lp", {"value": {"ev": "mousemove", "x": 5, "y": 6}}, "k"])");
+  // Events are handled in the order they came, so once a later one arrived the move was judged ungranted.
+  publish(R"(["rc", {"value": "after"}, "text"])");
+  ASSERT_TRUE(waitUntil([this] { return remoteControl_->calls().size() >= 7; }));
   SessionModel granted = session_;
   granted.approvedPermissionRequests.push_back(
       {"tech-1", "Ada Technician", PermissionPrivilege::laserpointer, {}});
@@ -311,7 +314,7 @@ TEST_F(RemoteChannelsTest, TechnicianInputCurtainAndLaserPointerReachTheirLoops)
   auto acknowledged = sent.get_future();
   ASSERT_EQ(acknowledged.wait_for(kWait), std::future_status::ready);
   acknowledged.get();
-  auto sets = peer_->waitForEvents(nsp_, "request-set", 1);
+  auto sets = peer_->waitForChannelEvents(nsp_, "request-set", "privacycurtain", 1);
   ASSERT_EQ(sets.size(), 1u);
   EXPECT_EQ(sets[0]["args"][0], "privacycurtain");
   EXPECT_EQ(sets[0]["args"][1][0], "enabled");
