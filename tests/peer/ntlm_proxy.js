@@ -125,10 +125,15 @@ function parseHead(text) {
   return { method, target, headers };
 }
 
-function challenge(socket, value) {
-  socket.write('HTTP/1.1 407 Proxy Authentication Required\r\n' +
+// The handshake's challenge keeps the connection (type 3 must come on it); a refusal ends it, as proxies do
+// after a failed handshake.
+function challenge(socket, value, keep) {
+  const connection = keep ? 'keep-alive' : 'close';
+  const text = 'HTTP/1.1 407 Proxy Authentication Required\r\n' +
                `Proxy-Authenticate: ${value}\r\n` +
-               'Proxy-Connection: keep-alive\r\nConnection: keep-alive\r\nContent-Length: 0\r\n\r\n');
+               `Proxy-Connection: ${connection}\r\nConnection: ${connection}\r\nContent-Length: 0\r\n\r\n`;
+  if (keep) socket.write(text);
+  else socket.end(text);
 }
 
 function handleConnection(socket) {
@@ -142,6 +147,7 @@ function handleConnection(socket) {
     const end = buffer.indexOf('\r\n\r\n');
     if (end < 0) return;
     const head = parseHead(buffer.subarray(0, end).toString('latin1'));
+    if (process.env.NTLM_DEBUG) process.stderr.write(`ntlm: ${head.method} ${head.target} auth=${(head.headers['proxy-authorization'] || '').slice(0, 30)}\n`);
     const bodyLength = Number(head.headers['content-length'] || 0);
     if (buffer.length < end + 4 + bodyLength) return;
     const body = buffer.subarray(end + 4, end + 4 + bodyLength);
@@ -159,7 +165,7 @@ function handleConnection(socket) {
       if (type === 1) {
         stats.challenges += 1;
         serverChallenge = crypto.randomBytes(8);
-        challenge(socket, 'NTLM ' + challengeMessage(serverChallenge).toString('base64'));
+        challenge(socket, 'NTLM ' + challengeMessage(serverChallenge).toString('base64'), true);
         return next();
       }
       if (type === 3 && serverChallenge && verifyAuthenticate(token, serverChallenge)) {
@@ -168,8 +174,10 @@ function handleConnection(socket) {
       } else {
         if (type === 3) stats.refusals += 1;
         serverChallenge = null;
-        challenge(socket, 'NTLM');
-        return next();
+        challenge(socket, 'NTLM', type === 0);
+        if (type === 0) return next();
+        buffer = Buffer.alloc(0);
+        return;
       }
     }
     if (head.method === 'CONNECT') {
