@@ -60,6 +60,7 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
     if (cancelled_)
       return;
     proxyRefused_ = false;
+    proxyAsked_ = 0;
     if (needsProxyCheck()) {
       checkProxy();
       return;
@@ -124,13 +125,20 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
             platform::log(LogLevel::warning, "Network", "TLS error: " + toStdString(error.errorString()));
         });
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, self, reply] { onFinished(reply); });
-    // The proxy wants credentials this request does not have, or refused the ones it had. Left to Qt, an NTLM
-    // proxy is asked again and again with empty credentials; the reply is ended here instead and the
-    // request's own handler decides (onFinished).
+    // The proxy wants credentials. Left to Qt, an NTLM proxy is asked again and again with empty credentials
+    // (none given, or after it refused the given ones). Given credentials are offered again a few times (an
+    // NTLM handshake asks more than once); past that, or with none, the reply ends here and the request's own
+    // handler decides.
     QObject::connect(manager, &QNetworkAccessManager::proxyAuthenticationRequired, reply,
-                     [this, self, reply](const QNetworkProxy&, QAuthenticator*) {
+                     [this, self, reply](const QNetworkProxy&, QAuthenticator* authenticator) {
                        if (reply->isFinished())
                          return;
+                       const auto& credentials = request_.connection.proxy.credentials;
+                       if (credentials && ++proxyAsked_ < 3) {
+                         authenticator->setUser(toQString(credentials->user));
+                         authenticator->setPassword(toQString(credentials->password));
+                         return;
+                       }
                        proxyRefused_ = true;
                        reply->abort();
                      });
@@ -356,6 +364,7 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
   bool certificateRejected_ = false;
   bool proxyRefused_ = false;
   bool proxyChecked_ = false;
+  int proxyAsked_ = 0;  // proxy challenges of the current reply that Qt handed up
   bool finished_ = false;
   int proxyAnswers_ = 0;
 };

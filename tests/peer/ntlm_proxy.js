@@ -125,8 +125,7 @@ function parseHead(text) {
   return { method, target, headers };
 }
 
-// The handshake's challenge keeps the connection (type 3 must come on it); a refusal ends it, as proxies do
-// after a failed handshake.
+// Challenges keep the connection: type 3 must come on the connection that got type 2.
 function challenge(socket, value, keep) {
   const connection = keep ? 'keep-alive' : 'close';
   const text = 'HTTP/1.1 407 Proxy Authentication Required\r\n' +
@@ -174,10 +173,8 @@ function handleConnection(socket) {
       } else {
         if (type === 3) stats.refusals += 1;
         serverChallenge = null;
-        challenge(socket, 'NTLM', type === 0);
-        if (type === 0) return next();
-        buffer = Buffer.alloc(0);
-        return;
+        challenge(socket, 'NTLM', true);
+        return next();
       }
     }
     if (head.method === 'CONNECT') {

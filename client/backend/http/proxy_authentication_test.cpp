@@ -117,6 +117,9 @@ class ProxyAuthenticationTest : public test::BackendPeerTest {
     const std::string base = config_->BaseUrl();
     dependencies.probeUrl = [base] { return base; };
     dependencies.trustAnchorsPem = {peer_->caPem()};
+    // Qt answers an NTLM proxy's refusal by trying again without end, so a wrong NTLM password ends the probe
+    // by its time limit; shorter here than the program's 60 s.
+    dependencies.probeTimeout = 5s;
     dependencies.credentialsAccepted = [raw] {
       std::lock_guard lock(raw->mutex);
       ++raw->accepted;
