@@ -3,7 +3,8 @@
 // credential tests. Authentication holds for the connection it was made on, as NTLM prescribes: a client sends
 // type 1, gets the challenge (type 2) on the same connection and answers with type 3, which is checked against
 // the test user and password. CONNECT tunnels and plain requests with absolute URLs are served once the
-// connection is authenticated. GET /ntlm-stats (a plain path) answers the counts as JSON.
+// connection is authenticated. GET /ntlm-stats (a plain path) answers the counts as JSON. With NTLM_DEBUG=1 in
+// its environment the proxy writes the head of every request it reads to standard error.
 //
 // Node's OpenSSL 3 has no MD4 without the legacy provider, so the NT hash uses the small MD4 below.
 

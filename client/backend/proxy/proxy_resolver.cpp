@@ -75,6 +75,18 @@ std::optional<UrlParts> splitUrl(std::string_view url) {
   return parts;
 }
 
+// The URL for a log line: a user name and password in it are left out.
+std::string forLog(const std::string& url) {
+  const size_t mark = url.find("://");
+  if (mark == std::string::npos)
+    return url;
+  const size_t end = url.find_first_of("/?#", mark + 3);
+  const size_t at = url.rfind('@', end == std::string::npos ? url.size() : end);
+  if (at == std::string::npos || at < mark)
+    return url;
+  return url.substr(0, mark + 3) + url.substr(at + 1);
+}
+
 // "%xx" sequences decoded; nothing for a broken one.
 std::optional<std::string> percentDecoded(std::string_view text) {
   std::string out;
@@ -392,7 +404,7 @@ void HttpProxyScriptFetcher::fetch(const std::string& url,
   client_->send(std::move(request), [url, completion = std::move(completion)](net::HttpResponse response) {
     if (!response.ok() || response.status < 200 || response.status > 299) {
       Logging::shared().logger().warning(
-          kComponent, "The PAC file " + url + " could not be downloaded: " +
+          kComponent, "The PAC file " + forLog(url) + " could not be downloaded: " +
                           (response.ok() ? "status " + std::to_string(response.status) : response.errorText));
       completion(std::nullopt);
       return;
@@ -547,7 +559,7 @@ void ProxyResolver::resolveEntry(const ProxyEntry& entry,
         }
       }
       Logging::shared().logger().warning(kComponent,
-                                         "The PAC file " + *entry.autoConfigURL + " could not be read");
+                                         "The PAC file " + forLog(*entry.autoConfigURL) + " could not be read");
     }
     const auto& supported = config_.supportedAutoConfigUrlShemes;
     if (std::find(supported.begin(), supported.end(), scheme) == supported.end() || !config_.scriptFetcher) {
