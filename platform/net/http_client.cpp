@@ -6,10 +6,10 @@
 #include <QAuthenticator>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QTcpSocket>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSslSocket>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 

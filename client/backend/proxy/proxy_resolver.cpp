@@ -558,8 +558,8 @@ void ProxyResolver::resolveEntry(const ProxyEntry& entry,
           }
         }
       }
-      Logging::shared().logger().warning(kComponent,
-                                         "The PAC file " + forLog(*entry.autoConfigURL) + " could not be read");
+      Logging::shared().logger().warning(
+          kComponent, "The PAC file " + forLog(*entry.autoConfigURL) + " could not be read");
     }
     const auto& supported = config_.supportedAutoConfigUrlShemes;
     if (std::find(supported.begin(), supported.end(), scheme) == supported.end() || !config_.scriptFetcher) {
