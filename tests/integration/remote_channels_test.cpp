@@ -348,8 +348,7 @@ class ClipboardSyncTest : public RemoteChannelsTest {
       peer_->waitForChannelEvents(nsp_, "request-set", "streamsettings", 1);
     }
     RemoteChannelsTest::TearDown();
-    OVScreenPlatform::install(nullptr);
-    std::this_thread::sleep_for(200ms);  // the capturing thread lets go of its set after its last callback
+    test::releaseScreenPlatform();  // its X connections go before their server
     xvfb_.stop();
     std::filesystem::remove_all(folder_);
   }

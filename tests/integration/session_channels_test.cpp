@@ -104,8 +104,7 @@ class SessionChannelsTest : public ::testing::Test {
   static void TearDownTestSuite() {
     delete peer_;
     peer_ = nullptr;
-    OVScreenPlatform::install(nullptr);  // drops the X connections before their server goes
-    std::this_thread::sleep_for(200ms);  // the capturing thread lets go of its set after its last callback
+    test::releaseScreenPlatform();  // its X connections go before their server
     if (xvfb_)
       xvfb_->stop();
     delete xvfb_;
