@@ -15,9 +15,7 @@ AwakeNetworkManager::AwakeNetworkManager(Options options) : options_(std::move(o
   if (!options_.scheduler)
     options_.scheduler = orvanta::Scheduler::system();
   if (!options_.queue) {
-    auto queue = std::make_shared<orvanta::ThreadDispatchQueue>("AwakeNetworkManager");
-    ownQueue_ = queue;
-    options_.queue = [queue](std::function<void()> work) { queue->async(std::move(work)); };
+    ownQueue_ = std::make_shared<orvanta::ThreadDispatchQueue>("AwakeNetworkManager");
   }
   if (!options_.suspendedSeconds)
     options_.suspendedSeconds = &platform::awake::suspendedSeconds;
@@ -27,6 +25,8 @@ AwakeNetworkManager::AwakeNetworkManager(Options options) : options_(std::move(o
 }
 
 AwakeNetworkManager::~AwakeNetworkManager() {
+  if (ownQueue_)
+    ownQueue_->stop();
   std::unique_ptr<platform::awake::UdpListener> listener;
   std::unique_ptr<platform::awake::PowerEventWatch> watch;
   std::shared_ptr<orvanta::RepeatingTimer> heartbeat;
@@ -65,6 +65,10 @@ void AwakeNetworkManager::setShouldAttemptSocketReconnect(std::function<bool()> 
 }
 
 void AwakeNetworkManager::post(std::function<void()> work) {
+  if (ownQueue_) {
+    ownQueue_->async(std::move(work));
+    return;
+  }
   std::weak_ptr<AwakeNetworkManager> weak = weak_from_this();
   options_.queue([weak, work = std::move(work)] {
     if (auto self = weak.lock())

@@ -10,6 +10,7 @@
 #include "base/executor.h"
 #include "base/repeating_timer.h"
 #include "base/scheduler.h"
+#include "base/thread_dispatch_queue.h"
 #include "base/timer_handle.h"
 #include "platform/awake/power_events.h"
 #include "platform/awake/sleep_inhibitor.h"
@@ -91,7 +92,8 @@ class AwakeNetworkManager final : public std::enable_shared_from_this<AwakeNetwo
   double bootNow() const;
 
   Options options_;
-  std::shared_ptr<void> ownQueue_;
+  // Tasks of the own queue hold the manager by pointer: the destructor stops the queue first.
+  std::shared_ptr<orvanta::ThreadDispatchQueue> ownQueue_;
 
   mutable std::mutex mutex_;
   std::function<void()> sleepCallback_;

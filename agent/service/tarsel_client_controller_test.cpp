@@ -319,18 +319,24 @@ TEST_F(TarselClientControllerTest, SupportClientMessagesReachTheLoop) {
 
 TEST_F(TarselClientControllerTest, WakeReopensOnlyADroppedConnection) {
   makeLoop();
+  auto skips = std::make_shared<std::atomic<int>>(0);
   AwakeNetworkManager::Options options;
   options.scheduler = scheduler_;
   options.suspendedSeconds = [] { return 0.0; };
-  options.print = [](std::string_view) {};
+  options.print = [skips](std::string_view line) {
+    if (line.find("skipping forceReconnect") != std::string_view::npos)
+      ++*skips;
+  };
   auto manager = std::make_shared<AwakeNetworkManager>(options);
   controller_->installAwakeCallbacks(*manager);
   socket_->setStatus(Status::connected);
   manager->onWakeNote();
+  ASSERT_TRUE(eventually([&] { return *skips == 1; }));
+  EXPECT_EQ(socket_->count("reopen"), 0u);
   socket_->setStatus(Status::connecting);
   manager->onScreenUnlocked();
   EXPECT_TRUE(eventually([&] { return socket_->count("reopen") == 1; }));
-  // Without a connection there is nothing to reopen; the callback still asks.
+  // Without a connection the callback still asks; the socket has nothing to reopen.
   socket_->setStatus(std::nullopt);
   manager->onWakeNote();
   EXPECT_TRUE(eventually([&] { return socket_->count("reopen") == 2; }));

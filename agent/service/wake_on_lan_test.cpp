@@ -196,8 +196,7 @@ TEST_F(AwakeManagerTest, OnlyASleepOfMoreThan30SecondsStartsAListenerAndTheWindo
   EXPECT_NE(first, 0);
   // A later sleep replaces the listener.
   sleepFor(m, 40);
-  ASSERT_TRUE(eventually([&] { return logged("Cancel existing UDP Listener"); }));
-  EXPECT_TRUE(m->hasListener());
+  EXPECT_TRUE(eventually([&] { return logged("Cancel existing UDP Listener") && m->hasListener(); }));
 }
 
 TEST_F(AwakeManagerTest, TheWakeStringStartsOneFlowInsideTheWindow) {

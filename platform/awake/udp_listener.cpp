@@ -8,26 +8,64 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 namespace platform::awake {
 namespace {
 
+// What the receiving thread uses, shared with it: a listener cancelled from its own handler is destroyed
+// while the thread still returns through the loop.
+struct ListenerState {
+  ListenerState(int socket, int wake, UdpListener::Handler handler)
+      : socket(socket), wake(wake), handler(std::move(handler)) {}
+  ~ListenerState() {
+    ::close(socket);
+    ::close(wake);
+  }
+  const int socket;
+  const int wake;
+  const UdpListener::Handler handler;
+  std::atomic<bool> stopped{false};
+};
+
+void receive(const std::shared_ptr<ListenerState>& state) {
+  std::array<char, 2048> buffer{};
+  while (!state->stopped) {
+    pollfd fds[2] = {{state->socket, POLLIN, 0}, {state->wake, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR)
+        continue;
+      return;
+    }
+    if (fds[1].revents || state->stopped)
+      return;
+    if (!(fds[0].revents & POLLIN))
+      continue;
+    sockaddr_in from{};
+    socklen_t length = sizeof(from);
+    const auto got = ::recvfrom(state->socket, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                                reinterpret_cast<sockaddr*>(&from), &length);
+    if (got < 0)
+      continue;
+    std::array<char, INET_ADDRSTRLEN> text{};
+    ::inet_ntop(AF_INET, &from.sin_addr, text.data(), text.size());
+    state->handler(std::string(buffer.data(), static_cast<std::size_t>(got)), std::string(text.data()));
+  }
+}
+
 class PosixUdpListener final : public UdpListener {
  public:
-  PosixUdpListener(int socket, int wake, uint16_t port, Handler handler)
-      : socket_(socket), wake_(wake), port_(port), handler_(std::move(handler)) {
-    thread_ = std::thread([this] { run(); });
+  PosixUdpListener(std::shared_ptr<ListenerState> state, uint16_t port)
+      : state_(std::move(state)), port_(port) {
+    thread_ = std::thread([state = state_] { receive(state); });
   }
 
-  ~PosixUdpListener() override {
-    cancel();
-    ::close(socket_);
-    ::close(wake_);
-  }
+  ~PosixUdpListener() override { cancel(); }
 
   uint16_t port() const override { return port_; }
 
@@ -35,8 +73,9 @@ class PosixUdpListener final : public UdpListener {
     std::lock_guard guard(cancelLock_);
     if (!thread_.joinable())
       return;
+    state_->stopped = true;
     const uint64_t one = 1;
-    [[maybe_unused]] auto written = ::write(wake_, &one, sizeof(one));
+    [[maybe_unused]] auto written = ::write(state_->wake, &one, sizeof(one));
     if (thread_.get_id() == std::this_thread::get_id())
       thread_.detach();
     else
@@ -44,35 +83,8 @@ class PosixUdpListener final : public UdpListener {
   }
 
  private:
-  void run() {
-    std::array<char, 2048> buffer{};
-    while (true) {
-      pollfd fds[2] = {{socket_, POLLIN, 0}, {wake_, POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0) {
-        if (errno == EINTR)
-          continue;
-        return;
-      }
-      if (fds[1].revents)
-        return;
-      if (!(fds[0].revents & POLLIN))
-        continue;
-      sockaddr_in from{};
-      socklen_t length = sizeof(from);
-      const auto got = ::recvfrom(socket_, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                  reinterpret_cast<sockaddr*>(&from), &length);
-      if (got < 0)
-        continue;
-      std::array<char, INET_ADDRSTRLEN> text{};
-      ::inet_ntop(AF_INET, &from.sin_addr, text.data(), text.size());
-      handler_(std::string(buffer.data(), static_cast<std::size_t>(got)), std::string(text.data()));
-    }
-  }
-
-  const int socket_;
-  const int wake_;
+  std::shared_ptr<ListenerState> state_;
   const uint16_t port_;
-  const Handler handler_;
   std::mutex cancelLock_;
   std::thread thread_;
 };
@@ -105,7 +117,8 @@ std::unique_ptr<UdpListener> UdpListener::start(uint16_t port, Handler handler, 
     ::close(fd);
     return result;
   }
-  return std::make_unique<PosixUdpListener>(fd, wake, ntohs(address.sin_port), std::move(handler));
+  return std::make_unique<PosixUdpListener>(std::make_shared<ListenerState>(fd, wake, std::move(handler)),
+                                            ntohs(address.sin_port));
 }
 
 }  // namespace platform::awake
