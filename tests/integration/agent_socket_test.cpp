@@ -159,9 +159,10 @@ TEST_F(AgentSocketTest, HandshakeCarriesTheKeysAndItsTraceOnlyTheMask) {
   // One "ping" per connect, over WebSocket from the start.
   EXPECT_TRUE(peer_->waitForEvents("ping", 1));
   const auto entries = peer_->log();
-  for (const auto& entry : entries)
+  for (const auto& entry : entries) {
     if (entry.value("event", "") == "connection")
       EXPECT_EQ(entry.value("transport", ""), "websocket");
+  }
   EXPECT_EQ(socket_->id().value_or("").size(), 24u);
 
   bool traced = false;
@@ -233,9 +234,10 @@ TEST_F(AgentSocketTest, RequestsOfTheServiceAreAnswered) {
   ASSERT_TRUE(connected());
   ASSERT_EQ(peer_->ping(), 1);
   ASSERT_TRUE(peer_->waitForEvents("ping-answer", 1));
-  for (const auto& entry : peer_->log())
+  for (const auto& entry : peer_->log()) {
     if (entry.value("event", "") == "ping-answer")
       EXPECT_EQ(entry["args"], nlohmann::ordered_json::array({"pong"}));
+  }
 
   peer_->send({{"action", "connection-check"}, {"data", {{"apConnectionId", "AP-1"}}}});
   const auto checks = peer_->waitForMessages("connection-check-response", 1);
