@@ -27,6 +27,7 @@ class FakeTarselSocketService final : public TarselSocketService {
   void start() override { record("start"); }
   bool reopenTransport() override {
     record("reopen");
+    std::lock_guard guard(mutex_);
     return status_.has_value();
   }
   std::optional<platform::socketio::SocketIoStatus> socketStatus() const override {
