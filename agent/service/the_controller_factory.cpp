@@ -5,6 +5,7 @@
 #include "agent/service/rest_service.h"
 #include "agent/service/tarsel_client_controller.h"
 #include "agent/service/tarsel_notification_controller.h"
+#include "agent/service/tarsel_session_controller.h"
 #include "agent/service/the_services.h"
 #include "agent/service/the_tarsel_socket_service.h"
 #include "client/logging/logging.h"
@@ -41,6 +42,9 @@ std::vector<std::shared_ptr<orvanta::ControllerBase>> TheControllerFactory::crea
     }
   }
   auto client = orvanta::makeController<TarselClientController>(std::move(deps));
+  // The support-client side reads the loop's model and hands its events to it.
+  if (auto session = std::dynamic_pointer_cast<TarselSessionController>(options_.supportSession))
+    session->attach(client);
   if (options_.awakeManager)
     client->installAwakeCallbacks(*options_.awakeManager);
   return {client, orvanta::makeController<TarselNotificationController>(options_.scheduler)};

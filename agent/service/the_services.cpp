@@ -1,5 +1,6 @@
 #include "agent/service/the_services.h"
 
+#include <filesystem>
 #include <mutex>
 #include <utility>
 
@@ -127,8 +128,16 @@ TheServices::Factories TheServices::defaultFactories(Environment environment) {
     }
     return std::make_shared<RestService>(std::move(options));
   };
-  factories.launchService = [](TheServices&) {
-    return std::make_shared<TheLaunchCtlService>(LaunchCtlParser{"\n", "="});
+  factories.launchService = [env](TheServices&) {
+    TheLaunchCtlService::Options options;
+    options.unitName = AgentConfiguration::shared().launchUnitName;
+    options.isBuildTreeRun = [] {
+      std::error_code error;
+      const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+      return !error && TheLaunchCtlService::inBuildTree(self.string());
+    };
+    options.releaseSingleInstance = env->releaseSingleInstance;
+    return std::make_shared<TheLaunchCtlService>(LaunchCtlParser{"\n", "="}, std::move(options));
   };
   factories.passwordManager = [env](TheServices&) {
     // Read once: the hardware serial when readable, else the machine's application-specific id.

@@ -81,6 +81,8 @@ class TheServices final : public orvanta::ServiceProvider,
     std::shared_ptr<TarselSupportSession> supportSession;
     // The updater's group identifier.
     std::function<void(const std::string&)> setUpdaterGroupId;
+    // Lets go of the agent's single-instance lock before the hand-over to its user unit.
+    std::function<void()> releaseSingleInstance;
   };
 
   // The agent's services over `environment`.
