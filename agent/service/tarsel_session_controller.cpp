@@ -2,10 +2,14 @@
 
 #include <utility>
 
+#include "agent/service/password_manager.h"
+#include "agent/service/rest_service.h"
 #include "agent/service/storage_key.h"
 #include "agent/service/tarsel_client_controller.h"
 #include "agent/service/tarsel_socket_messages.h"
+#include "agent/service/the_services.h"
 #include "agent/service/the_storage_service.h"
+#include "agent/service/the_tarsel_socket_service.h"
 #include "client/control/ipc/inter_process_communication_service.h"
 #include "client/logging/logging.h"
 #include "platform/log/secret_mask.h"
@@ -48,6 +52,46 @@ TarselSessionController::~TarselSessionController() {
 void TarselSessionController::attach(const std::shared_ptr<TarselClientController>& loop) {
   std::lock_guard guard(mutex_);
   loop_ = loop;
+}
+
+void TarselSessionController::completeFrom(const TheServices& registry) {
+  auto& deps = dependencies_;
+  if (!deps.storage)
+    deps.storage = registry.storage();
+  if (!deps.socket)
+    deps.socket = registry.tarselSocket();
+  if (!deps.interprocessCommunication)
+    deps.interprocessCommunication = registry.interprocessCommunication();
+  if (auto rest = registry.rest()) {
+    if (!deps.getServerTime)
+      deps.getServerTime = [rest](RequestHTTPService::Completion<GetServerTimeResponse> completion) {
+        rest->getServerTime(std::move(completion));
+      };
+    if (!deps.getSessionDetails)
+      deps.getSessionDetails = [rest](const std::string& code,
+                                      RequestHTTPService::Completion<GetSessionDetailsResponse> completion) {
+        rest->getSessionDetails(code, std::move(completion));
+      };
+  }
+  if (auto passwords = registry.passwordManager(); passwords && !deps.verifyPassword)
+    deps.verifyPassword = [passwords](std::string_view stored, std::string_view token, double time) {
+      return passwords->verify(stored, token, time);
+    };
+}
+
+void TarselSessionController::setNotifier(std::function<void(const std::string& message)> notify) {
+  std::lock_guard guard(mutex_);
+  notifier_ = std::move(notify);
+}
+
+void TarselSessionController::notify(const std::string& message) {
+  auto target = dependencies_.notify;
+  if (!target) {
+    std::lock_guard guard(mutex_);
+    target = notifier_;
+  }
+  if (target)
+    target(message);
 }
 
 std::shared_ptr<TarselClientController> TarselSessionController::loop() const {
@@ -385,8 +429,8 @@ void TarselSessionController::handleSessionStateResponse(const orvanta::InterPro
     removeSessionCode();
   if (outcome.post)
     postState(*outcome.post);
-  if (outcome.notice && dependencies_.notify)
-    dependencies_.notify("Could not start stream. " + report->description());
+  if (outcome.notice)
+    notify("Could not start stream. " + report->description());
 }
 
 void TarselSessionController::handleSessionEnded(const orvanta::InterProcessPayload&) {
@@ -416,8 +460,8 @@ void TarselSessionController::handleSessionStartStatus(const orvanta::InterProce
     removeSessionCode();
     postState(Status::sessionEnded);
   }
-  if (outcome->notice && dependencies_.notify)
-    dependencies_.notify(*outcome->notice);
+  if (outcome->notice)
+    notify(*outcome->notice);
   if (outcome->consentReply && socket)
     socket->emitAttendedConsent(*outcome->consentReply);
   if (outcome->authValidationCode && request && socket)

@@ -23,6 +23,7 @@ namespace tarsel {
 
 class TarselClientController;
 class TarselSocketService;
+class TheServices;
 class TheStorageService;
 
 // The support-client side of the agent loop: session requests ("initialize-session", the password check, the
@@ -71,6 +72,11 @@ class TarselSessionController final : public TarselSupportSession,
 
   // The loop whose model is read and to which events go; kept weakly.
   void attach(const std::shared_ptr<TarselClientController>& loop);
+  // Takes what the dependencies left out from the agent's registry: storage, socket, inter-process messages,
+  // REST and the password check. Called by the controller factory before the loops start.
+  void completeFrom(const TheServices& registry);
+  // Where notices go when the dependencies named no `notify` (the toast loop, installed by the factory).
+  void setNotifier(std::function<void(const std::string& message)> notify);
 
   // TarselSupportSession
   void startMonitoring() override;
@@ -110,9 +116,11 @@ class TarselSessionController final : public TarselSupportSession,
   void removeSessionCode();
   std::optional<std::string> storedCode() const;
   std::shared_ptr<TarselClientController> loop() const;
+  void notify(const std::string& message);
 
   Dependencies dependencies_;
   std::weak_ptr<TarselClientController> loop_;
+  std::function<void(const std::string&)> notifier_;
   mutable std::mutex mutex_;
   SessionInitiation initiation_;
   std::unique_ptr<platform::awake::AwakeHold> sleepHold_;

@@ -8,6 +8,7 @@
 #include "agent/service/tarsel_session_controller.h"
 #include "agent/service/the_services.h"
 #include "agent/service/the_tarsel_socket_service.h"
+#include "client/framework/registry/the_controller_service.h"
 #include "client/logging/logging.h"
 
 namespace tarsel {
@@ -23,11 +24,15 @@ TheControllerFactory::TheControllerFactory(Options options) : options_(std::move
 std::vector<std::shared_ptr<orvanta::ControllerBase>> TheControllerFactory::createCoreControllers(
     const std::shared_ptr<orvanta::Services>& services) {
   orvanta::Logging::shared().logger().trace("TarselControllerFactory", "create core controllers()");
+  auto registry = std::dynamic_pointer_cast<TheServices>(services);
+  auto session = std::dynamic_pointer_cast<TarselSessionController>(options_.supportSession);
+  if (session && registry)
+    session->completeFrom(*registry);
   TarselClientController::Dependencies deps;
   deps.scheduler = options_.scheduler;
   deps.supportSession = options_.supportSession;
   deps.setUpdaterGroupId = options_.setUpdaterGroupId;
-  if (auto registry = std::dynamic_pointer_cast<TheServices>(services)) {
+  if (registry) {
     deps.socket = registry->tarselSocket();
     deps.storage = registry->storage();
     deps.interprocessCommunication = registry->interprocessCommunication();
@@ -43,8 +48,21 @@ std::vector<std::shared_ptr<orvanta::ControllerBase>> TheControllerFactory::crea
   }
   auto client = orvanta::makeController<TarselClientController>(std::move(deps));
   // The support-client side reads the loop's model and hands its events to it.
-  if (auto session = std::dynamic_pointer_cast<TarselSessionController>(options_.supportSession))
+  if (session) {
     session->attach(client);
+    // Notices become long toasts that dismiss themselves.
+    std::weak_ptr<orvanta::Services> weakServices = services;
+    session->setNotifier([weakServices](const std::string& message) {
+      auto registry = std::dynamic_pointer_cast<TheServices>(weakServices.lock());
+      auto controllers = registry ? registry->controller() : nullptr;
+      auto dispatch = controllers ? controllers->eventDispatch() : nullptr;
+      if (!dispatch)
+        return;
+      auto toast = std::make_shared<const ToastNotification>(
+          ToastNotification{message, ToastNotificationDuration::longDuration, true});
+      dispatch->sendAsync(TarselNotificationExternalEvent{TarselNotificationExternalEvent::Show{toast}});
+    });
+  }
   if (options_.awakeManager)
     client->installAwakeCallbacks(*options_.awakeManager);
   return {client, orvanta::makeController<TarselNotificationController>(options_.scheduler)};

@@ -52,10 +52,11 @@ TheServices::Factories TheServices::defaultFactories(Environment environment) {
     std::vector<std::string> anchors;
     if (configuration.extraTrustAnchorsPem)
       anchors.push_back(*configuration.extraTrustAnchorsPem);
-    deps.connectionOptions = [env, validator, anchors](const std::string& url) {
+    // Only what it needs: the environment also holds the support-client side, which holds this service.
+    deps.connectionOptions = [proxy = env->proxy, validator, anchors](const std::string& url) {
       platform::net::ConnectionOptions options;
-      if (env->proxy)
-        options.proxy = env->proxy(url);
+      if (proxy)
+        options.proxy = proxy(url);
       options.tls.verifyPeer = true;
       options.tls.extraTrustAnchorsPem = anchors;
       options.tls.serverCertificateCheck =
@@ -117,11 +118,11 @@ TheServices::Factories TheServices::defaultFactories(Environment environment) {
       std::vector<std::string> anchors;
       if (configuration.extraTrustAnchorsPem)
         anchors.push_back(*configuration.extraTrustAnchorsPem);
-      options.makeService = [env, signer, anchors] {
+      options.makeService = [client = env->httpClient, proxy = env->proxy, signer, anchors] {
         RequestHTTPService::Options http;
-        http.client = env->httpClient;
+        http.client = client;
         http.signer = signer;
-        http.proxy = env->proxy;
+        http.proxy = proxy;
         http.extraTrustAnchorsPem = anchors;
         return std::make_unique<RequestHTTPService>(std::move(http));
       };
