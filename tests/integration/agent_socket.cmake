@@ -9,3 +9,8 @@ if(NOT ORVANTA_TSAN AND TARGET orvanta_platform_socketio)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 LABELS agent_socket_integration)
 endif()
+if(TARGET tarsel_socket_integration_tests)
+  add_dependencies(tarsel_socket_integration_tests orvanta_fake_support_client)
+  target_compile_definitions(tarsel_socket_integration_tests PRIVATE
+    ORVANTA_FAKE_SUPPORT_CLIENT="$<TARGET_FILE:orvanta_fake_support_client>")
+endif()

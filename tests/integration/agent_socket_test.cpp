@@ -5,17 +5,20 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
 #include <thread>
 
 #include "agent/service/tarsel_client_controller.h"
+#include "agent/service/tarsel_session_controller.h"
 #include "agent/service/tarsel_support_session.h"
 #include "agent/service/the_storage_service.h"
 #include "agent/service/the_tarsel_socket_service.h"
 #include "base/manual_scheduler.h"
 #include "client/control/ipc/fake_inter_process_communication_service.h"
+#include "platform/presence/fake_user_presence.h"
 #include "platform/socketio/socket_io_client.h"
 #include "tests/peer/agent_socket_peer.h"
 #include "tests/support/eventually.h"
@@ -104,7 +107,10 @@ class AgentSocketTest : public testing::Test {
     deps.socket = socket_;
     deps.storage = storage_;
     deps.interprocessCommunication = ipc_;
-    deps.supportSession = session_;
+    std::shared_ptr<TarselSupportSession> support = session_;
+    if (makeSupportSession_)
+      support = makeSupportSession_();
+    deps.supportSession = support;
     deps.generateKeyPair = [] { return std::optional<std::string>("PUBKEYBASE64"); };
     deps.deviceSignature = [] { return std::string("DEVICE-SIG"); };
     deps.scheduler = scheduler_;
@@ -134,6 +140,8 @@ class AgentSocketTest : public testing::Test {
   std::shared_ptr<TheTarselSocketService> socket_;
   std::shared_ptr<TarselClientController> controller_;
   std::string namespaceOverride_;
+  // Made after the socket, before the loop: the support-client side under test.
+  std::function<std::shared_ptr<TarselSupportSession>()> makeSupportSession_;
 };
 
 orvanta::test::AgentSocketPeer* AgentSocketTest::peer_ = nullptr;
@@ -300,6 +308,103 @@ TEST_F(AgentSocketTest, AnInvalidNamespaceEndsTheSession) {
   namespaceOverride_ = "/no-such-namespace";
   connect();
   EXPECT_TRUE(eventually([&] { return endSessionRequests() == 1; }, 15s));
+}
+
+// The whole road of a session request: the peer's "initialize-session", the agent's answers, the launch of a
+// recording stand-in of the support client, and the client's start result turned into the consent answer.
+class AgentSessionTest : public AgentSocketTest {
+ protected:
+  void SetUp() override {
+    AgentSocketTest::SetUp();
+    clientLog_ = folder_.string() + "-client.log";
+    ::setenv("ORVANTA_FAKE_CLIENT_LOG", clientLog_.c_str(), 1);
+    ::unsetenv("ORVANTA_FAKE_CLIENT_EXIT");
+  }
+  void TearDown() override {
+    if (sessions_)
+      if (auto process = sessions_->initiation().process)
+        process->terminate();
+    AgentSocketTest::TearDown();
+    std::filesystem::remove(clientLog_);
+  }
+
+  void connectWithSessions() {
+    TarselSessionController::Dependencies deps;
+    deps.storage = storage_;
+    deps.interprocessCommunication = ipc_;
+    deps.launcher = makePosixSupportAppLauncher(ORVANTA_FAKE_SUPPORT_CLIENT, scheduler_);
+    deps.presence = presence_;
+    deps.scheduler = scheduler_;
+    makeSupportSession_ = [this, deps]() mutable -> std::shared_ptr<TarselSupportSession> {
+      deps.socket = socket_;
+      sessions_ = std::make_shared<TarselSessionController>(deps);
+      return sessions_;
+    };
+    connect();
+    sessions_->attach(controller_);
+  }
+
+  std::size_t launches() {
+    std::ifstream file(clientLog_);
+    std::size_t lines = 0;
+    for (std::string line; std::getline(file, line);)
+      ++lines;
+    return lines;
+  }
+
+  std::string clientLog_;
+  std::shared_ptr<platform::presence::FakeUserPresenceStateProvider> presence_ =
+      std::make_shared<platform::presence::FakeUserPresenceStateProvider>();
+  std::shared_ptr<TarselSessionController> sessions_;
+};
+
+TEST_F(AgentSessionTest, AnAttendedRequestIsAcceptedLaunchedAndItsConsentReported) {
+  connectWithSessions();
+  ASSERT_TRUE(connected());
+  peer_->send(
+      {{"action", "initialize-session"},
+       {"data",
+        {{"sessionCode", "SC-1"}, {"sessionPromptPolicy", "always-prompt"}, {"apConnectionId", "AP-7"}}}});
+  const auto answers = peer_->waitForMessages("auth-validation", 1);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0]["response"]["code"], 200);
+  EXPECT_EQ(answers[0]["data"]["apConnectionId"], "AP-7");
+  ASSERT_TRUE(eventually([&] { return launches() == 1; }, 15s));
+  EXPECT_EQ(storage_->get(StorageKey::sessionCode), "SC-1");
+  ASSERT_TRUE(ipc_->deliver(orvanta::InterProcessMessageName::sessionStartCompletedStatus,
+                            {{"status", int64_t{200}}}));
+  const auto consents = peer_->waitForMessages("attended-consent", 1);
+  ASSERT_EQ(consents.size(), 1u);
+  EXPECT_EQ(consents[0]["data"]["status"], "user-accepted-consent");
+}
+
+TEST_F(AgentSessionTest, ARefusalIsReportedAndEndsTheSession) {
+  connectWithSessions();
+  ASSERT_TRUE(connected());
+  peer_->send({{"action", "initialize-session"},
+               {"data", {{"sessionCode", "SC-2"}, {"sessionPromptPolicy", "always-prompt"}}}});
+  ASSERT_TRUE(eventually([&] { return launches() == 1; }, 15s));
+  ASSERT_TRUE(ipc_->deliver(orvanta::InterProcessMessageName::sessionStartCompletedStatus,
+                            {{"status", int64_t{400}}, {"reason", std::string("user-deny-consent")}}));
+  const auto consents = peer_->waitForMessages("attended-consent", 1);
+  ASSERT_EQ(consents.size(), 1u);
+  EXPECT_EQ(consents[0]["data"]["status"], "user-denied-consent");
+  EXPECT_EQ(storage_->get(StorageKey::sessionCode), std::nullopt);
+}
+
+TEST_F(AgentSessionTest, NobodyLoggedInUnderAlwaysPromptIsRefusedWithoutALaunch) {
+  platform::presence::UserPresenceState nobody;
+  nobody.hasLoggedInUser = false;
+  presence_->set(nobody);
+  connectWithSessions();
+  ASSERT_TRUE(connected());
+  peer_->send({{"action", "initialize-session"},
+               {"data", {{"sessionCode", "SC-3"}, {"sessionPromptPolicy", "always-prompt"}}}});
+  const auto consents = peer_->waitForMessages("attended-consent", 1);
+  ASSERT_EQ(consents.size(), 1u);
+  EXPECT_EQ(consents[0]["data"]["status"], "user-not-present");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(launches(), 0u);
 }
 
 }  // namespace
