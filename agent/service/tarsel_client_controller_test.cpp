@@ -257,10 +257,16 @@ TEST_F(TarselClientControllerTest, KeepaliveAnswersOtherThanTheNumber200AreLogge
   controller_->handleSocketAction(TarselSocketAction::keepaliveResponse, Json{{"code", "200"}});
   controller_->handleSocketAction(TarselSocketAction::keepaliveResponse, Json::object());
   drain();
-  std::size_t bad = 0;
-  for (const auto& entry : log.entries())
-    bad += entry.message == line;
-  EXPECT_EQ(bad, 2u);
+  // Log entries reach the capture shortly after their call.
+  const auto bad = [&] {
+    std::size_t n = 0;
+    for (const auto& entry : log.entries())
+      n += entry.message == line;
+    return n;
+  };
+  ASSERT_TRUE(eventually([&] { return bad() == 2; }));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(bad(), 2u);
 }
 
 TEST_F(TarselClientControllerTest, ActionsTheLoopPassesOn) {
