@@ -53,12 +53,18 @@ class TarselSessionControllerTest : public testing::Test {
     std::filesystem::remove_all(folder_);
   }
 
-  void make(std::filesystem::path executable = ORVANTA_FAKE_SUPPORT_CLIENT) {
+  // A copy of the stand-in of its own: copies started by tests running at the same time are not ours.
+  void make(std::optional<std::filesystem::path> executable = std::nullopt) {
+    if (!executable) {
+      executable = folder_ / "client";
+      std::filesystem::copy_file(ORVANTA_FAKE_SUPPORT_CLIENT, *executable);
+      std::filesystem::permissions(*executable, std::filesystem::perms::owner_all);
+    }
     TarselSessionController::Dependencies deps;
     deps.storage = storage_;
     deps.socket = socket_;
     deps.interprocessCommunication = ipc_;
-    deps.launcher = makePosixSupportAppLauncher(executable, scheduler_);
+    deps.launcher = makePosixSupportAppLauncher(*executable, scheduler_);
     deps.presence = presence_;
     deps.scheduler = scheduler_;
     deps.getServerTime = [this](RequestHTTPService::Completion<GetServerTimeResponse> completion) {

@@ -1,6 +1,6 @@
 # A session request end to end on a real session bus (dbus-run-session): the peer's "/client" asks, the agent
 # launches a recording stand-in client, and the support client's side (ipc_test_client.cpp) answers on the bus.
-if(NOT ORVANTA_TSAN AND TARGET orvanta_platform_socketio AND TARGET orvanta_ipc_test_client)
+if(NOT ORVANTA_TSAN AND TARGET orvanta_platform_socketio)
   add_executable(tarsel_session_bus_integration_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/agent_session_bus_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/x11_test_support.cpp)
   target_link_libraries(tarsel_session_bus_integration_tests PRIVATE

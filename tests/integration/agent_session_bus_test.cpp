@@ -65,7 +65,10 @@ class AgentSessionBusTest : public testing::Test {
     sessionDeps.storage = storage_;
     sessionDeps.socket = socket_;
     sessionDeps.interprocessCommunication = ipc_;
-    sessionDeps.launcher = makePosixSupportAppLauncher(ORVANTA_FAKE_SUPPORT_CLIENT, scheduler_);
+    // A copy of its own, so stand-ins of other tests running at the same time are not counted as ours.
+    std::filesystem::copy_file(ORVANTA_FAKE_SUPPORT_CLIENT, folder_ / "client");
+    std::filesystem::permissions(folder_ / "client", std::filesystem::perms::owner_all);
+    sessionDeps.launcher = makePosixSupportAppLauncher(folder_ / "client", scheduler_);
     sessionDeps.presence = std::make_shared<platform::presence::FakeUserPresenceStateProvider>();
     sessionDeps.scheduler = scheduler_;
     sessionDeps.sleepInhibitor = holds_;
@@ -141,8 +144,8 @@ TEST_F(AgentSessionBusTest, ADeniedConsentOnTheBusEndsTheSession) {
   ASSERT_EQ(consents.size(), 1u);
   EXPECT_EQ(consents[0]["data"]["status"], "user-denied-consent");
   EXPECT_TRUE(eventually([&] { return !storage_->get(StorageKey::sessionCode); }));
-  // A lost connection lets go of the holds.
-  ASSERT_EQ(peer_.drop(), 1);
+  // The server's end of the connection lets go of the holds.
+  ASSERT_EQ(peer_.disconnect(), 1);
   EXPECT_TRUE(eventually([&] { return holds_->held().empty(); }, 15s));
 }
 

@@ -326,13 +326,19 @@ class AgentSessionTest : public AgentSocketTest {
         process->terminate();
     AgentSocketTest::TearDown();
     std::filesystem::remove(clientLog_);
+    std::filesystem::remove(clientLog_ + "-client");
   }
 
   void connectWithSessions() {
     TarselSessionController::Dependencies deps;
     deps.storage = storage_;
     deps.interprocessCommunication = ipc_;
-    deps.launcher = makePosixSupportAppLauncher(ORVANTA_FAKE_SUPPORT_CLIENT, scheduler_);
+    // A copy of its own, so stand-ins of other tests running at the same time are not counted as ours.
+    const auto executable = std::filesystem::path(clientLog_ + "-client");
+    std::filesystem::remove(executable);
+    std::filesystem::copy_file(ORVANTA_FAKE_SUPPORT_CLIENT, executable);
+    std::filesystem::permissions(executable, std::filesystem::perms::owner_all);
+    deps.launcher = makePosixSupportAppLauncher(executable, scheduler_);
     deps.presence = presence_;
     deps.scheduler = scheduler_;
     makeSupportSession_ = [this, deps]() mutable -> std::shared_ptr<TarselSupportSession> {
