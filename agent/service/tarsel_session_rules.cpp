@@ -46,8 +46,9 @@ AuthCheck authCheck(const std::optional<std::string>& authMode, bool passwordSto
     return passwordStored ? AuthCheck::password : AuthCheck::none;
   if (*authMode == "noauth")
     return AuthCheck::none;
+  // A token over an empty password could be made by anybody who knows the device signature.
   if (*authMode == "password")
-    return AuthCheck::password;
+    return passwordStored ? AuthCheck::password : AuthCheck::refuse;
   if (*authMode == "native" && passwordStored)
     return AuthCheck::password;
   return AuthCheck::refuse;

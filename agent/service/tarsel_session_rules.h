@@ -27,8 +27,8 @@ std::optional<int64_t> storedInteger(const std::optional<std::string>& text);
 // How a request's password is checked.
 enum class AuthCheck {
   none,      // "noauth", or no mode and no stored password
-  password,  // "password"; "native" or no mode with a stored password
-  refuse,    // "native" without a password, or a mode this agent does not know: 400
+  password,  // "password" or "native" or no mode, with a stored password
+  refuse,    // "password" or "native" without a password, or a mode this agent does not know: 400
 };
 AuthCheck authCheck(const std::optional<std::string>& authMode, bool passwordStored);
 

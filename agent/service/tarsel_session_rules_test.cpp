@@ -38,7 +38,7 @@ TEST(TarselSessionRulesTest, AuthModes) {
   };
   const Case cases[] = {
       {"noauth", true, AuthCheck::none},         {std::nullopt, false, AuthCheck::none},
-      {std::nullopt, true, AuthCheck::password}, {"password", false, AuthCheck::password},
+      {std::nullopt, true, AuthCheck::password}, {"password", false, AuthCheck::refuse},
       {"native", true, AuthCheck::password},     {"native", false, AuthCheck::refuse},
       {"NoAuth", false, AuthCheck::refuse},      {"something", true, AuthCheck::refuse},
   };
