@@ -20,7 +20,9 @@ const path = require('path');
 const { Server } = require('socket.io');
 // Route sets kept in files of their own; each exports handle(req, res, {tls}) -> true when it answered.
 const sessionRoutes = require('./routes/session');
+const agentSocketRoutes = require('./routes/agent_socket');
 const routeModules = [
+  agentSocketRoutes,
   require('./update_routes'),
   require('./routes/agent_backend'),
   require('./routes/backend'),
@@ -216,6 +218,8 @@ for (const server of servers) {
   server.of('/refused-plain').use((socket, next) => next(new Error('not authorized')));
   // One namespace per session id, for the session socket's tests.
   sessionRoutes.attach(server);
+  // The agent's namespace "/client".
+  agentSocketRoutes.attach(server);
 }
 
 // ---- HTTP proxy with Basic authentication ------------------------------------------------------------------
