@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "client/commandagent/ai_agent_shell_command_executor.h"
 
@@ -27,13 +29,28 @@ class AIAgentCommandRunner {
   virtual void setOnElevatedSessionStateChanged(StateCallback callback) = 0;
 };
 
+// The real executor. Its destructor waits for the runs to end, which a run's own thread cannot do: when the
+// last holder lets go inside one of the run's callbacks, the executor is ended on a thread of its own.
 class ShellCommandRunner final : public AIAgentCommandRunner {
  public:
   explicit ShellCommandRunner(AIAgentShellCommandExecutor::Options options)
       : executor_(std::make_unique<AIAgentShellCommandExecutor>(std::move(options))) {}
+  ~ShellCommandRunner() override {
+    if (insideRunCallback())
+      std::thread([executor = std::move(executor_)] {}).detach();
+  }
 
   void execute(AIShellCommandRequest request, OutputCallback onOutput, Completion completion) override {
-    executor_->execute(std::move(request), std::move(onOutput), std::move(completion));
+    executor_->execute(
+        std::move(request),
+        [onOutput = std::move(onOutput)](const std::string& out, const std::string& err) {
+          const CallbackScope scope;
+          onOutput(out, err);
+        },
+        [completion = std::move(completion)](AIAgentShellCommandExecutionResult result) {
+          const CallbackScope scope;
+          completion(std::move(result));
+        });
   }
   void cancelActiveCommand() override { executor_->cancelActiveCommand(); }
   void stopSession() override { executor_->elevatedTerminalSession().stopSession(); }
@@ -43,6 +60,15 @@ class ShellCommandRunner final : public AIAgentCommandRunner {
   }
 
  private:
+  static bool& insideRunCallback() {
+    thread_local bool inside = false;
+    return inside;
+  }
+  struct CallbackScope {
+    CallbackScope() { insideRunCallback() = true; }
+    ~CallbackScope() { insideRunCallback() = false; }
+  };
+
   std::unique_ptr<AIAgentShellCommandExecutor> executor_;
 };
 
