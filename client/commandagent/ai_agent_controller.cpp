@@ -118,6 +118,10 @@ void AIAgentController::didReceiveCommand(const AIShellCommandRequest& request) 
     logger().warning(kLogComponent, "Ignoring AI agent command because feature flag is disabled");
     return;
   }
+  logger().info(kLogComponent, "Accepted AI agent command jobId=" + request.jobId +
+                                   " connectionId=" + request.connectionId.value_or("none") +
+                                   " role=" + request.role.value_or("none") +
+                                   " keepTerminal=" + (request.keepTerminal ? "true" : "false"));
   dispatchEvent(Feedback{Feedback::DidReceiveCommand{request, nextSequence_++, aiAgentNow()}});
 }
 

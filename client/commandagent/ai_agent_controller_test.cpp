@@ -85,7 +85,11 @@ class AIAgentControllerTest : public ::testing::Test {
     });
     controller_->start();
   }
-  void TearDown() override { controller_->stop(); }
+  void TearDown() override {
+    controller_->stop();
+    // Results still waiting for their acknowledgement hold the controller until their 3 s are over.
+    scheduler_->advance(std::chrono::seconds(10));
+  }
 
   void setSession(bool feature, SessionModel::SessionState state = SessionModel::SessionState::started()) {
     SessionModel session;
@@ -259,6 +263,21 @@ TEST_F(AIAgentControllerTest, SwitchingOffDropsTheQueueCancelsTheRunAndStillSend
   EXPECT_EQ(runner_->runs().size(), 1u) << "the dropped request never runs";
   EXPECT_EQ(runner_->cleanups, 1);
   EXPECT_EQ(controller_->model().state, AIAgentModel::State::disabled);
+}
+
+TEST_F(AIAgentControllerTest, AnAcceptedCommandIsLoggedWithItsSenderButNotItsText) {
+  setSession(true);
+  channel_->handleCommandPayload(
+      Json::parse(R"(["ai_agent", {"s": "conn-7", "value": {"command": "echo s3cr3t",
+                                             "job_id": "J5", "role": "admin", "keepterminal": 1}}, "powershell"])"));
+  settle();
+  EXPECT_TRUE(
+      log_.waitFor("AI Agent Controller",
+                   "Accepted AI agent command jobId=J5 connectionId=conn-7 role=admin keepTerminal=true"));
+  for (const auto& entry : log_.entries()) {
+    if (entry.message.find("s3cr3t") != std::string::npos)
+      EXPECT_EQ(entry.verbosity, LoggerVerbosity::debug) << entry.component << ": " << entry.message;
+  }
 }
 
 TEST_F(AIAgentControllerTest, ARepeatedJobIdRunsAndIsAnsweredTwice) {

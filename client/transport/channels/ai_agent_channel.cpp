@@ -15,10 +15,6 @@ ApplicationLogger& logger() {
   return Logging::shared().logger();
 }
 
-std::string optionalText(const std::optional<std::string>& text) {
-  return text ? *text : "none";
-}
-
 }  // namespace
 
 AIAgentChannel::AIAgentChannel(std::weak_ptr<ServiceProvider> services, std::shared_ptr<Scheduler> scheduler)
@@ -40,10 +36,8 @@ void AIAgentChannel::handleCommandPayload(const Json& data) {
     return;
   }
   const AIShellCommandRequest& request = *parsed.request;
-  logger().info(kLogComponent, "Received AI agent command jobId=" + request.jobId +
-                                   " connectionId=" + optionalText(request.connectionId) +
-                                   " role=" + optionalText(request.role) +
-                                   " keepTerminal=" + (request.keepTerminal ? "true" : "false"));
+  logger().info(kLogComponent, "Received AI agent command jobId=" + request.jobId);
+  // The text only at debug: commands can hold secrets, and info lines reach the back end.
   logger().debug(kLogComponent, "AI agent command jobId=" + request.jobId + ": " + request.command);
   if (auto receiver = delegate())
     receiver->didReceiveCommand(request);

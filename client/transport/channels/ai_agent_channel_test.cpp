@@ -67,9 +67,7 @@ TEST_F(AIAgentChannelTest, APublishedCommandReachesTheDelegateAsItArrivesOnTheSo
   EXPECT_EQ(requests[0].connectionId, "conn-7");
   EXPECT_TRUE(requests[0].keepTerminal);
   EXPECT_EQ(requests[0].commandType, "powershell");
-  EXPECT_TRUE(
-      log_.waitFor("AIAgent Channel",
-                   "Received AI agent command jobId=42 connectionId=conn-7 role=admin keepTerminal=true"));
+  EXPECT_TRUE(log_.waitFor("AIAgent Channel", "Received AI agent command jobId=42"));
   EXPECT_TRUE(log_.waitFor("AIAgent Channel", "AI agent command jobId=42: echo hi"));
   for (const auto& entry : log_.entries()) {
     if (entry.message.find("echo hi") != std::string::npos)
@@ -107,7 +105,7 @@ TEST_F(AIAgentChannelTest, PayloadsWithoutACommandAreReportedByTheirShapeAndNeve
 TEST_F(AIAgentChannelTest, WithoutADelegateARequestIsLoggedAndDropped) {
   channel_->setDelegate({});
   channel_->handleCommandPayload(Json::parse(R"(["powershell", {"command": "ls", "job_id": "J9"}])"));
-  EXPECT_TRUE(log_.waitForContaining("AIAgent Channel", "Received AI agent command jobId=J9"));
+  EXPECT_TRUE(log_.waitFor("AIAgent Channel", "Received AI agent command jobId=J9"));
   EXPECT_TRUE(delegate_->requests().empty());
 }
 
