@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/manual_scheduler.h"
+#include "client/framework/services/storage_service.h"
 #include "client/transport/channels/host_commands_channel.h"
 #include "client/transport/communication_service.h"
 #include "client/transport/fake_transport_registry.h"
@@ -186,6 +191,134 @@ TEST_F(MetricsControllerTest, OtherModelsAreOnlyLogged) {
   stateChange("FileTransferModel", "idle", "sending");
   EXPECT_TRUE(log_.waitFor("MetricsController+Perf", "No metrics analysis for: FileTransferModel"));
   EXPECT_EQ(controller_->model().metricsDictionary.at("model_state_changed").values.size(), 1u);
+}
+
+// Application and session values in memory.
+class MapStorage final : public ServiceBase, public StorageService {
+ public:
+  std::optional<nlohmann::json> appStorageJSON(const std::string& key) override {
+    std::lock_guard lock(mutex_);
+    auto found = app_.find(key);
+    return found == app_.end() ? std::nullopt : std::optional<nlohmann::json>(found->second);
+  }
+  void setAppStorageJSON(const std::string& key, nlohmann::json value) override {
+    std::lock_guard lock(mutex_);
+    app_[key] = std::move(value);
+  }
+  void removeAppStorageValue(const std::string& key) override {
+    std::lock_guard lock(mutex_);
+    app_.erase(key);
+  }
+  std::optional<std::string> sessionValueJSONText(const std::string& sessionID,
+                                                  const std::string& key) override {
+    std::lock_guard lock(mutex_);
+    auto found = session_.find(sessionID + "/" + key);
+    return found == session_.end() ? std::nullopt : std::optional<std::string>(found->second);
+  }
+  void setSessionValueJSONText(const std::string& sessionID,
+                               const std::string& key,
+                               std::optional<std::string> jsonText) override {
+    std::lock_guard lock(mutex_);
+    if (jsonText)
+      session_[sessionID + "/" + key] = *jsonText;
+  }
+  void removeSessionValue(const std::string& sessionID, const std::string& key) override {
+    std::lock_guard lock(mutex_);
+    session_.erase(sessionID + "/" + key);
+  }
+  void removeSession(const std::string&) override {}
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, nlohmann::json> app_;
+  std::map<std::string, std::string> session_;
+};
+
+// The analysis against the storage: the permission wait across runs and the stored consent of a session.
+class MetricsStorageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ServiceFactories factories;
+    factories.slot<TransportServices>() = [this] {
+      return ServiceEntry<TransportServices>::of(std::make_shared<test::FakeTransportServices>(socket_));
+    };
+    factories.slot<DataModelService>() = [this] { return ServiceEntry<DataModelService>::of(models_); };
+    factories.slot<CommunicationService>() = [this] {
+      return ServiceEntry<CommunicationService>::of(communication_);
+    };
+    factories.slot<StorageService>() = [this] { return ServiceEntry<StorageService>::of(storage_); };
+    models_->providesSession = true;
+    SessionModel session;
+    session.sessionID = "s-9";
+    models_->session->set(session);
+    registry_ = TheServices::create(factories);
+    communication_->channel =
+        std::make_shared<HostCommandsChannel>(std::weak_ptr<ServiceProvider>(registry_));
+
+    MetricsController::Dependencies dependencies;
+    dependencies.services = registry_;
+    dependencies.scheduler = scheduler_;
+    dependencies.build = BuildInfo{.shortVersion = "1.2.3", .buildVersion = "4"};
+    dependencies.models.appStartTime = [] { return kStart; };
+    dependencies.models.hasRecordingPermissions = [this] { return permitted_.load(); };
+    dependencies.now = [] { return kStart + std::chrono::duration<double>(0.9); };
+    controller_ = makeController<MetricsController>(std::move(dependencies));
+    controller_->start();
+  }
+  void TearDown() override {
+    controller_->stop();
+    registry_->dispose();
+  }
+  void change(std::string from, std::string to) {
+    StateChangeMetric metric;
+    metric.modelName = "ClientModel";
+    metric.oldState = std::move(from);
+    metric.newState = std::move(to);
+    metric.current = kStart;
+    metric.previous = metric.current;
+    controller_->typedExternalEventHandler()->handle(
+        MetricsExternalEvent{MetricsExternalEvent::ReportModelStateChange{std::move(metric)}});
+    for (int i = 0; i < 4; ++i)
+      controller_->dispatchQueue().sync([] {});
+  }
+  std::optional<Json> stored(const char* name) {
+    const auto model = controller_->model();
+    auto found = model.metricsDictionary.find(name);
+    if (found == model.metricsDictionary.end())
+      return std::nullopt;
+    return found->second.reportedValue();
+  }
+
+  std::shared_ptr<FakeSocketService> socket_ = std::make_shared<FakeSocketService>();
+  std::shared_ptr<test::FakeDataModelService> models_ = std::make_shared<test::FakeDataModelService>();
+  std::shared_ptr<OneChannelCommunication> communication_ = std::make_shared<OneChannelCommunication>();
+  std::shared_ptr<MapStorage> storage_ = std::make_shared<MapStorage>();
+  std::shared_ptr<TheServices> registry_;
+  std::shared_ptr<ManualScheduler> scheduler_ = std::make_shared<ManualScheduler>();
+  std::atomic<bool> permitted_{false};
+  std::shared_ptr<MetricsController> controller_;
+};
+
+TEST_F(MetricsStorageTest, TheWaitForTheRecordingPermissionIsMeasuredAcrossConnects) {
+  // Without permission the connect stores its time.
+  change("connecting", "connected");
+  EXPECT_EQ(storage_->appStorageValue<std::string>("ScreenSharingPermissionsStartDate"),
+            "2025-12-06T05:46:40Z");
+
+  // A date 90 s before the change: 90000 ms, and the key goes.
+  storage_->setAppStorageValue<std::string>("ScreenSharingPermissionsStartDate", "2025-12-06T05:45:10Z");
+  permitted_ = true;
+  change("disconnected", "connected");
+  EXPECT_EQ(stored("os_screen_capture_permissions_configuration_time"), Json(90000));
+  EXPECT_EQ(storage_->appStorageValue<std::string>("ScreenSharingPermissionsStartDate"), std::nullopt);
+}
+
+TEST_F(MetricsStorageTest, AStoredConsentForTheSessionMakesTheRunARestart) {
+  change("discovering", "authorizing");
+  EXPECT_EQ(controller_->model().metricsCategory, MetricsModel::ReportCategory::start);
+  storage_->setSessionValue<bool>("s-9", "confirm_consent", false);
+  change("discovering", "authorizing");
+  EXPECT_EQ(controller_->model().metricsCategory, MetricsModel::ReportCategory::restart);
 }
 
 TEST(MetricsWaitingTimeTest, OnlyIntegerWaitingTimesCount) {
