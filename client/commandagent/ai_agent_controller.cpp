@@ -240,8 +240,10 @@ void AIAgentController::deliverResult(std::uint64_t sequence,
                                       AIAgentShellCommandExecutionResult result) {
   if (launched_ == sequence)
     launched_.reset();
-  dispatchEvent(Feedback{Feedback::DidFinishCommand{sequence, result.exitCode, result.stdoutText,
-                                                    result.stderrText, aiAgentNow()}});
+  // Processed at once (this runs on the loop's thread outside an update): a request queued behind this task
+  // then finds the entry finished and starts without waiting for the acknowledgement.
+  dispatchEventSync(Feedback{Feedback::DidFinishCommand{sequence, result.exitCode, result.stdoutText,
+                                                        result.stderrText, aiAgentNow()}});
   auto agentChannel = channel();
   if (!agentChannel) {
     result.cleanup();
