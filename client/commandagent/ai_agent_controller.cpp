@@ -7,6 +7,7 @@
 #include "client/framework/services/data_model_service.h"
 #include "client/logging/logging.h"
 #include "client/transport/channels/ai_agent_channel.h"
+#include "client/transport/channels/room_settings_channel.h"
 #include "client/transport/communication_service.h"
 
 namespace orvanta {
@@ -54,8 +55,7 @@ AIAgentController::AIAgentController(ConstructionKey key, Dependencies dependenc
 AIAgentController::Dependencies AIAgentController::programDependencies(
     std::weak_ptr<Services> services,
     std::shared_ptr<platform::TerminalHost> terminalHost,
-    std::function<void(std::function<void()>)> postToMain,
-    std::function<void()> publishUACState) {
+    std::function<void(std::function<void()>)> postToMain) {
   AIAgentShellCommandExecutor::Options options;
   options.outputPollInterval = 1.0;
   options.commandTimeout = 1800.0;
@@ -65,7 +65,7 @@ AIAgentController::Dependencies AIAgentController::programDependencies(
   return Dependencies{
       .services = std::move(services),
       .runner = std::make_shared<ShellCommandRunner>(std::move(options)),
-      .publishUACState = std::move(publishUACState),
+      .publishUACState = {},
       .scheduler = Scheduler::system(),
   };
 }
@@ -150,8 +150,12 @@ EffectRouter<AIAgentEffect> AIAgentController::effectRouter() {
 void AIAgentController::enable() {
   if (auto agentChannel = channel())
     agentChannel->setDelegate(weakSelf<AIAgentController>());
-  if (dependencies_.publishUACState)
+  if (dependencies_.publishUACState) {
     dependencies_.publishUACState();
+  } else if (auto services = dependencies_.services.lock()) {
+    if (auto communication = services->communication())
+      communication->channel<RoomSettingsChannel>()->publishUACState();
+  }
   logger().info(kLogComponent, "AI agent enabled");
   dispatchEvent(Feedback{Feedback::DidEnable{}});
 }

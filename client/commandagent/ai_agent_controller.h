@@ -43,18 +43,18 @@ class AIAgentController final : public ControllerWithEventHandlers<AIAgentModel,
     std::weak_ptr<Services> services;
     // The program's is a ShellCommandRunner with a 1 s poll, 1800 s command and 600 s password time-out.
     std::shared_ptr<AIAgentCommandRunner> runner;
-    // Asks the room settings to publish "uac_state"; the room-settings channel keeps its own rule.
+    // Asks the room settings to publish "uac_state" (the room-settings channel keeps its own rule); when empty
+    // the registry's room-settings channel is asked.
     std::function<void()> publishUACState;
     // The clock of the status interval (the system's when none).
     std::shared_ptr<Scheduler> scheduler;
   };
 
   // The program's loop: the real executor (1 s output poll, 1800 s command and 600 s password time-out) with
-  // the given terminal host and main queue, and the registry's services.
+  // the given terminal host and main queue, and the registry's services and room-settings channel.
   static Dependencies programDependencies(std::weak_ptr<Services> services,
                                           std::shared_ptr<platform::TerminalHost> terminalHost,
-                                          std::function<void(std::function<void()>)> postToMain,
-                                          std::function<void()> publishUACState);
+                                          std::function<void(std::function<void()>)> postToMain);
 
   AIAgentController(ConstructionKey key, Dependencies dependencies);
 

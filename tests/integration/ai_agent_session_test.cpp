@@ -41,28 +41,48 @@ class AIAgentSessionTest : public test::JoinedSessionTest {
     controller_ = makeController<AIAgentController>(AIAgentController::Dependencies{
         .services = registry_,
         .runner = std::make_shared<ShellCommandRunner>(options),
-        .publishUACState = [this] { ++uacPublications_; },
+        .publishUACState = {},  // the room-settings channel's own
         .scheduler = nullptr,
     });
     controller_->start();
   }
 
+  // The commands sent on "ai_agent" (other channels send theirs on the same socket).
+  Json agentCommands() {
+    Json found = Json::array();
+    for (const auto& command : commandsSent())
+      if (command[0] == "ai_agent")
+        found.push_back(command);
+    return found;
+  }
+  // The values published under "uac_state" on "roomsettings".
+  Json uacStates() {
+    Json found = Json::array();
+    for (const auto& entry : peer_->log(nsp_)) {
+      const auto& args = entry.value("args", Json::array());
+      if (entry.value("event", "") == "request-set" && args.size() == 2 && args[0] == "roomsettings" &&
+          args[1].is_array() && !args[1].empty() && args[1][0] == "uac_state")
+        found.push_back(args[1][1]);
+    }
+    return found;
+  }
+
   test::LogCapture log_;
   std::shared_ptr<AIAgentController> controller_;
-  std::atomic<int> uacPublications_{0};
 };
 
 TEST_F(AIAgentSessionTest, TheTechniciansCommandRunsAndItsStatusAndResultComeBack) {
   joinWithFeature(true);
   ASSERT_TRUE(test::eventually([&] { return controller_->model().state == AIAgentModel::State::enabled; }));
-  EXPECT_EQ(uacPublications_, 1);
+  ASSERT_TRUE(test::eventually([&] { return uacStates().size() == 1; }, 15s));
+  EXPECT_EQ(uacStates()[0], Json("granted"));
 
   EXPECT_EQ(
       peer_->emit(nsp_, "pub", Json::parse(R"(["ai_agent", {"s": "tech-1", "value": {"command": "echo hi",
                                         "job_id": "J1"}}, "powershell"])")),
       1);
-  ASSERT_EQ(peer_->waitForEvents(nsp_, "command", 2, 30s).size(), 2u);
-  const Json commands = commandsSent();
+  ASSERT_TRUE(test::eventually([&] { return agentCommands().size() >= 2; }, 30s));
+  const Json commands = agentCommands();
   ASSERT_EQ(commands.size(), 2u) << commands.dump();
   EXPECT_EQ(commands[0].dump(),
             R"(["ai_agent","powershell_tool_status",{"job_id":"J1","status":"running"}])");
@@ -82,9 +102,9 @@ TEST_F(AIAgentSessionTest, WithTheFeatureOffNothingRunsAndNothingIsAnswered) {
       1);
   ASSERT_TRUE(log_.waitForContaining("AIAgent Channel", "Received AI agent command jobId=J2", 15s));
   std::this_thread::sleep_for(1500ms);
-  EXPECT_TRUE(commandsSent().empty()) << commandsSent().dump();
+  EXPECT_TRUE(agentCommands().empty()) << agentCommands().dump();
   EXPECT_EQ(controller_->model().state, AIAgentModel::State::disabled);
-  EXPECT_EQ(uacPublications_, 0);
+  EXPECT_TRUE(uacStates().empty());
 }
 
 }  // namespace
