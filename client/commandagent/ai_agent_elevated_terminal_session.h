@@ -13,9 +13,9 @@
 #include <variant>
 #include <vector>
 
-#include "client/commandagent/events/ai_agent_model.h"
 #include "client/commandagent/ai_agent_running_command.h"
 #include "client/commandagent/ai_agent_shell_command_execution_result.h"
+#include "client/commandagent/events/ai_agent_model.h"
 #include "client/commandagent/events/ai_shell_command_request.h"
 #include "platform/terminal/terminal_host.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/commandagent/ai_agent_payload.h"
+#include "client/commandagent/wire/ai_agent_payload.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using orvanta::ai_agent_payload::Json;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,9 +81,9 @@ struct AIAgentModel {
                ? State::executing
                : State::enabled;
   }
-  // Removes every entry of `jobId`; executing while entries remain.
-  static State removalRule(std::vector<AIShellCommand>& commands, const std::string& jobId) {
-    std::erase_if(commands, [&](const AIShellCommand& entry) { return entry.request.jobId == jobId; });
+  // Removes the entry `sequence`; executing while entries remain.
+  static State removalRule(std::vector<AIShellCommand>& commands, std::uint64_t sequence) {
+    std::erase_if(commands, [&](const AIShellCommand& entry) { return entry.sequence == sequence; });
     return commands.empty() ? State::enabled : State::executing;
   }
 

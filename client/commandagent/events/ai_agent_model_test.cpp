@@ -96,13 +96,17 @@ TEST(AIAgentModelTest, DerivedStateRules) {
     EXPECT_EQ(M::activeRule(cases[i].commands), cases[i].active) << i;
   }
 
-  std::vector<AIShellCommand> onlyOne{entry("x", St::completed), entry("x", St::queued)};
-  EXPECT_EQ(M::removalRule(onlyOne, "x"), M::State::enabled);
+  std::vector<AIShellCommand> onlyOne{entry("x", St::completed)};
+  onlyOne[0].sequence = 4;
+  EXPECT_EQ(M::removalRule(onlyOne, 4), M::State::enabled);
   EXPECT_TRUE(onlyOne.empty());
-  std::vector<AIShellCommand> mixed{entry("x", St::completed), entry("y", St::completed)};
-  EXPECT_EQ(M::removalRule(mixed, "x"), M::State::executing);
-  ASSERT_EQ(mixed.size(), 1u);
-  EXPECT_EQ(mixed[0].request.jobId, "y");
+  // The same job id twice: only the entry with the sequence goes.
+  std::vector<AIShellCommand> repeated{entry("x", St::completed), entry("x", St::queued)};
+  repeated[0].sequence = 1;
+  repeated[1].sequence = 2;
+  EXPECT_EQ(M::removalRule(repeated, 1), M::State::executing);
+  ASSERT_EQ(repeated.size(), 1u);
+  EXPECT_EQ(repeated[0].sequence, 2u);
 }
 
 TEST(AIAgentModelTest, OnlyTheAdminRoleRunsElevated) {

@@ -9,8 +9,10 @@
 
 namespace orvanta {
 
-// One entry of the command queue.
+// One entry of the command queue. Entries are told apart by `sequence`, given when the request was accepted:
+// the technician side may repeat a job id, and each request runs and is answered on its own.
 struct AIShellCommand {
+  std::uint64_t sequence = 0;
   AIShellCommandRequest request;
   AIShellCommandStatus status = AIShellCommandStatus::queued;
   AIAgentDate queuedAt{};
@@ -24,8 +26,11 @@ struct AIShellCommand {
   bool operator==(const AIShellCommand&) const = default;
 
   // A fresh queue entry: queued now, nothing run or reported yet.
-  static AIShellCommand queuedFrom(AIShellCommandRequest request, AIAgentDate now = aiAgentNow()) {
+  static AIShellCommand queuedFrom(AIShellCommandRequest request,
+                                   AIAgentDate now = aiAgentNow(),
+                                   std::uint64_t sequence = 0) {
     AIShellCommand entry;
+    entry.sequence = sequence;
     entry.request = std::move(request);
     entry.status = AIShellCommandStatus::queued;
     entry.queuedAt = now;

@@ -1,4 +1,4 @@
-#include "client/commandagent/ai_agent_payload.h"
+#include "client/commandagent/wire/ai_agent_payload.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "base/scheduler.h"
-#include "base/timer_handle.h"
 
 namespace orvanta {
 
@@ -17,7 +16,8 @@ class ResultCompletion final : public std::enable_shared_from_this<ResultComplet
  public:
   static constexpr std::chrono::milliseconds timeout{3000};
 
-  // Starts the 3.0 s wait on `scheduler`.
+  // Starts the 3.0 s wait on `scheduler`. The wait holds the object until it ends, also after an
+  // acknowledgement (the object holds nothing of the wait, so no cycle keeps it).
   static std::shared_ptr<ResultCompletion> start(const std::shared_ptr<Scheduler>& scheduler,
                                                  std::function<void()> completion);
 
@@ -33,7 +33,6 @@ class ResultCompletion final : public std::enable_shared_from_this<ResultComplet
   mutable std::mutex mutex_;
   std::function<void()> completion_;
   bool completed_ = false;
-  TimerHandle timer_;
 };
 
 }  // namespace orvanta

@@ -1,4 +1,4 @@
-#include "client/commandagent/result_completion.h"
+#include "client/commandagent/wire/result_completion.h"
 
 #include <gtest/gtest.h>
 
