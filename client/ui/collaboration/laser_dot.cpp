@@ -65,7 +65,8 @@ double LaserDot::diameter(double now) const {
   const double elapsed = now - *pulseStart_;
   if (elapsed < 0 || elapsed >= 2 * kPulseSeconds)
     return kDiameter;
-  const double phase = elapsed <= kPulseSeconds ? elapsed / kPulseSeconds : (2 * kPulseSeconds - elapsed) / kPulseSeconds;
+  const double phase =
+      elapsed <= kPulseSeconds ? elapsed / kPulseSeconds : (2 * kPulseSeconds - elapsed) / kPulseSeconds;
   return kDiameter * (1 + (kPulseScale - 1) * ease(phase));
 }
 
