@@ -272,8 +272,10 @@ void EnhancedLoggingController::restartAfterInterruption() {
     std::lock_guard lock(mutex_);
     sharedDisplayObservers_.clear();
   }
-  feed(Feedback{Feedback::DidStop{}});
-  dispatchEventSync(External{External::Start{}});
+  // Queued, not waited for: the report comes on the recorder link's own thread, and the new start talks to
+  // the bus through that very thread.
+  dispatchEvent(Feedback{Feedback::DidStop{}});
+  dispatchEvent(External{External::Start{}});
 }
 
 }  // namespace orvanta

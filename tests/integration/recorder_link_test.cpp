@@ -88,9 +88,11 @@ class RecorderLinkTest : public ::testing::Test {
   }
 
   void make(std::string executable = KESTRIX_BINARY) {
-    service = std::make_shared<TheEnhancedLoggingService>(
-        std::make_shared<DbusRecorderConnector>(DbusRecorderConnector::Options{
-            .bus = bus, .recorderExecutable = std::move(executable), .uid = getuid()}));
+    service = std::make_shared<TheEnhancedLoggingService>(std::make_shared<DbusRecorderConnector>(
+        DbusRecorderConnector::Options{.bus = bus,
+                                       .recorderExecutable = std::move(executable),
+                                       .executableOf = nullptr,
+                                       .uid = getuid()}));
     loop = makeController<EnhancedLoggingController>(EnhancedLoggingController::Options{
         .enhancedLogging = service, .dataModel = models, .channel = channel});
     loop->start();
@@ -98,7 +100,7 @@ class RecorderLinkTest : public ::testing::Test {
 
   // The next chunk upload, answered with `answer`.
   std::optional<Json> answerUpload(const Json& answer) {
-    std::optional<test::FakeSocketService::Emitted> upload;
+    std::optional<FakeSocketService::Emitted> upload;
     const bool seen = test::eventually(
         [&] {
           for (const auto& sent : registry.socket->emitted())
