@@ -54,7 +54,9 @@ void ChatChannel::childSubscribeHandler(const Json& data) {
   processSharedData(*shared);
 }
 
-void ChatChannel::pubEventHandler(const Json& data, const Ack& /*ack*/) {
+void ChatChannel::pubEventHandler(const Json& data, const Ack& ack) {
+  // The base keeps the channel's own debug line of every published event.
+  Channel::pubEventHandler(data, ack);
   logger().debug(kLogComponent, "Data from chat: " + data.dump());
   if (!data.is_array() || data.size() < 2 || !data[1].is_object())
     return;

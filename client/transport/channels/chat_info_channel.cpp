@@ -28,7 +28,9 @@ ChatInfoChannel::~ChatInfoChannel() {
   typingQueue_->stop();
 }
 
-void ChatInfoChannel::pubEventHandler(const Json& data, const Ack& /*ack*/) {
+void ChatInfoChannel::pubEventHandler(const Json& data, const Ack& ack) {
+  // The base keeps the channel's own debug line of every published event.
+  Channel::pubEventHandler(data, ack);
   logger().debug(kLogComponent, "Data from chat info: " + data.dump());
   if (!data.is_array() || data.size() < 2 || !data[1].is_object())
     return;

@@ -16,7 +16,9 @@ ApplicationLogger& logger() {
 WhiteboardChannel::WhiteboardChannel(std::weak_ptr<ServiceProvider> services)
     : Channel(ChannelName::Whiteboard, std::move(services)) {}
 
-void WhiteboardChannel::pubEventHandler(const Json& data, const Ack& /*ack*/) {
+void WhiteboardChannel::pubEventHandler(const Json& data, const Ack& ack) {
+  // The base keeps the channel's own debug line of every published event.
+  Channel::pubEventHandler(data, ack);
   logger().debug(kLogComponent, "Data from whiteboard: " + data.dump());
   if (!data.is_array() || data.size() < 2 || !data[1].is_object())
     return;
@@ -32,7 +34,8 @@ void WhiteboardChannel::pubEventHandler(const Json& data, const Ack& /*ack*/) {
     target->didReceiveShapes(*decoded.value);
 }
 
-void WhiteboardChannel::removedEventHandler(const Json& data, const Ack& /*ack*/) {
+void WhiteboardChannel::removedEventHandler(const Json& data, const Ack& ack) {
+  Channel::removedEventHandler(data, ack);
   logger().debug(kLogComponent, "Removed from whiteboard: " + data.dump());
   if (!data.is_array() || data.size() < 2)
     return;
