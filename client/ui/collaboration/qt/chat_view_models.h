@@ -8,6 +8,7 @@
 #include "base/main_queue.h"
 #include "client/collaboration/events/chat_info_model.h"
 #include "client/collaboration/events/chat_model.h"
+#include "client/collaboration/events/laser_pointer_model.h"
 #include "client/framework/qt/view_model.h"
 #include "client/ui/collaboration/chat_application_shell.h"
 #include "client/ui/collaboration/chat_view_rules.h"
@@ -85,6 +86,33 @@ class ChatInfoViewModel final : public ViewModelWithEvents<ChatInfoUserEvent, Ch
 
  private:
   std::optional<std::string> typingNotification_;
+};
+
+// Whether the technician's laser pointer is on, for the status bar. Main thread.
+class LaserPointerViewModel final : public ViewModel<LaserPointerModel> {
+  Q_OBJECT
+  Q_PROPERTY(bool isLaserPointerOn READ isLaserPointerOn NOTIFY isLaserPointerOnChanged)
+
+ public:
+  explicit LaserPointerViewModel(std::shared_ptr<Services> services, QObject* parent = nullptr)
+      : ViewModel(std::move(services), parent) {}
+
+  bool isLaserPointerOn() const { return isLaserPointerOn_; }
+
+ Q_SIGNALS:
+  void isLaserPointerOnChanged();
+
+ protected:
+  void update(const LaserPointerModel& model) override {
+    setDataModel(model);
+    if (isLaserPointerOn_ == model.started)
+      return;
+    isLaserPointerOn_ = model.started;
+    Q_EMIT isLaserPointerOnChanged();
+  }
+
+ private:
+  bool isLaserPointerOn_ = false;
 };
 
 }  // namespace orvanta

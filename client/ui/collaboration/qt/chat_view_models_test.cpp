@@ -13,6 +13,7 @@
 #include "base/manual_main_queue.h"
 #include "client/collaboration/chat_controller.h"
 #include "client/collaboration/chat_info_controller.h"
+#include "client/collaboration/laser_pointer_controller.h"
 #include "client/framework/observe/published.h"
 #include "client/framework/registry/test_loops_for_registry.h"
 #include "client/framework/registry/the_controller_service.h"
@@ -116,7 +117,8 @@ struct Registry {
           std::make_shared<test::FunctionControllerFactory>([this](const std::shared_ptr<Services>&) {
             chat = makeController<ChatController>(ChatController::Options{});
             chatInfo = makeController<ChatInfoController>(ChatInfoController::Options{});
-            return std::vector<std::shared_ptr<ControllerBase>>{chat, chatInfo};
+            laser = makeController<LaserPointerController>(LaserPointerController::Options{});
+            return std::vector<std::shared_ptr<ControllerBase>>{chat, chatInfo, laser};
           }));
       return ServiceEntry<ControllerService>::of(service);
     };
@@ -133,6 +135,7 @@ struct Registry {
   std::shared_ptr<TheControllerService> service;
   std::shared_ptr<ChatController> chat;
   std::shared_ptr<ChatInfoController> chatInfo;
+  std::shared_ptr<LaserPointerController> laser;
   std::shared_ptr<TheServices> services;
 };
 
@@ -225,6 +228,17 @@ TEST_F(ChatViewModelsTest, TheTypingNoticeIsAnnouncedAtEveryUpdateThatHasOne) {
   report({participant("Ann", "Active")});
   EXPECT_EQ(viewModel.typingNotification(), std::nullopt);
   EXPECT_EQ(registry.accessibility->announced.size(), 2u);
+}
+
+TEST_F(ChatViewModelsTest, TheLaserPointerIsShownOnWhileAnnotationRuns) {
+  LaserPointerViewModel viewModel(registry.services);
+  EXPECT_FALSE(viewModel.isLaserPointerOn());
+  registry.laser->dispatchEventSync(
+      LaserPointerEffectsFeedbackEvent{LaserPointerEffectsFeedbackEvent::DidStart{}});
+  EXPECT_TRUE(processEventsUntil([&] { return viewModel.isLaserPointerOn(); }));
+  registry.laser->dispatchEventSync(
+      LaserPointerEffectsFeedbackEvent{LaserPointerEffectsFeedbackEvent::DidStop{}});
+  EXPECT_TRUE(processEventsUntil([&] { return !viewModel.isLaserPointerOn(); }));
 }
 
 }  // namespace
