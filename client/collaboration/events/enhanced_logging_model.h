@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,10 +27,18 @@ struct EnhancedLoggingModel {
   }
 
   EnhancedLoggingState state = EnhancedLoggingState::stopped;
+  // Every transition clears it.
+  std::optional<std::chrono::system_clock::time_point> startDate;
 
   bool operator==(const EnhancedLoggingModel&) const = default;
 
-  std::string stateDescription() const { return "EnhancedLoggingModel(state: " + caseName(state) + ")"; }
+  std::string stateDescription() const {
+    return "state: " + caseName(state) + " date: " +
+           (startDate ? std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           startDate->time_since_epoch())
+                                           .count())
+                      : std::string("nil"));
+  }
 };
 
 }  // namespace orvanta

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 namespace orvanta {
@@ -14,6 +15,22 @@ class ChatInfoServiceDelegate {
 
   // The loop replaces its list of participant states.
   virtual void updateChatInfo(const std::vector<ChatInfo>& chatInfoList) = 0;
+};
+
+// The "chat_info" channel as the chat and chat-info loops use it. Each typing operation runs on the channel's
+// serial typing queue and returns once it ran there.
+class ChatInfoService {
+ public:
+  virtual ~ChatInfoService() = default;
+
+  // Held weakly.
+  virtual void setChatInfoDelegate(std::weak_ptr<ChatInfoServiceDelegate> delegate) = 0;
+  // "active" at the start of a burst of typing; "idle" 3.0 s after the last call. Nothing while suppressed.
+  virtual void notifyUserTyping() = 0;
+  // "idle" when the status was "active".
+  virtual void notifyUserStopTyping() = 0;
+  // "idle" whatever the status, and typing stays quiet until the next chat message command completes.
+  virtual void notifyStopTypingBeforeSend() = 0;
 };
 
 }  // namespace orvanta

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 namespace orvanta {
 
 struct ChatMessage;
@@ -14,6 +17,18 @@ class ChatServiceDelegate {
   virtual void clear() = 0;
   // The loop appends the message unchanged.
   virtual void insertAgentMessage(const ChatMessage& message) = 0;
+};
+
+// The "chat" channel as the chat loop uses it.
+class ChatService {
+ public:
+  virtual ~ChatService() = default;
+
+  // Held weakly.
+  virtual void setChatDelegate(std::weak_ptr<ChatServiceDelegate> delegate) = 0;
+  // Sends the user's text; the chat-info channel's typing notifications are enabled again when the command
+  // completes.
+  virtual void sendMessage(const std::string& text) = 0;
 };
 
 }  // namespace orvanta

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "base/manual_scheduler.h"
+#include "client/collaboration/chat_controller.h"
+#include "client/collaboration/chat_info_controller.h"
+#include "client/transport/channels/chat_channel.h"
+#include "client/transport/channels/chat_info_channel.h"
+#include "client/transport/communication_service.h"
+#include "client/transport/fake_transport_registry.h"
+#include "tests/support/eventually.h"
+#include "tests/support/reducer_table.h"
+
+namespace orvanta {
+
+void PrintTo(const ChatModel& model, std::ostream* out) {
+  *out << model.stateDescription() << " [";
+  for (const auto& message : model.messages)
+    *out << message.value.mid << " ";
+  *out << "]";
+}
+void PrintTo(const ChatEffect& effect, std::ostream* out) {
+  *out << std::get<0>(effect.value).description();
+}
+void PrintTo(const ChatInfoModel& model, std::ostream* out) {
+  *out << model.stateDescription();
+}
+void PrintTo(const ChatInfoEffect& effect, std::ostream* out) {
+  *out << std::visit([](const auto& item) { return item.description(); }, effect.value);
+}
+
+namespace {
+
+using Json = platform::socketio::Json;
+using namespace std::chrono_literals;
+
+ChatMessage message(const std::string& mid, int64_t ts) {
+  ChatMessage item;
+  item.timestamp = ts;
+  item.value = {"Acme", false, "text of " + mid, mid, "Tech", "a1", ts, "agent"};
+  return item;
+}
+
+ChatModel transcript(std::vector<ChatMessage> messages) {
+  return ChatModel{std::move(messages)};
+}
+
+ChatInfo info(const std::string& name, const std::string& status) {
+  return ChatInfo{"id-" + name, "agent", name, false, status, 1.5, 1.0};
+}
+
+TEST(ChatReducerTest, OnlyTheChannelChangesTheTranscriptAndASendOnlyRunsTheEffect) {
+  using Case = test::ReducerCase<ChatModel, ChatControllerBase::Event, ChatEffect>;
+  const ChatModel two = transcript({message("m1", 50), message("m2", 60)});
+  test::expectReducerTable(
+      &reduceChat,
+      std::vector<Case>{
+          {"a send leaves the model",
+           two,
+           ChatUserEvent{ChatUserEvent::AddClientMessage{"hello"}},
+           two,
+           {ChatEffect{ChatEffect::SendMessage{"hello"}}}},
+          {"a late message is appended, not sorted",
+           two,
+           ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertAgentMessage{message("m0", 10)}},
+           transcript({message("m1", 50), message("m2", 60), message("m0", 10)}),
+           {}},
+          {"the same message twice is held twice",
+           transcript({message("m1", 50)}),
+           ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertAgentMessage{message("m1", 50)}},
+           transcript({message("m1", 50), message("m1", 50)}),
+           {}},
+          {"clear empties",
+           two,
+           ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::Clear{}},
+           ChatModel{},
+           {}},
+      });
+}
+
+TEST(ChatInfoReducerTest, TypingEventsRunTheChannelAndAReportReplacesTheList) {
+  using Case = test::ReducerCase<ChatInfoModel, ChatInfoControllerBase::Event, ChatInfoEffect>;
+  const ChatInfoModel one{{info("Ann", "active")}};
+  test::expectReducerTable(&reduceChatInfo,
+                           std::vector<Case>{
+                               {"start typing",
+                                one,
+                                ChatInfoUserEvent{ChatInfoUserEvent::UserStartTyping{}},
+                                one,
+                                {ChatInfoEffect{ChatInfoEffect::NotifyUserTyping{}}}},
+                               {"stop typing quiets like a send",
+                                one,
+                                ChatInfoUserEvent{ChatInfoUserEvent::UserStopTyping{}},
+                                one,
+                                {ChatInfoEffect{ChatInfoEffect::PrepareForMessageSend{}}}},
+                               {"a report replaces",
+                                one,
+                                ChatInfoEffectsFeedbackEvent{ChatInfoEffectsFeedbackEvent::UpdateChatInfo{
+                                    {info("Bob", "idle"), info("Cid", "active")}}},
+                                ChatInfoModel{{info("Bob", "idle"), info("Cid", "active")}},
+                                {}},
+                               {"an empty report empties",
+                                one,
+                                ChatInfoEffectsFeedbackEvent{ChatInfoEffectsFeedbackEvent::UpdateChatInfo{}},
+                                ChatInfoModel{},
+                                {}},
+                           });
+}
+
+class FakeCommunication final : public ServiceBase, public CommunicationService {
+ public:
+  std::vector<std::shared_ptr<Channel>> channels() const override { return list; }
+  void subscribeChannels() override {}
+  std::vector<std::shared_ptr<Channel>> list;
+};
+
+Json historyItem(const std::string& mid, int64_t ts) {
+  return message(mid, ts).toJSON();
+}
+
+// The two loops over the real channels, the socket faked, time by hand.
+class ChatLoopsTest : public ::testing::Test {
+ protected:
+  ChatLoopsTest() {
+    communication->list = {chat, chatInfo};
+    chatLoop->start();
+    chatInfoLoop->start();
+  }
+  ~ChatLoopsTest() override {
+    chatLoop->stop();
+    chatInfoLoop->stop();
+  }
+
+  std::vector<Json> commands() const {
+    std::vector<Json> items;
+    for (const auto& sent : registry.socket->emitted())
+      if (sent.event == "command")
+        items.push_back(sent.items);
+    return items;
+  }
+  bool commandsAre(const std::vector<const char*>& expected) const {
+    std::vector<Json> wanted;
+    for (const char* text : expected)
+      wanted.push_back(Json::parse(text));
+    return test::eventually([&] { return commands() == wanted; }, 2s);
+  }
+  void type() { chatInfoLoop->dispatchEventSync(ChatInfoUserEvent{ChatInfoUserEvent::UserStartTyping{}}); }
+
+  std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+  std::shared_ptr<FakeCommunication> communication = std::make_shared<FakeCommunication>();
+  test::FakeTransportRegistry registry{communication};
+  std::shared_ptr<ChatChannel> chat = std::make_shared<ChatChannel>(registry.provider(), scheduler);
+  std::shared_ptr<ChatInfoChannel> chatInfo =
+      std::make_shared<ChatInfoChannel>(registry.provider(), scheduler);
+  std::shared_ptr<ChatController> chatLoop = makeController<ChatController>(
+      ChatController::Options{.chatChannel = chat, .chatInfoChannel = chatInfo});
+  std::shared_ptr<ChatInfoController> chatInfoLoop =
+      makeController<ChatInfoController>(ChatInfoController::Options{.chatInfo = chatInfo});
+};
+
+TEST_F(ChatLoopsTest, AHistoryReplacesTheTranscriptAndAPublishedMessageIsAppended) {
+  chatLoop->dispatchEventSync(
+      ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertAgentMessage{message("old", 1)}});
+  chat->handleSubscribeAck(Json::array(
+      {nullptr,
+       {{"sharedData",
+         {{"k1", historyItem("c", 30)}, {"k2", historyItem("a", 10)}, {"k3", historyItem("b", 20)}}}}}));
+  chat->handleEvent("pub", Json::array({"chat", historyItem("late", 5)}), {});
+  chat->handleEvent("pub", Json::array({"chat", historyItem("late", 5)}), {});
+  std::vector<std::string> mids;
+  for (const auto& item : chatLoop->model().messages)
+    mids.push_back(item.value.mid);
+  EXPECT_EQ(mids, (std::vector<std::string>{"a", "b", "c", "late", "late"}));
+}
+
+TEST_F(ChatLoopsTest, ASendGivesIdleBeforeTheMessageAndLeavesTheModel) {
+  type();
+  chatLoop->dispatchEventSync(ChatUserEvent{ChatUserEvent::AddClientMessage{"hi"}});
+  EXPECT_TRUE(
+      commandsAre({R"(["chat_info", "chatActivityStatus", "active"])",
+                   R"(["chat_info", "chatActivityStatus", "idle"])", R"(["chat", "message", "hi"])"}));
+  EXPECT_TRUE(chatLoop->model().messages.empty());
+
+  // Sending while idle still says "idle" first.
+  chatLoop->dispatchEventSync(ChatUserEvent{ChatUserEvent::AddClientMessage{"again"}});
+  const auto all = commands();
+  ASSERT_EQ(all.size(), 5u);
+  EXPECT_EQ(all[3], Json::parse(R"(["chat_info", "chatActivityStatus", "idle"])"));
+  EXPECT_EQ(all[4], Json::parse(R"(["chat", "message", "again"])"));
+}
+
+TEST_F(ChatLoopsTest, TypingIsActiveOnceThenIdleAfterThreeSecondsAndQuietUntilASendCompletes) {
+  type();
+  scheduler->advance(1s);
+  type();
+  scheduler->advance(2999ms);
+  EXPECT_TRUE(commandsAre({R"(["chat_info", "chatActivityStatus", "active"])"}));
+  scheduler->advance(1ms);  // 4.0 s after the first keystroke
+  EXPECT_TRUE(commandsAre({R"(["chat_info", "chatActivityStatus", "active"])",
+                           R"(["chat_info", "chatActivityStatus", "idle"])"}));
+
+  struct Row {
+    const char* name;
+    Json answer;
+  };
+  for (const auto& row : {Row{"empty answer", Json::array()}, Row{"time-out", Json::array({"NO ACK"})}}) {
+    SCOPED_TRACE(row.name);
+    registry.socket->clearEmitted();
+    chatLoop->dispatchEventSync(ChatUserEvent{ChatUserEvent::AddClientMessage{"msg"}});
+    type();
+    scheduler->advance(2s);
+    ASSERT_TRUE(
+        commandsAre({R"(["chat_info", "chatActivityStatus", "idle"])", R"(["chat", "message", "msg"])"}));
+    registry.socket->emitted()[1].completion(row.answer);
+    type();
+    EXPECT_TRUE(
+        commandsAre({R"(["chat_info", "chatActivityStatus", "idle"])", R"(["chat", "message", "msg"])",
+                     R"(["chat_info", "chatActivityStatus", "active"])"}));
+    scheduler->advance(3s);
+  }
+}
+
+TEST_F(ChatLoopsTest, AStatusReportReplacesTheListUnlessAnEntryDoesNotDecode) {
+  const Json ann = Json::parse(
+      R"({"sender_id": "1", "type": "agent", "name": "Ann", "guest": false, "status": "active",
+          "ts": 1700000000123, "activityStartTs": 1700000000000})");
+  chatInfo->handleEvent("pub", Json::array({"chat_info", {{"value", {{"a", ann}}}}}), {});
+  ASSERT_EQ(chatInfoLoop->model().chatInfoList.size(), 1u);
+  EXPECT_NEAR(chatInfoLoop->model().chatInfoList[0].date - 1700000000.0, 0.123, 1e-6);
+
+  Json noStart = ann;
+  noStart.erase("activityStartTs");
+  chatInfo->handleEvent("pub", Json::array({"chat_info", {{"value", {{"b", noStart}}}}}), {});
+  EXPECT_EQ(chatInfoLoop->model().chatInfoList.size(), 1u);
+
+  chatInfo->handleEvent("pub", Json::array({"chat_info", {{"value", Json::object()}}}), {});
+  EXPECT_TRUE(chatInfoLoop->model().chatInfoList.empty());
+}
+
+TEST_F(ChatLoopsTest, AfterTheLoopsStopTheChannelsDeliverNothingAndDoNotBlock) {
+  chatLoop->stop();
+  chatInfoLoop->stop();
+  chat->handleEvent("pub", Json::array({"chat", historyItem("x", 1)}), {});
+  chatInfo->handleEvent("pub", Json::array({"chat_info", {{"value", Json::object()}}}), {});
+  EXPECT_TRUE(chatLoop->model().messages.empty());
+}
+
+}  // namespace
+}  // namespace orvanta
