@@ -9,8 +9,12 @@
 #include "client/filetransfer/file_transfer_policy.h"
 #include "client/filetransfer/file_transfer_reducer.h"
 #include "client/filetransfer/upload_screening.h"
+#include "client/framework/services/controller_service.h"
+#include "client/framework/services/data_model_service.h"
+#include "client/framework/services/services.h"
 #include "client/framework/text/localized.h"
 #include "client/logging/logging.h"
+#include "client/transport/communication_service.h"
 #include "client/ui/dialogs/events/notifications_events.h"
 
 namespace orvanta {
@@ -49,7 +53,67 @@ FileItem withStatus(FileItem file, FileItemStatus status) {
   return file;
 }
 
+// The controller service's event dispatch, found when an event is sent: the controllers are made while the
+// controller service sets itself up.
+class RegistryEventDispatch final : public EventDispatchService {
+ public:
+  explicit RegistryEventDispatch(std::weak_ptr<Services> registry) : registry_(std::move(registry)) {}
+
+  void sendUserEvent(std::type_index type, std::any event) override {
+    if (auto target = dispatch())
+      target->sendUserEvent(type, std::move(event));
+  }
+  void sendUserEventAsync(std::type_index type, std::any event, Completion completion) override {
+    if (auto target = dispatch())
+      target->sendUserEventAsync(type, std::move(event), std::move(completion));
+  }
+  void sendExternalEvent(std::type_index type, std::any event) override {
+    if (auto target = dispatch())
+      target->sendExternalEvent(type, std::move(event));
+  }
+  void sendExternalEventAsync(std::type_index type, std::any event, Completion completion) override {
+    if (auto target = dispatch())
+      target->sendExternalEventAsync(type, std::move(event), std::move(completion));
+  }
+
+ private:
+  std::shared_ptr<EventDispatchService> dispatch() const {
+    auto services = registry_.lock();
+    auto controllers = services ? services->controller() : nullptr;
+    return controllers ? controllers->eventDispatch() : nullptr;
+  }
+
+  std::weak_ptr<Services> registry_;
+};
+
 }  // namespace
+
+FileTransferController::Dependencies FileTransferController::dependenciesFrom(
+    std::weak_ptr<Services> registry) {
+  Dependencies deps;
+  auto services = registry.lock();
+  if (!services)
+    return deps;
+  deps.channel = [registry]() -> std::shared_ptr<FileTransferChannel> {
+    auto services = registry.lock();
+    auto communication = services ? services->communication() : nullptr;
+    return communication ? communication->channel<FileTransferChannel>() : nullptr;
+  };
+  deps.fileTransfer = services->fileTransfer();
+  deps.sessionModel = [registry]() -> std::optional<SessionModel> {
+    auto services = registry.lock();
+    auto models = services ? services->dataModel() : nullptr;
+    return models ? models->sessionModel() : std::nullopt;
+  };
+  deps.applicationModel = [registry]() -> std::optional<ApplicationModel> {
+    auto services = registry.lock();
+    auto models = services ? services->dataModel() : nullptr;
+    return models ? models->applicationModel() : std::nullopt;
+  };
+  deps.storage = services->storage();
+  deps.eventDispatch = std::make_shared<RegistryEventDispatch>(registry);
+  return deps;
+}
 
 FileTransferController::FileTransferController(ConstructionKey key, Dependencies dependencies)
     : ControllerWithEventHandlers(key, &reduceFileTransfer),
@@ -282,6 +346,8 @@ bool FileTransferController::uploadsPermitted() const {
 
 void FileTransferController::downloadFiles(const std::vector<FileItem>& files) {
   deps_.briefLog(briefLogLine({FileTransferReport::Kind::fileTransferAccepted, {}}, deps_.localized));
+  if (!deps_.fileTransfer)
+    return;
   for (const auto& file : files)
     deps_.fileTransfer->startDownload(file);
 }
@@ -290,13 +356,16 @@ void FileTransferController::uploadFiles(const std::vector<FileItem>& files) {
   // The policy holds for every way in, a retry from a row included.
   if (!uploadsPermitted())
     return;
+  if (!deps_.fileTransfer)
+    return;
   const auto session = sessionID();
   for (const auto& file : files)
     deps_.fileTransfer->uploadFile(session, file);
 }
 
 void FileTransferController::cancelFileTransfer(const FileItem& file) {
-  deps_.fileTransfer->cancelTask(file);
+  if (deps_.fileTransfer)
+    deps_.fileTransfer->cancelTask(file);
   auto cancelled = withStatus(file, FileItemStatus::of(Kind::canceled));
   store_.addCancelledFileDownloads(sessionID(), {cancelled});
   post(Feedback{Feedback::UpdateFile{std::move(cancelled)}});
@@ -351,7 +420,8 @@ void FileTransferController::requestDownload(const std::string& uploader,
     }
     self->answerDownload(allow, alwaysAllow, sessionID, files);
   };
-  deps_.eventDispatch->sendAsync(NotificationsExternalEvent{std::move(question)});
+  if (deps_.eventDispatch)
+    deps_.eventDispatch->sendAsync(NotificationsExternalEvent{std::move(question)});
 }
 
 void FileTransferController::answerDownload(bool allow,
@@ -364,7 +434,7 @@ void FileTransferController::answerDownload(bool allow,
                                                current ? current->files : std::vector<FileItem>{});
   if (outcome.storeAlwaysAllow)
     store_.setAlwaysAllowDownloads(sessionID, *outcome.storeAlwaysAllow);
-  if (outcome.withdrawOtherRequests)
+  if (outcome.withdrawOtherRequests && deps_.eventDispatch)
     deps_.eventDispatch->sendAsync(
         NotificationsExternalEvent{NotificationsExternalEvent::CancelAllFileTransferNotifications{}});
   if (allow) {
@@ -390,13 +460,15 @@ void FileTransferController::notifyBlockedFiles(const std::vector<BlockedFileIte
   notice.files = blocked;
   notice.notificationType = NotificationsExternalEvent::NotificationType::information;
   notice.callback = [] {};
-  deps_.eventDispatch->sendAsync(NotificationsExternalEvent{std::move(notice)});
+  if (deps_.eventDispatch)
+    deps_.eventDispatch->sendAsync(NotificationsExternalEvent{std::move(notice)});
 }
 
 void FileTransferController::cancelAllPendingRequests() {
   logger().info(kComponent, "Canceling all pending file transfer notification requests");
-  deps_.eventDispatch->sendAsync(
-      NotificationsExternalEvent{NotificationsExternalEvent::CancelAllFileTransferNotifications{}});
+  if (deps_.eventDispatch)
+    deps_.eventDispatch->sendAsync(
+        NotificationsExternalEvent{NotificationsExternalEvent::CancelAllFileTransferNotifications{}});
 }
 
 }  // namespace orvanta

@@ -52,6 +52,11 @@ class FileTransferController final : public ControllerWithEventHandlers<FileTran
     std::function<double()> now;
   };
 
+  // The registry's services: the communication service's files channel, the transfer service, the session
+  // and application models, the storage service and the controller service's event dispatch. The registry is
+  // held weakly, as every loop holds it.
+  static Dependencies dependenciesFrom(std::weak_ptr<Services> registry);
+
   FileTransferController(ConstructionKey key, Dependencies dependencies);
 
   ControllerKind kind() const override { return ControllerKind::fileTransfer; }

@@ -161,6 +161,9 @@ void TheFileTransferService::subscribe() {
 
 std::string TheFileTransferService::percentEncoded(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  // A segment of dots alone would be read as "this folder" or "the one above" and taken out of the address.
+  if (text == "." || text == "..")
+    return text.size() == 1 ? "%2E" : "%2E%2E";
   std::string encoded;
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);

@@ -12,8 +12,9 @@
 #include "client/collaboration/placeholder_enhanced_logging_service.h"
 #include "client/collaboration/placeholder_laser_pointer_service.h"
 #include "client/control/app/the_controller_factory.h"
+#include "client/control/config/command_line_arguments.h"
 #include "client/control/ipc/the_inter_process_communication_service.h"
-#include "client/filetransfer/placeholder_file_transfer_service.h"
+#include "client/filetransfer/the_file_transfer_service.h"
 #include "client/framework/qt/qt_main_queue.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "client/framework/registry/the_data_model_service.h"
@@ -121,7 +122,9 @@ ServiceFactories coreServiceFactories() {
     return ServiceEntry<EnhancedLoggingService>::of(std::make_shared<PlaceholderEnhancedLoggingService>());
   };
   factories.slot<FileTransferService>() = [] {
-    return ServiceEntry<FileTransferService>::of(std::make_shared<PlaceholderFileTransferService>());
+    TheFileTransferService::Options options;
+    options.serviceRun = CommandLineArguments::shared().isServiceRun();
+    return ServiceEntry<FileTransferService>::of(std::make_shared<TheFileTransferService>(options));
   };
   factories.slot<AccessibilityService>() = [] {
     TheAccessibilityService::Options options;
@@ -130,8 +133,8 @@ ServiceFactories coreServiceFactories() {
       options.bus = platform::ipc::sharedSessionBus();
     options.announcer = std::make_shared<QtAccessibilityAnnouncer>();
     options.mainQueue = &QtMainQueue::shared();
-    options.notifications = std::make_shared<DesktopNotificationCenter>(platform::ipc::sharedSessionBus(),
-                                                                        TheAccessibilityService::kProductName);
+    options.notifications = std::make_shared<DesktopNotificationCenter>(
+        platform::ipc::sharedSessionBus(), TheAccessibilityService::kProductName);
     // Read on the main queue, where the theme lives.
     options.appName = [] { return std::optional<std::string>(OVTheme::shared().appName().toStdString()); };
     return ServiceEntry<AccessibilityService>::of(
