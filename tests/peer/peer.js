@@ -23,6 +23,7 @@ const routeModules = [
   require('./update_routes'),
   require('./routes/agent_backend'),
   require('./routes/backend'),
+  require('./routes/files'),
   sessionRoutes,
 ];
 
