@@ -1,8 +1,8 @@
 // Upload and download throughput of the file-transfer service over HTTPS on loopback, against the Node test
 // peer's back end (tests/peer/routes/files.js), beside curl sending and fetching the same files from the same
 // server; and the peak resident memory of this process during each upload. Sizes in MB are the arguments
-// (100 and 1000 by default); a size whose upload would not fit in the memory available is skipped with a
-// note. Prints figures; asserts nothing.
+// (100 and 1000 by default); a download that would not fit in the memory available is skipped with a note
+// (the back end keeps a download's answer in memory; an upload is read from its file as it is sent). Prints figures; asserts nothing.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -187,11 +187,7 @@ int main(int argc, char** argv) {
     makeFile(file, megabytes);
     std::printf("== %ld MB\n", megabytes);
 
-    // The back end takes the request body whole, and the network layer copies it: about three times the file.
-    if (availableMegabytes() < megabytes * 4) {
-      std::printf("upload   skipped: %ld MB available, about %ld MB needed\n", availableMegabytes(),
-                  megabytes * 4);
-    } else {
+    {
       FileItem item;
       item.id = newFileItemId();
       item.name = file.filename().string();
@@ -212,6 +208,12 @@ int main(int argc, char** argv) {
     }
     fs::remove(file);
 
+    // The back end keeps a download's answer in memory before it writes the file: about twice the file.
+    if (availableMegabytes() < megabytes * 3) {
+      std::printf("download skipped: %ld MB available, about %ld MB needed\n", availableMegabytes(),
+                  megabytes * 3);
+      continue;
+    }
     const std::string name = "served-" + std::to_string(megabytes) + ".bin";
     control(peer, "/files/serve",
             "{\"name\": \"" + name + "\", \"size\": " + std::to_string(megabytes << 20) + "}");

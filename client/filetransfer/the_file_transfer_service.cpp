@@ -334,19 +334,6 @@ void TheFileTransferService::uploadFile(const std::optional<std::string>& sessio
     failUpload(file, unexpected);
     return;
   }
-  // The back end takes the body as one text: it is read straight into place, once.
-  std::string body;
-  body.reserve(form->size(*size));
-  body += form->head();
-  body.resize(form->head().size() + *size);
-  if (!input.read(body.data() + form->head().size(), static_cast<std::streamsize>(*size))) {
-    logger().debug(kComponent,
-                   "UploadDidFinish with error: Incorrect file path for file: " + file.description());
-    failUpload(file, unexpected);
-    return;
-  }
-  body += form->tail();
-
   if (sessionID) {
     if (auto store = storage())
       store->setSessionValue(*sessionID, file.name, file.localFilePath->string());
@@ -355,11 +342,13 @@ void TheFileTransferService::uploadFile(const std::optional<std::string>& sessio
   request.url = uploadURL();
   request.method = "POST";
   request.headers = {{"Content-Type", form->contentType()}, {"file-id", file.id}};
+  // The file's bytes are read as they are sent, never held whole.
+  request.fileBody = UploadFileBody{form->head(), file.localFilePath->string(), form->tail()};
   auto back = backend();
   std::shared_ptr<TransferTask> task;
   if (back) {
     std::weak_ptr<TheFileTransferService> weak = weak_from_this();
-    task = back->uploadTask(std::move(request), std::move(body),
+    task = back->uploadTask(std::move(request), std::string(),
                             [weak, fileId = file.id](std::optional<std::string> answer,
                                                      BackendCallStatus status, int httpStatus) {
                               if (auto self = weak.lock())

@@ -261,7 +261,12 @@ TEST_F(FileTransferServiceTest, AnUploadSendsTheExactFormAndEachAnswerIsReported
               (std::vector<std::pair<std::string, std::string>>{
                   {"Content-Type", "multipart/form-data; boundary=" + boundary}, {"file-id", file.id}}));
     const std::string part = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"";
-    EXPECT_EQ(upload.body,
+    // The file's bytes are read as they are sent: the request names the file between the form's two ends.
+    ASSERT_TRUE(upload.request.fileBody);
+    EXPECT_EQ(upload.request.fileBody->path, (root_ / "a\"b.txt").string());
+    EXPECT_TRUE(upload.body.empty());
+    EXPECT_EQ(upload.request.fileBody->head + readAll(upload.request.fileBody->path) +
+                  upload.request.fileBody->tail,
               part + "session_id\"\r\n\r\n123456\r\n" + part + "client_id\"\r\n\r\nclient 1\r\n" + part +
                   "reconnect_token\"\r\n\r\ntok/en\r\n" + part +
                   "file\"; filename=\"a%22b.txt\"\r\nContent-Type: application/octet-stream\r\n\r\n"

@@ -1,8 +1,12 @@
 #include "platform/net/http_client.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
+#include <QFile>
+#include <QIODevice>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -41,6 +45,68 @@ HttpError mapError(QNetworkReply::NetworkError error) {
       return HttpError::other;
   }
 }
+
+// The body of a file upload: head, the file's bytes, tail, read as Qt sends them. Random access (Qt rewinds a
+// body it has to send again), unbuffered so the read position is always the device's own.
+class FileBodyDevice final : public QIODevice {
+ public:
+  FileBodyDevice(const HttpFileBody& body, QObject* parent)
+      : QIODevice(parent),
+        head_(QByteArray::fromStdString(body.head)),
+        tail_(QByteArray::fromStdString(body.tail)),
+        file_(QString::fromStdString(body.path)) {}
+
+  bool openBody() {
+    if (!file_.open(QIODevice::ReadOnly))
+      return false;
+    fileSize_ = file_.size();
+    return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return head_.size() + fileSize_ + tail_.size(); }
+  bool seek(qint64 position) override {
+    if (position < 0 || position > size())
+      return false;
+    offset_ = position;
+    return QIODevice::seek(position);
+  }
+  bool atEnd() const override { return offset_ >= size(); }
+
+ protected:
+  qint64 readData(char* data, qint64 max) override {
+    qint64 done = 0;
+    while (done < max && offset_ < size()) {
+      qint64 n = 0;
+      if (offset_ < head_.size()) {
+        n = std::min<qint64>(max - done, head_.size() - offset_);
+        std::memcpy(data + done, head_.constData() + offset_, static_cast<size_t>(n));
+      } else if (offset_ < head_.size() + fileSize_) {
+        const qint64 inFile = offset_ - head_.size();
+        if (file_.pos() != inFile && !file_.seek(inFile))
+          return done > 0 ? done : -1;
+        n = file_.read(data + done, std::min<qint64>(max - done, fileSize_ - inFile));
+        if (n <= 0)
+          return done > 0 ? done : -1;  // the file shrank or failed: the request fails
+      } else {
+        const qint64 inTail = offset_ - head_.size() - fileSize_;
+        n = std::min<qint64>(max - done, tail_.size() - inTail);
+        std::memcpy(data + done, tail_.constData() + inTail, static_cast<size_t>(n));
+      }
+      done += n;
+      offset_ += n;
+    }
+    return done;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray head_;
+  QByteArray tail_;
+  QFile file_;
+  qint64 fileSize_ = 0;
+  qint64 offset_ = 0;
+};
 
 class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<QtHttpCall> {
  public:
@@ -93,10 +159,22 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
     }
     // A body, even an empty one, makes Qt send "Content-Length"; a GET without body goes out without it.
     const QByteArray verb = QByteArray::fromStdString(request_.method);
-    QNetworkReply* reply =
-        request_.body.empty() && (verb == "GET" || verb == "HEAD")
-            ? manager->sendCustomRequest(qRequest, verb)
-            : manager->sendCustomRequest(qRequest, verb, QByteArray::fromStdString(request_.body));
+    QNetworkReply* reply = nullptr;
+    if (request_.fileBody) {
+      auto* device = new FileBodyDevice(*request_.fileBody, nullptr);
+      if (!device->openBody()) {
+        delete device;
+        finish({HttpError::invalidRequest, "the file to send cannot be read", 0, {}, {}});
+        return;
+      }
+      qRequest.setHeader(QNetworkRequest::ContentLengthHeader, device->size());
+      reply = manager->sendCustomRequest(qRequest, verb, device);
+      device->setParent(reply);
+    } else {
+      reply = request_.body.empty() && (verb == "GET" || verb == "HEAD")
+                  ? manager->sendCustomRequest(qRequest, verb)
+                  : manager->sendCustomRequest(qRequest, verb, QByteArray::fromStdString(request_.body));
+    }
     reply_ = reply;
     auto self = shared_from_this();
     QObject::connect(reply, &QNetworkReply::encrypted, reply, [this, self, reply] {

@@ -514,6 +514,9 @@ std::shared_ptr<TransferTask> CoreRequestHTTPService::makeUploadTask(
   wire.url = std::move(request.url);
   wire.headers = std::move(request.headers);
   wire.body = std::move(body);
+  if (request.fileBody)
+    wire.fileBody = net::HttpFileBody{std::move(request.fileBody->head), std::move(request.fileBody->path),
+                                      std::move(request.fileBody->tail)};
   wire.timeout = std::chrono::milliseconds(0);
   wire.idleTimeout = state_->timeout;
   return std::make_shared<Task>(state_, state_->newId(), std::move(wire), false, std::move(completion));
