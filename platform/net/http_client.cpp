@@ -1,7 +1,11 @@
 #include "platform/net/http_client.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -112,6 +116,7 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
  public:
   QtHttpCall(HttpRequest request, HttpCompletion completion)
       : request_(std::move(request)), completion_(std::move(completion)) {}
+  ~QtHttpCall() override { closeResponseFile(); }
 
   void cancel() override {
     cancelled_ = true;
@@ -158,6 +163,15 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
       manager = impl.managerFor(request_.connection.proxy);
     }
     // A body, even an empty one, makes Qt send "Content-Length"; a GET without body goes out without it.
+    if (request_.responseFile) {
+      closeResponseFile();
+      responseFd_ =
+          ::open(request_.responseFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (responseFd_ < 0) {
+        finish({HttpError::invalidRequest, "the response file cannot be written", 0, {}, {}});
+        return;
+      }
+    }
     const QByteArray verb = QByteArray::fromStdString(request_.method);
     QNetworkReply* reply = nullptr;
     if (request_.fileBody) {
@@ -193,6 +207,9 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
           for (const auto& error : errors)
             platform::log(LogLevel::warning, "Network", "TLS error: " + toStdString(error.errorString()));
         });
+    if (responseFd_ >= 0) {
+      QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, self, reply] { drainToFile(reply); });
+    }
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, self, reply] { onFinished(reply); });
     QTimer* idleTimer = nullptr;
     if (request_.idleTimeout.count() > 0) {
@@ -265,8 +282,18 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
       response.status = status.toInt();
       for (const auto& [name, value] : reply->rawHeaderPairs())
         response.headers.emplace_back(name.toStdString(), value.toStdString());
-      const QByteArray body = reply->readAll();
-      response.body.assign(body.constData(), static_cast<size_t>(body.size()));
+      if (responseFd_ >= 0) {
+        drainToFile(reply);
+        const bool written = !responseWriteFailed_;
+        closeResponseFile();
+        if (!written) {
+          finish({HttpError::other, "the response could not be written to its file", 0, {}, {}});
+          return;
+        }
+      } else {
+        const QByteArray body = reply->readAll();
+        response.body.assign(body.constData(), static_cast<size_t>(body.size()));
+      }
       finish(std::move(response));
       return;
     }
@@ -317,7 +344,33 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
       answer(std::nullopt);
   }
 
+  // Network thread: what arrived goes to the response file; a failed write ends the request.
+  void drainToFile(QNetworkReply* reply) {
+    const QByteArray chunk = reply->readAll();
+    const char* data = chunk.constData();
+    size_t left = static_cast<size_t>(chunk.size());
+    while (left > 0 && responseFd_ >= 0 && !responseWriteFailed_) {
+      const ssize_t n = ::write(responseFd_, data, left);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0) {
+        responseWriteFailed_ = true;
+        reply->abort();
+        return;
+      }
+      data += n;
+      left -= static_cast<size_t>(n);
+    }
+  }
+
+  void closeResponseFile() {
+    if (responseFd_ >= 0)
+      ::close(responseFd_);
+    responseFd_ = -1;
+  }
+
   void finish(HttpResponse response) {
+    closeResponseFile();
     if (dedicatedManager_) {
       dedicatedManager_->deleteLater();
       dedicatedManager_ = nullptr;
@@ -341,6 +394,8 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
   bool certificateRejected_ = false;
   bool finished_ = false;
   int proxyAnswers_ = 0;
+  int responseFd_ = -1;
+  bool responseWriteFailed_ = false;
 };
 
 }  // namespace

@@ -102,6 +102,9 @@ struct HttpRequest {
   std::string body;
   // When set, the body is this instead of `body`.
   std::optional<HttpFileBody> fileBody;
+  // When set, the response's body is written to this file as it arrives (made or emptied, 0600, never through
+  // a link) and HttpResponse::body stays empty, so a large answer never sits in memory whole.
+  std::optional<std::string> responseFile;
   std::chrono::milliseconds timeout{30000};  // whole request; zero or less: no limit
   // Longest wait without a byte moving either way (long transfers); zero or less: no such limit.
   std::chrono::milliseconds idleTimeout{0};
