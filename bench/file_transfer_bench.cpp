@@ -1,8 +1,8 @@
 // Upload and download throughput of the file-transfer service over HTTPS on loopback, against the Node test
 // peer's back end (tests/peer/routes/files.js), beside curl sending and fetching the same files from the same
-// server; and the peak resident memory of this process during each upload. Sizes in MB are the arguments
-// (100 and 1000 by default); a download that would not fit in the memory available is skipped with a note
-// (the back end keeps a download's answer in memory; an upload is read from its file as it is sent). Prints figures; asserts nothing.
+// server; and the peak resident memory of this process during each transfer. Sizes in MB are the arguments
+// (100 and 1000 by default). Both ways stream: an upload is read from its file as it is sent, a download written
+// to its file as it arrives. Prints figures; asserts nothing.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -71,16 +71,6 @@ long statusKilobytes(const char* field) {
   while (std::getline(status, line)) {
     if (line.rfind(field, 0) == 0)
       return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-  }
-  return 0;
-}
-
-long availableMegabytes() {
-  std::ifstream info("/proc/meminfo");
-  std::string line;
-  while (std::getline(info, line)) {
-    if (line.rfind("MemAvailable:", 0) == 0)
-      return std::strtol(line.c_str() + 13, nullptr, 10) / 1024;
   }
   return 0;
 }
@@ -208,12 +198,6 @@ int main(int argc, char** argv) {
     }
     fs::remove(file);
 
-    // The back end keeps a download's answer in memory before it writes the file: about twice the file.
-    if (availableMegabytes() < megabytes * 3) {
-      std::printf("download skipped: %ld MB available, about %ld MB needed\n", availableMegabytes(),
-                  megabytes * 3);
-      continue;
-    }
     const std::string name = "served-" + std::to_string(megabytes) + ".bin";
     control(peer, "/files/serve",
             "{\"name\": \"" + name + "\", \"size\": " + std::to_string(megabytes << 20) + "}");

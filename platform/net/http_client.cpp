@@ -208,6 +208,9 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
             platform::log(LogLevel::warning, "Network", "TLS error: " + toStdString(error.errorString()));
         });
     if (responseFd_ >= 0) {
+      // A bounded read buffer holds the sender back while the file is written, instead of gathering the rest of
+      // a large answer in memory.
+      reply->setReadBufferSize(4 << 20);
       QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, self, reply] { drainToFile(reply); });
     }
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, self, reply] { onFinished(reply); });
