@@ -53,9 +53,11 @@ TEST(TarselLoggingTest, OneEntryReachesTheSystemLogTheFileAndTheUploadQueue) {
     // The console hears it at once; the file and the upload at the flush.
     EXPECT_TRUE(orvanta::test::eventually([&] { return systemLog->records().size() == 2; }));
     EXPECT_EQ(systemLog->handles().at(0).first, "com.orvanta.support.tarsel");
+    // The logger's flush and the upload timer fall due at the same moment, and the flushed batch reaches the
+    // upload queue from the logger's own thread: the line leaves either now or at the next upload.
     scheduler->advance(5s);
-    EXPECT_TRUE(
-        orvanta::test::eventually([&] { return logging.tarselUploadOutputDelegate()->queuedCount() == 1; }));
+    EXPECT_TRUE(orvanta::test::eventually(
+        [&] { return logging.tarselUploadOutputDelegate()->queuedCount() == 1 || uploads.size() == 1; }));
     logging.tarselFileOutputDelegate()->waitUntilWritten();
     auto file = logging.tarselFileOutputDelegate()->logFileURL();
     ASSERT_TRUE(file);

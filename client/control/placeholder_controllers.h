@@ -16,7 +16,6 @@
 #include "client/framework/models/application_model.h"
 #include "client/framework/models/metrics_external_event.h"
 #include "client/framework/models/metrics_model.h"
-#include "client/framework/models/session_model.h"
 #include "client/framework/models/state_model.h"
 #include "client/media/events/remote_control_events.h"
 #include "client/media/events/remote_control_model.h"
@@ -44,8 +43,6 @@ using PlaceholderRemoteControlController = PlaceholderController<RemoteControlMo
                                                                  RemoteControlExternalEvent>;
 using PlaceholderLaserPointerController =
     PlaceholderController<LaserPointerModel, NoUserEvent, NoEffectsFeedbackEvent, LaserPointerExternalEvent>;
-using PlaceholderSessionController =
-    PlaceholderController<SessionModel, NoUserEvent, NoEffectsFeedbackEvent, NoExternalEvent>;
 using PlaceholderChatInfoController =
     PlaceholderController<ChatInfoModel, NoUserEvent, NoEffectsFeedbackEvent, NoExternalEvent>;
 using PlaceholderChatController =

@@ -94,13 +94,13 @@ class TheMediaService final : public ServiceBase,
   void setStreamingMode(MediaStreamingMode mode);
   void setOutputFormat(double width, double height);
   void applyOutputFormat();
-  bool handleChannelMessage(const std::string& message);
+  bool handleChannelMessage(const std::string& message) override;
   // Leaves a privacy-curtain window out of the picture: at once when a track runs, and at every later
   // creation of the framework objects.
   void excludeWindow(uint32_t windowId);
 
   StreamState streamState() const { return streamState_.get(); }
-  int frameRate() const { return frameRate_.load(); }
+  int frameRate() const override { return frameRate_.load(); }
   void setFrameRate(int value) { frameRate_.store(value); }
   MediaStreamingMode streamingMode() const;
   void setProxySource(std::shared_ptr<MediaProxySource> source) { proxySource_.set(std::move(source)); }
@@ -144,7 +144,7 @@ class TheMediaService final : public ServiceBase,
   Synchronized<std::shared_ptr<platform::MediaFrameworkService>> mediaService_;
   Synchronized<std::shared_ptr<platform::ScreenTrack>> screenTrack_;
   Synchronized<std::shared_ptr<MediaProxySource>> proxySource_;
-  std::atomic<int> frameRate_{15};
+  std::atomic<int> frameRate_{kDefaultFrameRate};
 
   mutable std::mutex lock_;  // the mode, the delegate, the hook and the excluded windows
   MediaStreamingMode streamingMode_ = MediaStreamingMode::webrtc;

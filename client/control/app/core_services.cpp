@@ -13,6 +13,7 @@
 #include "client/collaboration/placeholder_laser_pointer_service.h"
 #include "client/control/app/the_controller_factory.h"
 #include "client/control/config/command_line_arguments.h"
+#include "client/control/events/session_events.h"
 #include "client/control/ipc/the_inter_process_communication_service.h"
 #include "client/filetransfer/the_file_transfer_service.h"
 #include "client/framework/qt/qt_main_queue.h"
@@ -61,6 +62,14 @@ std::shared_ptr<BackendService> makeBackendService() {
   return std::make_shared<TheBackendService>(std::move(core));
 }
 
+// Posts an event to the loop that takes it, through the shared registry's controller service.
+template <typename Event>
+void sendToLoops(Event event) {
+  auto controllers = TheServices::shared()->controller();
+  if (auto dispatch = controllers ? controllers->eventDispatch() : nullptr)
+    dispatch->sendAsync(std::move(event));
+}
+
 // The session socket: one client per connection, its handlers on the serial "Socket Handler Queue", the
 // stalled reset and the Live entrance limit on the main queue.
 std::shared_ptr<SocketService> makeSocketService() {
@@ -78,12 +87,11 @@ std::shared_ptr<SocketService> makeSocketService() {
         .count();
   };
   deps.newConnectionId = newUuidString;
-  // The session loop's `dismissRetrySession` and `endSession` are wired when the session loop exists.
-  deps.session.notify = [](NotificationsExternalEvent event) {
-    auto controllers = TheServices::shared()->controller();
-    if (auto dispatch = controllers ? controllers->eventDispatch() : nullptr)
-      dispatch->sendAsync(std::move(event));
+  deps.session.dismissRetrySession = [] {
+    sendToLoops(SessionExternalEvent{SessionExternalEvent::DismissRetrySession{}});
   };
+  deps.session.endSession = [] { sendToLoops(SessionExternalEvent{SessionExternalEvent::EndSession{}}); };
+  deps.session.notify = [](NotificationsExternalEvent event) { sendToLoops(std::move(event)); };
   return std::make_shared<TheSocketService>(std::move(deps));
 }
 

@@ -2,6 +2,7 @@
 
 #include "client/control/config/command_line_arguments.h"
 #include "client/control/placeholder_controllers.h"
+#include "client/control/session/session_controller.h"
 #include "client/filetransfer/file_transfer_controller.h"
 #include "client/framework/controllers/controller_base.h"
 #include "client/framework/services/services.h"
@@ -27,7 +28,7 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
       makeController<PlaceholderLaserPointerController>(ControllerKind::laserPointer, registry));
   // The whiteboard has no loop; the application attaches its overlay later through controller(whiteboard).
   controllers.push_back(makeController<PlaceholderPlainController>(ControllerKind::whiteboard));
-  controllers.push_back(makeController<PlaceholderSessionController>(ControllerKind::session, registry));
+  controllers.push_back(makeController<SessionController>(SessionController::Options{.services = registry}));
   controllers.push_back(makeController<PlaceholderChatInfoController>(ControllerKind::chatInfo, registry));
   controllers.push_back(makeController<PlaceholderChatController>(ControllerKind::chat, registry));
   controllers.push_back(makeController<PlaceholderClientController>(ControllerKind::client, registry));

@@ -10,6 +10,7 @@
 
 #include "client/control/app/core_services.h"
 #include "client/control/placeholder_controllers.h"
+#include "client/control/session/session_controller.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "tests/support/log_capture.h"
 
@@ -56,8 +57,10 @@ TEST(TheControllerFactoryTest, OneControllerPerKindEachLoopOnItsModelsThreadSetU
   }
   EXPECT_EQ(lines, expected);
   // Every placeholder says that its feature is not built yet.
-  EXPECT_TRUE(capture.waitFor("Session Controller",
-                              "Session Controller is not built yet: its events change nothing."));
+  EXPECT_TRUE(
+      capture.waitFor("State Controller", "State Controller is not built yet: its events change nothing."));
+  EXPECT_NE(std::dynamic_pointer_cast<SessionController>(service->controller(ControllerKind::session)),
+            nullptr);
 
   registry->dispose();
   EXPECT_TRUE(service->controllers().empty());

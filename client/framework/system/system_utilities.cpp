@@ -1,5 +1,7 @@
 #include "client/framework/system/system_utilities.h"
 
+#include <grp.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -15,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "client/framework/text/locale_provider.h"
 #include "client/framework/text/text_fields.h"
 #include "client/logging/logging.h"
 
@@ -133,6 +136,49 @@ int activeProcessors() {
 // Text and tree readings.
 
 namespace system_facts {
+
+OperatingSystemVersion operatingSystemVersionFrom(std::string_view osRelease,
+                                                  std::string_view kernelRelease) {
+  OperatingSystemVersion version;
+  version.name = shellStyleValue(osRelease, "NAME").value_or("");
+  if (version.name.empty())
+    version.name = "Linux";
+  const std::string id = shellStyleValue(osRelease, "VERSION_ID").value_or("");
+  int* parts[] = {&version.majorVersion, &version.minorVersion, &version.patchVersion};
+  std::size_t start = 0;
+  for (int* part : parts) {
+    if (start >= id.size())
+      break;
+    std::size_t end = id.find('.', start);
+    if (end == std::string::npos)
+      end = id.size();
+    const std::string_view digits = std::string_view(id).substr(start, end - start);
+    // Only plain decimal parts count ("testing", "n/a", "10a" leave the rest at 0).
+    if (digits.empty() || digits.size() > 6 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      break;
+    *part = std::stoi(std::string(digits));
+    start = end + 1;
+  }
+  version.versionString =
+      fmt::format("Version {}.{}.{}", version.majorVersion, version.minorVersion, version.patchVersion);
+  const std::string build = trimmed(kernelRelease);
+  if (!build.empty() && build.find(')') == std::string::npos)
+    version.versionString += " (Build " + build + ")";
+  return version;
+}
+
+std::optional<std::string> localeIdentifier(std::string_view locale) {
+  locale = locale.substr(0, locale.find_first_of(".@"));
+  if (locale.empty() || locale == "C" || locale == "POSIX")
+    return std::nullopt;
+  return std::string(locale);
+}
+
+bool isAdministrator(uid_t uid, const std::vector<std::string>& groupNames) {
+  return uid == 0 || std::any_of(groupNames.begin(), groupNames.end(),
+                                 [](const std::string& name) { return name == "sudo" || name == "admin"; });
+}
 
 std::optional<int64_t> freeMemoryMBFromMeminfo(std::string_view meminfo) {
   std::optional<int64_t> freeKB;
@@ -588,6 +634,56 @@ std::string SystemUtilities::storageSummary() {
       system_facts::summarizeStorage(points, executable.string(), &SystemUtilities::diskUsage);
   Logging::shared().logger().debug(kComponent, summary);
   return summary;
+}
+
+OperatingSystemVersion SystemUtilities::operatingSystemVersion() {
+  auto release = readFile("/etc/os-release", 65536);
+  if (!release)
+    release = readFile("/usr/lib/os-release", 65536);
+  utsname uts{};
+  const std::string kernel = ::uname(&uts) == 0 ? uts.release : "";
+  return system_facts::operatingSystemVersionFrom(release.value_or(""), kernel);
+}
+
+int SystemUtilities::processorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return CPU_COUNT(&set);
+  return activeProcessors();
+}
+
+uint64_t SystemUtilities::physicalMemoryBytes() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0)
+    return 0;
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+}
+
+std::string SystemUtilities::preferredLanguage() {
+  DefaultLocaleProvider locales;
+  for (const auto& language : locales.preferredLanguages()) {
+    if (auto identifier = system_facts::localeIdentifier(language))
+      return *identifier;
+  }
+  return system_facts::localeIdentifier(locales.currentLocale()).value_or("en");
+}
+
+bool SystemUtilities::isAdministrator() {
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(0, ::getgroups(0, nullptr))) + 1);
+  const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  groups.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  groups.push_back(::getgid());
+  std::vector<std::string> names;
+  std::vector<char> buffer(16384);
+  for (gid_t gid : groups) {
+    group entry{};
+    group* found = nullptr;
+    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->gr_name)
+      names.emplace_back(found->gr_name);
+  }
+  return system_facts::isAdministrator(::getuid(), names);
 }
 
 }  // namespace orvanta

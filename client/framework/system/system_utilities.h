@@ -30,6 +30,18 @@ struct HardwareDescription {
   std::string processor;
 };
 
+// The running operating system: the distribution's name and version, and a version text that carries the
+// kernel release as its build ("Version 12.0.0 (Build 6.1.0-18-amd64)").
+struct OperatingSystemVersion {
+  std::string name;  // NAME of os-release, "Debian GNU/Linux"; "Linux" when there is none
+  int majorVersion = 0;
+  int minorVersion = 0;
+  int patchVersion = 0;
+  std::string versionString;
+
+  bool operator==(const OperatingSystemVersion&) const = default;
+};
+
 // Facts about the machine, read from /proc, /sys, /etc and the file systems. Every reading turns failure into
 // a neutral result (0, false, "HDD", nothing or "Unknown") and never stops the program. Safe from any thread;
 // only the two processor-load readings keep state (their previous sample, under a lock).
@@ -60,6 +72,17 @@ struct SystemUtilities final {
   // "<name> used of total;" for "/" (named "System") and each volume mounted under the removable-media
   // folders, leaving out the volume the program itself runs from.
   static std::string storageSummary();
+  // From /etc/os-release (or /usr/lib/os-release) and the kernel release.
+  static OperatingSystemVersion operatingSystemVersion();
+  // The processors this process may run on (at least 1).
+  static int processorCount();
+  // Physical memory in bytes; 0 when it cannot be read.
+  static uint64_t physicalMemoryBytes();
+  // The user's first preferred language, else the current locale, as a locale identifier without codeset or
+  // modifier ("de_DE"); "en" under the plain C/POSIX locale.
+  static std::string preferredLanguage();
+  // Whether the user may administer the machine: root, or a member of the "sudo" or "admin" group.
+  static bool isAdministrator();
 };
 
 // The pieces of the readings above that work on text or on a folder tree, open for tests.
@@ -93,6 +116,16 @@ bool isEncryptedDevice(const std::filesystem::path& sysfs, unsigned major, unsig
 // The interface of the default route in /proc/net/ipv6_route or /proc/net/route text.
 std::optional<std::string> defaultRouteInterfaceIPv6(std::string_view ipv6Route);
 std::optional<std::string> defaultRouteInterfaceIPv4(std::string_view route);
+
+// NAME and VERSION_ID ("22.04.3": major, minor, patch; missing parts 0) of os-release text; the kernel
+// release becomes the build of the version text.
+OperatingSystemVersion operatingSystemVersionFrom(std::string_view osRelease, std::string_view kernelRelease);
+
+// "de_DE.UTF-8" -> "de_DE", "sr_RS@latin" -> "sr_RS"; nothing for "", "C" and "POSIX".
+std::optional<std::string> localeIdentifier(std::string_view locale);
+
+// Root, or a member of "sudo" or "admin".
+bool isAdministrator(uid_t uid, const std::vector<std::string>& groupNames);
 
 }  // namespace system_facts
 

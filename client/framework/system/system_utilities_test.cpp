@@ -14,6 +14,50 @@ namespace {
 
 using system_facts::CpuTicks;
 
+TEST(SystemFactsTest, OperatingSystemVersionFromOsReleaseAndKernel) {
+  struct Case {
+    const char* osRelease;
+    const char* kernel;
+    OperatingSystemVersion expected;
+  };
+  const Case cases[] = {
+      {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n",
+       "6.1.0-18-amd64",
+       {"Debian GNU/Linux", 12, 0, 0, "Version 12.0.0 (Build 6.1.0-18-amd64)"}},
+      {"NAME=Ubuntu\nVERSION_ID='22.04.3'\n",
+       "5.15.0-91-generic\n",
+       {"Ubuntu", 22, 4, 3, "Version 22.4.3 (Build 5.15.0-91-generic)"}},
+      // A rolling release has no version; a part that is no number ends the reading.
+      {"NAME=\"Arch Linux\"\n",
+       "6.7.1-arch1-1",
+       {"Arch Linux", 0, 0, 0, "Version 0.0.0 (Build 6.7.1-arch1-1)"}},
+      {"NAME=Odd\nVERSION_ID=3.x.1\n", "", {"Odd", 3, 0, 0, "Version 3.0.0"}},
+      {"VERSION_ID=99999999999\n", "k)", {"Linux", 0, 0, 0, "Version 0.0.0"}},
+      {"", "", {"Linux", 0, 0, 0, "Version 0.0.0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.osRelease);
+    EXPECT_EQ(system_facts::operatingSystemVersionFrom(c.osRelease, c.kernel), c.expected);
+  }
+}
+
+TEST(SystemFactsTest, LocaleIdentifiersAndAdministrators) {
+  EXPECT_EQ(system_facts::localeIdentifier("de_DE.UTF-8"), "de_DE");
+  EXPECT_EQ(system_facts::localeIdentifier("sr_RS@latin"), "sr_RS");
+  EXPECT_EQ(system_facts::localeIdentifier("pt-BR"), "pt-BR");
+  for (const char* plain : {"", "C", "POSIX", "C.UTF-8", ".UTF-8"})
+    EXPECT_EQ(system_facts::localeIdentifier(plain), std::nullopt) << plain;
+
+  EXPECT_TRUE(system_facts::isAdministrator(0, {}));
+  EXPECT_TRUE(system_facts::isAdministrator(1000, {"users", "sudo"}));
+  EXPECT_TRUE(system_facts::isAdministrator(1000, {"admin"}));
+  EXPECT_FALSE(system_facts::isAdministrator(1000, {"users", "sudoers", "wheel", "Admin"}));
+
+  EXPECT_GE(SystemUtilities::processorCount(), 1);
+  EXPECT_GT(SystemUtilities::physicalMemoryBytes(), uint64_t{1} << 20);
+  EXPECT_FALSE(SystemUtilities::operatingSystemVersion().name.empty());
+}
+
 TEST(SystemFactsTest, ByteCountsInFileStyle) {
   struct Case {
     uint64_t bytes;

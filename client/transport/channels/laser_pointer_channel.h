@@ -10,7 +10,11 @@
 
 namespace orvanta {
 
-// The technician's laser pointer.
+// The technician's laser pointer: pointer moves and clicks ("mousemove", "leftmouseup") handed to the
+// laser-pointer loop, only while a laser-pointer grant is among the session's approved requests. The first
+// malformed or unknown item ends the handling of its message. Nothing is sent on "lp".
+//
+// Thread: the handlers run on the socket queue, so pointer updates keep message order.
 class LaserPointerChannel final : public Channel {
  public:
   static constexpr std::string_view className = "LaserPointerChannel";
@@ -22,6 +26,9 @@ class LaserPointerChannel final : public Channel {
   void setDelegate(std::weak_ptr<LaserPointerChannelDelegate> delegate) {
     delegate_.set(std::move(delegate));
   }
+
+  void childSubscribeHandler(const Json& data) override;
+  void pubEventHandler(const Json& data, const Ack& ack) override;
 
  private:
   Synchronized<std::weak_ptr<LaserPointerChannelDelegate>> delegate_;

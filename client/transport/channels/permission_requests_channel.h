@@ -10,7 +10,11 @@
 
 namespace orvanta {
 
-// Technicians' requests for privileges.
+// Technicians' requests for privileges: each request (found at subscription or published later) goes to the
+// session loop as a `PermissionRequest`, which grants it or asks the user; a removed item withdraws the
+// technician's requests. Nothing is sent on this channel.
+//
+// Thread: the handlers run on the socket queue and wait there while the session loop takes each event.
 class PermissionRequestsChannel final : public Channel {
  public:
   static constexpr std::string_view className = "PermissionRequestsChannel";
@@ -20,6 +24,10 @@ class PermissionRequestsChannel final : public Channel {
   // Held weakly; null while unset or gone.
   std::shared_ptr<PermissionRequestDelegate> delegate() const { return delegate_.get().lock(); }
   void setDelegate(std::weak_ptr<PermissionRequestDelegate> delegate) { delegate_.set(std::move(delegate)); }
+
+  void childSubscribeHandler(const Json& data) override;
+  void pubEventHandler(const Json& data, const Ack& ack) override;
+  void removedEventHandler(const Json& data, const Ack& ack) override;
 
  private:
   Synchronized<std::weak_ptr<PermissionRequestDelegate>> delegate_;

@@ -1,10 +1,142 @@
 #include "client/transport/channels/privacy_curtain_channel.h"
 
+#include <optional>
 #include <utility>
 
+#include "client/logging/logging.h"
+#include "client/transport/channels/permission_reading.h"
+
 namespace orvanta {
+namespace {
+
+constexpr std::string_view kComponent = "Privacy Curtain Channel";
+constexpr std::string_view kDelegateComponent = "Privacy Curtain Delegate";
+constexpr std::string_view kSource = "test";
+
+ApplicationLogger& logger() {
+  return Logging::shared().logger();
+}
+
+const Channel::Json* field(const Channel::Json& object, const char* name) {
+  if (!object.is_object())
+    return nullptr;
+  auto found = object.find(name);
+  return found != object.end() ? &*found : nullptr;
+}
+
+std::optional<int64_t> integerField(const Channel::Json* object, const char* name) {
+  const Channel::Json* value = object ? field(*object, name) : nullptr;
+  return value ? permission_reading::integer(*value) : std::nullopt;
+}
+
+const std::string* stringField(const Channel::Json* object, const char* name) {
+  const Channel::Json* value = object ? field(*object, name) : nullptr;
+  return value && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
+}
+
+}  // namespace
 
 PrivacyCurtainChannel::PrivacyCurtainChannel(std::weak_ptr<ServiceProvider> services)
     : Channel(ChannelName::PrivacyCurtain, std::move(services)) {}
+
+void PrivacyCurtainChannel::sendEnabled(Completion completion) {
+  logger().debug(kComponent, "[Privacy Curtain] Sending \"enabled\" value: 0");
+  requestSet("enabled", false, std::nullopt, std::string(kSource),
+             [completion = std::move(completion)](const Json& items) {
+               if (completion)
+                 completion(items.is_array() && items.empty());
+             });
+}
+
+void PrivacyCurtainChannel::confirmEnabled(Completion completion) {
+  logger().debug(kComponent, "[Privacy Curtain] Sending \"enabled\" value: 1");
+  requestSet("enabled", true, std::nullopt, std::string(kSource),
+             [completion = std::move(completion)](const Json&) {
+               if (completion)
+                 completion(true);
+             });
+}
+
+void PrivacyCurtainChannel::clearRequested(Completion completion) {
+  logger().debug(kComponent, "[Privacy Curtain] Sending \"requested\" value: 0");
+  requestSet("requested", false, std::nullopt, std::string(kSource),
+             [completion = std::move(completion)](const Json&) {
+               if (completion)
+                 completion(true);
+             });
+}
+
+void PrivacyCurtainChannel::handleCurtainValue(const std::string& key,
+                                               int64_t value,
+                                               const std::string& connectionId) {
+  const std::string name = permission_reading::agentName(services(), connectionId);
+  auto delegate = this->delegate();
+  if (key == "requested") {
+    logger().debug(kComponent, "[Privacy Curtain] Received \"requested\" value: " + std::to_string(value));
+    PermissionRequest request{connectionId, name, PermissionPrivilege::privacycurtain,
+                              permission_reading::now()};
+    if (value == 1) {
+      if (delegate) {
+        logger().trace(kDelegateComponent, "Permissions for privacy curtain requested");
+        delegate->setRequestor(name);
+      }
+      if (auto permissions = permissionsDelegate())
+        permissions->handlePermissionRequested(std::move(request));
+    } else if (auto permissions = permissionsDelegate()) {
+      permissions->permissionRequestRemoved(connectionId, PermissionPrivilege::privacycurtain);
+    }
+  } else if (key == "enabled" && delegate) {
+    if (value == 1) {
+      logger().trace(kDelegateComponent, "Show privacy curtain.");
+      delegate->showPrivacyCurtain();
+    } else if (value == 0) {
+      logger().trace(kDelegateComponent, "Hide privacy curtain");
+      delegate->hidePrivacyCurtain();
+    }
+  }
+}
+
+void PrivacyCurtainChannel::childSubscribeHandler(const Json& data) {
+  logger().debug(kComponent, "Data from childSubscribeHandler: " + data.dump());
+  const Json* answer = data.is_array() && data.size() >= 2 ? &data[1] : nullptr;
+  const Json* shared = answer ? field(*answer, "sharedData") : nullptr;
+  const Json* enabled = shared ? field(*shared, "enabled") : nullptr;
+  const Json* requested = shared ? field(*shared, "requested") : nullptr;
+  const auto enabledValue = integerField(enabled, "value");
+  const auto requestedValue = integerField(requested, "value");
+  const std::string* connectionId = stringField(requested, "s");
+  const auto milliseconds = integerField(requested, "ts");
+  if (!enabledValue || !requestedValue || !connectionId || !milliseconds)
+    return;
+
+  const std::string name = permission_reading::agentName(services(), *connectionId);
+  if (*requestedValue == 1) {
+    logger().debug(kComponent, "Setting delayed Privacy Curtain launch");
+    PermissionRequest request{*connectionId, name, PermissionPrivilege::privacycurtain,
+                              permission_reading::dateFromMilliseconds(*milliseconds)};
+    if (auto permissions = permissionsDelegate())
+      permissions->handlePermissionRequested(std::move(request));
+  }
+  auto delegate = this->delegate();
+  if (*enabledValue == 1 && delegate) {
+    logger().trace(kDelegateComponent, "Permissions for privacy curtain requested");
+    delegate->setRequestor(name);
+    logger().trace(kDelegateComponent, "Show privacy curtain.");
+    delegate->showPrivacyCurtain();
+  }
+}
+
+void PrivacyCurtainChannel::pubEventHandler(const Json& data, const Ack&) {
+  logger().debug(kComponent, "Data from PrivacyCurtainChannel: " + data.dump());
+  const bool complete = data.is_array() && data.size() >= 3;
+  const Json* item = complete ? &data[1] : nullptr;
+  const auto value = integerField(item, "value");
+  const std::string* connectionId = stringField(item, "s");
+  if (!complete || !data[2].is_string() || !value || !connectionId) {
+    logger().error(wireName(), "Incorrect JSON in PrivacyCurtainChannel pubEventHandler");
+    return;
+  }
+  handleCurtainValue(data[2].get<std::string>(), *value, *connectionId);
+}
 
 }  // namespace orvanta

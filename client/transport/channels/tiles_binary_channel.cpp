@@ -1,10 +1,120 @@
 #include "client/transport/channels/tiles_binary_channel.h"
 
+#include <chrono>
+#include <string>
 #include <utility>
+
+#include <fmt/format.h>
+
+#include "client/logging/logging.h"
+#include "client/transport/channels/registry_readers.h"
+#include "client/transport/channels/room_settings_channel.h"
+#include "client/transport/channels/viewport_channel.h"
+#include "client/transport/communication_service.h"
+#include "client/transport/events/transport_model.h"
 
 namespace orvanta {
 
+namespace {
+
+constexpr std::string_view kComponent = "Tiles Binary";
+
+ApplicationLogger& logger() {
+  return Logging::shared().logger();
+}
+
+double nowMilliseconds() {
+  return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// A number of the record, 0 when missing or of another type.
+double numberAt(const Channel::Json& object, std::string_view key) {
+  if (!object.is_object())
+    return 0;
+  auto found = object.find(key);
+  return found != object.end() && found->is_number() ? found->get<double>() : 0;
+}
+
+}  // namespace
+
 TilesBinaryChannel::TilesBinaryChannel(std::weak_ptr<ServiceProvider> services)
     : Channel(ChannelName::TilesBinary, std::move(services)) {}
+
+Channel::Json TilesBinaryChannel::frameRecord(const std::vector<MediaTile>& tiles,
+                                              double width,
+                                              double height,
+                                              int64_t timestamp) {
+  Json map = Json::object();
+  for (const auto& tile : tiles) {
+    const std::string key = "t" + std::to_string(tile.gridX) + "x" + std::to_string(tile.gridY);
+    Json entry = Json::object();
+    entry["id"] = key;
+    entry["x"] = tile.x;
+    entry["y"] = tile.y;
+    entry["raw"] = Json::binary(tile.jpegData);
+    entry["w"] = tile.width;
+    entry["h"] = tile.height;
+    entry["ts"] = timestamp;
+    map[key] = std::move(entry);
+  }
+  Json frame = Json::object();
+  frame["tiles"] = std::move(map);
+  frame["dimensions"] = Json{{"width", width}, {"height", height}};
+  return frame;
+}
+
+Channel::Json TilesBinaryChannel::viewportRecord(double width, double height, double now) {
+  Json record = Json::object();
+  record["width"] = width;
+  record["height"] = height;
+  record["ts"] = fmt::format("{:.3f}", now);
+  return record;
+}
+
+void TilesBinaryChannel::sendTiles(const std::vector<MediaTile>& tiles, double width, double height) {
+  const auto timestamp = static_cast<int64_t>(nowMilliseconds());
+  sendFrame(frameRecord(tiles, width, height, timestamp));
+}
+
+bool TilesBinaryChannel::socketConnected() const {
+  const auto transport = channel_registry::model<TransportModel>(services());
+  return transport && transport->socketState == platform::socketio::SocketIoStatus::connected;
+}
+
+void TilesBinaryChannel::sendFrame(const Json& frame) {
+  const Json dimensions = frame.is_object() && frame.contains("dimensions") ? frame["dimensions"] : Json();
+  const ScreenSize size{numberAt(dimensions, "width"), numberAt(dimensions, "height")};
+  const bool connected = socketConnected();
+  if (size != prevScreenSize_.get()) {
+    Json viewport = viewportRecord(size.width, size.height, nowMilliseconds());
+    logger().debug(kComponent, "viewport " + viewport.dump());
+    const auto services = channel_registry::servicesOf(this->services());
+    const auto communication = services ? services->communication() : nullptr;
+    if (connected && communication) {
+      prevScreenSize_.set(size);
+      communication->channel<ViewportChannel>()->requestSet(
+          std::nullopt, std::move(viewport), std::nullopt, "test", [](const Json& items) {
+            logger().debug(kComponent, "request-set viewport response: " + items.dump());
+          });
+      communication->channel<RoomSettingsChannel>()->requestSet(
+          "dynamicStream", RoomSettingsChannel::screenInfo(), std::nullopt, "test", {});
+    }
+  }
+  const auto tiles = frame.is_object() ? frame.find("tiles") : frame.end();
+  if (tiles == frame.end() || !tiles->is_object() || tiles->empty())
+    return;
+  if (!connected)
+    return;
+  requestSet(std::nullopt, *tiles, std::nullopt, "test", [weak = weak_from_this()](const Json& items) {
+    auto self = weak.lock();
+    if (!self)
+      return;
+    if (auto observer = self->tilesAcknowledged_.get())
+      observer(items);
+    if (items.is_array() && !items.empty() && items[0] == "NO ACK")
+      logger().debug(kComponent, "Sending tile object DONE with error: " + items.dump());
+  });
+}
 
 }  // namespace orvanta

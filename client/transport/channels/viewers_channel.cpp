@@ -2,9 +2,111 @@
 
 #include <utility>
 
+#include "client/logging/logging.h"
+
 namespace orvanta {
+
+namespace {
+
+constexpr std::string_view kComponent = "Viewers Channel";
+
+ApplicationLogger& logger() {
+  return Logging::shared().logger();
+}
+
+}  // namespace
 
 ViewersChannel::ViewersChannel(std::weak_ptr<ServiceProvider> services)
     : Channel(ChannelName::Viewers, std::move(services)) {}
+
+std::optional<Viewer> ViewersChannel::parseViewer(const Json& item) {
+  const auto cid = item.is_object() ? item.find("cid") : item.end();
+  const auto name = item.is_object() ? item.find("name") : item.end();
+  if (!item.is_object() || cid == item.end() || !cid->is_string() || name == item.end() ||
+      !name->is_string()) {
+    logger().error(kComponent, "Failed to parse id and name from added viewer: " + item.dump());
+    return std::nullopt;
+  }
+  Viewer viewer;
+  viewer.id = cid->get<std::string>();
+  viewer.name = name->get<std::string>();
+  if (auto sig = item.find("sig"); sig != item.end() && sig->is_string())
+    viewer.sig = sig->get<std::string>();
+  return viewer;
+}
+
+std::vector<Viewer> ViewersChannel::viewersFromSubscription(const Json& data) {
+  std::vector<Viewer> viewers;
+  if (!data.is_array() || data.size() < 2 || !data[1].is_object())
+    return viewers;
+  const auto shared = data[1].find("sharedData");
+  if (shared == data[1].end() || !shared->is_object())
+    return viewers;
+  for (const auto& [key, entry] : shared->items()) {
+    if (!entry.is_object())
+      continue;
+    const auto value = entry.find("value");
+    if (value == entry.end() || !value->is_object())
+      continue;
+    if (auto viewer = parseViewer(*value))
+      viewers.push_back(std::move(*viewer));
+  }
+  return viewers;
+}
+
+std::vector<Viewer> ViewersChannel::viewersFromPub(const Json& data) {
+  std::vector<Viewer> viewers;
+  if (!data.is_array())
+    return viewers;
+  for (const auto& item : data) {
+    if (!item.is_object())
+      continue;
+    const auto value = item.find("value");
+    if (value == item.end() || !value->is_object())
+      continue;
+    if (auto viewer = parseViewer(*value))
+      viewers.push_back(std::move(*viewer));
+  }
+  return viewers;
+}
+
+std::optional<std::string> ViewersChannel::removedViewerId(const Json& data) {
+  if (!data.is_array() || data.empty() || !data.back().is_string())
+    return std::nullopt;
+  return data.back().get<std::string>();
+}
+
+void ViewersChannel::childSubscribeHandler(const Json& data) {
+  logger().info(kComponent, "childSubscribeHandler: " + data.dump());
+  if (!data.is_array() || data.size() < 2)
+    return;
+  auto viewers = viewersFromSubscription(data);
+  if (auto target = delegate())
+    target->didRequestUpdateViewers(std::move(viewers));
+}
+
+void ViewersChannel::pubEventHandler(const Json& data, const Ack&) {
+  for (auto& viewer : viewersFromPub(data)) {
+    logger().info(kComponent, "ViewerChannels addViewer " + viewer.description());
+    if (auto target = delegate())
+      target->didRequestAddViewer(std::move(viewer));
+    else
+      logger().error(kComponent, "delegate is nil");
+  }
+}
+
+void ViewersChannel::removedEventHandler(const Json& data, const Ack&) {
+  logger().info(kComponent, "ViewerChannels removedEventHandler " + data.dump());
+  if (!data.is_array() || data.empty())
+    return;
+  if (auto identifier = removedViewerId(data)) {
+    if (auto target = delegate())
+      target->didRequestRemoveViewer(std::move(*identifier));
+    else
+      logger().error(kComponent, "delegate is nil");
+    return;
+  }
+  logger().error(kComponent, "Failed to parse viewer id from: " + data.dump());
+}
 
 }  // namespace orvanta

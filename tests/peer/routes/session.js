@@ -11,7 +11,9 @@
 //                          "subscribeAnswers": {"<channel>": [...args]},  default [null, {"options":
 //                                          {"syncmode": "full"}, "sharedData": {}}]
 //                          "connectDelaysMs": [ms, ...],  one per connection, before the namespace is joined
-//                          "silent": ["request-set", ...]}  events whose acknowledgement never comes
+//                          "silent": ["request-set", ...],  events whose acknowledgement never comes
+//                          "acks": {"<event>": [...args]}}  the acknowledgement of other events; default
+//                                          [{"ok": true}]
 //   GET  /session/log?nsp=/s-1   what the namespace saw: connections (query, auth, engine id) and every event
 //                                with its arguments, in order
 //   POST /session/emit {"nsp", "event", "args": [...]}   the server emits to every socket of the namespace
@@ -72,6 +74,8 @@ function attachSocket(socket) {
     } else if (event === 'child-subscribe') {
       const answers = script.subscribeAnswers || {};
       ack(...(answers[args[0]] || [null, { options: { syncmode: 'full' }, sharedData: {} }]));
+    } else if (script.acks && script.acks[event]) {
+      ack(...script.acks[event]);
     } else {
       ack({ ok: true });
     }
@@ -136,6 +140,7 @@ function handle(req, res) {
         subscribeAnswers: body.subscribeAnswers,
         connectDelaysMs: body.connectDelaysMs,
         silent: body.silent,
+        acks: body.acks,
       });
       answer({ ok: true });
     } else if (command === 'emit') {
