@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/thread_dispatch_queue.h"
+#include "client/framework/screens/ov_screen_platform.h"
 #include "client/media/input/rc_keyboard_event.h"
 #include "client/media/input/rc_mouse_event.h"
 #include "client/media/input/rc_text_event.h"
@@ -198,6 +199,7 @@ class RemoteChannelsTest : public ::testing::Test {
     service_->start();
     ASSERT_TRUE(waitUntil([this] { return state_->connections.load() >= 1; }));
     communication_->subscribeChannels();
+    connected_ = true;
     ASSERT_EQ(peer_->waitForEvents(nsp_, "child-subscribe", 23).size(), 23u);
   }
 
@@ -220,6 +222,7 @@ class RemoteChannelsTest : public ::testing::Test {
 
   static test::SessionPeer* peer_;
   std::string nsp_;
+  bool connected_ = false;
   test::LogCapture log_;
   SessionModel session_;
   std::shared_ptr<ThreadDispatchQueue> socketQueue_ =
@@ -249,7 +252,7 @@ TEST_F(RemoteChannelsTest, APermissionRequestIsGrantedOnTheWireAndAnUnansweredGr
   auto answer = granted.get_future();
   ASSERT_EQ(answer.wait_for(kWait), std::future_status::ready);
   EXPECT_TRUE(answer.get());
-  auto commands = peer_->waitForEvents(nsp_, "command", 1);
+  auto commands = peer_->waitForChannelEvents(nsp_, "command", "permission_grants", 1);
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0]["args"].dump(),
             R"(["permission_grants","grant",{"cid":"tech-1","operation":"remote-control"}])");
@@ -296,6 +299,9 @@ TEST_F(RemoteChannelsTest, TechnicianInputCurtainAndLaserPointerReachTheirLoops)
 
   // The laser pointer draws only once the user granted it.
   publish(R"(["lp", {"value": {"ev": "mousemove", "x": 5, "y": 6}}, "k"])");
+  // Events are handled in the order they came, so once a later one arrived the move was judged ungranted.
+  publish(R"(["rc", {"value": "after"}, "text"])");
+  ASSERT_TRUE(waitUntil([this] { return remoteControl_->calls().size() >= 7; }));
   SessionModel granted = session_;
   granted.approvedPermissionRequests.push_back(
       {"tech-1", "Ada Technician", PermissionPrivilege::laserpointer, {}});
@@ -311,7 +317,7 @@ TEST_F(RemoteChannelsTest, TechnicianInputCurtainAndLaserPointerReachTheirLoops)
   auto acknowledged = sent.get_future();
   ASSERT_EQ(acknowledged.wait_for(kWait), std::future_status::ready);
   acknowledged.get();
-  auto sets = peer_->waitForEvents(nsp_, "request-set", 1);
+  auto sets = peer_->waitForChannelEvents(nsp_, "request-set", "privacycurtain", 1);
   ASSERT_EQ(sets.size(), 1u);
   EXPECT_EQ(sets[0]["args"][0], "privacycurtain");
   EXPECT_EQ(sets[0]["args"][1][0], "enabled");
@@ -335,9 +341,17 @@ class ClipboardSyncTest : public RemoteChannelsTest {
     for (auto& copy : copies_)
       copy->stop();
     clipboard_.reset();
+    if (connected_) {
+      // The subscription made the room and stream settings photograph the screens: let those captures end
+      // and their X connections go before the X server does.
+      peer_->waitForChannelEvents(nsp_, "request-set", "roomsettings", 1);
+      peer_->waitForChannelEvents(nsp_, "request-set", "streamsettings", 1);
+    }
+    RemoteChannelsTest::TearDown();
+    OVScreenPlatform::install(nullptr);
+    std::this_thread::sleep_for(200ms);  // the capturing thread lets go of its set after its last callback
     xvfb_.stop();
     std::filesystem::remove_all(folder_);
-    RemoteChannelsTest::TearDown();
   }
 
   // Copies the bytes as `type` and waits until the clipboard counted the copy.

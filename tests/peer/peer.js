@@ -8,7 +8,8 @@
 // Port 0 (the default) picks a free port. With --tls-dir (holding server.pem and server-key.pem) a third server
 // speaks Socket.IO over TLS and asks for an optional client certificate. When all servers listen, one JSON line
 // goes to standard output:
-//   {"port": <socket.io port>, "proxyPort": <proxy port>, "tlsPort": <TLS port or 0>}
+//   {"port": <socket.io port>, "proxyPort": <proxy port>, "tlsPort": <TLS port or 0>,
+//    "ntlmProxyPort": <port of the proxy that asks for NTLM (ntlm_proxy.js)>}
 // The peer ends on SIGTERM or when its standard input closes, so a crashed test leaves nothing behind.
 
 const fs = require('fs');
@@ -23,6 +24,7 @@ const routeModules = [
   require('./update_routes'),
   require('./routes/agent_backend'),
   require('./routes/backend'),
+  require('./routes/pac'),
   require('./routes/files'),
   sessionRoutes,
 ];
@@ -288,8 +290,11 @@ proxy.on('connect', (req, clientSocket, head) => {
 
 // ---- start and stop ------------------------------------------------------------------------------------------
 
+// The NTLM proxy (ntlm_proxy.js), beside the Basic one.
+const ntlmProxy = require('./ntlm_proxy').start(0, () => ready());
+
 let listening = 0;
-const expected = tlsServer ? 3 : 2;
+const expected = tlsServer ? 4 : 3;
 function ready() {
   listening += 1;
   if (listening === expected) {
@@ -297,6 +302,7 @@ function ready() {
       port: httpServer.address().port,
       proxyPort: proxy.address().port,
       tlsPort: tlsServer ? tlsServer.address().port : 0,
+      ntlmProxyPort: ntlmProxy.address().port,
     }) + '\n');
   }
 }

@@ -68,6 +68,27 @@ class SessionPeer final {
     } while (std::chrono::steady_clock::now() < deadline);
     return found;
   }
+  // The same for the entries whose first argument names `channel`: every channel publishes on the one
+  // namespace, so a test waits for its own channel's events.
+  nlohmann::ordered_json waitForChannelEvents(const std::string& nsp,
+                                              const std::string& event,
+                                              const std::string& channel,
+                                              std::size_t count,
+                                              std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    nlohmann::ordered_json found = nlohmann::ordered_json::array();
+    do {
+      found = nlohmann::ordered_json::array();
+      for (const auto& entry : log(nsp))
+        if (entry.value("event", "") == event && entry.contains("args") && entry["args"].is_array() &&
+            !entry["args"].empty() && entry["args"][0] == channel)
+          found.push_back(entry);
+      if (found.size() >= count)
+        return found;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return found;
+  }
 
  private:
   static int count(const std::string& body) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/manual_scheduler.h"
+#include "base/thread_dispatch_queue.h"
 #include "client/transport/clipboard/remote_clipboard_sync.h"
 #include "platform/clipboard/fake_clipboard.h"
 #include "tests/support/log_capture.h"
@@ -150,6 +153,41 @@ TEST_F(RemoteClipboardSyncTest, NothingIsSentWhileSharingIsNotAllowed) {
   clipboard->copy("fine");
   poll();
   EXPECT_EQ(sent, std::vector<std::string>{"fine"});
+}
+
+// The real timer thread and main queue, with copies and switches from the test thread.
+TEST(ClipboardWatcherThreadsTest, CopiesOnOtherThreadsAreSentOnTheMainQueue) {
+  auto clipboard = std::make_shared<platform::FakeClipboard>();
+  auto main = std::make_shared<ThreadDispatchQueue>("Main");
+  auto watcher = std::make_shared<ClipboardEventsManager>(clipboard, Scheduler::system(), main->executor());
+  std::mutex mutex;
+  std::vector<std::string> sent;
+  auto sync =
+      std::make_shared<RemoteClipboardSync>(RemoteClipboardSync::Dependencies{watcher,
+                                                                              [&](const std::string& text) {
+                                                                                std::lock_guard lock(mutex);
+                                                                                sent.push_back(text);
+                                                                              },
+                                                                              [] { return true; }});
+  watcher->startTracking();
+  sync->setRemoteClipboardEnabled(true);
+  clipboard->copy("first");
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  auto count = [&] {
+    std::lock_guard lock(mutex);
+    return sent.size();
+  };
+  while (count() < 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  sync->setRemoteClipboardEnabled(false);
+  sync->setRemoteClipboardEnabled(true);
+  clipboard->copy("second");
+  while (count() < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  watcher->stopTracking();
+  main->stop();
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(sent, (std::vector<std::string>{"first", "second"}));
 }
 
 TEST(ClipboardSharingRuleTest, OnlyARunningSessionWithRemoteControlGrantedShares) {
