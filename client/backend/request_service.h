@@ -36,11 +36,19 @@ class TransferTask {
   virtual void cancel() = 0;
 };
 
-// An upload's destination; the body goes separately.
+// A body read from a file as it is sent: head, the file's bytes, tail.
+struct UploadFileBody {
+  std::string head;
+  std::string path;
+  std::string tail;
+};
+
+// An upload's destination; the body goes separately, or, with `fileBody`, from the file.
 struct UploadRequest {
   std::string url;
   std::string method = "POST";
   std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<UploadFileBody> fileBody;
 };
 
 // What an upload ended with: the HTTP status and answer when a response came, else the failure.

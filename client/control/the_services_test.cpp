@@ -80,6 +80,20 @@ class SteplessInterProcessCommunication final : public Stepless<InterProcessComm
   void unsubscribe(InterProcessMessageName) override {}
 };
 
+class SteplessFileTransfer final : public Stepless<FileTransferService> {
+ public:
+  using Stepless::Stepless;
+  void setDelegate(std::weak_ptr<FileTransferServiceDelegate>) override {}
+  void startDownload(const FileItem&) override {}
+  void uploadFile(const std::optional<std::string>&, const FileItem&) override {}
+  void cancelTask(const FileItem&) override {}
+  std::optional<std::filesystem::path> findDownloadedFile(const std::string&) override { return std::nullopt; }
+  std::filesystem::path downloadDirectory() override { return {}; }
+  void deleteTransferredFiles() override {}
+  void checkFileExists(const FileItem&) override {}
+  bool localFileExists(const FileItem&) override { return false; }
+};
+
 class RecordingController final : public Recording<ControllerService> {
  public:
   using Recording::Recording;
@@ -160,7 +174,7 @@ struct Registry {
     factories.slot<EnhancedLoggingService>() =
         make<Stepless<EnhancedLoggingService>, EnhancedLoggingService>("enhancedLogging");
     factories.slot<FileTransferService>() =
-        make<Stepless<FileTransferService>, FileTransferService>("fileTransfer");
+        make<SteplessFileTransfer, FileTransferService>("fileTransfer");
     factories.slot<AccessibilityService>() =
         make<RecordingAccessibility, AccessibilityService>("accessibility");
     registry = TheServices::create(factories);
@@ -276,7 +290,7 @@ TEST(TheServicesTest, SlotsAreReadAndWrittenIndependently) {
   });
   for (int i = 0; !done.load() && i < 100000; ++i) {
     fixture.registry->set<FileTransferService>(ServiceEntry<FileTransferService>::of(
-        std::make_shared<Stepless<FileTransferService>>("x", fixture.journal)));
+        std::make_shared<SteplessFileTransfer>("x", fixture.journal)));
   }
   reader.join();
   fixture.registry->set<MediaService>({});

@@ -3,13 +3,14 @@
 #include <optional>
 #include <string_view>
 
+#include "client/framework/models/support_config.h"
+
 namespace orvanta {
 
-// What becomes of the received files when the session closes. `unspecified` is the empty text.
-enum class AutoCloseFileRetentionPolicy { unspecified, keep, remove };
-
-std::string_view rawValue(AutoCloseFileRetentionPolicy policy);
-// "", "keep" or "delete"; anything else (the word "unspecified" included) is a decoding error.
-std::optional<AutoCloseFileRetentionPolicy> autoCloseFileRetentionPolicyFromRaw(std::string_view raw);
+// The retention type is the session configuration's own; "", "keep" or "delete", anything else (the word
+// "unspecified" included) is a decoding error.
+inline std::optional<AutoCloseFileRetentionPolicy> autoCloseFileRetentionPolicyFromRaw(std::string_view raw) {
+  return autoCloseFileRetentionFromRaw(raw);
+}
 
 }  // namespace orvanta

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "client/filetransfer/events/file_item.h"
-#include "client/filetransfer/file_transfer_item.h"
+#include "client/filetransfer/events/file_transfer_item.h"
 
 namespace orvanta {
 

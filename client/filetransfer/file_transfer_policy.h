@@ -3,15 +3,17 @@
 #include <optional>
 #include <string_view>
 
+#include "client/framework/models/support_config.h"
+
 namespace orvanta {
 
-// What the session allows: both ways, nothing, only to the user ("push") or only from the user ("pull").
-enum class FileTransferPolicy { disabled, full, push, pull };
+// The policy type and its exact-text decoding ("disabled", "full", "push", "pull"; letter case counts) are the
+// session configuration's own: one type for the whole program.
 
-std::string_view rawValue(FileTransferPolicy policy);
-// Exactly "disabled", "full", "push" or "pull" (letter case counts); anything else is a decoding error.
-std::optional<FileTransferPolicy> fileTransferPolicyFromRaw(std::string_view raw);
 // The session's policy from its feature text: `disabled` when absent or unknown.
 FileTransferPolicy fileTransferPolicyOrDisabled(std::optional<std::string_view> feature);
+
+// Whether the user may send files under the policy: only "full" and "pull" let files leave the computer.
+bool uploadsAllowed(FileTransferPolicy policy);
 
 }  // namespace orvanta

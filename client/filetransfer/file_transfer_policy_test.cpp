@@ -35,7 +35,7 @@ TEST(FileTransferPolicyTest, RetentionPolicyUnspecifiedIsTheEmptyText) {
     std::optional<AutoCloseFileRetentionPolicy> policy;
   } cases[] = {{"", AutoCloseFileRetentionPolicy::unspecified},
                {"keep", AutoCloseFileRetentionPolicy::keep},
-               {"delete", AutoCloseFileRetentionPolicy::remove},
+               {"delete", AutoCloseFileRetentionPolicy::delete_},
                {"unspecified", std::nullopt},
                {"Keep", std::nullopt},
                {"remove", std::nullopt}};

@@ -1,9 +1,17 @@
 #include "platform/net/http_client.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include <QAuthenticator>
+#include <QFile>
+#include <QIODevice>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -45,10 +53,73 @@ HttpError mapError(QNetworkReply::NetworkError error) {
   }
 }
 
+// The body of a file upload: head, the file's bytes, tail, read as Qt sends them. Random access (Qt rewinds a
+// body it has to send again), unbuffered so the read position is always the device's own.
+class FileBodyDevice final : public QIODevice {
+ public:
+  FileBodyDevice(const HttpFileBody& body, QObject* parent)
+      : QIODevice(parent),
+        head_(QByteArray::fromStdString(body.head)),
+        tail_(QByteArray::fromStdString(body.tail)),
+        file_(QString::fromStdString(body.path)) {}
+
+  bool openBody() {
+    if (!file_.open(QIODevice::ReadOnly))
+      return false;
+    fileSize_ = file_.size();
+    return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return head_.size() + fileSize_ + tail_.size(); }
+  bool seek(qint64 position) override {
+    if (position < 0 || position > size())
+      return false;
+    offset_ = position;
+    return QIODevice::seek(position);
+  }
+  bool atEnd() const override { return offset_ >= size(); }
+
+ protected:
+  qint64 readData(char* data, qint64 max) override {
+    qint64 done = 0;
+    while (done < max && offset_ < size()) {
+      qint64 n = 0;
+      if (offset_ < head_.size()) {
+        n = std::min<qint64>(max - done, head_.size() - offset_);
+        std::memcpy(data + done, head_.constData() + offset_, static_cast<size_t>(n));
+      } else if (offset_ < head_.size() + fileSize_) {
+        const qint64 inFile = offset_ - head_.size();
+        if (file_.pos() != inFile && !file_.seek(inFile))
+          return done > 0 ? done : -1;
+        n = file_.read(data + done, std::min<qint64>(max - done, fileSize_ - inFile));
+        if (n <= 0)
+          return done > 0 ? done : -1;  // the file shrank or failed: the request fails
+      } else {
+        const qint64 inTail = offset_ - head_.size() - fileSize_;
+        n = std::min<qint64>(max - done, tail_.size() - inTail);
+        std::memcpy(data + done, tail_.constData() + inTail, static_cast<size_t>(n));
+      }
+      done += n;
+      offset_ += n;
+    }
+    return done;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray head_;
+  QByteArray tail_;
+  QFile file_;
+  qint64 fileSize_ = 0;
+  qint64 offset_ = 0;
+};
+
 class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<QtHttpCall> {
  public:
   QtHttpCall(HttpRequest request, HttpCompletion completion)
       : request_(std::move(request)), completion_(std::move(completion)) {}
+  ~QtHttpCall() override { closeResponseFile(); }
 
   void cancel() override {
     cancelled_ = true;
@@ -101,11 +172,32 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
       manager = impl.managerFor(request_.connection.proxy);
     }
     // A body, even an empty one, makes Qt send "Content-Length"; a GET without body goes out without it.
+    if (request_.responseFile) {
+      closeResponseFile();
+      responseFd_ =
+          ::open(request_.responseFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (responseFd_ < 0) {
+        finish({HttpError::invalidRequest, "the response file cannot be written", 0, {}, {}});
+        return;
+      }
+    }
     const QByteArray verb = QByteArray::fromStdString(request_.method);
-    QNetworkReply* reply =
-        request_.body.empty() && (verb == "GET" || verb == "HEAD")
-            ? manager->sendCustomRequest(qRequest, verb)
-            : manager->sendCustomRequest(qRequest, verb, QByteArray::fromStdString(request_.body));
+    QNetworkReply* reply = nullptr;
+    if (request_.fileBody) {
+      auto* device = new FileBodyDevice(*request_.fileBody, nullptr);
+      if (!device->openBody()) {
+        delete device;
+        finish({HttpError::invalidRequest, "the file to send cannot be read", 0, {}, {}});
+        return;
+      }
+      qRequest.setHeader(QNetworkRequest::ContentLengthHeader, device->size());
+      reply = manager->sendCustomRequest(qRequest, verb, device);
+      device->setParent(reply);
+    } else {
+      reply = request_.body.empty() && (verb == "GET" || verb == "HEAD")
+                  ? manager->sendCustomRequest(qRequest, verb)
+                  : manager->sendCustomRequest(qRequest, verb, QByteArray::fromStdString(request_.body));
+    }
     reply_ = reply;
     auto self = shared_from_this();
     QObject::connect(reply, &QNetworkReply::encrypted, reply, [this, self, reply] {
@@ -124,6 +216,12 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
           for (const auto& error : errors)
             platform::log(LogLevel::warning, "Network", "TLS error: " + toStdString(error.errorString()));
         });
+    if (responseFd_ >= 0) {
+      // A bounded read buffer holds the sender back while the file is written, instead of gathering the rest of
+      // a large answer in memory.
+      reply->setReadBufferSize(4 << 20);
+      QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, self, reply] { drainToFile(reply); });
+    }
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, self, reply] { onFinished(reply); });
     // The proxy wants credentials. Left to Qt, an NTLM proxy is asked again and again with empty credentials
     // (none given, or after it refused the given ones). Given credentials are offered again a few times (an
@@ -213,8 +311,18 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
       response.status = status.toInt();
       for (const auto& [name, value] : reply->rawHeaderPairs())
         response.headers.emplace_back(name.toStdString(), value.toStdString());
-      const QByteArray body = reply->readAll();
-      response.body.assign(body.constData(), static_cast<size_t>(body.size()));
+      if (responseFd_ >= 0) {
+        drainToFile(reply);
+        const bool written = !responseWriteFailed_;
+        closeResponseFile();
+        if (!written) {
+          finish({HttpError::other, "the response could not be written to its file", 0, {}, {}});
+          return;
+        }
+      } else {
+        const QByteArray body = reply->readAll();
+        response.body.assign(body.constData(), static_cast<size_t>(body.size()));
+      }
       finish(std::move(response));
       return;
     }
@@ -340,7 +448,33 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
       answer(std::nullopt);
   }
 
+  // Network thread: what arrived goes to the response file; a failed write ends the request.
+  void drainToFile(QNetworkReply* reply) {
+    const QByteArray chunk = reply->readAll();
+    const char* data = chunk.constData();
+    size_t left = static_cast<size_t>(chunk.size());
+    while (left > 0 && responseFd_ >= 0 && !responseWriteFailed_) {
+      const ssize_t n = ::write(responseFd_, data, left);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0) {
+        responseWriteFailed_ = true;
+        reply->abort();
+        return;
+      }
+      data += n;
+      left -= static_cast<size_t>(n);
+    }
+  }
+
+  void closeResponseFile() {
+    if (responseFd_ >= 0)
+      ::close(responseFd_);
+    responseFd_ = -1;
+  }
+
   void finish(HttpResponse response) {
+    closeResponseFile();
     if (dedicatedManager_) {
       dedicatedManager_->deleteLater();
       dedicatedManager_ = nullptr;
@@ -367,6 +501,8 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
   int proxyAsked_ = 0;  // proxy challenges of the current reply that Qt handed up
   bool finished_ = false;
   int proxyAnswers_ = 0;
+  int responseFd_ = -1;
+  bool responseWriteFailed_ = false;
 };
 
 }  // namespace

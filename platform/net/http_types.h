@@ -87,11 +87,24 @@ struct ConnectionOptions {
 // Bytes moved so far and the total expected (-1 or 0 when unknown). Called on the network thread.
 using HttpProgress = std::function<void(int64_t done, int64_t total)>;
 
+// A request body made of a head, the bytes of a file and a tail, read from the file as it goes out, so a large
+// file never sits in memory whole. The file is opened when the request starts.
+struct HttpFileBody {
+  std::string head;
+  std::string path;
+  std::string tail;
+};
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
   HttpHeaders headers;
   std::string body;
+  // When set, the body is this instead of `body`.
+  std::optional<HttpFileBody> fileBody;
+  // When set, the response's body is written to this file as it arrives (made or emptied, 0600, never through
+  // a link) and HttpResponse::body stays empty, so a large answer never sits in memory whole.
+  std::optional<std::string> responseFile;
   std::chrono::milliseconds timeout{30000};  // whole request; zero or less: no limit
   // Longest wait without a byte moving either way (long transfers); zero or less: no such limit.
   std::chrono::milliseconds idleTimeout{0};

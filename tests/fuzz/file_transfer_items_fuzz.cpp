@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "client/filetransfer/file_item_factory.h"
-#include "client/filetransfer/file_transfer_item.h"
-#include "client/filetransfer/server_file_list.h"
+#include "client/filetransfer/events/file_transfer_item.h"
+#include "client/filetransfer/events/server_file_list.h"
 
 namespace {
 

@@ -27,6 +27,7 @@ const routeModules = [
   require('./routes/agent_backend'),
   require('./routes/backend'),
   require('./routes/pac'),
+  require('./routes/files'),
   sessionRoutes,
 ];
 

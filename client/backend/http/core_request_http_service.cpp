@@ -294,77 +294,87 @@ class CoreRequestHTTPService::Task final : public TransferTask {
     }
     const bool download = download_;
     auto completion = completion_;
-    state->perform(id, std::move(wire), false, [weak, id, download, completion](net::HttpResponse response) {
-      auto state = weak.lock();
-      if (!state)
-        return;
-      auto delegate = state->delegate();
-      if (download) {
-        finishDownload(id, response, delegate.get());
+    // A download's body goes straight to a private temporary file as it arrives.
+    std::string location;
+    if (download) {
+      location = (std::filesystem::temp_directory_path() / "orvanta-download-XXXXXX").string();
+      const int fd = mkstemp(location.data());
+      if (fd < 0) {
+        logger().error(kComponent, "Could not make a temporary file for a download");
+        if (auto delegate = state->delegate())
+          delegate->taskCompleted(id, PlatformError{-3000, "Could not write the downloaded file"});
         return;
       }
-      TransferOutcome outcome;
-      std::optional<PlatformError> error;
-      if (response.ok()) {
-        outcome.httpStatus = response.status;
-        outcome.body = std::move(response.body);
-      } else {
-        error = platformError(response);
-        outcome.error = error;
-      }
-      if (completion)
-        completion(std::move(outcome));
-      if (delegate)
-        delegate->taskCompleted(id, error);
-    });
+      ::close(fd);
+      wire.responseFile = location;
+      std::lock_guard lock(locationMutex_);
+      location_ = location;
+    }
+    auto settled = settled_;
+    state->perform(id, std::move(wire), false,
+                   [weak, id, download, completion, location, settled](net::HttpResponse response) {
+                     // A cancel that came first has removed the file already.
+                     if (download && settled->exchange(true))
+                       return;
+                     auto state = weak.lock();
+                     if (!state) {
+                       if (download)
+                         ::unlink(location.c_str());
+                       return;
+                     }
+                     auto delegate = state->delegate();
+                     if (download) {
+                       finishDownload(id, response, location, delegate.get());
+                       return;
+                     }
+                     TransferOutcome outcome;
+                     std::optional<PlatformError> error;
+                     if (response.ok()) {
+                       outcome.httpStatus = response.status;
+                       outcome.body = std::move(response.body);
+                     } else {
+                       error = platformError(response);
+                       outcome.error = error;
+                     }
+                     if (completion)
+                       completion(std::move(outcome));
+                     if (delegate)
+                       delegate->taskCompleted(id, error);
+                   });
   }
 
   void cancel() override {
     if (auto state = state_.lock())
       state->cancel(id_);
+    // A cancelled task gets no completion: its temporary file goes now, unless the answer was handled first.
+    std::lock_guard lock(locationMutex_);
+    if (!location_.empty() && !settled_->exchange(true))
+      ::unlink(location_.c_str());
   }
 
  private:
-  // The body goes to a private temporary file that lives while the delegate is told; an error page (a status
+  // The body is in a private temporary file that lives while the delegate is told; an error page (a status
   // outside 200-299) is no downloaded file and ends the task with an error.
-  static void finishDownload(uint64_t id, const net::HttpResponse& response, RestClientDelegate* delegate) {
+  static void finishDownload(uint64_t id,
+                             const net::HttpResponse& response,
+                             const std::string& location,
+                             RestClientDelegate* delegate) {
     if (!response.ok()) {
+      ::unlink(location.c_str());
       if (delegate)
         delegate->taskCompleted(id, platformError(response));
       return;
     }
     if (response.status < 200 || response.status > 299) {
+      ::unlink(location.c_str());
       logger().warning(kComponent, "Download failed: HTTP " + std::to_string(response.status));
       if (delegate)
         delegate->taskCompleted(id, PlatformError{-1011, "HTTP " + std::to_string(response.status)});
       return;
     }
-    std::string path = (std::filesystem::temp_directory_path() / "orvanta-download-XXXXXX").string();
-    const int fd = mkstemp(path.data());
-    bool written = fd >= 0;
-    size_t offset = 0;
-    while (written && offset < response.body.size()) {
-      const ssize_t n = ::write(fd, response.body.data() + offset, response.body.size() - offset);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0)
-        written = false;
-      else
-        offset += static_cast<size_t>(n);
-    }
-    if (fd >= 0)
-      ::close(fd);
-    if (!written) {
-      logger().error(kComponent, "Could not keep a downloaded file in " + path);
-      if (fd >= 0)
-        ::unlink(path.c_str());
-      if (delegate)
-        delegate->taskCompleted(id, PlatformError{-3000, "Could not write the downloaded file"});
-      return;
-    }
     if (delegate)
-      delegate->downloadFinished(id, path);
-    ::unlink(path.c_str());
+      delegate->downloadFinished(id, location);
+    ::unlink(location.c_str());
     if (delegate)
       delegate->taskCompleted(id, std::nullopt);
   }
@@ -375,6 +385,9 @@ class CoreRequestHTTPService::Task final : public TransferTask {
   const bool download_;
   const std::function<void(TransferOutcome)> completion_;
   std::atomic<bool> started_{false};
+  std::mutex locationMutex_;
+  std::string location_;  // a download's temporary file, once started
+  std::shared_ptr<std::atomic<bool>> settled_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 // ---- the service ---------------------------------------------------------------------------------------------
@@ -525,6 +538,9 @@ std::shared_ptr<TransferTask> CoreRequestHTTPService::makeUploadTask(
   wire.url = std::move(request.url);
   wire.headers = std::move(request.headers);
   wire.body = std::move(body);
+  if (request.fileBody)
+    wire.fileBody = net::HttpFileBody{std::move(request.fileBody->head), std::move(request.fileBody->path),
+                                      std::move(request.fileBody->tail)};
   wire.timeout = std::chrono::milliseconds(0);
   wire.idleTimeout = state_->timeout;
   return std::make_shared<Task>(state_, state_->newId(), std::move(wire), false, std::move(completion));

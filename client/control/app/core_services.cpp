@@ -12,9 +12,10 @@
 #include "client/collaboration/placeholder_enhanced_logging_service.h"
 #include "client/collaboration/placeholder_laser_pointer_service.h"
 #include "client/control/app/the_controller_factory.h"
+#include "client/control/config/command_line_arguments.h"
 #include "client/control/events/session_events.h"
 #include "client/control/ipc/the_inter_process_communication_service.h"
-#include "client/filetransfer/placeholder_file_transfer_service.h"
+#include "client/filetransfer/the_file_transfer_service.h"
 #include "client/framework/qt/qt_main_queue.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "client/framework/registry/the_data_model_service.h"
@@ -129,7 +130,9 @@ ServiceFactories coreServiceFactories() {
     return ServiceEntry<EnhancedLoggingService>::of(std::make_shared<PlaceholderEnhancedLoggingService>());
   };
   factories.slot<FileTransferService>() = [] {
-    return ServiceEntry<FileTransferService>::of(std::make_shared<PlaceholderFileTransferService>());
+    TheFileTransferService::Options options;
+    options.serviceRun = CommandLineArguments::shared().isServiceRun();
+    return ServiceEntry<FileTransferService>::of(std::make_shared<TheFileTransferService>(options));
   };
   factories.slot<AccessibilityService>() = [] {
     TheAccessibilityService::Options options;

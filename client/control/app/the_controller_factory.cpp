@@ -3,6 +3,7 @@
 #include "client/control/config/command_line_arguments.h"
 #include "client/control/placeholder_controllers.h"
 #include "client/control/session/session_controller.h"
+#include "client/filetransfer/file_transfer_controller.h"
 #include "client/framework/controllers/controller_base.h"
 #include "client/framework/services/services.h"
 #include "client/logging/logging.h"
@@ -18,7 +19,7 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
   std::vector<std::shared_ptr<ControllerBase>> controllers;
   controllers.reserve(16);
   controllers.push_back(
-      makeController<PlaceholderFileTransferController>(ControllerKind::fileTransfer, registry));
+      makeController<FileTransferController>(FileTransferController::dependenciesFrom(registry)));
   controllers.push_back(makeController<PlaceholderStreamingController>(ControllerKind::streaming, registry));
   controllers.push_back(makeController<PlaceholderTransportController>(ControllerKind::transport, registry));
   controllers.push_back(

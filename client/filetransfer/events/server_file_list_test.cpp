@@ -1,4 +1,4 @@
-#include "client/filetransfer/server_file_list.h"
+#include "client/filetransfer/events/server_file_list.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "client/filetransfer/file_transfer_item.h"
+#include "client/filetransfer/events/file_transfer_item.h"
 
 namespace orvanta {
 

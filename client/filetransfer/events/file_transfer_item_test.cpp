@@ -1,4 +1,4 @@
-#include "client/filetransfer/file_transfer_item.h"
+#include "client/filetransfer/events/file_transfer_item.h"
 
 #include <gtest/gtest.h>
 

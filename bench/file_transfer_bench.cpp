@@ -1,0 +1,228 @@
+// Upload and download throughput of the file-transfer service over HTTPS on loopback, against the Node test
+// peer's back end (tests/peer/routes/files.js), beside curl sending and fetching the same files from the same
+// server; and the peak resident memory of this process during each transfer. Sizes in MB are the arguments
+// (100 and 1000 by default). Both ways stream: an upload is read from its file as it is sent, a download written
+// to its file as it arrives. Prints figures; asserts nothing.
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "client/backend/http/core_request_http_service.h"
+#include "client/backend/the_backend_service.h"
+#include "client/control/config/command_line_arguments.h"
+#include "client/control/config/main_config.h"
+#include "client/filetransfer/the_file_transfer_service.h"
+#include "client/framework/crypto/certificate_info.h"
+#include "client/framework/crypto/request_signature.h"
+#include "tests/peer/backend_peer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orvanta;
+using Clock = std::chrono::steady_clock;
+
+class Ends final : public FileTransferServiceDelegate {
+ public:
+  void didUpdateDownloadProgress(const FileItem&, double) override {}
+  void didUpdateUploadProgress(const FileItem&, double) override {}
+  void didFinishUpload(const FileItem& file) override { end(file, true); }
+  void didFailUpload(const BackendCallStatus&, const FileItem& file) override { end(file, false); }
+  void didFinishDownload(const fs::path&, const FileItem& file) override { end(file, true); }
+  void didFailDownload(const BackendCallStatus&, const FileItem& file) override { end(file, false); }
+  void fileDidDisappear(const FileItem&) override {}
+
+  bool waitFor(const std::string& id) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return ended_.count(id) > 0; });
+    return ended_[id];
+  }
+
+ private:
+  void end(const FileItem& file, bool ok) {
+    {
+      std::lock_guard lock(mutex_);
+      ended_[file.id] = ok;
+    }
+    changed_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<std::string, bool> ended_;
+};
+
+long statusKilobytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0)
+      return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+  }
+  return 0;
+}
+
+// Lets the peak resident size start again from the current one.
+void resetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double runSeconds(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& arg : args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    return -1;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void makeFile(const fs::path& path, long megabytes) {
+  std::ofstream out(path, std::ios::binary);
+  std::vector<char> block(1 << 20);
+  for (size_t i = 0; i < block.size(); ++i)
+    block[i] = static_cast<char>(i % 251);
+  for (long i = 0; i < megabytes; ++i)
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+}
+
+std::string control(test::BackendPeer& peer, const std::string& path, const std::string& body) {
+  platform::net::HttpRequest request;
+  request.method = "POST";
+  request.url = peer.process().url() + path;
+  request.body = body;
+  auto answer = std::make_shared<std::promise<std::string>>();
+  auto future = answer->get_future();
+  auto call = platform::net::sendHttpRequest(
+      std::move(request), [answer](platform::net::HttpResponse r) { answer->set_value(r.body); });
+  future.wait_for(std::chrono::seconds(20));
+  return future.valid() ? future.get() : std::string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<long> sizes;
+  for (int i = 1; i < argc; ++i)
+    sizes.push_back(std::strtol(argv[i], nullptr, 10));
+  if (sizes.empty())
+    sizes = {100, 1000};
+
+  test::BackendPeer peer;
+  if (!peer.start()) {
+    std::printf("the Node test peer or openssl did not start (npm ci in tests/peer?)\n");
+    return 1;
+  }
+  CommandLineArguments arguments({"Orvanta"}, "user", "/opt/orvanta/Orvanta");
+  const std::string base = peer.baseUrl();
+  MainConfig config(arguments, [base] {
+    ClientConfiguration configuration;
+    configuration.apiBaseURL = base;
+    configuration.edgeAPIBaseURL = base;
+    return configuration;
+  });
+  RequestSigner signer(
+      [] {
+        return ClientConfiguration::KeyPieces{test::kTestKeyPiece1, test::kTestKeyPiece2};
+      },
+      [] { return std::chrono::system_clock::now(); });
+  CoreRequestHTTPService::Options coreOptions;
+  const auto der = test::readFile(peer.certificates() + "/server.der");
+  auto info = CertificateInfo::fromDer(std::vector<uint8_t>(der.begin(), der.end()));
+  coreOptions.pinnedKeyDigests = info && info->rsaModulus ? sha256UpperHex(*info->rsaModulus) : std::string();
+  coreOptions.trustAnchorsPem = {peer.caPem()};
+  auto backend =
+      std::make_shared<TheBackendService>(std::make_shared<CoreRequestHTTPService>(coreOptions),
+                                          TheBackendService::Dependencies{&config, &signer, "1", "1"});
+
+  std::string pattern = (fs::current_path() / "file-transfer-bench-XXXXXX").string();
+  if (!::mkdtemp(pattern.data()))
+    return 1;
+  const fs::path root = pattern;
+  TheFileTransferService::Options options;
+  options.backend = [backend] { return backend; };
+  options.session = [base] {
+    return TheFileTransferService::SessionValues{"BENCH", "123456", base, "client", "token"};
+  };
+  options.sharedSubdirectory = [root](std::string_view name) -> std::optional<fs::path> {
+    return root / std::string(name);
+  };
+  auto service = std::make_shared<TheFileTransferService>(options);
+  auto ends = std::make_shared<Ends>();
+  service->setDelegate(ends);
+  const std::string ca = peer.certificates() + "/ca.pem";
+
+  for (long megabytes : sizes) {
+    const double mb = static_cast<double>(megabytes);
+    const fs::path file = root / ("upload-" + std::to_string(megabytes) + ".bin");
+    makeFile(file, megabytes);
+    std::printf("== %ld MB\n", megabytes);
+
+    {
+      FileItem item;
+      item.id = newFileItemId();
+      item.name = file.filename().string();
+      item.type = FileItem::FileType::upload;
+      item.localFilePath = file;
+      resetPeakMemory();
+      const long before = statusKilobytes("VmRSS:");
+      const auto start = Clock::now();
+      service->uploadFile(std::nullopt, item);
+      const bool ok = ends->waitFor(item.id);
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      const long peak = statusKilobytes("VmHWM:");
+      std::printf("upload   ours %8.1f MB/s%s   peak resident %ld MB (%ld MB before)\n", mb / seconds,
+                  ok ? "" : " (failed)", peak / 1024, before / 1024);
+      const double curl = runSeconds({"curl", "-s", "-o", "/dev/null", "--cacert", ca, "-F",
+                                      "file=@" + file.string(), base + "/uploadFile"});
+      std::printf("upload   curl %8.1f MB/s\n", curl > 0 ? mb / curl : 0.0);
+    }
+    fs::remove(file);
+
+    const std::string name = "served-" + std::to_string(megabytes) + ".bin";
+    control(peer, "/files/serve",
+            "{\"name\": \"" + name + "\", \"size\": " + std::to_string(megabytes << 20) + "}");
+    FileItem offered;
+    offered.id = newFileItemId();
+    offered.name = name;
+    offered.serverName = name;
+    offered.size = megabytes << 20;
+    resetPeakMemory();
+    const auto start = Clock::now();
+    service->startDownload(offered);
+    const bool ok = ends->waitFor(offered.id);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("download ours %8.1f MB/s%s   peak resident %ld MB\n", mb / seconds, ok ? "" : " (failed)",
+                statusKilobytes("VmHWM:") / 1024);
+    const fs::path fetched = root / "curl.bin";
+    const double curl = runSeconds({"curl", "-s", "-o", fetched.string(), "--cacert", ca,
+                                    base + "/downloadFile/client/token/123456/" + name});
+    std::printf("download curl %8.1f MB/s\n", curl > 0 ? mb / curl : 0.0);
+    std::error_code ignored;
+    fs::remove(fetched, ignored);
+    service->deleteTransferredFiles();
+  }
+  service.reset();
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+  return 0;
+}
