@@ -13,21 +13,33 @@
 #include <thread>
 
 #include "agent/service/agent_configuration.h"
+#include "agent/service/awake_network_manager.h"
 #include "agent/service/event_sources.h"
+#include "agent/service/ov_awake.h"
 #include "agent/service/rest_service.h"
 #include "agent/service/storage_key.h"
+#include "agent/service/support_app_launcher.h"
 #include "agent/service/tarsel_client_model.h"
 #include "agent/service/tarsel_logging.h"
+#include "agent/service/tarsel_session_controller.h"
 #include "agent/service/the_launch_ctl_service.h"
 #include "agent/service/the_services.h"
 #include "agent/service/the_storage_service.h"
 #include "agent/service/the_tarsel_socket_service.h"
+#include "agent/service/wake_jobs.h"
 #include "agent/ui/tarsel_startup.h"
 #include "base/scheduler.h"
 #include "client/control/config/command_line_arguments.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "client/logging/crash/crash_report_utility.h"
 #include "client/logging/logging.h"
+#include "platform/awake/sleep_inhibitor.h"
+#include "platform/awake/suspend_clock.h"
+#include "platform/ipc/bus.h"
+#include "platform/ipc/shared_session_bus.h"
+#include "platform/net/http_client.h"
+#include "platform/presence/user_presence.h"
+#include "platform/secrets/secret_store_libsecret.h"
 #include "platform/socketio/socket_io_client.h"
 
 namespace {
@@ -53,6 +65,17 @@ void drainLogs(tarsel::Logging& logging) {
   logging.logger().shutdown();
   if (logging.tarselFileOutputDelegate())
     logging.tarselFileOutputDelegate()->waitUntilWritten();
+}
+
+// The support client the agent starts: the configured program when it is given as an absolute path, else
+// "Orvanta" beside the agent's own executable.
+std::filesystem::path supportClientExecutable() {
+  const auto& configured = tarsel::AgentConfiguration::shared().supportAppForTarselBundleId;
+  if (configured && !configured->empty() && configured->front() == '/')
+    return *configured;
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path("/usr/bin/Orvanta") : self.parent_path() / "Orvanta";
 }
 
 }  // namespace
@@ -103,6 +126,38 @@ int main(int argc, char** argv) {
     return platform::socketio::SocketIoClient::create(std::move(options));
   };
   environment.releaseSingleInstance = [instanceLock] { instanceLock->release(); };
+  environment.httpClient = platform::net::networkHttpClient();
+  environment.secretStore = platform::secrets::LibsecretSecretStore::connect("Orvanta Tarsel");
+
+  std::string busError;
+  auto systemBus = platform::ipc::openSystemBus(&busError);
+  if (!systemBus)
+    orvanta::Logging::shared().logger().info(kComponent, "No system bus: " + busError);
+  auto sessionBus = platform::ipc::sharedSessionBus();
+  auto sleepInhibitor = platform::awake::makeLogindSleepInhibitor("OrvantaTarsel");
+
+  tarsel::AwakeNetworkManager::Options awake;
+  awake.scheduler = environment.scheduler;
+  awake.suspendedSeconds = [] { return platform::awake::suspendedSeconds(); };
+  awake.inLocalSubnet = [](const std::string& address) { return tarsel::OVAwake::inLocalSubnet(address); };
+  awake.sleepInhibitor = sleepInhibitor;
+  if (const auto& wakeString = tarsel::AgentConfiguration::shared().wakeString;
+      wakeString && wakeString->size() == tarsel::kDefaultWakeString.size())
+    awake.settings.wakeString = *wakeString;
+  environment.awakeManager = std::make_shared<tarsel::AwakeNetworkManager>(std::move(awake));
+
+  // The support-client side of the loop; the registry fills in its services when the loops are made.
+  tarsel::TarselSessionController::Dependencies session;
+  session.scheduler = environment.scheduler;
+  session.launcher = tarsel::makePosixSupportAppLauncher(supportClientExecutable(), environment.scheduler);
+  session.presence = platform::presence::makeDesktopPresenceStateProvider({systemBus, sessionBus});
+  session.sleepInhibitor = sleepInhibitor;
+  session.ownArgumentsHavePrelogin = arguments.hasArgument("-prelogin");
+  session.runsAsRoot = ::geteuid() == 0;
+  // The service manager marks every process it starts for a unit.
+  session.isServiceRun = std::getenv("INVOCATION_ID") != nullptr;
+  environment.supportSession = std::make_shared<tarsel::TarselSessionController>(std::move(session));
+  auto awakeManager = environment.awakeManager;
   tarsel::TheServices::installSharedFactories(tarsel::TheServices::defaultFactories(std::move(environment)));
 
   // Building the registry starts the agent loop and the toast loop.
@@ -124,6 +179,9 @@ int main(int argc, char** argv) {
             });
       });
   tarsel::applyCommandLineLogVerbosity(arguments, logging);
+
+  // The loop has installed its sleep, wake and lock callbacks; now the bus notes may arrive.
+  awakeManager->startObserving(systemBus, sessionBus);
 
   auto dispatch = services->controller() ? services->controller()->eventDispatch() : nullptr;
   auto eventSources = std::make_shared<tarsel::EventSources>(dispatch);
