@@ -1,0 +1,228 @@
+// The unattended agent: builds the agent's services and keeps them running until it is told to end.
+//
+//   OrvantaTarsel [consoleLogsLevel=<level>] [fileLogsLevel=<level>] [policy=always-prompt|auto-prompt|never-prompt]
+//
+// Only one copy runs per user: a second copy logs that it is a duplicate and ends with status 0.
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QMetaObject>
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "agent/service/agent_configuration.h"
+#include "agent/service/awake_network_manager.h"
+#include "agent/service/event_sources.h"
+#include "agent/service/ov_awake.h"
+#include "agent/service/rest_service.h"
+#include "agent/service/storage_key.h"
+#include "agent/service/support_app_launcher.h"
+#include "agent/service/tarsel_client_model.h"
+#include "agent/service/tarsel_logging.h"
+#include "agent/service/tarsel_session_controller.h"
+#include "agent/service/the_launch_ctl_service.h"
+#include "agent/service/the_services.h"
+#include "agent/service/the_storage_service.h"
+#include "agent/service/the_tarsel_socket_service.h"
+#include "agent/service/wake_jobs.h"
+#include "agent/ui/tarsel_startup.h"
+#include "base/scheduler.h"
+#include "client/control/config/command_line_arguments.h"
+#include "client/framework/registry/the_controller_service.h"
+#include "client/logging/crash/crash_report_utility.h"
+#include "client/logging/logging.h"
+#include "platform/awake/sleep_inhibitor.h"
+#include "platform/awake/suspend_clock.h"
+#include "platform/ipc/bus.h"
+#include "platform/ipc/shared_session_bus.h"
+#include "platform/net/http_client.h"
+#include "platform/presence/user_presence.h"
+#include "platform/secrets/secret_store_libsecret.h"
+#include "platform/socketio/socket_io_client.h"
+
+namespace {
+
+constexpr std::string_view kComponent = "AppDelegate";
+
+// The log outputs of this process. The file output reads its switch from `storage` for every line.
+tarsel::Logging& setUpLogging(std::shared_ptr<tarsel::TheStorageService> storage,
+                              std::function<std::optional<std::string>()> socketId,
+                              tarsel::TarselUploadLoggingDelegate::Upload upload) {
+  tarsel::Logging::Options options;
+  options.bundleIdentifier = tarsel::TheServices::Environment{}.bundleIdentifier;
+  options.file.storage = storage;
+  options.upload.storage = storage;
+  options.upload.socketId = std::move(socketId);
+  options.upload.upload = std::move(upload);
+  return tarsel::Logging::setUp(std::move(options));
+}
+
+// Lets the lines logged so far reach their outputs before the process ends.
+void drainLogs(tarsel::Logging& logging) {
+  logging.logger().flush();
+  logging.logger().shutdown();
+  if (logging.tarselFileOutputDelegate())
+    logging.tarselFileOutputDelegate()->waitUntilWritten();
+}
+
+// The support client the agent starts: the configured program when it is given as an absolute path, else
+// "Orvanta" beside the agent's own executable.
+std::filesystem::path supportClientExecutable() {
+  const auto& configured = tarsel::AgentConfiguration::shared().supportAppForTarselBundleId;
+  if (configured && !configured->empty() && configured->front() == '/')
+    return *configured;
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path("/usr/bin/Orvanta") : self.parent_path() / "Orvanta";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto& arguments = orvanta::CommandLineArguments::shared();
+
+  // The single-instance check comes before any service starts: a duplicate must never open a second
+  // connection to the back end for the same device.
+  auto instanceLock = std::make_shared<tarsel::SingleInstanceLock>();
+  {
+    // A storage of its own, only to find (and make private) the data folder; the registry makes its own.
+    auto probe = std::make_shared<tarsel::TheStorageService>();
+    std::optional<std::filesystem::path> dataFolder;
+    if (auto file = probe->fileURL())
+      dataFolder = file->parent_path();
+    auto folder = tarsel::SingleInstanceLock::chooseFolder(std::getenv("XDG_RUNTIME_DIR"), dataFolder);
+    std::string error;
+    const auto outcome =
+        folder ? instanceLock->acquire(*folder, &error) : tarsel::SingleInstanceLock::Outcome::unavailable;
+    if (outcome == tarsel::SingleInstanceLock::Outcome::heldElsewhere) {
+      auto& logging = setUpLogging(probe, {}, {});
+      tarsel::applyCommandLineLogVerbosity(arguments, logging);
+      logging.logger().error(kComponent, "Duplicate Tarsel instance detected. Exiting.");
+      drainLogs(logging);
+      return 0;
+    }
+    auto& logger = orvanta::Logging::shared().logger();
+    if (outcome == tarsel::SingleInstanceLock::Outcome::unavailable)
+      // Without a private place for the lock the agent still runs, as it does where no check is possible.
+      logger.warning(kComponent, "Single-instance check not possible: " +
+                                     (folder ? error : std::string("no private folder for the lock")));
+    else
+      logger.trace(kComponent, "Single Tarsel instance confirmed (pid: " + std::to_string(::getpid()) + ").");
+  }
+
+  // The status item later needs the desktop's tray; the application object is the main thread's loop.
+  QGuiApplication application(argc, argv);
+  QObject* mainContext = &application;
+
+  tarsel::TheServices::Environment environment;
+  environment.scheduler = orvanta::Scheduler::system();
+  environment.mainQueue = [mainContext](std::function<void()> task) {
+    QMetaObject::invokeMethod(mainContext, std::move(task), Qt::QueuedConnection);
+  };
+  environment.makeSocketClient = [](platform::socketio::SocketIoOptions options)
+      -> std::shared_ptr<platform::socketio::SocketIoConnection> {
+    return platform::socketio::SocketIoClient::create(std::move(options));
+  };
+  environment.releaseSingleInstance = [instanceLock] { instanceLock->release(); };
+  environment.httpClient = platform::net::networkHttpClient();
+  environment.secretStore = platform::secrets::LibsecretSecretStore::connect("Orvanta Tarsel");
+
+  std::string busError;
+  auto systemBus = platform::ipc::openSystemBus(&busError);
+  if (!systemBus)
+    orvanta::Logging::shared().logger().info(kComponent, "No system bus: " + busError);
+  auto sessionBus = platform::ipc::sharedSessionBus();
+  auto sleepInhibitor = platform::awake::makeLogindSleepInhibitor("OrvantaTarsel");
+
+  tarsel::AwakeNetworkManager::Options awake;
+  awake.scheduler = environment.scheduler;
+  awake.suspendedSeconds = [] { return platform::awake::suspendedSeconds(); };
+  awake.inLocalSubnet = [](const std::string& address) { return tarsel::OVAwake::inLocalSubnet(address); };
+  awake.sleepInhibitor = sleepInhibitor;
+  if (const auto& wakeString = tarsel::AgentConfiguration::shared().wakeString;
+      wakeString && wakeString->size() == tarsel::kDefaultWakeString.size())
+    awake.settings.wakeString = *wakeString;
+  environment.awakeManager = std::make_shared<tarsel::AwakeNetworkManager>(std::move(awake));
+
+  // The support-client side of the loop; the registry fills in its services when the loops are made.
+  tarsel::TarselSessionController::Dependencies session;
+  session.scheduler = environment.scheduler;
+  session.launcher = tarsel::makePosixSupportAppLauncher(supportClientExecutable(), environment.scheduler);
+  session.presence = platform::presence::makeDesktopPresenceStateProvider({systemBus, sessionBus});
+  session.sleepInhibitor = sleepInhibitor;
+  session.ownArgumentsHavePrelogin = arguments.hasArgument("-prelogin");
+  session.runsAsRoot = ::geteuid() == 0;
+  // The service manager marks every process it starts for a unit.
+  session.isServiceRun = std::getenv("INVOCATION_ID") != nullptr;
+  environment.supportSession = std::make_shared<tarsel::TarselSessionController>(std::move(session));
+  auto awakeManager = environment.awakeManager;
+  tarsel::TheServices::installSharedFactories(tarsel::TheServices::defaultFactories(std::move(environment)));
+
+  // Building the registry starts the agent loop and the toast loop.
+  const auto& services = tarsel::TheServices::shared();
+  std::weak_ptr<tarsel::TheServices> weakServices = services;
+  auto& logging = setUpLogging(
+      services->storage(),
+      [weakServices]() -> std::optional<std::string> {
+        auto registry = weakServices.lock();
+        return registry && registry->tarselSocket() ? registry->tarselSocket()->id() : std::nullopt;
+      },
+      [weakServices](nlohmann::json lines, tarsel::TarselUploadLoggingDelegate::UploadDone done) {
+        auto registry = weakServices.lock();
+        if (!registry || !registry->rest())
+          return false;
+        return registry->rest()->uploadLogs(
+            std::move(lines), [done = std::move(done)](std::optional<orvanta::TransportError> error) {
+              done(error.has_value());
+            });
+      });
+  tarsel::applyCommandLineLogVerbosity(arguments, logging);
+
+  // The loop has installed its sleep, wake and lock callbacks; now the bus notes may arrive.
+  awakeManager->startObserving(systemBus, sessionBus);
+
+  auto dispatch = services->controller() ? services->controller()->eventDispatch() : nullptr;
+  auto eventSources = std::make_shared<tarsel::EventSources>(dispatch);
+
+  // Crash reports go to the agent's own address; the only stored value among the tags is the device uuid.
+  orvanta::Logging::shared().setCrashReportCapture(orvanta::CrashReportUtility::logCapture());
+  orvanta::CrashReportUtility::start(tarsel::AgentConfiguration::shared().crashReportDSN.value_or(""));
+  orvanta::CrashReportUtility::setTag("Tarsel", orvanta::CrashReportTag::component);
+  orvanta::CrashReportUtility::setTag(
+      services->storage() ? services->storage()->get(tarsel::StorageKey::uuid).value_or("") : std::string(),
+      orvanta::CrashReportTag::deviceUUID);
+
+  // The hand-over to the user unit waits on systemctl, so it runs off the main thread.
+  const char* testConfiguration = std::getenv("XCTestConfigurationFilePath");
+  if (testConfiguration == nullptr) {
+    std::thread([weakServices] {
+      auto registry = weakServices.lock();
+      if (!registry || !registry->launchService())
+        return;
+      auto& logger = orvanta::Logging::shared().logger();
+      switch (registry->launchService()->relaunchAsService()) {
+        case tarsel::TheLaunchCtlService::RelaunchResult::nothingToDo:
+          break;
+        case tarsel::TheLaunchCtlService::RelaunchResult::unitMissing:
+          logger.error(kComponent,
+                       "The agent's user unit is missing so systemctl could not start Tarsel as service");
+          break;
+        case tarsel::TheLaunchCtlService::RelaunchResult::reloadFailed:
+          logger.error(kComponent, "Starting Tarsel as service (systemctl --user enable --now) failed.");
+          break;
+      }
+    }).detach();
+  }
+
+  // Launch complete: the command line's prompt policy, when it names one exactly, goes to the agent loop.
+  if (auto policy = tarsel::commandLinePolicy(arguments); policy && dispatch)
+    dispatch->sendAsync(
+        tarsel::TarselClientExternalEvent{tarsel::TarselClientExternalEvent::PolicyOverride{*policy}});
+
+  const int status = application.exec();
+  (void)eventSources;
+  // The registry is never torn down: the process ends with its services running.
+  std::_Exit(status);
+}
