@@ -49,8 +49,6 @@ using PlaceholderChatController =
     PlaceholderController<ChatModel, NoUserEvent, NoEffectsFeedbackEvent, NoExternalEvent>;
 using PlaceholderClientController =
     PlaceholderController<ClientModel, NoUserEvent, NoEffectsFeedbackEvent, ClientExternalEvent>;
-using PlaceholderStateController =
-    PlaceholderController<StateModel, NoUserEvent, NoEffectsFeedbackEvent, NoExternalEvent>;
 using PlaceholderAppController =
     PlaceholderController<ApplicationModel, NoUserEvent, NoEffectsFeedbackEvent, ApplicationExternalEvent>;
 using PlaceholderEnhancedLoggingController = PlaceholderController<EnhancedLoggingModel,

@@ -3,6 +3,7 @@
 #include "client/control/config/command_line_arguments.h"
 #include "client/control/placeholder_controllers.h"
 #include "client/control/session/session_controller.h"
+#include "client/control/state/state_controller.h"
 #include "client/framework/controllers/controller_base.h"
 #include "client/framework/services/services.h"
 #include "client/logging/logging.h"
@@ -37,7 +38,7 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
                   // The metrics loop takes no reported values yet; the time is measured but not kept.
                   .reportResponseTime = {}},
   }));
-  controllers.push_back(makeController<PlaceholderStateController>(ControllerKind::state, registry));
+  controllers.push_back(makeController<StateController>(StateController::Options{.services = registry}));
   controllers.push_back(makeController<PlaceholderAppController>(ControllerKind::app, registry));
   controllers.push_back(
       makeController<PlaceholderEnhancedLoggingController>(ControllerKind::enhancedLogging, registry));
