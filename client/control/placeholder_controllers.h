@@ -35,8 +35,6 @@ using PlaceholderFileTransferController =
     PlaceholderController<FileTransferModel, NoUserEvent, NoEffectsFeedbackEvent, FileTransferExternalEvent>;
 using PlaceholderStreamingController =
     PlaceholderController<StreamingModel, StreamingUserEvent, NoEffectsFeedbackEvent, StreamingExternalEvent>;
-using PlaceholderTransportController =
-    PlaceholderController<TransportModel, NoUserEvent, NoEffectsFeedbackEvent, TransportExternalEvent>;
 using PlaceholderRemoteControlController = PlaceholderController<RemoteControlModel,
                                                                  RemoteControlUserEvent,
                                                                  NoEffectsFeedbackEvent,

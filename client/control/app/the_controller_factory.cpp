@@ -7,6 +7,7 @@
 #include "client/framework/controllers/controller_base.h"
 #include "client/framework/services/services.h"
 #include "client/logging/logging.h"
+#include "client/transport/loop/transport_controller.h"
 #include "client/ui/dialogs/notifications_controller.h"
 
 namespace orvanta {
@@ -21,7 +22,9 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
   controllers.push_back(
       makeController<PlaceholderFileTransferController>(ControllerKind::fileTransfer, registry));
   controllers.push_back(makeController<PlaceholderStreamingController>(ControllerKind::streaming, registry));
-  controllers.push_back(makeController<PlaceholderTransportController>(ControllerKind::transport, registry));
+  controllers.push_back(makeController<TransportController>(
+      // The proxy manager and the socket engine's reconnect are wired once they are built.
+      TransportController::Options{.services = registry}));
   controllers.push_back(
       makeController<PlaceholderRemoteControlController>(ControllerKind::remoteControl, registry));
   controllers.push_back(
