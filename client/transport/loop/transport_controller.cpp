@@ -11,6 +11,7 @@
 #include "client/logging/logging.h"
 #include "client/media/media_service.h"
 #include "client/transport/channels/host_commands_channel.h"
+#include "client/transport/channels/state_channel.h"
 #include "client/transport/channels/stream_settings_channel.h"
 #include "client/transport/channels/system_channel.h"
 #include "client/transport/communication_service.h"
@@ -234,6 +235,8 @@ void TransportController::notifyTransportType(const TransportChangeReason& reaso
   if (!communication)
     return;
   communication->channel<HostCommandsChannel>()->streamStarted(failoverReason(reason));
+  // The host bandwidth is first published 20 s after the stream (re)started.
+  communication->channel<StateChannel>()->markStreamStarted();
   if (std::holds_alternative<TransportChangeReason::TransportInitialization>(reason.value))
     communication->channel<SystemChannel>()->sendSystemInformation();
   communication->channel<StreamSettingsChannel>()->sendWebrtcEligible(model().type);
