@@ -4,6 +4,65 @@
 
 namespace tarsel {
 
+std::optional<TarselSocketHandshakeErrorCode> handshakeErrorCode(int64_t raw) {
+  switch (raw) {
+    case 400:
+      return TarselSocketHandshakeErrorCode::badRequest;
+    case 401:
+      return TarselSocketHandshakeErrorCode::authorizationFailed;
+    case 409:
+      return TarselSocketHandshakeErrorCode::conflict;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string_view rawValue(TarselSocketDisconnectReason reason) {
+  using R = TarselSocketDisconnectReason;
+  switch (reason) {
+    case R::unknown:
+      return "Socket disconect reason unknown.";
+    case R::terminated:
+      return "Socket intentionally terminated by server";
+    case R::normal:
+      return "Normal socket disconnection.";
+    case R::serverError:
+      return "Socket disconnected due to server error.";
+    case R::serverConnectionError:
+      return "Socket disconnected due to server connection error.";
+    case R::networkError:
+      return "Socket disconnected due to bad network connection.";
+    case R::keepAliveError:
+      return "Socket received bad keep alive response code.";
+    case R::startedOnOtherDevice:
+      return "Socket disconnected due to stream already started on another device.";
+  }
+  return "Socket disconect reason unknown.";
+}
+
+std::string_view caseName(TarselSocketDisconnectReason reason) {
+  using R = TarselSocketDisconnectReason;
+  switch (reason) {
+    case R::unknown:
+      return "unknown";
+    case R::terminated:
+      return "terminated";
+    case R::normal:
+      return "normal";
+    case R::serverError:
+      return "serverError";
+    case R::serverConnectionError:
+      return "serverConnectionError";
+    case R::networkError:
+      return "networkError";
+    case R::keepAliveError:
+      return "keepAliveError";
+    case R::startedOnOtherDevice:
+      return "startedOnOtherDevice";
+  }
+  return "unknown";
+}
+
 std::string_view rawValue(SessionPromptPolicy policy) {
   switch (policy) {
     case SessionPromptPolicy::alwaysPrompt:
@@ -51,9 +110,8 @@ std::optional<SupportAppState> SupportAppState::fromMessage(const orvanta::Inter
   auto state = decode(payload);
   if (!state)
     orvanta::Logging::shared().logger().warning(
-        "TarselClient Controller",
-        "Dropped a sessionStateResponse without its required Boolean keys: " +
-            orvanta::describeInterProcessPayload(payload));
+        "TarselClient Controller", "Dropped a sessionStateResponse without its required Boolean keys: " +
+                                       orvanta::describeInterProcessPayload(payload));
   return state;
 }
 

@@ -12,11 +12,24 @@
 
 namespace tarsel {
 
-// How the service refused the agent's handshake.
-enum class TarselSocketHandshakeErrorCode { badRequest, authorizationFailed, conflict };
+// How the service refused the agent's handshake; the raw values are the answer's "code".
+enum class TarselSocketHandshakeErrorCode { badRequest = 400, authorizationFailed = 401, conflict = 409 };
+std::optional<TarselSocketHandshakeErrorCode> handshakeErrorCode(int64_t raw);
 
-// Why the agent's socket protocol ends a connection.
-enum class TarselSocketDisconnectReason { badKeepAliveResponse, supportSessionEnded, other };
+// Why the agent's socket connection ended a session. The raw value is also the text shown and logged for it.
+enum class TarselSocketDisconnectReason {
+  unknown,
+  terminated,
+  normal,
+  serverError,
+  serverConnectionError,
+  networkError,
+  keepAliveError,
+  startedOnOtherDevice
+};
+std::string_view rawValue(TarselSocketDisconnectReason reason);
+// The case's own name ("normal", "serverError", ...).
+std::string_view caseName(TarselSocketDisconnectReason reason);
 
 // Whether the local user is asked before a session starts. Raw texts are matched exactly.
 enum class SessionPromptPolicy { alwaysPrompt, autoPrompt, neverPrompt };
@@ -137,55 +150,84 @@ std::string_view description(TarselClientModel::SupportAppStatus status);
 struct TarselClientUserEvent {
   struct ValidateGroupKey {
     std::string key;
+    bool operator==(const ValidateGroupKey&) const = default;
   };
   struct SetHideUI {
     bool hideUI;
+    bool operator==(const SetHideUI&) const = default;
   };
-  struct Connect {};
-  struct ShowUI {};
-  struct SyncFields {};
+  struct Connect {
+    bool operator==(const Connect&) const = default;
+  };
+  struct ShowUI {
+    bool operator==(const ShowUI&) const = default;
+  };
+  struct SyncFields {
+    bool operator==(const SyncFields&) const = default;
+  };
   static constexpr orvanta::EventCategory eventCategory = orvanta::EventCategory::user;
   std::variant<ValidateGroupKey, SetHideUI, Connect, ShowUI, SyncFields> value;
+  bool operator==(const TarselClientUserEvent&) const = default;
 };
 
 struct TarselClientExternalEvent {
   struct NetworkChanged {
     bool reachable;
+    bool operator==(const NetworkChanged&) const = default;
   };
   struct PolicyOverride {
     SessionPromptPolicy policy;
+    bool operator==(const PolicyOverride&) const = default;
   };
   static constexpr orvanta::EventCategory eventCategory = orvanta::EventCategory::external;
   std::variant<NetworkChanged, PolicyOverride> value;
+  bool operator==(const TarselClientExternalEvent&) const = default;
 };
 
 struct TarselClientEffectsFeedbackEvent {
   struct DidFailHandshake {
     TarselClientModel::HandshakeFailureReason reason;
+    bool operator==(const DidFailHandshake&) const = default;
   };
   struct DidDisconnect {
     TarselSocketDisconnectReason reason;
+    bool operator==(const DidDisconnect&) const = default;
   };
   struct GroupKeyValidationSucceed {
     TarselClientModel::UserData userData;
+    bool operator==(const GroupKeyValidationSucceed&) const = default;
   };
   struct HideUIPreferenceLoaded {
     bool hideUI;
+    bool operator==(const HideUIPreferenceLoaded&) const = default;
   };
   struct SocketStateChanged {
     platform::socketio::SocketIoStatus status;
+    bool operator==(const SocketStateChanged&) const = default;
   };
   struct SupportAppStateChanged {
     TarselClientModel::SupportAppStatus state;
+    bool operator==(const SupportAppStateChanged&) const = default;
   };
   struct WillLaunchSupportSession {
     bool unattended;
+    bool operator==(const WillLaunchSupportSession&) const = default;
   };
-  struct DidCompleteHandshake {};
-  struct GroupKeyValidationFailed {};
-  struct PkgUIModeRequest {};
-  struct SupportUserClosedMainWindow {};
-  struct LoadPersistedHideUIPreference {};
+  struct DidCompleteHandshake {
+    bool operator==(const DidCompleteHandshake&) const = default;
+  };
+  struct GroupKeyValidationFailed {
+    bool operator==(const GroupKeyValidationFailed&) const = default;
+  };
+  struct PkgUIModeRequest {
+    bool operator==(const PkgUIModeRequest&) const = default;
+  };
+  struct SupportUserClosedMainWindow {
+    bool operator==(const SupportUserClosedMainWindow&) const = default;
+  };
+  struct LoadPersistedHideUIPreference {
+    bool operator==(const LoadPersistedHideUIPreference&) const = default;
+  };
   static constexpr orvanta::EventCategory eventCategory = orvanta::EventCategory::effectsFeedback;
   std::variant<DidFailHandshake,
                DidDisconnect,
@@ -200,26 +242,63 @@ struct TarselClientEffectsFeedbackEvent {
                SupportUserClosedMainWindow,
                LoadPersistedHideUIPreference>
       value;
+  bool operator==(const TarselClientEffectsFeedbackEvent&) const = default;
 };
 
 struct TarselClientEffect {
   struct ValidateGroupKey {
     std::string key;
+    bool operator==(const ValidateGroupKey&) const = default;
   };
   struct PersistHideUIPreference {
     bool hideUI;
+    bool operator==(const PersistHideUIPreference&) const = default;
   };
   struct SendPkgUIModeVisibility {
     bool showUI;
+    bool operator==(const SendPkgUIModeVisibility&) const = default;
   };
-  struct Connect {};
-  struct StartHandshake {};
-  struct StartMonitoringSupportSession {};
-  struct StopMonitoringSupportSession {};
-  struct SendKeepAlive {};
-  struct Close {};
-  struct LoadHideUIPreferenceFromStorage {};
-  struct ClearPersistedSessionCode {};
+  struct Connect {
+    bool operator==(const Connect&) const = default;
+  };
+  struct StartHandshake {
+    bool operator==(const StartHandshake&) const = default;
+  };
+  struct StartMonitoringSupportSession {
+    bool operator==(const StartMonitoringSupportSession&) const = default;
+  };
+  struct StopMonitoringSupportSession {
+    bool operator==(const StopMonitoringSupportSession&) const = default;
+  };
+  struct SendKeepAlive {
+    bool operator==(const SendKeepAlive&) const = default;
+  };
+  struct Close {
+    bool operator==(const Close&) const = default;
+  };
+  struct LoadHideUIPreferenceFromStorage {
+    bool operator==(const LoadHideUIPreferenceFromStorage&) const = default;
+  };
+  struct ClearPersistedSessionCode {
+    bool operator==(const ClearPersistedSessionCode&) const = default;
+  };
+  // The loop's own bookkeeping, kept out of the transitions so that they stay pure: the keepalive timer, the
+  // power holds of a connected agent, and the network's retry of a pending validation.
+  struct StartKeepAliveTimer {
+    bool operator==(const StartKeepAliveTimer&) const = default;
+  };
+  struct CancelKeepAliveTimer {
+    bool operator==(const CancelKeepAliveTimer&) const = default;
+  };
+  struct ReleasePowerAssertions {
+    bool operator==(const ReleasePowerAssertions&) const = default;
+  };
+  // Hands the user event `validateGroupKey(key)` back to the loop; `networkRestored` logs why.
+  struct RetryGroupKeyValidation {
+    std::string key;
+    bool networkRestored = false;
+    bool operator==(const RetryGroupKeyValidation&) const = default;
+  };
   std::variant<ValidateGroupKey,
                PersistHideUIPreference,
                SendPkgUIModeVisibility,
@@ -230,8 +309,13 @@ struct TarselClientEffect {
                SendKeepAlive,
                Close,
                LoadHideUIPreferenceFromStorage,
-               ClearPersistedSessionCode>
+               ClearPersistedSessionCode,
+               StartKeepAliveTimer,
+               CancelKeepAliveTimer,
+               ReleasePowerAssertions,
+               RetryGroupKeyValidation>
       value;
+  bool operator==(const TarselClientEffect&) const = default;
 };
 
 }  // namespace tarsel

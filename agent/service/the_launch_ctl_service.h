@@ -1,29 +1,74 @@
 #pragma once
 
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "client/framework/services/service_base.h"
 
 namespace tarsel {
 
-// Splits the service manager's listing into lines and key-value pairs.
+// Reads the service manager's "key=value" listing: one pair per line, keys lower-cased, double quotes (and
+// ";" in values) removed, blanks trimmed, parts after a second separator ignored; a later key wins.
 struct LaunchCtlParser {
   std::string lineSeparator = "\n";
   std::string keyValueSeparator = "=";
+
+  std::map<std::string, std::string> parse(std::string_view output) const;
 };
 
-// Hands the agent over to its user service unit. Until that hand-over exists it always finds nothing to do.
+// Hands the agent over to its systemd user unit: when the unit has no running main process, the agent
+// enables and starts the unit and ends itself, so the service manager keeps it running from then on.
+// Processes run from argument vectors (`systemctl` found on PATH), never through a shell.
 class TheLaunchCtlService final : public orvanta::ServiceBase {
  public:
   enum class RelaunchResult { nothingToDo, unitMissing, reloadFailed };
 
-  explicit TheLaunchCtlService(LaunchCtlParser parser = {}) : parser_(std::move(parser)) {}
+  struct Options {
+    // The agent's user unit ("LaunchUnitName"); none: there is nothing to hand over to.
+    std::optional<std::string> unitName;
+    // A run from a build tree is never handed over.
+    std::function<bool()> isBuildTreeRun;
+    // Lets go of the single-instance lock just before the unit starts a new copy.
+    std::function<void()> releaseSingleInstance;
+    // Ends the process (std::exit by default).
+    std::function<void(int)> exit;
+    std::string systemctl = "systemctl";
+  };
 
-  RelaunchResult relaunchAsService() { return RelaunchResult::nothingToDo; }
+  explicit TheLaunchCtlService(LaunchCtlParser parser = {});
+  TheLaunchCtlService(LaunchCtlParser parser, Options options);
+
+  // Whether the unit has a running main process. An uncertain answer (no unit name, the tool failing, output
+  // that is no text) counts as running, so the agent never ends itself on a guess.
+  bool isRunningAsService();
+  // The hand-over; does not return when it succeeded (the process ends with status 0).
+  RelaunchResult relaunchAsService();
   const LaunchCtlParser& parser() const { return parser_; }
 
+  // Whether the executable lies in a CMake build tree (a CMakeCache.txt in one of its folders).
+  static bool inBuildTree(const std::string& executable);
+
  private:
+  struct Listing {
+    bool usable = false;
+    std::map<std::string, std::string> values;
+  };
+  Listing show();
+
   LaunchCtlParser parser_;
+  Options options_;
 };
+
+// Runs `arguments` (the program found on PATH) with standard output and error into one pipe; the output and
+// the exit status, or none when the program could not be started.
+struct CommandResult {
+  int status = -1;
+  std::string output;
+};
+std::optional<CommandResult> runCommand(const std::vector<std::string>& arguments);
 
 }  // namespace tarsel

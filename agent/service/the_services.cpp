@@ -1,5 +1,6 @@
 #include "agent/service/the_services.h"
 
+#include <filesystem>
 #include <mutex>
 #include <utility>
 
@@ -10,7 +11,9 @@
 #include "agent/service/the_launch_ctl_service.h"
 #include "agent/service/the_storage_service.h"
 #include "agent/service/the_tarsel_socket_service.h"
+#include "agent/service/wake_jobs.h"
 #include "base/thread_dispatch_queue.h"
+#include "client/backend/ssl_pinning_validator.h"
 #include "client/control/ipc/the_inter_process_communication_service.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "client/framework/registry/the_data_model_service.h"
@@ -38,10 +41,51 @@ TheServices::~TheServices() = default;
 TheServices::Factories TheServices::defaultFactories(Environment environment) {
   auto env = std::make_shared<Environment>(std::move(environment));
   Factories factories;
-  factories.tarselSocket = [](TheServices&) { return std::make_shared<TheTarselSocketService>(); };
+  factories.tarselSocket = [env](TheServices& registry) {
+    const auto& configuration = AgentConfiguration::shared();
+    TheTarselSocketService::Dependencies deps;
+    deps.makeClient = env->makeSocketClient;
+    deps.socketURL = [] { return AgentConfiguration::shared().tarselSocketURL; };
+    // The pin check of the back end on the agent's own digests, the system's trust kept on; the proxy of the
+    // address at every connect.
+    auto validator = std::make_shared<orvanta::SSLPinningValidator>(configuration.pinnedKeyDigests);
+    std::vector<std::string> anchors;
+    if (configuration.extraTrustAnchorsPem)
+      anchors.push_back(*configuration.extraTrustAnchorsPem);
+    // Only what it needs: the environment also holds the support-client side, which holds this service.
+    deps.connectionOptions = [proxy = env->proxy, validator, anchors](const std::string& url) {
+      platform::net::ConnectionOptions options;
+      if (proxy)
+        options.proxy = proxy(url);
+      options.tls.verifyPeer = true;
+      options.tls.extraTrustAnchorsPem = anchors;
+      options.tls.serverCertificateCheck =
+          [validator](const std::string& host, const std::vector<platform::net::DerCertificate>& chain) {
+            return !validator->check(host, chain).has_value();
+          };
+      return options;
+    };
+    deps.storage = [weak = registry.weak_from_this()]() -> std::shared_ptr<TheStorageService> {
+      auto self = weak.lock();
+      return self ? self->storage() : nullptr;
+    };
+    deps.scheduler = env->scheduler;
+    deps.resetQueue = env->mainQueue;
+    WakeJobs::Options wake;
+    wake.scheduler = env->scheduler;
+    if (configuration.wakeString && configuration.wakeString->size() == kDefaultWakeString.size())
+      wake.settings.wakeString = *configuration.wakeString;
+    deps.wakeJobs = std::make_shared<WakeJobs>(std::move(wake));
+    return std::make_shared<TheTarselSocketService>(std::move(deps));
+  };
   factories.controller = [env](TheServices&) {
+    TheControllerFactory::Options options;
+    options.scheduler = env->scheduler;
+    options.awakeManager = env->awakeManager;
+    options.supportSession = env->supportSession;
+    options.setUpdaterGroupId = env->setUpdaterGroupId;
     return std::make_shared<orvanta::TheControllerService>(
-        std::make_shared<TheControllerFactory>(env->scheduler));
+        std::make_shared<TheControllerFactory>(std::move(options)));
   };
   factories.dataModel = [](TheServices&) { return std::make_shared<orvanta::TheDataModelService>(); };
   factories.storage = [](TheServices&) { return std::make_shared<TheStorageService>(); };
@@ -74,19 +118,27 @@ TheServices::Factories TheServices::defaultFactories(Environment environment) {
       std::vector<std::string> anchors;
       if (configuration.extraTrustAnchorsPem)
         anchors.push_back(*configuration.extraTrustAnchorsPem);
-      options.makeService = [env, signer, anchors] {
+      options.makeService = [client = env->httpClient, proxy = env->proxy, signer, anchors] {
         RequestHTTPService::Options http;
-        http.client = env->httpClient;
+        http.client = client;
         http.signer = signer;
-        http.proxy = env->proxy;
+        http.proxy = proxy;
         http.extraTrustAnchorsPem = anchors;
         return std::make_unique<RequestHTTPService>(std::move(http));
       };
     }
     return std::make_shared<RestService>(std::move(options));
   };
-  factories.launchService = [](TheServices&) {
-    return std::make_shared<TheLaunchCtlService>(LaunchCtlParser{"\n", "="});
+  factories.launchService = [env](TheServices&) {
+    TheLaunchCtlService::Options options;
+    options.unitName = AgentConfiguration::shared().launchUnitName;
+    options.isBuildTreeRun = [] {
+      std::error_code error;
+      const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+      return !error && TheLaunchCtlService::inBuildTree(self.string());
+    };
+    options.releaseSingleInstance = env->releaseSingleInstance;
+    return std::make_shared<TheLaunchCtlService>(LaunchCtlParser{"\n", "="}, std::move(options));
   };
   factories.passwordManager = [env](TheServices&) {
     // Read once: the hardware serial when readable, else the machine's application-specific id.

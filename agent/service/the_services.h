@@ -19,9 +19,16 @@ namespace platform::secrets {
 class SecretStore;
 }
 
+namespace platform::socketio {
+class SocketIoConnection;
+struct SocketIoOptions;
+}  // namespace platform::socketio
+
 namespace tarsel {
 
+class AwakeNetworkManager;
 class PasswordManager;
+class TarselSupportSession;
 class RestService;
 class TheLaunchCtlService;
 class TheStorageService;
@@ -62,6 +69,20 @@ class TheServices final : public orvanta::ServiceProvider,
     std::function<std::optional<std::string>()> appSpecificMachineId;
     std::shared_ptr<orvanta::Scheduler> scheduler;
     std::string bundleIdentifier = "com.orvanta.support.tarsel";
+    // Makes the agent's Socket.IO client (SocketIoClient::create in the program); none: the socket never
+    // connects.
+    std::function<std::shared_ptr<platform::socketio::SocketIoConnection>(
+        platform::socketio::SocketIoOptions)>
+        makeSocketClient;
+    // Where the socket's stalled reset runs (the main queue in the program); empty: the scheduler's thread.
+    std::function<void(std::function<void()>)> mainQueue;
+    // The keep-awake manager whose callbacks the agent loop takes, and the support-client side of the loop.
+    std::shared_ptr<AwakeNetworkManager> awakeManager;
+    std::shared_ptr<TarselSupportSession> supportSession;
+    // The updater's group identifier.
+    std::function<void(const std::string&)> setUpdaterGroupId;
+    // Lets go of the agent's single-instance lock before the hand-over to its user unit.
+    std::function<void()> releaseSingleInstance;
   };
 
   // The agent's services over `environment`.

@@ -11,6 +11,7 @@
 #include "agent/service/rest_service.h"
 #include "agent/service/tarsel_client_model.h"
 #include "agent/service/tarsel_notification_controller.h"
+#include "agent/service/tarsel_session_controller.h"
 #include "agent/service/the_controller_factory.h"
 #include "agent/service/the_launch_ctl_service.h"
 #include "agent/service/the_storage_service.h"
@@ -46,8 +47,9 @@ class TheServicesTest : public testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
 
   // The default factories, with the storage in the test's folder and a fake bus service.
-  TheServices::Factories factories() {
+  TheServices::Factories factories(std::shared_ptr<TarselSupportSession> supportSession = nullptr) {
     TheServices::Environment environment;
+    environment.supportSession = std::move(supportSession);
     environment.secretStore = std::make_shared<platform::secrets::FakeSecretStore>();
     environment.scheduler = scheduler_;
     environment.appSpecificMachineId = [] { return std::optional<std::string>("app-specific-id"); };
@@ -183,6 +185,30 @@ TEST_F(TheServicesTest, TwoThreadsAskingForTheSharedRegistryBuildOne) {
   b.join();
   EXPECT_EQ(first, second);
   EXPECT_EQ(built.load(), 1);
+}
+
+TEST_F(TheServicesTest, TheSupportClientSideIsAttachedAndItsNoticesBecomeToasts) {
+  auto session = std::make_shared<TarselSessionController>(TarselSessionController::Dependencies{});
+  auto registry = TheServices::create(factories(session));
+  // A state report about another session: stalled, with a notice.
+  registry->storage()->set("C1", StorageKey::sessionCode);
+  session->handleSessionStateResponse({{"notstarted", true},
+                                       {"streaming", false},
+                                       {"paused", false},
+                                       {"initiating", false},
+                                       {"failedtostart", false},
+                                       {"failedtoinititate", false},
+                                       {"stopped", false}});
+  std::shared_ptr<TarselNotificationController> toasts;
+  for (const auto& controller : registry->controller()->controllers())
+    if (auto found = std::dynamic_pointer_cast<TarselNotificationController>(controller))
+      toasts = found;
+  ASSERT_NE(toasts, nullptr);
+  ASSERT_TRUE(orvanta::test::eventually([&] { return toasts->model().notifications.size() == 1; }));
+  const auto toast = toasts->model().notifications[0];
+  EXPECT_EQ(toast->message, "Could not start stream. Not started. Not streaming. ");
+  EXPECT_EQ(toast->duration, ToastNotificationDuration::longDuration);
+  EXPECT_TRUE(toast->autodismiss);
 }
 
 }  // namespace

@@ -116,6 +116,11 @@ void TheBackendService::dispose() {
   logger().trace(kComponent, "Dispose");
 }
 
+void TheBackendService::setProxyManager(std::shared_ptr<ProxyManager> manager) {
+  if (auto* client = dynamic_cast<ProxyManagerClient*>(requestService_.get()))
+    client->setProxyManager(std::move(manager));
+}
+
 void TheBackendService::setClientName(std::string name) {
   std::lock_guard lock(mutex_);
   clientName_ = std::move(name);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/backend/backend_service.h"
+#include "client/backend/proxy/proxy_manager_client.h"
 #include "client/backend/session_discovery.h"
 #include "client/framework/observe/passthrough_subject.h"
 
@@ -15,7 +16,10 @@ class MainConfig;
 class RequestSigner;
 
 // The one way the client's loops reach the back end, over the request core it is given. Thread-safe.
-class TheBackendService final : public ServiceBase, public BackendService, public ServiceLifetime {
+class TheBackendService final : public ServiceBase,
+                                public BackendService,
+                                public ServiceLifetime,
+                                public ProxyManagerClient {
  public:
   struct Dependencies {
     MainConfig* config = nullptr;             // MainConfig::shared() when null
@@ -54,6 +58,9 @@ class TheBackendService final : public ServiceBase, public BackendService, publi
   void dispose() override;
 
   std::shared_ptr<BackendServiceOrganizationIDValidator> orgIDValidator() const;
+  std::shared_ptr<RequestService> requestService() const { return requestService_; }
+  // Handed on to the request service when it takes one (the request core); ignored otherwise.
+  void setProxyManager(std::shared_ptr<ProxyManager> manager) override;
   // The last Live discovery's answer; cleared when a discovery starts.
   std::optional<LiveConnectionInfo> liveConnectionInfo() const;
 

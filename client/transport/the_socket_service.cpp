@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "client/backend/proxy/proxy_manager.h"
 #include "client/framework/services/data_model_service.h"
 #include "client/framework/services/services.h"
 #include "client/logging/logging.h"
@@ -130,6 +131,11 @@ void TheSocketService::setProxyDescriptionSource(std::function<std::optional<std
   proxyDescription_ = std::move(source);
 }
 
+void TheSocketService::setProxyManager(std::shared_ptr<ProxyManager> manager) {
+  std::lock_guard guard(lock_);
+  proxyManager_ = std::move(manager);
+}
+
 bool TheSocketService::hasSocketManager() const {
   return currentSocket() != nullptr;
 }
@@ -169,6 +175,9 @@ std::string TheSocketService::statusDescription() const {
     socket = socket_;
     params = connectionParams_;
     proxy = proxyDescription_;
+    if (!proxy && proxyManager_) {
+      proxy = [manager = proxyManager_] { return manager->proxyDescription(); };
+    }
   }
   std::string namespaces = "[]";
   std::string sid = "N/A";
@@ -238,6 +247,22 @@ void TheSocketService::connect(SocketConnectionParams params) {
   options.handleQueue = dependencies_.socketQueue;
   if (dependencies_.connectionOptions)
     options.connection = dependencies_.connectionOptions();
+  // Read again at every engine connection, so a proxy change reaches the next reconnection.
+  options.connectionProvider = [weak = weak_from_this(), base = options.connection] {
+    auto connection = base;
+    if (auto self = weak.lock()) {
+      std::shared_ptr<ProxyManager> manager;
+      {
+        std::lock_guard guard(self->lock_);
+        manager = self->proxyManager_;
+      }
+      if (self->dependencies_.connectionOptions)
+        connection = self->dependencies_.connectionOptions();
+      if (manager)
+        manager->fillConnection(connection);
+    }
+    return connection;
+  };
   if (params.platform == SessionPlatform::live) {
     options.connectParams = {{"roomId", params.nameSpace}};
     logger().info(kComponent, "Using connectParams: [\"roomId\": \"" + params.nameSpace + "\"]");

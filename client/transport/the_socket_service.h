@@ -13,6 +13,7 @@
 #include "base/executor.h"
 #include "base/scheduler.h"
 #include "base/timer_handle.h"
+#include "client/backend/proxy/proxy_manager_client.h"
 #include "client/framework/services/service_base.h"
 #include "client/transport/socket_connection_params.h"
 #include "client/transport/socket_platform_behavior.h"
@@ -34,6 +35,7 @@ class TheSocketService final : public ServiceBase,
                                public SocketService,
                                public SocketPlatformBehaviorDelegate,
                                public ServiceLifetime,
+                               public ProxyManagerClient,
                                public std::enable_shared_from_this<TheSocketService> {
  public:
   using Json = platform::socketio::Json;
@@ -133,6 +135,12 @@ class TheSocketService final : public ServiceBase,
   // The proxy line of `statusDescription` ("Proxy: " + the text), when the source gives one.
   void setProxyDescriptionSource(std::function<std::optional<std::string>()> source);
 
+  // ProxyManagerClient: every engine connection from now on (the first of a client and each reconnection)
+  // takes its proxy and proxy-authentication hook from the manager as it starts, and the proxy line of
+  // `statusDescription` comes from it unless a description source was set. Proxy challenges are answered by
+  // the manager's credential delegate; a challenge after refused credentials ends that request.
+  void setProxyManager(std::shared_ptr<ProxyManager> manager) override;
+
  private:
   std::shared_ptr<platform::socketio::SocketIoConnection> currentSocket() const;
   std::shared_ptr<SocketServiceDelegate> delegate() const;
@@ -178,6 +186,7 @@ class TheSocketService final : public ServiceBase,
   uint64_t entranceGeneration_ = 0;
   int attempt_ = 0;
   std::function<std::optional<std::string>()> proxyDescription_;
+  std::shared_ptr<ProxyManager> proxyManager_;
 };
 
 }  // namespace orvanta

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/manual_scheduler.h"
+#include "client/backend/proxy/proxy_manager.h"
 #include "client/transport/channels/chat_channel.h"
 #include "client/transport/fake_transport_registry.h"
 #include "client/transport/socket_service_delegate.h"
@@ -526,6 +527,35 @@ TEST_F(TheSocketServiceTest, TheStatusDescriptionNamesTheNamespaceSidAndProxy) {
             "Namespace: [\"/S-RS-1\"]\nsid: sid-42\nStatus: connected\nProxy: proxy.example:3128");
   service_->setProxyDescriptionSource([] { return std::optional<std::string>(); });
   EXPECT_EQ(service_->statusDescription(), "Namespace: [\"/S-RS-1\"]\nsid: sid-42\nStatus: connected\n");
+}
+
+TEST_F(TheSocketServiceTest, EveryEngineConnectionTakesTheProxyManagersCurrentProxy) {
+  auto manager = std::make_shared<ProxyManager>(ProxyManager::Options{});
+  service_->setProxyManager(manager);
+  startWith(remoteSupportModel());
+  ASSERT_TRUE(static_cast<bool>(options_.back().connectionProvider));
+  auto connection = options_.back().connectionProvider();
+  EXPECT_EQ(connection.proxy.type, platform::net::ProxyType::direct);
+  EXPECT_TRUE(static_cast<bool>(connection.proxyAuthentication));
+
+  // A change reaches the next (re)connection of the same client, and the status description.
+  manager->handleResolution(true, ProxyResolution::through({ProxyType::https, "proxy.corp", 8080}), {});
+  connection = options_.back().connectionProvider();
+  EXPECT_EQ(connection.proxy.type, platform::net::ProxyType::http);
+  EXPECT_EQ(connection.proxy.host, "proxy.corp");
+  EXPECT_EQ(connection.proxy.port, 8080);
+  client().simulateConnected("/", "sid-7");
+  EXPECT_EQ(service_->statusDescription(),
+            "Namespace: [\"/S-RS-1\"]\nsid: sid-7\nStatus: connected\n"
+            "Proxy: Proxy host: proxy.corp:8080\nProxy credential: N/A");
+
+  // A challenge after refused credentials ends the request without asking anyone.
+  std::vector<std::optional<platform::net::ProxyCredentials>> answers;
+  connection.proxyAuthentication(
+      {"proxy.corp", 8080, "", 1},
+      [&](std::optional<platform::net::ProxyCredentials> c) { answers.push_back(c); });
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_FALSE(answers[0].has_value());
 }
 
 TEST_F(TheSocketServiceTest, TwoJoinsLeaveOneRoutingHandlerPerEvent) {

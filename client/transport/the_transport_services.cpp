@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/backend/backend_service.h"
+#include "client/backend/proxy/proxy_manager_client.h"
 #include "client/logging/logging.h"
 #include "client/transport/socket_service.h"
 
@@ -30,6 +31,16 @@ void TheTransportServices::connectServiceProvider(const std::weak_ptr<ServicePro
   if (auto backend = backend_.get()) {
     backend->setServiceProvider(provider);
   }
+}
+
+void TheTransportServices::setProxyManager(const std::shared_ptr<ProxyManager>& manager) {
+  // Each slot's lock is held only to read the reference, never while the service is called.
+  const auto backend = backend_.get();
+  if (auto* client = dynamic_cast<ProxyManagerClient*>(backend.get()))
+    client->setProxyManager(manager);
+  const auto socket = socket_.get();
+  if (auto* client = dynamic_cast<ProxyManagerClient*>(socket.get()))
+    client->setProxyManager(manager);
 }
 
 void TheTransportServices::initialize() {

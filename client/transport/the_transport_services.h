@@ -8,6 +8,8 @@
 
 namespace orvanta {
 
+class ProxyManager;
+
 // Holds the socket and back-end services in two locked slots and runs their lifetime steps: socket then back
 // end on the way up, back end then socket on the way down.
 class TheTransportServices final : public TransportServices, public ServiceLifetime {
@@ -19,6 +21,10 @@ class TheTransportServices final : public TransportServices, public ServiceLifet
 
   // Hands the registry to the socket service and then to the back-end service.
   void connectServiceProvider(const std::weak_ptr<ServiceProvider>& provider);
+
+  // Gives the proxy manager to the back end's request core and then to the socket service, so both take
+  // their proxy from it. Called once, by the transport loop when it starts.
+  void setProxyManager(const std::shared_ptr<ProxyManager>& manager);
 
   void initialize() override;
   void dispose() override;

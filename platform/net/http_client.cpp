@@ -3,10 +3,13 @@
 #include <atomic>
 #include <mutex>
 
+#include <QAuthenticator>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSslSocket>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 
@@ -56,6 +59,12 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
   void start() {
     if (cancelled_)
       return;
+    proxyRefused_ = false;
+    proxyAsked_ = 0;
+    if (needsProxyCheck()) {
+      checkProxy();
+      return;
+    }
     const QUrl url(toQString(request_.url), QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https")) {
       finish({HttpError::invalidRequest, "not an http(s) URL", 0, {}, {}});
@@ -116,6 +125,23 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
             platform::log(LogLevel::warning, "Network", "TLS error: " + toStdString(error.errorString()));
         });
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, self, reply] { onFinished(reply); });
+    // The proxy wants credentials. Left to Qt, an NTLM proxy is asked again and again with empty credentials
+    // (none given, or after it refused the given ones). Given credentials are offered again a few times (an
+    // NTLM handshake asks more than once); past that, or with none, the reply ends here and the request's own
+    // handler decides.
+    QObject::connect(manager, &QNetworkAccessManager::proxyAuthenticationRequired, reply,
+                     [this, self, reply](const QNetworkProxy&, QAuthenticator* authenticator) {
+                       if (reply->isFinished())
+                         return;
+                       const auto& credentials = request_.connection.proxy.credentials;
+                       if (credentials && ++proxyAsked_ < 3) {
+                         authenticator->setUser(toQString(credentials->user));
+                         authenticator->setPassword(toQString(credentials->password));
+                         return;
+                       }
+                       proxyRefused_ = true;
+                       reply->abort();
+                     });
     QTimer* idleTimer = nullptr;
     if (request_.idleTimeout.count() > 0) {
       idleTimer = new QTimer(reply);
@@ -179,7 +205,7 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
       finish({HttpError::serverCertificateRejected, "server certificate rejected", 0, {}, {}});
       return;
     }
-    if (error == QNetworkReply::ProxyAuthenticationRequiredError) {
+    if (error == QNetworkReply::ProxyAuthenticationRequiredError || proxyRefused_) {
       askForProxyCredentials(toStdString(reply->errorString()));
       return;
     }
@@ -197,6 +223,81 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
             0,
             {},
             {}});
+  }
+
+  // Qt answers an NTLM proxy by itself and, without credentials, asks it again and again instead of
+  // failing. So before a request without credentials goes through an HTTP proxy that has not yet let one
+  // through, the proxy is asked for a tunnel once here: a 407 goes to the request's handler at once.
+  bool needsProxyCheck() const {
+    const auto& proxy = request_.connection.proxy;
+    if (proxy.type != ProxyType::http || proxy.credentials || !request_.connection.proxyAuthentication ||
+        proxyAnswers_ > 0 || proxyChecked_)
+      return false;
+    const auto& open = NetworkThread::shared().impl().openProxies;
+    return open.count(proxy.host + ':' + std::to_string(proxy.port)) == 0;
+  }
+
+  void checkProxy() {
+    const QUrl url(toQString(request_.url), QUrl::StrictMode);
+    const QString target = url.host() + ':' + QString::number(url.port(url.scheme() == "https" ? 443 : 80));
+    auto* socket = new QTcpSocket(NetworkThread::shared().impl().context);
+    socket->setProxy(QNetworkProxy::NoProxy);
+    auto self = shared_from_this();
+    auto answer = std::make_shared<QByteArray>();
+    auto done = std::make_shared<bool>(false);
+    const auto finishCheck = [this, self, socket, done](std::optional<int> status, std::string realm) {
+      if (*done)
+        return;
+      *done = true;
+      socket->abort();
+      socket->deleteLater();
+      if (cancelled_) {
+        finish({});
+        return;
+      }
+      const auto& proxy = request_.connection.proxy;
+      const std::string key = proxy.host + ':' + std::to_string(proxy.port);
+      if (status == 407) {
+        if (!realm.empty())
+          NetworkThread::shared().impl().lastProxyRealm[key] = realm;
+        askForProxyCredentials("proxy authentication required");
+        return;
+      }
+      if (status)
+        NetworkThread::shared().impl().openProxies.insert(key);
+      // Anything but a 407 (also no answer) is left to the request itself, which reports it properly.
+      proxyChecked_ = true;
+      start();
+    };
+    QObject::connect(socket, &QTcpSocket::connected, socket, [socket, target] {
+      socket->write("CONNECT " + target.toLatin1() + " HTTP/1.1\r\nHost: " + target.toLatin1() + "\r\n\r\n");
+    });
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, answer, finishCheck] {
+      answer->append(socket->readAll());
+      const int end = answer->indexOf("\r\n\r\n");
+      if (end < 0 && answer->size() < 16384)
+        return;
+      const QList<QByteArray> lines = answer->left(end < 0 ? answer->size() : end).split('\n');
+      const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
+      bool ok = false;
+      const int status = statusLine.value(1).toInt(&ok);
+      std::string realm;
+      for (const auto& line : lines) {
+        const QByteArray text = line.trimmed();
+        if (text.toLower().startsWith("proxy-authenticate:") && text.contains("realm=\"")) {
+          const int start = text.indexOf("realm=\"") + 7;
+          realm = text.mid(start, text.indexOf('"', start) - start).toStdString();
+        }
+      }
+      finishCheck(ok ? std::optional<int>(status) : std::nullopt, realm);
+    });
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket,
+                     [finishCheck](QAbstractSocket::SocketError) { finishCheck(std::nullopt, {}); });
+    auto* timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, socket, [finishCheck] { finishCheck(std::nullopt, {}); });
+    timer->start(10000);
+    socket->connectToHost(toQString(request_.connection.proxy.host), request_.connection.proxy.port);
   }
 
   void askForProxyCredentials(std::string errorText) {
@@ -261,6 +362,9 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
   QTimer* timer_ = nullptr;
   bool timedOut_ = false;
   bool certificateRejected_ = false;
+  bool proxyRefused_ = false;
+  bool proxyChecked_ = false;
+  int proxyAsked_ = 0;  // proxy challenges of the current reply that Qt handed up
   bool finished_ = false;
   int proxyAnswers_ = 0;
 };

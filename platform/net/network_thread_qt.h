@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,8 @@ struct NetworkThread::Impl {
 
   // Network thread only: the realm of the last proxy challenge seen per "host:port".
   std::map<std::string, std::string> lastProxyRealm;
+  // HTTP proxies ("host:port") that let a request through without credentials.
+  std::set<std::string> openProxies;
 
  private:
   QNetworkAccessManager* makeManager(const ProxySettings& proxy);

@@ -33,6 +33,9 @@ struct SocketIoOptions {
 
   // Proxy, proxy authentication and TLS hooks, for both transports.
   net::ConnectionOptions connection;
+  // When set, read instead of `connection` each time an engine connects (the first time and every
+  // reconnection), so a proxy change reaches the next connection. Called on the network thread.
+  std::function<net::ConnectionOptions()> connectionProvider;
 
   // Where every handler and acknowledgement runs. Empty: a serial queue of the client's own.
   SocketIoExecutor handleQueue;

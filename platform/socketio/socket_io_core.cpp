@@ -190,8 +190,11 @@ void SocketIoCore::openEngine() {
   config.extraHeaders = options_.extraHeaders;
   config.forceWebsockets = options_.forceWebsockets;
   config.connectTimeoutMs = static_cast<int>(options_.connectTimeout.count());
-  config.connection = options_.connection;
-  if (proxyCredentials_)
+  config.connection = options_.connectionProvider ? options_.connectionProvider() : options_.connection;
+  // Credentials a proxy accepted earlier go only to that same proxy.
+  const std::string proxyKey =
+      config.connection.proxy.host + ':' + std::to_string(config.connection.proxy.port);
+  if (proxyCredentials_ && proxyCredentialsKey_ == proxyKey)
     config.connection.proxy.credentials = proxyCredentials_;
 
   std::weak_ptr<SocketIoCore> weak = weak_from_this();
@@ -219,9 +222,11 @@ void SocketIoCore::openEngine() {
     if (auto self = weak.lock())
       self->onEngineClosed(reason, abrupt);
   };
-  listener.proxyCredentialsAccepted = [weak](net::ProxyCredentials credentials) {
-    if (auto self = weak.lock())
+  listener.proxyCredentialsAccepted = [weak, proxyKey](net::ProxyCredentials credentials) {
+    if (auto self = weak.lock()) {
       self->proxyCredentials_ = std::move(credentials);
+      self->proxyCredentialsKey_ = proxyKey;
+    }
   };
   listener.log = [weak](LogLevel level, std::string text) {
     if (auto self = weak.lock())

@@ -131,6 +131,7 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
   bool engineOpened_ = false;
   std::optional<Json> auth_;
   std::optional<net::ProxyCredentials> proxyCredentials_;
+  std::string proxyCredentialsKey_;  // "host:port" of the proxy that accepted them
   bool reconnecting_ = false;
   int attempts_ = 0;
   QTimer* reconnectTimer_ = nullptr;

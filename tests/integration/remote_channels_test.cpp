@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/thread_dispatch_queue.h"
+#include "client/framework/screens/ov_screen_platform.h"
 #include "client/media/input/rc_keyboard_event.h"
 #include "client/media/input/rc_mouse_event.h"
 #include "client/media/input/rc_text_event.h"
@@ -198,6 +199,7 @@ class RemoteChannelsTest : public ::testing::Test {
     service_->start();
     ASSERT_TRUE(waitUntil([this] { return state_->connections.load() >= 1; }));
     communication_->subscribeChannels();
+    connected_ = true;
     ASSERT_EQ(peer_->waitForEvents(nsp_, "child-subscribe", 23).size(), 23u);
   }
 
@@ -220,6 +222,7 @@ class RemoteChannelsTest : public ::testing::Test {
 
   static test::SessionPeer* peer_;
   std::string nsp_;
+  bool connected_ = false;
   test::LogCapture log_;
   SessionModel session_;
   std::shared_ptr<ThreadDispatchQueue> socketQueue_ =
@@ -338,9 +341,16 @@ class ClipboardSyncTest : public RemoteChannelsTest {
     for (auto& copy : copies_)
       copy->stop();
     clipboard_.reset();
+    if (connected_) {
+      // The subscription made the room and stream settings photograph the screens: let those captures end
+      // and their X connections go before the X server does.
+      peer_->waitForChannelEvents(nsp_, "request-set", "roomsettings", 1);
+      peer_->waitForChannelEvents(nsp_, "request-set", "streamsettings", 1);
+    }
+    RemoteChannelsTest::TearDown();
+    test::releaseScreenPlatform();  // its X connections go before their server
     xvfb_.stop();
     std::filesystem::remove_all(folder_);
-    RemoteChannelsTest::TearDown();
   }
 
   // Copies the bytes as `type` and waits until the clipboard counted the copy.

@@ -104,6 +104,7 @@ class SessionChannelsTest : public ::testing::Test {
   static void TearDownTestSuite() {
     delete peer_;
     peer_ = nullptr;
+    test::releaseScreenPlatform();  // its X connections go before their server
     if (xvfb_)
       xvfb_->stop();
     delete xvfb_;
@@ -115,6 +116,12 @@ class SessionChannelsTest : public ::testing::Test {
     nsp_ = std::string("/s-channels-") + info->name();
   }
   void TearDown() override {
+    if (connected_) {
+      // The subscription made both channels photograph the screens: let those captures end before the next
+      // test (or the end of the X server).
+      setsOn("streamsettings", 1);
+      setsOn("roomsettings", 1);
+    }
     if (service_)
       service_->disconnectSocket();
     if (registry_)
@@ -169,6 +176,7 @@ class SessionChannelsTest : public ::testing::Test {
     if (beforeSubscribe)
       beforeSubscribe();
     communication_->subscribeChannels();
+    connected_ = true;
     ASSERT_EQ(peer_->waitForEvents(nsp_, "child-subscribe", 23).size(), 23u);
   }
 
@@ -188,6 +196,7 @@ class SessionChannelsTest : public ::testing::Test {
   static test::XvfbServer* xvfb_;
   static test::SessionPeer* peer_;
   std::string nsp_;
+  bool connected_ = false;
   test::LogCapture log_;
   std::shared_ptr<ThreadDispatchQueue> socketQueue_ =
       std::make_shared<ThreadDispatchQueue>("Socket Handler Queue");

@@ -370,9 +370,13 @@ TEST_F(SessionSocketTest, ChannelsAreSubscribedInOrderAndPublishThroughTheSessio
   auto answer = acked.get_future();
   ASSERT_EQ(answer.wait_for(kWait), std::future_status::ready);
   EXPECT_EQ(answer.get(), Json::parse(R"([{"ok": true}])"));
-  auto sets = peer_->waitForEvents(nsp_, "request-set", 1);
-  ASSERT_EQ(sets.size(), 1u);
-  EXPECT_EQ(sets[0]["args"], Json::parse(R"(["state", ["focus-on-chat", true, 42, "test"]])"));
+  // Other channels publish on their own after the subscription: look at the state channel's only.
+  Json stateSets = Json::array();
+  for (const auto& set : peer_->waitForEvents(nsp_, "request-set", 1))
+    if (set["args"][0] == "state")
+      stateSets.push_back(set);
+  ASSERT_EQ(stateSets.size(), 1u);
+  EXPECT_EQ(stateSets[0]["args"], Json::parse(R"(["state", ["focus-on-chat", true, 42, "test"]])"));
   EXPECT_EQ(communication_->channel<RoomSettingsChannel>()->syncMode(), "full");
 
   // A routed event reaches its channel; the peer's "pub" carries the wire name first.

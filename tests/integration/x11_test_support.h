@@ -3,9 +3,13 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "client/framework/screens/ov_screen_platform.h"
 
 // Peers for the integration tests: child processes and a private Xvfb.
 namespace orvanta::test {
@@ -59,5 +63,16 @@ class XvfbServer final {
   ChildProcess process_;
   std::string display_;
 };
+
+// Swaps in a fresh set of the screen helpers' X11 defaults and waits (up to ten seconds) until every thread
+// that still captured with the old set has let go of it, so the old set's X connections close while their
+// server still runs.
+inline void releaseScreenPlatform() {
+  std::weak_ptr<const OVScreenPlatform> old = OVScreenPlatform::current();
+  OVScreenPlatform::install(nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!old.expired() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
 
 }  // namespace orvanta::test

@@ -8,7 +8,8 @@
 // Port 0 (the default) picks a free port. With --tls-dir (holding server.pem and server-key.pem) a third server
 // speaks Socket.IO over TLS and asks for an optional client certificate. When all servers listen, one JSON line
 // goes to standard output:
-//   {"port": <socket.io port>, "proxyPort": <proxy port>, "tlsPort": <TLS port or 0>}
+//   {"port": <socket.io port>, "proxyPort": <proxy port>, "tlsPort": <TLS port or 0>,
+//    "ntlmProxyPort": <port of the proxy that asks for NTLM (ntlm_proxy.js)>}
 // The peer ends on SIGTERM or when its standard input closes, so a crashed test leaves nothing behind.
 
 const fs = require('fs');
@@ -19,10 +20,13 @@ const path = require('path');
 const { Server } = require('socket.io');
 // Route sets kept in files of their own; each exports handle(req, res, {tls}) -> true when it answered.
 const sessionRoutes = require('./routes/session');
+const agentSocketRoutes = require('./routes/agent_socket');
 const routeModules = [
+  agentSocketRoutes,
   require('./update_routes'),
   require('./routes/agent_backend'),
   require('./routes/backend'),
+  require('./routes/pac'),
   sessionRoutes,
 ];
 
@@ -214,6 +218,8 @@ for (const server of servers) {
   server.of('/refused-plain').use((socket, next) => next(new Error('not authorized')));
   // One namespace per session id, for the session socket's tests.
   sessionRoutes.attach(server);
+  // The agent's namespace "/client".
+  agentSocketRoutes.attach(server);
 }
 
 // ---- HTTP proxy with Basic authentication ------------------------------------------------------------------
@@ -287,8 +293,11 @@ proxy.on('connect', (req, clientSocket, head) => {
 
 // ---- start and stop ------------------------------------------------------------------------------------------
 
+// The NTLM proxy (ntlm_proxy.js), beside the Basic one.
+const ntlmProxy = require('./ntlm_proxy').start(0, () => ready());
+
 let listening = 0;
-const expected = tlsServer ? 3 : 2;
+const expected = tlsServer ? 4 : 3;
 function ready() {
   listening += 1;
   if (listening === expected) {
@@ -296,6 +305,7 @@ function ready() {
       port: httpServer.address().port,
       proxyPort: proxy.address().port,
       tlsPort: tlsServer ? tlsServer.address().port : 0,
+      ntlmProxyPort: ntlmProxy.address().port,
     }) + '\n');
   }
 }

@@ -111,6 +111,7 @@ class PeerProcess final {
     port_ = ports["port"].get<uint16_t>();
     proxyPort_ = ports["proxyPort"].get<uint16_t>();
     tlsPort_ = ports.value("tlsPort", uint16_t{0});
+    ntlmProxyPort_ = ports.value("ntlmProxyPort", uint16_t{0});
     return true;
   }
 
@@ -134,6 +135,8 @@ class PeerProcess final {
   uint16_t port() const { return port_; }
   uint16_t proxyPort() const { return proxyPort_; }
   uint16_t tlsPort() const { return tlsPort_; }
+  // The proxy that asks for NTLM (user "ntlmuser", password "ntlmpass").
+  uint16_t ntlmProxyPort() const { return ntlmProxyPort_; }
   std::string tlsUrl() const { return "https://127.0.0.1:" + std::to_string(tlsPort_); }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
@@ -144,6 +147,7 @@ class PeerProcess final {
   uint16_t port_ = 0;
   uint16_t proxyPort_ = 0;
   uint16_t tlsPort_ = 0;
+  uint16_t ntlmProxyPort_ = 0;
 };
 
 // Runs a program from an argument vector and waits for it. True when it exited with status 0.

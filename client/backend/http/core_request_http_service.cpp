@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "client/backend/backend_responses.h"
+#include "client/backend/proxy/proxy_manager.h"
 #include "client/backend/ssl_pinning_validator.h"
 #include "client/framework/storage/client_configuration.h"
 #include "client/logging/logging.h"
@@ -397,6 +398,16 @@ CoreRequestHTTPService::~CoreRequestHTTPService() {
 void CoreRequestHTTPService::setConnectionSource(ConnectionSource source) {
   std::lock_guard lock(state_->mutex);
   state_->connectionSource = std::move(source);
+}
+
+void CoreRequestHTTPService::setProxyManager(std::shared_ptr<ProxyManager> manager) {
+  if (!manager) {
+    setConnectionSource({});
+    return;
+  }
+  setConnectionSource([manager = std::move(manager)](net::ConnectionOptions& connection) {
+    manager->fillConnection(connection);
+  });
 }
 
 void CoreRequestHTTPService::setProgressDelegate(std::weak_ptr<RestClientDelegate> delegate) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/backend/proxy/proxy_manager_client.h"
 #include "client/backend/request_service.h"
 #include "platform/net/http_client.h"
 
@@ -23,7 +24,7 @@ struct ClientConfiguration;
 //     through the warning callback, and then it is repeated once. A certificate the system does not trust is
 //     never let through.
 // Completions run on the network thread; none after the core is destroyed. Thread-safe.
-class CoreRequestHTTPService final : public RequestService {
+class CoreRequestHTTPService final : public RequestService, public ProxyManagerClient {
  public:
   using HttpSender = std::function<std::shared_ptr<platform::net::HttpCall>(platform::net::HttpRequest,
                                                                             platform::net::HttpCompletion)>;
@@ -48,6 +49,8 @@ class CoreRequestHTTPService final : public RequestService {
   CoreRequestHTTPService& operator=(const CoreRequestHTTPService&) = delete;
 
   void setConnectionSource(ConnectionSource source);
+  // Every request from now on takes its proxy and proxy-authentication hook from the manager as it starts.
+  void setProxyManager(std::shared_ptr<ProxyManager> manager) override;
 
   // The wire request for `request`, or nothing when its base address is no http(s) address.
   std::optional<platform::net::HttpRequest> prepareHttpRequestFor(const HTTPRequest& request) const;

@@ -235,6 +235,29 @@ TEST_F(SessionControllerTest, ChannelEntriesReachTheLoop) {
   EXPECT_TRUE(model().pendingPermissionRequests.empty()) << "a grant drops the technician's pending requests";
 }
 
+TEST_F(SessionControllerTest, ServerEventsOnTheSocketReachTheLoopThroughTheChannels) {
+  using Json = platform::socketio::Json;
+  communication->subscribeChannels();
+  socket->deliver("pub", Json::parse(R"(["viewers", {"value": {"cid": "v-1", "name": "Ann"}}, "k1"])"));
+  socket->deliver("pub",
+                  Json::parse(R"(["permission_requests", {"value": "remote-control", "s": "v-1"}, "k2"])"));
+  ASSERT_TRUE(test::eventually([&] { return model().configuration.attendeeList.contains("v-1"); }));
+  ASSERT_EQ(model().pendingPermissionRequests.size(), 1u)
+      << "the request is taken before the handler returns";
+  EXPECT_EQ(model().pendingPermissionRequests[0].id, "v-1");
+  EXPECT_EQ(model().pendingPermissionRequests[0].privilege, PermissionPrivilege::remotecontrol);
+
+  socket->deliver("removed", Json::parse(R"(["viewers", "v-1"])"));
+  EXPECT_TRUE(model().configuration.attendeeList.empty());
+  EXPECT_TRUE(model().configuration.archivedAttendeeList.contains("v-1"));
+  // Joining and leaving come back as status lines through the brief log.
+  const std::string left = BrieflogEvent::agentLeaves("Ann").localizedMessage();
+  EXPECT_TRUE(test::eventually([&] {
+    const auto lines = model().statusMessages;
+    return !lines.empty() && lines.back().ends_with(" " + left);
+  }));
+}
+
 TEST_F(SessionControllerTest, ChannelEntriesAfterStopAreDropped) {
   controller->stop();
   const PermissionRequest request{"conn-1", "Alex", PermissionPrivilege::remotecontrol, {}};

@@ -50,7 +50,8 @@ JanusChannel::Decoded JanusChannel::decodeOutbound(const std::string& message) {
   Json value;
   try {
     value = Json::parse(message);
-  } catch (const Json::parse_error& error) {
+  } catch (const Json::exception& error) {
+    // A syntax error, or a number beyond a double ("1e999").
     decoded.error = std::string("Failed to decode message: ") + error.what();
     return decoded;
   }

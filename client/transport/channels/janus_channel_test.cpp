@@ -58,6 +58,7 @@ TEST_F(JanusChannelTest, OutboundMessagesBecomeEventsOfTheirName) {
       {R"([1, []])", ""},
       {R"(["janus", {}])", ""},
       {"not json", "Failed to decode message: "},
+      {R"(["janus", [1e999]])", "Failed to decode message: "},
       {"", "Failed to decode message: "},
   };
   for (const auto& row : rows) {

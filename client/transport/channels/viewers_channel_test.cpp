@@ -128,6 +128,7 @@ TEST_F(ViewersChannelTest, WithoutTheSessionLoopJoinsAndLeavesAreLogged) {
   delegate_.reset();
   channel_->handleEvent("removed", Json::parse(R"(["viewers", "c2"])"), {});
   channel_->handleSubscribeAck(Json::parse(R"([null, {}])"));
+  EXPECT_TRUE(log_.waitFor("Viewers Channel", R"(childSubscribeHandler: [null,{}])"));
   int nil = 0;
   for (const auto& entry : log_.entries())
     nil += entry.component == "Viewers Channel" && entry.message == "delegate is nil";

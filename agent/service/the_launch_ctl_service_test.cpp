@@ -1,0 +1,135 @@
+#include "agent/service/the_launch_ctl_service.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tarsel {
+namespace {
+
+TEST(LaunchCtlParserTest, ReadsKeyValueLines) {
+  const LaunchCtlParser parser{"\n", "="};
+  struct Case {
+    const char* output;
+    std::map<std::string, std::string> values;
+  };
+  const Case cases[] = {
+      {"MainPID=1234\nLoadState=loaded\n", {{"mainpid", "1234"}, {"loadstate", "loaded"}}},
+      {"\t\"PID\" = 42;\n", {{"pid", "42"}}},
+      {"a=b=c\n", {{"a", "b"}}},
+      {"no separator here\n\n", {}},
+      {"key=first\nKEY=second", {{"key", "second"}}},
+      {"\"LimitLOAD\" = (", {{"limitload", "("}}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(parser.parse(c.output), c.values) << c.output;
+}
+
+// A stand-in `systemctl` first on PATH: it records each call's arguments (one line, "|" between them),
+// prints the file "show" for a "show" call and ends with the status in the file "enable-status" for the rest.
+class FakeSystemctl {
+ public:
+  FakeSystemctl() {
+    folder_ = std::filesystem::temp_directory_path() / ("tarsel-systemctl-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    const auto script = folder_ / "systemctl";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "dir=$(dirname \"$0\")\n"
+                             "line=\"\"; for a in \"$@\"; do line=\"$line|$a\"; done\n"
+                             "echo \"$line\" >> \"$dir/calls\"\n"
+                             "if [ \"$2\" = show ]; then cat \"$dir/show\"; exit 0; fi\n"
+                             "exit $(cat \"$dir/enable-status\" 2>/dev/null || echo 0)\n";
+    ::chmod(script.c_str(), 0700);
+    oldPath_ = ::getenv("PATH") ? ::getenv("PATH") : "";
+    ::setenv("PATH", (folder_.string() + ":" + oldPath_).c_str(), 1);
+  }
+  ~FakeSystemctl() {
+    ::setenv("PATH", oldPath_.c_str(), 1);
+    std::filesystem::remove_all(folder_);
+  }
+
+  void show(const std::string& output) { std::ofstream(folder_ / "show") << output; }
+  void enableStatus(int status) { std::ofstream(folder_ / "enable-status") << status; }
+  std::vector<std::string> calls() const {
+    std::ifstream file(folder_ / "calls");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+      lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::string oldPath_;
+};
+
+class TheLaunchCtlServiceTest : public testing::Test {
+ protected:
+  TheLaunchCtlService service(std::optional<std::string> unit = "orvanta-tarsel.service",
+                              bool buildTree = false) {
+    TheLaunchCtlService::Options options;
+    options.unitName = std::move(unit);
+    options.isBuildTreeRun = [buildTree] { return buildTree; };
+    options.releaseSingleInstance = [this] { ++released_; };
+    options.exit = [this](int status) { exits_.push_back(status); };
+    return TheLaunchCtlService(LaunchCtlParser{"\n", "="}, std::move(options));
+  }
+
+  FakeSystemctl systemctl_;
+  int released_ = 0;
+  std::vector<int> exits_;
+};
+
+TEST_F(TheLaunchCtlServiceTest, RunningAsAServiceNeedsNothing) {
+  systemctl_.show("MainPID=4321\nLoadState=loaded\n");
+  auto launch = service();
+  EXPECT_TRUE(launch.isRunningAsService());
+  EXPECT_EQ(launch.relaunchAsService(), TheLaunchCtlService::RelaunchResult::nothingToDo);
+  EXPECT_TRUE(exits_.empty());
+  EXPECT_EQ(systemctl_.calls().back(), "|--user|show|--property=MainPID,LoadState|orvanta-tarsel.service");
+}
+
+TEST_F(TheLaunchCtlServiceTest, NotRunningHandsOverAndEnds) {
+  systemctl_.show("MainPID=0\nLoadState=loaded\n");
+  auto launch = service();
+  EXPECT_FALSE(launch.isRunningAsService());
+  launch.relaunchAsService();
+  EXPECT_EQ(released_, 1);
+  EXPECT_EQ(exits_, std::vector<int>{0});
+  EXPECT_EQ(systemctl_.calls().back(), "|--user|enable|--now|orvanta-tarsel.service");
+}
+
+TEST_F(TheLaunchCtlServiceTest, AMissingUnitAndAFailureAreReportedAndTheAgentStays) {
+  systemctl_.show("MainPID=0\nLoadState=not-found\n");
+  EXPECT_EQ(service().relaunchAsService(), TheLaunchCtlService::RelaunchResult::unitMissing);
+  systemctl_.show("MainPID=0\nLoadState=loaded\n");
+  systemctl_.enableStatus(1);
+  EXPECT_EQ(service().relaunchAsService(), TheLaunchCtlService::RelaunchResult::reloadFailed);
+  EXPECT_TRUE(exits_.empty());
+}
+
+TEST_F(TheLaunchCtlServiceTest, BuildTreeRunsAndRunsWithoutAUnitAreLeftAlone) {
+  systemctl_.show("MainPID=0\nLoadState=loaded\n");
+  EXPECT_EQ(service("orvanta-tarsel.service", true).relaunchAsService(),
+            TheLaunchCtlService::RelaunchResult::nothingToDo);
+  EXPECT_EQ(service(std::nullopt).relaunchAsService(), TheLaunchCtlService::RelaunchResult::nothingToDo);
+  EXPECT_TRUE(service(std::nullopt).isRunningAsService());
+  EXPECT_TRUE(systemctl_.calls().empty());
+  EXPECT_TRUE(exits_.empty());
+  EXPECT_TRUE(TheLaunchCtlService::inBuildTree(std::string(ORVANTA_FAKE_SUPPORT_CLIENT)));
+  EXPECT_FALSE(TheLaunchCtlService::inBuildTree("/usr/bin/env"));
+}
+
+TEST_F(TheLaunchCtlServiceTest, OutputThatIsNoTextCountsAsRunning) {
+  systemctl_.show("MainPID=\xff\xfe\n");
+  EXPECT_TRUE(service().isRunningAsService());
+}
+
+}  // namespace
+}  // namespace tarsel

@@ -1,0 +1,29 @@
+// A stand-in for the support client that the agent starts: it appends its arguments to the file named by
+// ORVANTA_FAKE_CLIENT_LOG (each argument followed by a NUL byte, each run ended by a line feed), then ends at
+// once when ORVANTA_FAKE_CLIENT_EXIT is set, else waits up to 60 s for a signal.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv) {
+  if (const char* path = std::getenv("ORVANTA_FAKE_CLIENT_LOG")) {
+    std::string record;
+    for (int i = 1; i < argc; ++i) {
+      record += argv[i];
+      record.push_back('\0');
+    }
+    record.push_back('\n');
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      [[maybe_unused]] auto written = ::write(fd, record.data(), record.size());
+      ::close(fd);
+    }
+  }
+  if (std::getenv("ORVANTA_FAKE_CLIENT_EXIT"))
+    return 0;
+  for (int i = 0; i < 600; ++i)
+    ::usleep(100000);
+  return 0;
+}
