@@ -22,9 +22,10 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
   controllers.push_back(
       makeController<PlaceholderFileTransferController>(ControllerKind::fileTransfer, registry));
   controllers.push_back(makeController<PlaceholderStreamingController>(ControllerKind::streaming, registry));
-  controllers.push_back(makeController<TransportController>(
-      // The proxy manager and the socket engine's reconnect are wired once they are built.
-      TransportController::Options{.services = registry}));
+  controllers.push_back(makeController<TransportController>(TransportController::Options{
+      .services = registry,
+      .proxyManager = std::make_shared<ProxyManager>(
+          ProxyManager::optionsFromCommandLine(CommandLineArguments::shared()))}));
   controllers.push_back(
       makeController<PlaceholderRemoteControlController>(ControllerKind::remoteControl, registry));
   controllers.push_back(

@@ -17,6 +17,7 @@
 #include "client/transport/communication_service.h"
 #include "client/transport/socket_disconnect_reason.h"
 #include "client/transport/socket_service.h"
+#include "client/transport/the_transport_services.h"
 #include "client/transport/transport_services.h"
 #include "client/ui/dialogs/events/notifications_events.h"
 
@@ -102,6 +103,14 @@ void TransportController::start() {
   }
   if (auto media = this->media())
     media->setDelegate(self);
+  if (options_.proxyManager) {
+    options_.proxyManager->setStateDelegate(self);
+    auto services = options_.services.lock();
+    // Every HTTP request and socket connection from now on takes its proxy from the manager.
+    if (auto transport =
+            std::dynamic_pointer_cast<TheTransportServices>(services ? services->transport() : nullptr))
+      transport->setProxyManager(options_.proxyManager);
+  }
   if (auto communication = this->communication()) {
     communication->channel<StreamSettingsChannel>()->setWebrtcEligibleSink(
         [self](Type type, WebrtcEligibilityOrigin origin) {
@@ -117,8 +126,15 @@ void TransportController::start() {
   }
 }
 
-void TransportController::proxyChanged(std::optional<TransportModel::Proxy> proxy) {
-  dispatchEventSync(F{F::DidChangeProxyState{std::move(proxy)}});
+void TransportController::proxyStateChanged(std::optional<Proxy> proxy) {
+  std::optional<TransportModel::Proxy> shown;
+  if (proxy) {
+    const char* type = proxy->type == ProxyType::https   ? "https"
+                       : proxy->type == ProxyType::socks ? "socks"
+                                                         : "http";
+    shown = TransportModel::Proxy{type, proxy->host, proxy->port};
+  }
+  dispatchEventSync(F{F::DidChangeProxyState{std::move(shown)}});
 }
 
 void TransportController::socketStateChanged(platform::socketio::SocketIoStatus status) {
@@ -284,8 +300,8 @@ void TransportController::handle(const TransportEffect& effect) {
           if (auto media = this->media())
             media->stop();
         } else if constexpr (std::is_same_v<T, E::ResolveProxy>) {
-          if (options_.proxySource)
-            options_.proxySource->resolveProxy(true, [] {});
+          if (options_.proxyManager)
+            options_.proxyManager->resolveProxy(true, [] {});
         } else if constexpr (std::is_same_v<T, E::ShowProxyAlert>) {
           const auto proxy = model().proxy;
           const std::string message =

@@ -4,10 +4,10 @@
 #include <memory>
 #include <optional>
 
+#include "client/backend/proxy/proxy_manager.h"
 #include "client/framework/controllers/controller_with_event_handlers.h"
 #include "client/framework/loop/controller_kind.h"
 #include "client/framework/services/services.h"
-#include "client/media/media_bridge_links.h"
 #include "client/media/media_types.h"
 #include "client/transport/loop/transport_reducer.h"
 #include "client/transport/socket_service_delegate.h"
@@ -29,15 +29,17 @@ class TransportController final : public ControllerWithEventHandlers<TransportMo
                                                                      TransportExternalEvent,
                                                                      TransportEffect>,
                                   public SocketServiceDelegate,
-                                  public MediaServiceDelegate {
+                                  public MediaServiceDelegate,
+                                  public ProxyStateDelegate {
  public:
   static constexpr int kStalledConnectionSeconds = 12;
   static constexpr int kJoinTimeoutSeconds = 8;
 
   struct Options {
     std::weak_ptr<Services> services{};
-    // Resolves the proxy again and tells `proxyChanged` when the active proxy changes; none: nothing to do.
-    std::shared_ptr<MediaProxySource> proxySource{};
+    // The process's proxy manager: handed to the transport services at start, asked to resolve again on
+    // network changes; it tells this loop when the active proxy changes. None: nothing to resolve.
+    std::shared_ptr<ProxyManager> proxyManager{};
     // Has the socket's engine connect again through the current proxy; none: no engine to reconnect.
     std::function<void()> reconnectSocketEngine{};
   };
@@ -47,8 +49,8 @@ class TransportController final : public ControllerWithEventHandlers<TransportMo
   ControllerKind kind() const override { return ControllerKind::transport; }
   void start() override;
 
-  // The proxy manager's state delegate entry: the active proxy changed (handed over synchronously).
-  void proxyChanged(std::optional<TransportModel::Proxy> proxy);
+  // ProxyStateDelegate: the active proxy changed (handed over synchronously).
+  void proxyStateChanged(std::optional<Proxy> proxy) override;
 
   // SocketServiceDelegate
   void socketConnectionFailed(SocketDisconnectReason reason, bool retry) override;

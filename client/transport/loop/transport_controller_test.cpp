@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,6 +11,7 @@
 #include "client/framework/registry/the_services.h"
 #include "client/media/media_service.h"
 #include "client/transport/fake_transport_registry.h"
+#include "client/transport/channels/system_channel.h"
 #include "client/transport/the_communication_service.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
@@ -66,7 +68,8 @@ class TransportControllerTest : public ::testing::Test {
     };
     factories.slot<MediaService>() = [this] { return ServiceEntry<MediaService>::of(media); };
     registry = TheServices::create(factories);
-    controller = makeController<TransportController>(TransportController::Options{.services = registry});
+    controller = makeController<TransportController>(TransportController::Options{
+        .services = registry, .reconnectSocketEngine = [this] { ++engineReconnects; }});
     controller->start();
   }
   void TearDown() override {
@@ -81,6 +84,7 @@ class TransportControllerTest : public ::testing::Test {
   std::shared_ptr<RecordingMediaService> media = std::make_shared<RecordingMediaService>();
   std::shared_ptr<TheServices> registry;
   std::shared_ptr<TransportController> controller;
+  std::atomic<int> engineReconnects{0};
 };
 
 TEST_F(TransportControllerTest, StartMakesTheLoopTheMediaDelegate) {
@@ -132,6 +136,18 @@ TEST_F(TransportControllerTest, AReconnectTokenGoesToTheSocketAndStopResetsTheMo
   ASSERT_TRUE(test::eventually([&] { return controller->model().type == Type::socket; }));
   send(X{X::Stop{}});
   EXPECT_EQ(controller->model(), TransportModel{});
+}
+
+TEST_F(TransportControllerTest, AProxyChangeIsShownToTheServerAndReconnectsTheEngine) {
+  controller->proxyStateChanged(Proxy{ProxyType::https, "p", 8080});
+  EXPECT_EQ(communication->channel<SystemChannel>()->proxyInfo(), "p:8080");
+  EXPECT_EQ((controller->model().proxy), (TransportModel::Proxy{"https", "p", 8080}));
+  EXPECT_EQ(engineReconnects.load(), 1);
+  EXPECT_EQ(media->calls(), std::vector<std::string>({"stop"}));
+  controller->proxyStateChanged(std::nullopt);
+  EXPECT_EQ(communication->channel<SystemChannel>()->proxyInfo(), "");
+  EXPECT_EQ(controller->model().proxy, std::nullopt);
+  EXPECT_EQ(engineReconnects.load(), 2);
 }
 
 }  // namespace
