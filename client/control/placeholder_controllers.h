@@ -35,8 +35,6 @@ using PlaceholderFileTransferController =
     PlaceholderController<FileTransferModel, NoUserEvent, NoEffectsFeedbackEvent, FileTransferExternalEvent>;
 using PlaceholderStreamingController =
     PlaceholderController<StreamingModel, StreamingUserEvent, NoEffectsFeedbackEvent, StreamingExternalEvent>;
-using PlaceholderTransportController =
-    PlaceholderController<TransportModel, NoUserEvent, NoEffectsFeedbackEvent, TransportExternalEvent>;
 using PlaceholderRemoteControlController = PlaceholderController<RemoteControlModel,
                                                                  RemoteControlUserEvent,
                                                                  NoEffectsFeedbackEvent,
@@ -49,8 +47,6 @@ using PlaceholderChatController =
     PlaceholderController<ChatModel, NoUserEvent, NoEffectsFeedbackEvent, NoExternalEvent>;
 using PlaceholderClientController =
     PlaceholderController<ClientModel, NoUserEvent, NoEffectsFeedbackEvent, ClientExternalEvent>;
-using PlaceholderStateController =
-    PlaceholderController<StateModel, NoUserEvent, NoEffectsFeedbackEvent, NoExternalEvent>;
 using PlaceholderAppController =
     PlaceholderController<ApplicationModel, NoUserEvent, NoEffectsFeedbackEvent, ApplicationExternalEvent>;
 using PlaceholderEnhancedLoggingController = PlaceholderController<EnhancedLoggingModel,

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "client/framework/services/service_base.h"
+#include "client/media/media_types.h"
 
 namespace orvanta {
 
@@ -17,6 +23,17 @@ class MediaService : public virtual Service {
   virtual bool handleChannelMessage(const std::string&) { return false; }
   // The WebRTC frame rate the stream is set to.
   virtual int frameRate() const { return kDefaultFrameRate; }
+
+  // What the transport loop drives. The defaults answer as a service without a framework: nothing to restart
+  // or switch, and a stop that completes at once with nothing to report.
+  virtual void restart() {}
+  virtual void stop(std::function<void(std::optional<nlohmann::json>)> completion = {}) {
+    if (completion)
+      completion(std::nullopt);
+  }
+  virtual void setStreamingMode(MediaStreamingMode) {}
+  // Held weakly; receives the connection states and unrecoverable failures.
+  virtual void setDelegate(std::weak_ptr<MediaServiceDelegate>) {}
 };
 
 }  // namespace orvanta

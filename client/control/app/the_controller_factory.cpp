@@ -4,9 +4,11 @@
 #include "client/control/placeholder_controllers.h"
 #include "client/control/session/session_controller.h"
 #include "client/filetransfer/file_transfer_controller.h"
+#include "client/control/state/state_controller.h"
 #include "client/framework/controllers/controller_base.h"
 #include "client/framework/services/services.h"
 #include "client/logging/logging.h"
+#include "client/transport/loop/transport_controller.h"
 #include "client/ui/dialogs/notifications_controller.h"
 
 namespace orvanta {
@@ -21,7 +23,10 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
   controllers.push_back(
       makeController<FileTransferController>(FileTransferController::dependenciesFrom(registry)));
   controllers.push_back(makeController<PlaceholderStreamingController>(ControllerKind::streaming, registry));
-  controllers.push_back(makeController<PlaceholderTransportController>(ControllerKind::transport, registry));
+  controllers.push_back(makeController<TransportController>(TransportController::Options{
+      .services = registry,
+      .proxyManager = std::make_shared<ProxyManager>(
+          ProxyManager::optionsFromCommandLine(CommandLineArguments::shared()))}));
   controllers.push_back(
       makeController<PlaceholderRemoteControlController>(ControllerKind::remoteControl, registry));
   controllers.push_back(
@@ -38,7 +43,7 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
                   // The metrics loop takes no reported values yet; the time is measured but not kept.
                   .reportResponseTime = {}},
   }));
-  controllers.push_back(makeController<PlaceholderStateController>(ControllerKind::state, registry));
+  controllers.push_back(makeController<StateController>(StateController::Options{.services = registry}));
   controllers.push_back(makeController<PlaceholderAppController>(ControllerKind::app, registry));
   controllers.push_back(
       makeController<PlaceholderEnhancedLoggingController>(ControllerKind::enhancedLogging, registry));

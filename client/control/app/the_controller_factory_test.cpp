@@ -11,6 +11,7 @@
 #include "client/control/app/core_services.h"
 #include "client/control/placeholder_controllers.h"
 #include "client/control/session/session_controller.h"
+#include "client/control/state/state_controller.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "tests/support/log_capture.h"
 
@@ -58,14 +59,15 @@ TEST(TheControllerFactoryTest, OneControllerPerKindEachLoopOnItsModelsThreadSetU
   EXPECT_EQ(lines, expected);
   // Every placeholder says that its feature is not built yet.
   EXPECT_TRUE(
-      capture.waitFor("State Controller", "State Controller is not built yet: its events change nothing."));
+      capture.waitFor("Chat Controller", "Chat Controller is not built yet: its events change nothing."));
   EXPECT_NE(std::dynamic_pointer_cast<SessionController>(service->controller(ControllerKind::session)),
             nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<StateController>(service->controller(ControllerKind::state)), nullptr);
 
   registry->dispose();
   EXPECT_TRUE(service->controllers().empty());
   for (const auto& controller : controllers) {
-    if (auto loop = std::dynamic_pointer_cast<PlaceholderStateController>(controller)) {
+    if (auto loop = std::dynamic_pointer_cast<PlaceholderChatController>(controller)) {
       EXPECT_FALSE(loop->hasRunningLoop());
     }
   }

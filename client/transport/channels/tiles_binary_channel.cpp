@@ -9,6 +9,7 @@
 #include "client/logging/logging.h"
 #include "client/transport/channels/registry_readers.h"
 #include "client/transport/channels/room_settings_channel.h"
+#include "client/transport/channels/state_channel.h"
 #include "client/transport/channels/viewport_channel.h"
 #include "client/transport/communication_service.h"
 #include "client/transport/events/transport_model.h"
@@ -106,15 +107,35 @@ void TilesBinaryChannel::sendFrame(const Json& frame) {
     return;
   if (!connected)
     return;
-  requestSet(std::nullopt, *tiles, std::nullopt, "test", [weak = weak_from_this()](const Json& items) {
-    auto self = weak.lock();
-    if (!self)
-      return;
-    if (auto observer = self->tilesAcknowledged_.get())
-      observer(items);
-    if (items.is_array() && !items.empty() && items[0] == "NO ACK")
-      logger().debug(kComponent, "Sending tile object DONE with error: " + items.dump());
-  });
+  // One sent-tiles rate sample per acknowledged frame, for the host bandwidth the state channel publishes.
+  const double kilobytes = static_cast<double>(tiles->dump().size()) / 1024.0;
+  const auto sentAt = std::chrono::steady_clock::now();
+  requestSet(std::nullopt, *tiles, std::nullopt, "test",
+             [weak = weak_from_this(), kilobytes, sentAt](const Json& items) {
+               auto self = weak.lock();
+               if (!self)
+                 return;
+               const bool timedOut = items.is_array() && !items.empty() && items[0] == "NO ACK";
+               const double seconds =
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - sentAt).count();
+               if (!timedOut && seconds > 0) {
+                 const auto services = channel_registry::servicesOf(self->services());
+                 // Looked up among the channels, not by the typed lookup: a registry without the state channel keeps no
+                 // samples.
+                 if (const auto communication = services ? services->communication() : nullptr) {
+                   for (const auto& channel : communication->channels()) {
+                     if (auto state = std::dynamic_pointer_cast<StateChannel>(channel)) {
+                       state->addSentTilesSample(kilobytes / seconds);
+                       break;
+                     }
+                   }
+                 }
+               }
+               if (auto observer = self->tilesAcknowledged_.get())
+                 observer(items);
+               if (items.is_array() && !items.empty() && items[0] == "NO ACK")
+                 logger().debug(kComponent, "Sending tile object DONE with error: " + items.dump());
+             });
 }
 
 }  // namespace orvanta
