@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "client/framework/screens/ov_screen_platform.h"
 #include "client/logging/logging.h"
 
 namespace orvanta {
@@ -109,12 +110,19 @@ void PrivacyCurtainViewManager::updatePrivacyCurtains(const std::vector<Streamin
     }
   }
 
+  publishWindowIDs();
   if (pcOn_)
     showPrivacyCurtain(std::nullopt);
-  else {
-    std::lock_guard guard(idsLock_);
-    shownIDs_.clear();
+}
+
+void PrivacyCurtainViewManager::publishWindowIDs() {
+  std::vector<uint32_t> ids;
+  for (const auto& curtain : curtains_) {
+    if (curtain.window && curtain.window->windowID() != 0)
+      ids.push_back(curtain.window->windowID());
   }
+  std::lock_guard guard(idsLock_);
+  shownIDs_ = std::move(ids);
 }
 
 void PrivacyCurtainViewManager::showPrivacyCurtain(const std::optional<std::string>& requestor) {
@@ -122,19 +130,13 @@ void PrivacyCurtainViewManager::showPrivacyCurtain(const std::optional<std::stri
   if (requestor)
     userDescription_ = *requestor;
   const std::string message = curtainMessage();
-  std::vector<uint32_t> ids;
+  // Published before any window is mapped, so no capture ever shows one.
+  publishWindowIDs();
   for (auto& curtain : curtains_) {
     if (!curtain.window)
       continue;
     curtain.window->setMessage(message);
     curtain.window->show();
-    // Published as soon as the window exists on the server, so no capture ever shows it.
-    if (const uint32_t id = curtain.window->windowID())
-      ids.push_back(id);
-  }
-  {
-    std::lock_guard guard(idsLock_);
-    shownIDs_ = std::move(ids);
   }
   if (pcOn_)
     return;
@@ -150,16 +152,21 @@ void PrivacyCurtainViewManager::hidePrivacyCurtain() {
     if (curtain.window)
       curtain.window->hide();
   }
-  {
-    std::lock_guard guard(idsLock_);
-    shownIDs_.clear();
-  }
   if (pcOn_) {
     logger().debug(kComponent, "Hide privacy curtain");
     if (links_.logTranscript)
       links_.logTranscript("Privacy curtain disabled");
   }
   pcOn_ = false;
+}
+
+void installCurtainCaptureExclusion(std::weak_ptr<const PrivacyCurtainViewManager> manager) {
+  OVScreenPlatform::update([manager = std::move(manager)](OVScreenPlatform& platform) {
+    platform.privacyCurtainWindowIDs = [manager] {
+      auto self = manager.lock();
+      return self ? self->windowIDs() : std::vector<uint32_t>{};
+    };
+  });
 }
 
 std::vector<uint32_t> PrivacyCurtainViewManager::windowIDs() const {

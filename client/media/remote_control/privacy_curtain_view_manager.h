@@ -60,7 +60,7 @@ class PrivacyCurtainViewManager {
 
   bool isOn() const { return pcOn_; }
   std::string curtainMessage() const;
-  // The X ids of the curtain windows while the curtain is up; empty when it is down.
+  // The X ids of every curtain window (shown or not), for leaving them out of screen captures.
   std::vector<uint32_t> windowIDs() const;
 
   // Whether a key press seen while blocking ends the curtain: Escape with Super and nothing else held.
@@ -74,6 +74,7 @@ class PrivacyCurtainViewManager {
     std::unique_ptr<PrivacyCurtainWindow> window;
   };
 
+  void publishWindowIDs();
   void disableLocalInput();
   void enableLocalInput();
   void onGrabbedKey(const platform::InputEvent& event);
@@ -90,5 +91,8 @@ class PrivacyCurtainViewManager {
   std::mutex keysLock_;
   std::set<uint32_t> heldKeys_;
 };
+
+// Has every screen capture leave out the manager's curtain windows (for as long as the manager lives).
+void installCurtainCaptureExclusion(std::weak_ptr<const PrivacyCurtainViewManager> manager);
 
 }  // namespace orvanta

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/framework/screens/ov_screen_platform.h"
 #include "platform/input/fake_physical_input_grab.h"
 
 namespace orvanta {
@@ -81,6 +82,8 @@ TEST(PrivacyCurtainViewManagerTest, OneCurtainPerMonitorReusedReplacedAndClosed)
   EXPECT_EQ(fixture.windows.state,
             (std::map<uint32_t, std::string>{{100, "hidden"}, {101, "hidden"}}));  // none without an id
   EXPECT_EQ(fixture.windows.frames[101].x, 1920);
+  // Left out of captures from the moment they exist, before any show.
+  EXPECT_EQ(fixture.manager->windowIDs(), (std::vector<uint32_t>{100, 101}));
 
   fixture.manager->showPrivacyCurtain("Dana");
   EXPECT_EQ(fixture.manager->windowIDs(), (std::vector<uint32_t>{100, 101}));
@@ -121,7 +124,7 @@ TEST(PrivacyCurtainViewManagerTest, TranscriptOnlyOnSwitchesAndInputBlockedWhile
   fixture.manager->showPrivacyCurtain("Dana");
   fixture.manager->hidePrivacyCurtain();
   EXPECT_FALSE(fixture.grab->grabbed());
-  EXPECT_TRUE(fixture.manager->windowIDs().empty());
+  EXPECT_EQ(fixture.manager->windowIDs(), std::vector<uint32_t>{100});
   fixture.manager->showPrivacyCurtain(std::nullopt);
   EXPECT_EQ(fixture.transcript,
             (std::vector<std::string>{"Privacy curtain enabled", "Privacy curtain disabled",
@@ -169,6 +172,18 @@ TEST(PrivacyCurtainViewManagerTest, OnlySuperEscapeWithNothingElseHeldDismisses)
   fixture.key(Kind::keyPress, shift);
   fixture.key(Kind::keyPress, escape);
   EXPECT_EQ(fixture.dismissals, 1);
+}
+
+TEST(PrivacyCurtainViewManagerTest, CapturesLeaveOutTheCurtainWindows) {
+  auto fixture = std::make_shared<Fixture>();
+  std::shared_ptr<const PrivacyCurtainViewManager> manager(fixture, fixture->manager.get());
+  installCurtainCaptureExclusion(manager);
+  fixture->manager->updatePrivacyCurtains({display(1, "10-20-30"), display(2, "10-20-31", 1920)});
+  EXPECT_EQ(OVScreenPlatform::current()->privacyCurtainWindowIDs(), (std::vector<uint32_t>{100, 101}));
+  manager.reset();
+  fixture.reset();
+  EXPECT_TRUE(OVScreenPlatform::current()->privacyCurtainWindowIDs().empty());
+  OVScreenPlatform::install(nullptr);
 }
 
 TEST(PrivacyCurtainViewManagerTest, GoingAwayReleasesTheInputAndClosesTheWindows) {
