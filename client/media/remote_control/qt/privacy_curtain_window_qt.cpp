@@ -12,7 +12,9 @@ namespace orvanta {
 
 namespace {
 
-QColor toQColor(const ColorValue& value) { return QColor::fromRgbF(value.red, value.green, value.blue, value.alpha); }
+QColor toQColor(const ColorValue& value) {
+  return QColor::fromRgbF(value.red, value.green, value.blue, value.alpha);
+}
 
 // Image size, spacing and font size by the window's width.
 struct Layout {
@@ -68,7 +70,8 @@ void PrivacyCurtainRasterWindow::paintEvent(QPaintEvent*) {
   shield.lineTo(left + s * 0.9, top + s * 0.15);
   shield.lineTo(left + s * 0.9, top + s * 0.45);
   shield.cubicTo(left + s * 0.9, top + s * 0.75, left + s * 0.7, top + s * 0.92, left + s * 0.5, top + s);
-  shield.cubicTo(left + s * 0.3, top + s * 0.92, left + s * 0.1, top + s * 0.75, left + s * 0.1, top + s * 0.45);
+  shield.cubicTo(left + s * 0.3, top + s * 0.92, left + s * 0.1, top + s * 0.75, left + s * 0.1,
+                 top + s * 0.45);
   shield.lineTo(left + s * 0.1, top + s * 0.15);
   shield.closeSubpath();
   painter.setPen(QPen(colors_.foreground, s * 0.06));
@@ -83,19 +86,22 @@ void PrivacyCurtainRasterWindow::paintEvent(QPaintEvent*) {
   painter.setFont(font);
   painter.setPen(colors_.foreground);
   const int textWidth = static_cast<int>(width() * 0.6);
-  painter.drawText(QRect((width() - textWidth) / 2, top + layout.image + layout.spacing, textWidth, textHeight),
-                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, message_);
+  painter.drawText(
+      QRect((width() - textWidth) / 2, top + layout.image + layout.spacing, textWidth, textHeight),
+      Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, message_);
 }
 
 PrivacyCurtainWindowQt::PrivacyCurtainWindowQt(PrivacyCurtainRasterWindow::Colors colors)
     : window_(std::make_unique<PrivacyCurtainRasterWindow>(std::move(colors))) {}
 
-PrivacyCurtainWindowQt::~PrivacyCurtainWindowQt() { *alive_ = false; }
+PrivacyCurtainWindowQt::~PrivacyCurtainWindowQt() {
+  *alive_ = false;
+}
 
 void PrivacyCurtainWindowQt::setFrame(const StreamingDisplay::Rect& frame) {
   if (window_)
-    window_->setGeometry(QRect(static_cast<int>(frame.x), static_cast<int>(frame.y), static_cast<int>(frame.width),
-                               static_cast<int>(frame.height)));
+    window_->setGeometry(QRect(static_cast<int>(frame.x), static_cast<int>(frame.y),
+                               static_cast<int>(frame.width), static_cast<int>(frame.height)));
 }
 
 void PrivacyCurtainWindowQt::refit(const StreamingDisplay::Rect& frame) {
@@ -149,6 +155,8 @@ void PrivacyCurtainWindowQt::close() {
   window_.reset();
 }
 
-uint32_t PrivacyCurtainWindowQt::windowID() const { return window_ ? static_cast<uint32_t>(window_->winId()) : 0; }
+uint32_t PrivacyCurtainWindowQt::windowID() const {
+  return window_ ? static_cast<uint32_t>(window_->winId()) : 0;
+}
 
 }  // namespace orvanta

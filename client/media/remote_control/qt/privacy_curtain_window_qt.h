@@ -26,7 +26,9 @@ class PrivacyCurtainRasterWindow final : public QRasterWindow {
   // The content's opacity (0 hidden, 1 shown), for the refit's fade.
   void setContentOpacity(double opacity);
 
-  static QString accessibleLabel() { return QStringLiteral("Privacy Curtain Window. Press Super Escape to close."); }
+  static QString accessibleLabel() {
+    return QStringLiteral("Privacy Curtain Window. Press Super Escape to close.");
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
