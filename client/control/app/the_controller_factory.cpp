@@ -6,6 +6,7 @@
 #include "client/framework/controllers/controller_base.h"
 #include "client/framework/services/services.h"
 #include "client/logging/logging.h"
+#include "client/media/remote_control/remote_control_controller.h"
 #include "client/ui/dialogs/notifications_controller.h"
 
 namespace orvanta {
@@ -21,8 +22,13 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
       makeController<PlaceholderFileTransferController>(ControllerKind::fileTransfer, registry));
   controllers.push_back(makeController<PlaceholderStreamingController>(ControllerKind::streaming, registry));
   controllers.push_back(makeController<PlaceholderTransportController>(ControllerKind::transport, registry));
-  controllers.push_back(
-      makeController<PlaceholderRemoteControlController>(ControllerKind::remoteControl, registry));
+  controllers.push_back(makeController<RemoteControlController>(RemoteControlController::Options{
+      .services = registry,
+      .links = {},
+      // Local input of every device of the X server, for pausing remote control while the user works.
+      .monitor = std::shared_ptr<platform::InputMonitor>(platform::makeX11InputMonitor()),
+      .scheduler = Scheduler::system(),
+  }));
   controllers.push_back(
       makeController<PlaceholderLaserPointerController>(ControllerKind::laserPointer, registry));
   // The whiteboard has no loop; the application attaches its overlay later through controller(whiteboard).

@@ -3,9 +3,15 @@
 #include <chrono>
 #include <utility>
 
+#include "client/framework/models/session_model.h"
+#include "client/framework/services/data_model_service.h"
 #include "client/logging/logging.h"
 #include "client/media/input/executable_event.h"
 #include "client/media/input/modifier_flags.h"
+#include "client/transport/channels/clipboard_channel.h"
+#include "client/transport/channels/privacy_curtain_channel.h"
+#include "client/transport/channels/remote_control_channel.h"
+#include "client/transport/communication_service.h"
 
 namespace orvanta {
 
@@ -30,6 +36,56 @@ RemoteControlController::RemoteControlController(ConstructionKey key, Options op
 RemoteControlController::~RemoteControlController() {
   if (options_.monitor && monitorRunning_)
     options_.monitor->stop();
+}
+
+void RemoteControlController::start() {
+  const auto self = weakSelf<RemoteControlController>();
+  auto services = options_.services.lock();
+  if (!services)
+    return;
+  const std::weak_ptr<Services> registry = services;
+  auto session = [registry]() -> std::optional<SessionModel> {
+    auto held = registry.lock();
+    auto models = held ? held->dataModel() : nullptr;
+    return models ? models->sessionModel() : std::nullopt;
+  };
+  Links& links = options_.links;
+  if (!links.sessionID)
+    links.sessionID = [session] {
+      auto model = session();
+      return model ? model->sessionID : std::nullopt;
+    };
+  if (!links.interruptPolicy)
+    links.interruptPolicy = [session] {
+      auto model = session();
+      if (model && model->sessionData && model->sessionData->config &&
+          model->sessionData->config->sessionfeatures &&
+          model->sessionData->config->sessionfeatures->rc_interrupt_state)
+        return *model->sessionData->config->sessionfeatures->rc_interrupt_state;
+      return RcInterruptPolicy::interrupt;
+    };
+  if (!links.logBrief)
+    links.logBrief = [](const BrieflogEvent& event) {
+      Logging::shared().logBrief(kComponent, event.localizedMessage(), event.isAnnounced());
+    };
+  auto communication = services->communication();
+  if (!communication) {
+    Logging::shared().logger().error(kComponent,
+                                     "No communication service: remote control is not connected.");
+    return;
+  }
+  communication->channel<RemoteControlChannel>()->setDelegate(self);
+  communication->channel<PrivacyCurtainChannel>()->setDelegate(self);
+  communication->channel<ClipboardChannel>()->setDelegate(self);
+  if (!links.sendCurtainDisabled) {
+    std::weak_ptr<PrivacyCurtainChannel> channel = communication->channel<PrivacyCurtainChannel>();
+    links.sendCurtainDisabled = [channel](std::function<void(bool)> done) {
+      if (auto held = channel.lock())
+        held->sendEnabled(std::move(done));
+      else
+        done(false);
+    };
+  }
 }
 
 void RemoteControlController::stop() {

@@ -12,6 +12,7 @@
 #include "client/framework/loop/controller_kind.h"
 #include "client/framework/models/brieflog_event.h"
 #include "client/framework/models/support_data.h"
+#include "client/framework/services/services.h"
 #include "client/media/events/remote_control_events.h"
 #include "client/media/events/remote_control_model.h"
 #include "client/media/input/rc_keyboard_event.h"
@@ -59,6 +60,9 @@ class RemoteControlController final : public ControllerWithEventHandlers<RemoteC
   };
 
   struct Options {
+    // The registry: the channels the loop serves and the models it reads. Links left empty are filled from it
+    // at start.
+    std::weak_ptr<Services> services;
     Links links;
     std::shared_ptr<platform::InputMonitor> monitor;
     std::shared_ptr<Scheduler> scheduler;
@@ -71,6 +75,7 @@ class RemoteControlController final : public ControllerWithEventHandlers<RemoteC
   ~RemoteControlController() override;
 
   ControllerKind kind() const override { return ControllerKind::remoteControl; }
+  void start() override;
   void stop() override;
 
   // RemoteControlChannelDelegate
@@ -104,6 +109,7 @@ class RemoteControlController final : public ControllerWithEventHandlers<RemoteC
 
  protected:
   EffectRouter<RemoteControlEffect> effectRouter() override;
+  std::weak_ptr<Services> loopLoggerServices() const override { return options_.services; }
   Result updateForUserEvent(const RemoteControlModel& model, const RemoteControlUserEvent& event) override;
   Result updateForFeedbackEvent(const RemoteControlModel& model,
                                 const RemoteControlEffectsFeedbackEvent& event) override;

@@ -75,8 +75,8 @@ struct Fixture {
       ++curtainRequests;
       done(curtainRequestSucceeds);
     };
-    loop = makeController<RemoteControlController>(
-        RemoteControlController::Options{.links = links, .monitor = monitor, .scheduler = scheduler});
+    loop = makeController<RemoteControlController>(RemoteControlController::Options{
+        .services = {}, .links = links, .monitor = monitor, .scheduler = scheduler});
   }
   ~Fixture() { loop->stop(); }
 
