@@ -4,6 +4,7 @@
 #include "client/control/placeholder_controllers.h"
 #include "client/control/session/session_controller.h"
 #include "client/framework/controllers/controller_base.h"
+#include "client/framework/qt/main_thread_executor.h"
 #include "client/framework/services/services.h"
 #include "client/logging/logging.h"
 #include "client/media/remote_control/remote_control_controller.h"
@@ -28,6 +29,7 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
       // Local input of every device of the X server, for pausing remote control while the user works.
       .monitor = std::shared_ptr<platform::InputMonitor>(platform::makeX11InputMonitor()),
       .scheduler = Scheduler::system(),
+      .clipboardExecutor = mainThreadExecutor(),
   }));
   controllers.push_back(
       makeController<PlaceholderLaserPointerController>(ControllerKind::laserPointer, registry));

@@ -11,7 +11,10 @@
 #include "client/transport/channels/clipboard_channel.h"
 #include "client/transport/channels/privacy_curtain_channel.h"
 #include "client/transport/channels/remote_control_channel.h"
+#include "client/transport/clipboard/clipboard_events_manager.h"
+#include "client/transport/clipboard/remote_clipboard_sync.h"
 #include "client/transport/communication_service.h"
+#include "platform/clipboard/clipboard.h"
 
 namespace orvanta {
 
@@ -77,6 +80,8 @@ void RemoteControlController::start() {
   communication->channel<RemoteControlChannel>()->setDelegate(self);
   communication->channel<PrivacyCurtainChannel>()->setDelegate(self);
   communication->channel<ClipboardChannel>()->setDelegate(self);
+  if (!links.setClipboardSync)
+    startClipboardSync(services);
   if (!links.sendCurtainDisabled) {
     std::weak_ptr<PrivacyCurtainChannel> channel = communication->channel<PrivacyCurtainChannel>();
     links.sendCurtainDisabled = [channel](std::function<void(bool)> done) {
@@ -88,7 +93,48 @@ void RemoteControlController::start() {
   }
 }
 
+void RemoteControlController::startClipboardSync(const std::shared_ptr<Services>& services) {
+  if (!options_.clipboardExecutor)
+    return;
+  std::string error;
+  auto clipboard = platform::openX11Clipboard(&error);
+  if (!clipboard) {
+    Logging::shared().logger().error(kComponent, "No clipboard to synchronise: " + error);
+    return;
+  }
+  clipboardWatcher_ = std::make_shared<ClipboardEventsManager>(std::move(clipboard), options_.scheduler,
+                                                               options_.clipboardExecutor);
+  clipboardWatcher_->startTracking();
+  std::weak_ptr<ClipboardChannel> channel = services->communication()->channel<ClipboardChannel>();
+  const std::weak_ptr<Services> registry = services;
+  auto weak = weakSelf<RemoteControlController>();
+  clipboardSync_ = std::make_shared<RemoteClipboardSync>(RemoteClipboardSync::Dependencies{
+      .watcher = clipboardWatcher_,
+      .send =
+          [channel](const std::string& text) {
+            if (auto held = channel.lock())
+              held->syncClipboard(text);
+          },
+      .mayShare =
+          [registry, weak] {
+            auto self = weak.lock();
+            auto held = registry.lock();
+            auto models = held ? held->dataModel() : nullptr;
+            auto session = models ? models->sessionModel() : std::nullopt;
+            // Only while remote control is on, and only what the session allows.
+            return self && self->model().isOn() && session && sessionAllowsClipboardSharing(*session);
+          },
+  });
+  options_.links.setClipboardSync = [sync =
+                                         std::weak_ptr<RemoteClipboardSync>(clipboardSync_)](bool enabled) {
+    if (auto held = sync.lock())
+      held->setRemoteClipboardEnabled(enabled);
+  };
+}
+
 void RemoteControlController::stop() {
+  if (clipboardWatcher_)
+    clipboardWatcher_->stopTracking();
   stopMonitor();
   {
     std::lock_guard guard(lock_);

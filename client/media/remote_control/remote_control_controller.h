@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "base/executor.h"
 #include "base/scheduler.h"
 #include "client/framework/controllers/controller_with_event_handlers.h"
 #include "client/framework/loop/controller_kind.h"
@@ -23,6 +24,9 @@
 #include "platform/input/input_monitor.h"
 
 namespace orvanta {
+
+class ClipboardEventsManager;
+class RemoteClipboardSync;
 
 // The remote-control loop: executes the technician's input only while remote control is started, pauses it
 // for a while when the person at the computer touches mouse or keyboard (by the session's interrupt policy),
@@ -66,6 +70,9 @@ class RemoteControlController final : public ControllerWithEventHandlers<RemoteC
     Links links;
     std::shared_ptr<platform::InputMonitor> monitor;
     std::shared_ptr<Scheduler> scheduler;
+    // Where the clipboard is polled (the main thread); without it, and without a setClipboardSync link,
+    // clipboard sync stays off.
+    Executor clipboardExecutor;
     double interruptDelay = 3.0;
     // How long the local dismissal is ignored after the technician sent the dismissal keys.
     double dismissComboWindow = 1.0;
@@ -125,7 +132,11 @@ class RemoteControlController final : public ControllerWithEventHandlers<RemoteC
   void stopMonitor();
   void stopCurtain();
 
+  void startClipboardSync(const std::shared_ptr<Services>& services);
+
   Options options_;
+  std::shared_ptr<ClipboardEventsManager> clipboardWatcher_;
+  std::shared_ptr<RemoteClipboardSync> clipboardSync_;
   // Guards the fields below, which the socket queue, the monitor's thread, the scheduler and the loop share.
   mutable std::mutex lock_;
   std::set<std::string> modifiers_;

@@ -76,7 +76,7 @@ struct Fixture {
       done(curtainRequestSucceeds);
     };
     loop = makeController<RemoteControlController>(RemoteControlController::Options{
-        .services = {}, .links = links, .monitor = monitor, .scheduler = scheduler});
+        .services = {}, .links = links, .monitor = monitor, .scheduler = scheduler, .clipboardExecutor = {}});
   }
   ~Fixture() { loop->stop(); }
 
