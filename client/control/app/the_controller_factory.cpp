@@ -3,11 +3,13 @@
 #include "client/control/config/command_line_arguments.h"
 #include "client/control/placeholder_controllers.h"
 #include "client/control/session/session_controller.h"
-#include "client/filetransfer/file_transfer_controller.h"
 #include "client/control/state/state_controller.h"
+#include "client/filetransfer/file_transfer_controller.h"
 #include "client/framework/controllers/controller_base.h"
+#include "client/framework/qt/main_thread_executor.h"
 #include "client/framework/services/services.h"
 #include "client/logging/logging.h"
+#include "client/media/remote_control/remote_control_controller.h"
 #include "client/transport/loop/transport_controller.h"
 #include "client/ui/dialogs/notifications_controller.h"
 
@@ -27,8 +29,14 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
       .services = registry,
       .proxyManager = std::make_shared<ProxyManager>(
           ProxyManager::optionsFromCommandLine(CommandLineArguments::shared()))}));
-  controllers.push_back(
-      makeController<PlaceholderRemoteControlController>(ControllerKind::remoteControl, registry));
+  controllers.push_back(makeController<RemoteControlController>(RemoteControlController::Options{
+      .services = registry,
+      .links = {},
+      // Local input of every device of the X server, for pausing remote control while the user works.
+      .monitor = std::shared_ptr<platform::InputMonitor>(platform::makeX11InputMonitor()),
+      .scheduler = Scheduler::system(),
+      .clipboardExecutor = mainThreadExecutor(),
+  }));
   controllers.push_back(
       makeController<PlaceholderLaserPointerController>(ControllerKind::laserPointer, registry));
   // The whiteboard has no loop; the application attaches its overlay later through controller(whiteboard).

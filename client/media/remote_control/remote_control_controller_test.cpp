@@ -1,0 +1,254 @@
+#include "client/media/remote_control/remote_control_controller.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/manual_scheduler.h"
+#include "client/media/input/executable_event.h"
+#include "client/media/input/modifier_flags.h"
+#include "platform/input/fake_input_monitor.h"
+#include "tests/support/eventually.h"
+
+namespace orvanta {
+namespace {
+
+using State = RemoteControlModel::RemoteControlState;
+using External = RemoteControlExternalEvent;
+using User = RemoteControlUserEvent;
+using namespace std::chrono_literals;
+
+struct CountingMouseEvent final : ExecutableMouseEvent {
+  std::atomic<int> runs{0};
+  std::atomic<uint32_t> display{0};
+  void execute(uint32_t shown, uint64_t) override {
+    display = shown;
+    ++runs;
+  }
+};
+
+platform::InputEvent keyPress(bool injected = false) {
+  platform::InputEvent event;
+  event.kind = platform::InputEvent::Kind::keyPress;
+  event.keycode = 38;
+  event.injected = injected;
+  return event;
+}
+
+// The loop with fakes for the state channel (answers held until the test releases them, or given at once),
+// the curtain channel and the monitor.
+struct Fixture {
+  std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+  std::shared_ptr<platform::FakeInputMonitor> monitor = std::make_shared<platform::FakeInputMonitor>();
+  std::mutex lock;
+  std::vector<bool> sent;  // "rcinterrupt" values, in order
+  std::vector<std::function<void(bool)>> held;
+  bool answerAtOnce = true;
+  bool accept = true;
+  std::atomic<int> curtainRequests{0};
+  bool curtainRequestSucceeds = true;
+  std::atomic<RcInterruptPolicy> policy{RcInterruptPolicy::interrupt};
+  std::shared_ptr<RemoteControlController> loop;
+
+  explicit Fixture() {
+    RemoteControlController::Links links;
+    links.currentDisplay = [] { return 7U; };
+    links.interruptPolicy = [this] { return policy.load(); };
+    links.sendRcInterrupt = [this](bool value, double, std::function<void(bool)> done) {
+      bool now = false;
+      bool answer = false;
+      {
+        std::lock_guard guard(lock);
+        sent.push_back(value);
+        now = answerAtOnce;
+        answer = accept;
+        if (!now)
+          held.push_back(std::move(done));
+      }
+      if (now)
+        done(answer);
+    };
+    links.sendCurtainDisabled = [this](std::function<void(bool)> done) {
+      ++curtainRequests;
+      done(curtainRequestSucceeds);
+    };
+    loop = makeController<RemoteControlController>(RemoteControlController::Options{
+        .services = {}, .links = links, .monitor = monitor, .scheduler = scheduler, .clipboardExecutor = {}});
+  }
+  ~Fixture() { loop->stop(); }
+
+  std::vector<bool> values() {
+    std::lock_guard guard(lock);
+    return sent;
+  }
+  bool reaches(State state) {
+    return test::eventually([&] { return loop->model().state == state; });
+  }
+  void start() {
+    loop->dispatchEventSync(External{External::Start{}});
+    ASSERT_TRUE(reaches(State::started));
+  }
+};
+
+TEST(RemoteControlControllerTest, TechnicianInputRunsOnlyWhileStarted) {
+  Fixture fixture;
+  auto click = std::make_shared<CountingMouseEvent>();
+  fixture.loop->executeMouseEvent(click);
+  EXPECT_EQ(click->runs, 0);
+
+  fixture.start();
+  fixture.loop->executeMouseEvent(click);
+  EXPECT_EQ(click->runs, 1);
+  EXPECT_EQ(click->display, 7U);
+
+  fixture.loop->dispatchEventSync(User{User::Pause{}});
+  fixture.loop->executeMouseEvent(click);
+  EXPECT_EQ(click->runs, 1);
+
+  fixture.loop->dispatchEventSync(User{User::Resume{}});
+  fixture.loop->executeMouseEvent(click);
+  EXPECT_EQ(click->runs, 2);
+}
+
+TEST(RemoteControlControllerTest, LocalInputByPolicy) {
+  struct Row {
+    const char* name;
+    RcInterruptPolicy policy;
+    bool injected;
+    bool curtain;
+    bool interrupts;
+  };
+  const Row rows[] = {
+      {"interrupt", RcInterruptPolicy::interrupt, false, false, true},
+      {"notify", RcInterruptPolicy::notify, false, false, true},
+      {"donothing", RcInterruptPolicy::donothing, false, false, false},
+      {"injected input", RcInterruptPolicy::interrupt, true, false, false},
+      {"curtain on", RcInterruptPolicy::interrupt, false, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fixture fixture;
+    fixture.policy = row.policy;
+    fixture.start();
+    if (row.curtain) {
+      fixture.loop->dispatchEventSync(External{External::ShowPrivacyCurtain{}});
+    }
+    ASSERT_TRUE(fixture.monitor->running());
+    fixture.monitor->deliver(keyPress(row.injected));
+    if (!row.interrupts) {
+      fixture.scheduler->advance(4s);
+      EXPECT_TRUE(fixture.values().empty());
+      EXPECT_EQ(fixture.loop->model().state, State::started);
+      continue;
+    }
+    ASSERT_TRUE(test::eventually([&] { return fixture.values() == std::vector<bool>{true}; }));
+    ASSERT_TRUE(fixture.reaches(State::interrupted));
+    auto click = std::make_shared<CountingMouseEvent>();
+    fixture.loop->executeMouseEvent(click);
+    EXPECT_EQ(click->runs, 0);
+    // More local input while interrupted does not prolong the interruption.
+    fixture.monitor->deliver(keyPress());
+    fixture.scheduler->advance(2999ms);
+    EXPECT_EQ(fixture.values(), std::vector<bool>{true});
+    fixture.scheduler->advance(1ms);
+    EXPECT_EQ(fixture.values(), (std::vector<bool>{true, false}));
+    ASSERT_TRUE(fixture.reaches(State::started));
+  }
+}
+
+TEST(RemoteControlControllerTest, ALateAcknowledgementDoesNotUndoAStop) {
+  Fixture fixture;
+  fixture.answerAtOnce = false;
+  fixture.start();
+  fixture.monitor->deliver(keyPress());
+  fixture.loop->dispatchEventSync(External{External::Stop{}});
+  ASSERT_TRUE(fixture.reaches(State::stopped));
+  std::function<void(bool)> done;
+  {
+    std::lock_guard guard(fixture.lock);
+    ASSERT_EQ(fixture.held.size(), 1U);
+    done = fixture.held[0];
+    fixture.answerAtOnce = true;
+  }
+  done(true);
+  fixture.scheduler->advance(3s);
+  EXPECT_EQ(fixture.values(), (std::vector<bool>{true, false}));
+  fixture.loop->dispatchEventSync(External{External::Resume{}});
+  EXPECT_EQ(fixture.loop->model().state, State::stopped);
+}
+
+TEST(RemoteControlControllerTest, ARejectedResetIsRetriedAndReconnectionRunsItAtOnce) {
+  Fixture fixture;
+  fixture.start();
+  fixture.monitor->deliver(keyPress());
+  ASSERT_TRUE(fixture.reaches(State::interrupted));
+  {
+    std::lock_guard guard(fixture.lock);
+    fixture.accept = false;
+  }
+  fixture.scheduler->advance(3s);
+  fixture.scheduler->advance(3s);
+  EXPECT_EQ(fixture.values(), (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(fixture.loop->model().state, State::interrupted);
+  {
+    std::lock_guard guard(fixture.lock);
+    fixture.accept = true;
+  }
+  // Reconnected: the interruption is cleared on the server and the waiting reset runs now.
+  fixture.loop->socketConnected();
+  EXPECT_EQ(fixture.values(), (std::vector<bool>{true, false, false, false, false}));
+  ASSERT_TRUE(fixture.reaches(State::started));
+  fixture.scheduler->advance(10s);
+  EXPECT_EQ(fixture.values().size(), 5U);
+}
+
+TEST(RemoteControlControllerTest, ReconnectionWithDoNothingSendsNothing) {
+  Fixture fixture;
+  fixture.policy = RcInterruptPolicy::donothing;
+  fixture.start();
+  fixture.loop->socketConnected();
+  EXPECT_TRUE(fixture.values().empty());
+}
+
+TEST(RemoteControlControllerTest, TheTechniciansDismissalKeysHoldOffTheLocalDismissalForOneSecond) {
+  Fixture fixture;
+  fixture.start();
+  fixture.loop->dispatchEventSync(External{External::ShowPrivacyCurtain{}});
+  fixture.loop->agentClickedPrivacyCurtainDismissCombintaion();
+  fixture.loop->dispatchEventSync(User{User::StopPrivacyCurtain{}});
+  EXPECT_EQ(fixture.curtainRequests, 0);
+  fixture.scheduler->advance(1s);
+  EXPECT_FALSE(fixture.loop->dismissComboPressedByAgent());
+  fixture.loop->dispatchEventSync(User{User::StopPrivacyCurtain{}});
+  EXPECT_TRUE(test::eventually([&] { return fixture.curtainRequests == 1; }));
+  // The channel took it; the curtain goes when "enabled" false comes back.
+  EXPECT_TRUE(fixture.loop->model().privacyCurtainOn);
+}
+
+TEST(RemoteControlControllerTest, AFailedCurtainRequestHidesTheCurtainHere) {
+  Fixture fixture;
+  fixture.curtainRequestSucceeds = false;
+  fixture.start();
+  fixture.loop->dispatchEventSync(External{External::ShowPrivacyCurtain{}});
+  fixture.loop->dispatchEventSync(User{User::StopPrivacyCurtain{}});
+  EXPECT_TRUE(test::eventually([&] { return !fixture.loop->model().privacyCurtainOn; }));
+}
+
+TEST(RemoteControlControllerTest, ModifiersGiveTheFlagsAndStopClearsThem) {
+  Fixture fixture;
+  fixture.start();
+  EXPECT_EQ(fixture.loop->eventFlags(), 0U);
+  fixture.loop->insertModifier("shift");
+  fixture.loop->insertModifier("tab");
+  EXPECT_EQ(fixture.loop->eventFlags(), modifierFlags({"shift"}));
+  fixture.loop->dispatchEventSync(External{External::Stop{}});
+  ASSERT_TRUE(fixture.reaches(State::stopped));
+  EXPECT_EQ(fixture.loop->eventFlags(), 0U);
+  EXPECT_FALSE(fixture.monitor->running());
+}
+
+}  // namespace
+}  // namespace orvanta
