@@ -47,8 +47,6 @@ using PlaceholderChatInfoController =
     PlaceholderController<ChatInfoModel, NoUserEvent, NoEffectsFeedbackEvent, NoExternalEvent>;
 using PlaceholderChatController =
     PlaceholderController<ChatModel, NoUserEvent, NoEffectsFeedbackEvent, NoExternalEvent>;
-using PlaceholderClientController =
-    PlaceholderController<ClientModel, NoUserEvent, NoEffectsFeedbackEvent, ClientExternalEvent>;
 using PlaceholderStateController =
     PlaceholderController<StateModel, NoUserEvent, NoEffectsFeedbackEvent, NoExternalEvent>;
 using PlaceholderAppController =
