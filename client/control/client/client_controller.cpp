@@ -7,6 +7,7 @@
 
 #include "client/backend/backend_service.h"
 #include "client/control/client/client_session_observer.h"
+#include "client/control/events/application_events.h"
 #include "client/control/events/session_events.h"
 #include "client/control/ipc/inter_process_communication_service.h"
 #include "client/control/network/network_monitor.h"
@@ -16,6 +17,7 @@
 #include "client/framework/services/data_model_service.h"
 #include "client/framework/services/event_dispatch_service.h"
 #include "client/framework/services/storage_service.h"
+#include "client/framework/text/localized.h"
 #include "client/logging/logging.h"
 #include "client/ui/dialogs/events/notifications_events.h"
 
@@ -360,6 +362,18 @@ void ClientController::stopServices() {
   dispatchEvent(F{F::DidStopServices{}});
 }
 
+void ClientController::showError(const std::string& message, bool async) {
+  auto dispatch = eventDispatch();
+  if (!dispatch)
+    return;
+  NotificationsExternalEvent event{NotificationsExternalEvent::Confirm{
+      message, NotificationsExternalEvent::NotificationType::error, [] {}}};
+  if (async)
+    dispatch->sendAsync(std::move(event));
+  else
+    dispatch->send(std::move(event));
+}
+
 void ClientController::reportNotBuilt(const ClientEffect& effect) {
   logger().info(kComponent, describeLoopValue(effect) + " is not carried out yet.");
 }
@@ -396,6 +410,28 @@ EffectRouter<ClientEffect> ClientController::effectRouter() {
   router.on<E::StartAutoClose>(
       with([](ClientController& c, const E::StartAutoClose& e) { c.startAutoClose(e.countdown); }));
   router.on<E::StopServices>(with([](ClientController& c, const auto&...) { c.stopServices(); }));
+  router.on<E::HandleDiscoveryFailure>(with([](ClientController& c, const E::HandleDiscoveryFailure& e) {
+    if (e.reason.kind() == SessionModel::SessionInitiationFailureReason::Kind::sessionEnded)
+      logger().info(kComponent, "Telling the session-expiration handler is not carried out yet.");
+    if (auto message = discoveryFailureMessage(e.reason))
+      c.showError(message->literal ? message->text : localized(message->text), message->async);
+  }));
+  router.on<E::HandleSessionInitiationFailure>(
+      with([](ClientController& c, const E::HandleSessionInitiationFailure& e) {
+        c.showError(e.reason.empty() ? localized("LoginConnectionError") : e.reason, true);
+      }));
+  router.on<E::HandleDeviceValidationFailed>(with(
+      [](ClientController& c, const E::HandleDeviceValidationFailed& e) { c.showError(e.reason, true); }));
+  router.on<E::DetectOtherInstallations>(with([](ClientController& c, const auto&...) {
+    if (auto dispatch = c.eventDispatch())
+      dispatch->sendAsync(ApplicationExternalEvent{
+          ApplicationExternalEvent::DetectOtherCopiesOfAppBlockingScreenRecordingPermission{false}});
+  }));
+  router.on<E::CancelConfirmEndSession>(with([](ClientController& c, const auto&...) {
+    if (auto dispatch = c.eventDispatch())
+      dispatch->send(NotificationsExternalEvent{
+          NotificationsExternalEvent::CancelPendingNotification{localized(kConfirmEndSessionMessage)}});
+  }));
   router.on<E::ReportStatus>([](const E::ReportStatus& effect) { logBrief(kComponent, effect.event); });
   router.on<E::ReportStatuses>([](const E::ReportStatuses& effect) {
     for (const auto& event : effect.events)

@@ -35,6 +35,7 @@ class ClientController final : public ControllerWithEventHandlers<ClientModel,
   static constexpr std::string_view kComponent = "Client Controller";
   static constexpr double kDefaultAuthorizationTimeoutSecs = 60.0;
   static constexpr double kAuthorizationPollIntervalSecs = 10.0;
+  static constexpr std::string_view kConfirmEndSessionMessage = "DialogEndSession";
 
   struct Options {
     // Storage, inter-process messages, the session model and the event dispatch are looked up here.
@@ -83,6 +84,8 @@ class ClientController final : public ControllerWithEventHandlers<ClientModel,
   void close(int delay);
   void startAutoClose(std::optional<int> countdown);
   void stopServices();
+  // A message of the notifications loop with an error look and nothing to answer.
+  void showError(const std::string& message, bool async);
   static void reportNotBuilt(const ClientEffect& effect);
 
   const Options options_;

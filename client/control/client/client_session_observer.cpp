@@ -1,5 +1,9 @@
 #include "client/control/client/client_session_observer.h"
 
+#include <algorithm>
+#include <cctype>
+#include <type_traits>
+
 namespace orvanta {
 
 namespace {
@@ -7,6 +11,40 @@ using F = ClientEffectsFeedbackEvent;
 using X = ClientExternalEvent;
 using SK = SessionModel::SessionState::Kind;
 }  // namespace
+
+std::optional<DiscoveryFailureMessage> discoveryFailureMessage(
+    const SessionModel::SessionInitiationFailureReason& reason) {
+  using R = SessionModel::SessionInitiationFailureReason;
+  return std::visit(
+      [](const auto& value) -> std::optional<DiscoveryFailureMessage> {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, R::SessionEnded>) {
+          return DiscoveryFailureMessage{"LoginInvalidCode"};
+        } else if constexpr (std::is_same_v<T, R::OrganizationNotAllowed>) {
+          return DiscoveryFailureMessage{"LoginOrgNotAllowed"};
+        } else if constexpr (std::is_same_v<T, R::SessionClosed>) {
+          return DiscoveryFailureMessage{"LoginConnectionError", false, true};
+        } else if constexpr (std::is_same_v<T, R::Other>) {
+          return std::nullopt;
+        } else {
+          if (value.httpcode == -1003)
+            return DiscoveryFailureMessage{"NetworkError"};
+          if (value.httpcode == -999)
+            return DiscoveryFailureMessage{"CertError"};
+          if (value.httpcode == 404)
+            return DiscoveryFailureMessage{"LoginInvalidCode"};
+          std::string lower = value.reason;
+          std::transform(lower.begin(), lower.end(), lower.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+          if (lower.find("session not found") != std::string::npos)
+            return DiscoveryFailureMessage{"LoginInvalidCode"};
+          if (value.reason.empty())
+            return std::nullopt;
+          return DiscoveryFailureMessage{value.reason, true};
+        }
+      },
+      reason.value);
+}
 
 std::vector<ClientEvent> clientEventsForSessionChange(const SessionModel& previous,
                                                       const SessionModel& next,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "client/control/client/client_reducer.h"
@@ -16,6 +18,17 @@ struct SessionObserverContext {
   std::function<bool()> networkConnected;
   std::function<bool(const SessionModel& next)> consentStored;
 };
+
+// The message shown for a failed discovery: a text key to localise, or (`literal`) the server's own text;
+// none: nothing is shown. `async` says whether it is sent without waiting.
+struct DiscoveryFailureMessage {
+  std::string text;
+  bool literal = false;
+  bool async = false;
+  bool operator==(const DiscoveryFailureMessage&) const = default;
+};
+std::optional<DiscoveryFailureMessage> discoveryFailureMessage(
+    const SessionModel::SessionInitiationFailureReason& reason);
 
 std::vector<ClientEvent> clientEventsForSessionChange(const SessionModel& previous,
                                                       const SessionModel& next,

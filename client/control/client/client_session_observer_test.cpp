@@ -120,5 +120,25 @@ TEST(ClientSessionObserverTest, StoredConsentNeedsASessionIdentifier) {
   EXPECT_EQ(names(events), names({F{F::DidDiscoverSession{}}}));
 }
 
+TEST(ClientSessionObserverTest, DiscoveryFailureMessages) {
+  using M = DiscoveryFailureMessage;
+  const std::vector<std::pair<Reason, std::optional<M>>> rows = {
+      {Reason::sessionEnded(), M{"LoginInvalidCode"}},
+      {Reason::organizationNotAllowed(), M{"LoginOrgNotAllowed"}},
+      {Reason::sessionClosed(), M{"LoginConnectionError", false, true}},
+      {Reason::other(), std::nullopt},
+      {Reason::networkError("offline", -1003), M{"NetworkError"}},
+      {Reason::networkError("bad cert", -999), M{"CertError"}},
+      {Reason::networkError("", 404), M{"LoginInvalidCode"}},
+      {Reason::networkError("Session Not Found here", 400), M{"LoginInvalidCode"}},
+      {Reason::networkError("Server busy", 503), M{"Server busy", true}},
+      {Reason::networkError("", 503), std::nullopt},
+  };
+  for (const auto& [reason, expected] : rows) {
+    SCOPED_TRACE(reason.description());
+    EXPECT_EQ(discoveryFailureMessage(reason), expected);
+  }
+}
+
 }  // namespace
 }  // namespace orvanta
