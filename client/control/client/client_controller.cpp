@@ -362,6 +362,27 @@ void ClientController::stopServices() {
   dispatchEvent(F{F::DidStopServices{}});
 }
 
+void ClientController::saveIgnoreCertWarningIDs() {
+  if (model().ignoreInvalidCertificate != true)
+    return;
+  auto services = options_.services.lock();
+  auto storage = services ? services->storage() : nullptr;
+  if (!storage)
+    return;
+  const std::string key(kIgnoreCertificateKey);
+  auto ids = storage->appStorageValue<std::vector<std::string>>(key).value_or(std::vector<std::string>{});
+  const std::size_t before = ids.size();
+  const auto add = [&ids](const std::optional<std::string>& id) {
+    if (id && !id->empty() && std::find(ids.begin(), ids.end(), *id) == ids.end())
+      ids.push_back(*id);
+  };
+  const auto session = sessionModel();
+  add(session ? session->sessionPin : std::nullopt);
+  add(session ? session->sessionID : std::nullopt);
+  if (ids.size() > before)
+    storage->setAppStorageValue(key, ids);
+}
+
 void ClientController::showError(const std::string& message, bool async) {
   auto dispatch = eventDispatch();
   if (!dispatch)
@@ -432,6 +453,8 @@ EffectRouter<ClientEffect> ClientController::effectRouter() {
       dispatch->send(NotificationsExternalEvent{
           NotificationsExternalEvent::CancelPendingNotification{localized(kConfirmEndSessionMessage)}});
   }));
+  router.on<E::SaveIgnoreCertWarninigIDs>(
+      with([](ClientController& c, const auto&...) { c.saveIgnoreCertWarningIDs(); }));
   router.on<E::ReportStatus>([](const E::ReportStatus& effect) { logBrief(kComponent, effect.event); });
   router.on<E::ReportStatuses>([](const E::ReportStatuses& effect) {
     for (const auto& event : effect.events)

@@ -84,6 +84,8 @@ class ClientController final : public ControllerWithEventHandlers<ClientModel,
   void close(int delay);
   void startAutoClose(std::optional<int> countdown);
   void stopServices();
+  // Remembers the session's code and identifier when the user let an invalid certificate through.
+  void saveIgnoreCertWarningIDs();
   // A message of the notifications loop with an error look and nothing to answer.
   void showError(const std::string& message, bool async);
   static void reportNotBuilt(const ClientEffect& effect);

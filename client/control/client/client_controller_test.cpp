@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,8 @@
 #include "client/control/ipc/fake_inter_process_communication_service.h"
 #include "client/framework/registry/the_services.h"
 #include "client/framework/services/event_dispatch_service.h"
+#include "client/framework/storage/the_storage_service.h"
+#include "client/transport/fake_transport_registry.h"
 #include "client/ui/dialogs/events/notifications_events.h"
 #include "tests/support/eventually.h"
 
@@ -81,6 +84,8 @@ class ClientControllerTest : public ::testing::Test {
     factories.slot<InterProcessCommunicationService>() = [this] {
       return ServiceEntry<InterProcessCommunicationService>::of(ipc);
     };
+    factories.slot<DataModelService>() = [this] { return ServiceEntry<DataModelService>::of(models); };
+    factories.slot<StorageService>() = [this] { return ServiceEntry<StorageService>::of(storage); };
     registry = TheServices::create(factories);
     controller =
         makeController<ClientController>(ClientController::Options{.services = registry,
@@ -130,6 +135,13 @@ class ClientControllerTest : public ::testing::Test {
   std::shared_ptr<FakeInterProcessCommunicationService> ipc =
       std::make_shared<FakeInterProcessCommunicationService>();
   std::shared_ptr<RecordingDispatcher> dispatcher = std::make_shared<RecordingDispatcher>();
+  std::shared_ptr<test::FakeDataModelService> models = std::make_shared<test::FakeDataModelService>();
+  std::shared_ptr<TheStorageService> storage = [] {
+    static std::atomic<int> counter{0};
+    const std::string suffix = std::to_string(counter.fetch_add(1));
+    return std::make_shared<TheStorageService>("client-app-" + suffix + ".json",
+                                               "client-session-" + suffix + ".json");
+  }();
   std::shared_ptr<TheServices> registry;
   std::shared_ptr<ClientController> controller;
 };
@@ -230,6 +242,33 @@ TEST_F(ClientControllerTest, RootLoginWindowRunClosesWithoutCountdown) {
   controller->dispatchEventSync(F{F::DidStartSession{}});
   controller->dispatchEventSync(F{F::DidEndSession{}});
   ASSERT_TRUE(test::eventually([&] { return state() == State::closed(); }));
+}
+
+TEST_F(ClientControllerTest, AnAcceptedCertificateIsRememberedForTheSessionUntilTheServicesStop) {
+  SessionModel session;
+  session.sessionID = "sess-1";
+  session.sessionPin = "123456789";
+  models->session->set(session);
+  models->providesSession = true;
+  make(std::nullopt);
+  const std::string key = "IgnoreCertificationWarningForSessions";
+  // Not accepted: nothing is remembered.
+  controller->dispatchEventSync(F{F::DidStartSession{}});
+  settle();
+  EXPECT_EQ(storage->appStorageValue<std::vector<std::string>>(key), std::nullopt);
+
+  controller->dispatchEventSync(F{F::DidProceedWithInvalidCertificate{true}});
+  controller->dispatchEventSync(F{F::DidStartSession{}});
+  settle();
+  EXPECT_EQ(storage->appStorageValue<std::vector<std::string>>(key),
+            (std::vector<std::string>{"123456789", "sess-1"}));
+  controller->dispatchEventSync(F{F::DidStartSession{}});
+  settle();
+  EXPECT_EQ(storage->appStorageValue<std::vector<std::string>>(key)->size(), 2u);
+
+  controller->dispatchEventSync(U{U::Close{}});
+  ASSERT_TRUE(test::eventually([&] { return state() == State::closed(); }));
+  EXPECT_EQ(storage->appStorageValue<std::vector<std::string>>(key), std::nullopt);
 }
 
 }  // namespace
