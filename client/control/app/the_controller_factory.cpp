@@ -1,5 +1,6 @@
 #include "client/control/app/the_controller_factory.h"
 
+#include "client/control/client/client_controller.h"
 #include "client/control/config/command_line_arguments.h"
 #include "client/control/placeholder_controllers.h"
 #include "client/control/session/session_controller.h"
@@ -44,7 +45,16 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
   controllers.push_back(makeController<SessionController>(SessionController::Options{.services = registry}));
   controllers.push_back(makeController<PlaceholderChatInfoController>(ControllerKind::chatInfo, registry));
   controllers.push_back(makeController<PlaceholderChatController>(ControllerKind::chat, registry));
-  controllers.push_back(makeController<PlaceholderClientController>(ControllerKind::client, registry));
+  {
+    // Out-of-range values count as no value: the default consent deadline applies.
+    const auto promptTimeout = CommandLineArguments::shared().intValue("userPromptTimeoutSeconds");
+    controllers.push_back(makeController<ClientController>(ClientController::Options{
+        .services = registry,
+        .userPromptTimeoutSeconds = promptTimeout && *promptTimeout > 0 && *promptTimeout <= 86400
+                                        ? std::optional<int>(static_cast<int>(*promptTimeout))
+                                        : std::nullopt,
+    }));
+  }
   controllers.push_back(makeController<NotificationsController>(NotificationsController::Options{
       .services = registry,
       .effects = {.unattended = CommandLineArguments::shared().unattended(),

@@ -13,9 +13,14 @@ struct ApplicationExternalEvent {
   };
   struct ShowUI {};
   struct HideUI {};
+  // Look for other copies of the application that keep screen recording from being allowed.
+  struct DetectOtherCopiesOfAppBlockingScreenRecordingPermission {
+    bool value = false;
+  };
 
   static constexpr EventCategory eventCategory = EventCategory::external;
-  std::variant<SetAppStartTime, ShowUI, HideUI> value;
+  std::variant<SetAppStartTime, ShowUI, HideUI, DetectOtherCopiesOfAppBlockingScreenRecordingPermission>
+      value;
 };
 
 }  // namespace orvanta

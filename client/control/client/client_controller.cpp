@@ -1,0 +1,466 @@
+#include "client/control/client/client_controller.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <variant>
+
+#include "client/backend/backend_service.h"
+#include "client/control/client/client_session_observer.h"
+#include "client/control/events/application_events.h"
+#include "client/control/events/session_events.h"
+#include "client/control/ipc/inter_process_communication_service.h"
+#include "client/control/network/network_monitor.h"
+#include "client/framework/loop/loop_description.h"
+#include "client/framework/models/session_storage_key.h"
+#include "client/framework/services/controller_service.h"
+#include "client/framework/services/data_model_service.h"
+#include "client/framework/services/event_dispatch_service.h"
+#include "client/framework/services/storage_service.h"
+#include "client/framework/text/localized.h"
+#include "client/logging/logging.h"
+#include "client/ui/dialogs/events/notifications_events.h"
+
+namespace orvanta {
+
+namespace {
+
+using F = ClientEffectsFeedbackEvent;
+using X = ClientExternalEvent;
+using E = ClientEffect;
+using SK = SessionModel::SessionState::Kind;
+
+constexpr std::string_view kIgnoreCertificateKey = "IgnoreCertificationWarningForSessions";
+
+ApplicationLogger& logger() {
+  return Logging::shared().logger();
+}
+
+std::string decimal(double value, const char* format = "%.1f") {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+double seconds(Scheduler::Clock::duration duration) {
+  return std::chrono::duration<double>(duration).count();
+}
+
+Scheduler::Duration toDuration(double secs) {
+  return std::chrono::duration_cast<Scheduler::Duration>(std::chrono::duration<double>(secs));
+}
+
+// Gives every effect case the same handler; the cases carried out here replace it afterwards.
+template <typename Handler, typename... Cases>
+void routeEveryCase(EffectRouter<ClientEffect>& router, const Handler& handler, std::variant<Cases...>*) {
+  (router.on<Cases>([handler](const Cases& effect) { handler(ClientEffect{effect}); }), ...);
+}
+
+}  // namespace
+
+ClientController::ClientController(ConstructionKey key, Options options)
+    : ControllerWithEventHandlers(key, ThreadDispatchQueue::Options{.scheduler = options.scheduler}),
+      options_(std::move(options)),
+      scheduler_(options_.scheduler ? options_.scheduler : Scheduler::system()) {}
+
+ClientUpdate ClientController::updateForUserEvent(const ClientModel& model, const ClientUserEvent& event) {
+  return reduceClientUserEvent(model, event);
+}
+
+ClientUpdate ClientController::updateForFeedbackEvent(const ClientModel& model,
+                                                      const ClientEffectsFeedbackEvent& event) {
+  return reduceClientFeedbackEvent(model, event);
+}
+
+ClientUpdate ClientController::updateForExternalEvent(const ClientModel& model,
+                                                      const ClientExternalEvent& event) {
+  // Only a retry needs the session model.
+  std::optional<std::string> sessionID;
+  if (std::holds_alternative<X::RetrySession>(event.value)) {
+    if (auto session = sessionModel())
+      sessionID = session->sessionID;
+  }
+  return reduceClientExternalEvent(model, event, sessionID);
+}
+
+void ClientController::start() {
+  installSessionObserver();
+  if (options_.userPromptTimeoutSeconds && *options_.userPromptTimeoutSeconds > 0) {
+    logger().debug(kComponent, "[ConsentTimeoutDebug] Parsed userPromptTimeoutSeconds=" +
+                                   std::to_string(*options_.userPromptTimeoutSeconds));
+  } else {
+    logger().debug(kComponent,
+                   "[ConsentTimeoutDebug] No valid userPromptTimeoutSeconds override found, using default " +
+                       decimal(kDefaultAuthorizationTimeoutSecs) + "s");
+  }
+}
+
+void ClientController::stop() {
+  sessionStateObservers_.clear();
+  autoCloseTimer_.cancel();
+  {
+    std::lock_guard lock(mutex_);
+    authorizationMonitorStartedAt_.reset();
+  }
+  ControllerWithEventHandlers::stop();
+}
+
+double ClientController::maxWaitSecs() const {
+  if (options_.userPromptTimeoutSeconds && *options_.userPromptTimeoutSeconds > 0)
+    return *options_.userPromptTimeoutSeconds;
+  return kDefaultAuthorizationTimeoutSecs;
+}
+
+std::optional<SessionModel> ClientController::sessionModel() const {
+  auto services = options_.services.lock();
+  auto dataModel = services ? services->dataModel() : nullptr;
+  return dataModel ? dataModel->model<SessionModel>() : std::nullopt;
+}
+
+std::shared_ptr<EventDispatchService> ClientController::eventDispatch() const {
+  if (options_.eventDispatch)
+    return options_.eventDispatch;
+  auto services = options_.services.lock();
+  auto controllers = services ? services->controller() : nullptr;
+  return controllers ? controllers->eventDispatch() : nullptr;
+}
+
+void ClientController::installSessionObserver() {
+  sessionStateObservers_.clear();
+  auto services = options_.services.lock();
+  auto dataModel = services ? services->dataModel() : nullptr;
+  auto publisher = dataModel ? dataModel->modelPublisher<SessionModel>() : std::nullopt;
+  if (!publisher) {
+    logger().warning(kComponent, "No session model: the client will not follow the session's state.");
+    return;
+  }
+  auto previous = std::make_shared<SessionModel>(dataModel->model<SessionModel>().value_or(SessionModel{}));
+  publisher
+      ->sink([weak = weakSelf<ClientController>(), previous,
+              storageOwner = options_.services](const SessionModel& next) {
+        auto self = weak.lock();
+        if (!self)
+          return;
+        const SessionObserverContext context{
+            [] { return NetworkMonitor::shared().networkState() == NetworkConnectionState::connected; },
+            [storageOwner](const SessionModel& model) {
+              auto owner = storageOwner.lock();
+              auto storage = owner ? owner->storage() : nullptr;
+              return storage &&
+                     storage->sessionValue<bool>(*model.sessionID, SessionStorageKey::confirmConsent)
+                         .value_or(false);
+            }};
+        const auto events = clientEventsForSessionChange(*previous, next, context);
+        if (events.empty() && !(previous->state == next.state))
+          logger().debug(kComponent, "Session state not handled: " + next.state.description());
+        *previous = next;
+        for (const auto& event : events)
+          self->dispatchEvent(event);
+      })
+      .store(sessionStateObservers_);
+}
+
+void ClientController::discoverSession(const std::string& code) {
+  if (auto dispatch = eventDispatch())
+    dispatch->send(SessionExternalEvent{SessionExternalEvent::InitiateSession{code}});
+}
+
+void ClientController::startSession(std::optional<bool> optOutRecording) {
+  const auto session = sessionModel();
+  if (!session || !session->sessionID) {
+    // The code is a secret: it never reaches the log.
+    logger().error(kComponent, "Failed to get code for session: (<masked>)");
+    dispatchEvent(F{F::DidEndSession{}});
+    return;
+  }
+  auto services = options_.services.lock();
+  if (auto storage = services ? services->storage() : nullptr)
+    storage->setSessionValue(*session->sessionID, SessionStorageKey::confirmConsent, true);
+  if (auto dispatch = eventDispatch())
+    dispatch->sendAsync(
+        SessionExternalEvent{SessionExternalEvent::StartSession{*session->sessionID, optOutRecording}});
+  dispatchEvent(F{F::DidStartConnection{}});
+}
+
+void ClientController::endSupport() {
+  logger().trace(kComponent, "Begin endSupport()");
+  if (auto dispatch = eventDispatch())
+    dispatch->send(SessionExternalEvent{SessionExternalEvent::EndSession{}});
+  logger().trace(kComponent, "Tell backend to end support meeting");
+}
+
+void ClientController::leaveSession() {
+  logger().trace(kComponent, "Leave without closing the meeting");
+  if (auto dispatch = eventDispatch())
+    dispatch->send(SessionExternalEvent{SessionExternalEvent::LeaveSession{}});
+  logger().trace(kComponent, "Tell backend to end support meeting");
+}
+
+void ClientController::addClosingObserver() {
+  auto services = options_.services.lock();
+  auto dataModel = services ? services->dataModel() : nullptr;
+  auto publisher = dataModel ? dataModel->modelPublisher<SessionModel>() : std::nullopt;
+  if (!publisher)
+    return;
+  publisher
+      ->sink([weak = weakSelf<ClientController>()](const SessionModel& session) {
+        const SK kind = session.state.kind();
+        if (kind != SK::notStarted && kind != SK::stopping && kind != SK::disconnected)
+          return;
+        if (auto self = weak.lock()) {
+          self->autoCloseTimer_.cancel();
+          self->stopServices();
+        }
+      })
+      .store(sessionStateObservers_);
+}
+
+void ClientController::startAuthorizationMonitor() {
+  {
+    std::lock_guard lock(mutex_);
+    authorizationMonitorStartedAt_ = scheduler_->now();
+  }
+  const bool overridden = options_.userPromptTimeoutSeconds && *options_.userPromptTimeoutSeconds > 0;
+  logger().debug(kComponent,
+                 "[ConsentTimeoutDebug] startAuthorizationMonitor() maxWait=" + decimal(maxWaitSecs()) +
+                     "s pollEvery≤10.0s override=" + (overridden ? "true" : "false") +
+                     " state=" + model().stateDescription());
+  scheduleNextCheck();
+}
+
+void ClientController::scheduleNextCheck() {
+  double delay = kAuthorizationPollIntervalSecs;
+  {
+    std::lock_guard lock(mutex_);
+    if (authorizationMonitorStartedAt_) {
+      const double remaining = maxWaitSecs() - seconds(scheduler_->now() - *authorizationMonitorStartedAt_);
+      delay = remaining <= 0 ? 0 : std::clamp(remaining, 0.05, kAuthorizationPollIntervalSecs);
+    }
+  }
+  dispatchEvent(F{F::DidExceedAuthorizationTimeout{}}, {}, delay);
+}
+
+void ClientController::checkAuthorizationProgress() {
+  const double wait = maxWaitSecs();
+  double elapsed = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (!authorizationMonitorStartedAt_)
+      authorizationMonitorStartedAt_ = scheduler_->now();
+    elapsed = seconds(scheduler_->now() - *authorizationMonitorStartedAt_);
+    if (elapsed >= wait)
+      authorizationMonitorStartedAt_.reset();
+  }
+  if (elapsed >= wait) {
+    logger().debug(kComponent, "[ConsentTimeoutDebug] checkAuthorizationProgress maxWait " + decimal(wait) +
+                                   "s elapsed → user-consent-timeout");
+    notifyConsentRefused("user-consent-timeout");
+    addClosingObserver();
+    endSupport();
+    return;
+  }
+  logger().debug(kComponent,
+                 "[ConsentTimeoutDebug] checkAuthorizationProgress polling initiateSupport elapsed=" +
+                     decimal(elapsed) + "s/" + decimal(wait) + "s");
+  if (!options_.backend) {
+    scheduleNextCheck();
+    return;
+  }
+  options_.backend->initiateSupport(
+      model().sessionPin,
+      [weak = weakSelf<ClientController>()](std::optional<SessionInitiationData>, BackendCallStatus status) {
+        auto self = weak.lock();
+        if (!self)
+          return;
+        logger().debug(kComponent,
+                       "[ConsentTimeoutDebug] backend.initiateSupport status=" + status.description());
+        if (self->model().state.kind() != ClientModel::ClientState::Kind::authorizing)
+          return;
+        if (status.kind == BackendCallStatus::Kind::sessionEnded) {
+          {
+            std::lock_guard lock(self->mutex_);
+            self->authorizationMonitorStartedAt_.reset();
+          }
+          self->dispatchEvent(F{F::DidEndSession{}});
+          return;
+        }
+        self->scheduleNextCheck();
+      });
+}
+
+void ClientController::notifyConsentRefused(const std::string& reason) {
+  auto services = options_.services.lock();
+  auto ipc = services ? services->interProcessCommunication() : nullptr;
+  if (!ipc) {
+    logger().warning(kComponent, "No inter-process communication: the agent is not told \"" + reason + "\".");
+    return;
+  }
+  ipc->post(InterProcessMessageName::sessionStartCompletedStatus,
+            InterProcessPayload{{"status", std::int64_t{400}}, {"reason", reason}});
+}
+
+void ClientController::close(int delay) {
+  autoCloseTimer_.cancel();
+  if (delay < 1) {
+    stopServices();
+    return;
+  }
+  // Each step feeds the next value back, whose `close` replaces this timer: n, n-1, ... 1, then the stop.
+  autoCloseTimer_ =
+      scheduler_->schedule(std::chrono::seconds(1), [weak = weakSelf<ClientController>(), delay] {
+        auto self = weak.lock();
+        if (!self)
+          return;
+        if (delay - 1 <= 0)
+          self->stopServices();
+        else
+          self->dispatchEvent(F{F::DidUpdateAutoClose{delay - 1}});
+      });
+}
+
+void ClientController::startAutoClose(std::optional<int> countdown) {
+  if (options_.rootLoginWindowRun) {
+    autoCloseTimer_.cancel();
+    stopServices();
+    return;
+  }
+  if (countdown) {
+    dispatchEvent(F{F::DidUpdateAutoClose{*countdown}});
+    return;
+  }
+  const auto session = sessionModel();
+  if (!session || !session->sessionData) {
+    stopServices();
+    return;
+  }
+  std::int64_t duration = 0;
+  if (const auto& config = session->sessionData->config; config && config->sessionfeatures)
+    duration = config->sessionfeatures->auto_close_duration;
+  // Without a configured duration the client waits in `disconnected` for the user to close it.
+  if (duration > 0)
+    dispatchEvent(F{F::DidUpdateAutoClose{static_cast<int>(duration)}});
+}
+
+void ClientController::stopServices() {
+  const auto session = sessionModel();
+  auto services = options_.services.lock();
+  auto storage = services ? services->storage() : nullptr;
+  if (storage) {
+    if (session && session->sessionID)
+      storage->removeSession(*session->sessionID);
+    storage->removeAppStorageValue(std::string(kIgnoreCertificateKey));
+  }
+  if (options_.backend)
+    options_.backend->clearAcceptedCertificates();
+  logger().trace(kComponent, "Stop network monitoring");
+  NetworkMonitor::shared().cancel();
+  if (session && session->fileDeletionPolicy)
+    logger().info(kComponent, "Deleting the session's transferred files is not carried out yet.");
+  logger().trace(kComponent, "Begin app shutdown...");
+  if (auto dispatch = eventDispatch())
+    dispatch->send(NotificationsExternalEvent{NotificationsExternalEvent::Shutdown{}});
+  dispatchEvent(F{F::DidStopServices{}});
+}
+
+void ClientController::saveIgnoreCertWarningIDs() {
+  if (model().ignoreInvalidCertificate != true)
+    return;
+  auto services = options_.services.lock();
+  auto storage = services ? services->storage() : nullptr;
+  if (!storage)
+    return;
+  const std::string key(kIgnoreCertificateKey);
+  auto ids = storage->appStorageValue<std::vector<std::string>>(key).value_or(std::vector<std::string>{});
+  const std::size_t before = ids.size();
+  const auto add = [&ids](const std::optional<std::string>& id) {
+    if (id && !id->empty() && std::find(ids.begin(), ids.end(), *id) == ids.end())
+      ids.push_back(*id);
+  };
+  const auto session = sessionModel();
+  add(session ? session->sessionPin : std::nullopt);
+  add(session ? session->sessionID : std::nullopt);
+  if (ids.size() > before)
+    storage->setAppStorageValue(key, ids);
+}
+
+void ClientController::showError(const std::string& message, bool async) {
+  auto dispatch = eventDispatch();
+  if (!dispatch)
+    return;
+  NotificationsExternalEvent event{NotificationsExternalEvent::Confirm{
+      message, NotificationsExternalEvent::NotificationType::error, [] {}}};
+  if (async)
+    dispatch->sendAsync(std::move(event));
+  else
+    dispatch->send(std::move(event));
+}
+
+void ClientController::reportNotBuilt(const ClientEffect& effect) {
+  logger().info(kComponent, describeLoopValue(effect) + " is not carried out yet.");
+}
+
+EffectRouter<ClientEffect> ClientController::effectRouter() {
+  EffectRouter<ClientEffect> router;
+  routeEveryCase(router, &ClientController::reportNotBuilt,
+                 static_cast<decltype(ClientEffect::value)*>(nullptr));
+
+  const auto weak = weakSelf<ClientController>();
+  const auto with = [weak](auto action) {
+    return [weak, action](const auto&... args) {
+      if (auto self = weak.lock())
+        action(*self, args...);
+    };
+  };
+  router.on<E::DiscoverSession>(
+      with([](ClientController& c, const E::DiscoverSession& e) { c.discoverSession(e.code); }));
+  router.on<E::StartAuthorizationMonitor>(
+      with([](ClientController& c, const auto&...) { c.startAuthorizationMonitor(); }));
+  router.on<E::CheckAuthorizationProgress>(
+      with([](ClientController& c, const auto&...) { c.checkAuthorizationProgress(); }));
+  router.on<E::NotifyUserDenyConsent>(
+      with([](ClientController& c, const auto&...) { c.notifyConsentRefused("user-deny-consent"); }));
+  router.on<E::StartSession>(
+      with([](ClientController& c, const E::StartSession& e) { c.startSession(e.optOutRecording); }));
+  router.on<E::EndSupport>(with([](ClientController& c, const auto&...) { c.endSupport(); }));
+  router.on<E::LeaveSession>(with([](ClientController& c, const auto&...) { c.leaveSession(); }));
+  router.on<E::Close>(with([](ClientController& c, const E::Close& e) { c.close(e.delay); }));
+  router.on<E::EndSupportAndClose>(with([](ClientController& c, const auto&...) {
+    c.addClosingObserver();
+    c.endSupport();
+  }));
+  router.on<E::StartAutoClose>(
+      with([](ClientController& c, const E::StartAutoClose& e) { c.startAutoClose(e.countdown); }));
+  router.on<E::StopServices>(with([](ClientController& c, const auto&...) { c.stopServices(); }));
+  router.on<E::HandleDiscoveryFailure>(with([](ClientController& c, const E::HandleDiscoveryFailure& e) {
+    if (e.reason.kind() == SessionModel::SessionInitiationFailureReason::Kind::sessionEnded)
+      logger().info(kComponent, "Telling the session-expiration handler is not carried out yet.");
+    if (auto message = discoveryFailureMessage(e.reason))
+      c.showError(message->literal ? message->text : localized(message->text), message->async);
+  }));
+  router.on<E::HandleSessionInitiationFailure>(
+      with([](ClientController& c, const E::HandleSessionInitiationFailure& e) {
+        c.showError(e.reason.empty() ? localized("LoginConnectionError") : e.reason, true);
+      }));
+  router.on<E::HandleDeviceValidationFailed>(with(
+      [](ClientController& c, const E::HandleDeviceValidationFailed& e) { c.showError(e.reason, true); }));
+  router.on<E::DetectOtherInstallations>(with([](ClientController& c, const auto&...) {
+    if (auto dispatch = c.eventDispatch())
+      dispatch->sendAsync(ApplicationExternalEvent{
+          ApplicationExternalEvent::DetectOtherCopiesOfAppBlockingScreenRecordingPermission{false}});
+  }));
+  router.on<E::CancelConfirmEndSession>(with([](ClientController& c, const auto&...) {
+    if (auto dispatch = c.eventDispatch())
+      dispatch->send(NotificationsExternalEvent{
+          NotificationsExternalEvent::CancelPendingNotification{localized(kConfirmEndSessionMessage)}});
+  }));
+  router.on<E::SaveIgnoreCertWarninigIDs>(
+      with([](ClientController& c, const auto&...) { c.saveIgnoreCertWarningIDs(); }));
+  router.on<E::ReportStatus>([](const E::ReportStatus& effect) { logBrief(kComponent, effect.event); });
+  router.on<E::ReportStatuses>([](const E::ReportStatuses& effect) {
+    for (const auto& event : effect.events)
+      logBrief(kComponent, event);
+  });
+  return router;
+}
+
+}  // namespace orvanta

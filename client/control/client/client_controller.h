@@ -1,0 +1,101 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "base/scheduler.h"
+#include "base/timer_handle.h"
+#include "client/control/client/client_reducer.h"
+#include "client/framework/controllers/controller_with_event_handlers.h"
+#include "client/framework/loop/controller_kind.h"
+#include "client/framework/observe/cancellable.h"
+#include "client/framework/services/services.h"
+
+namespace orvanta {
+
+class BackendService;
+class EventDispatchService;
+
+// The client loop: carries a session code from the prompt through discovery, device validation and consent to
+// a running session, and back through its end to the closing of the application. Its reducers are the pure
+// functions of client_reducer.h; this class adds the effects, the consent monitor, the closing countdown and
+// the session observer.
+//
+// Threads: the loop runs on "ClientModel Thread". Back-end answers, countdown ticks and the session observer
+// arrive on other threads; they only read the published copies and hand events to the loop's thread.
+class ClientController final : public ControllerWithEventHandlers<ClientModel,
+                                                                  ClientUserEvent,
+                                                                  ClientEffectsFeedbackEvent,
+                                                                  ClientExternalEvent,
+                                                                  ClientEffect> {
+ public:
+  static constexpr std::string_view kComponent = "Client Controller";
+  static constexpr double kDefaultAuthorizationTimeoutSecs = 60.0;
+  static constexpr double kAuthorizationPollIntervalSecs = 10.0;
+  static constexpr std::string_view kConfirmEndSessionMessage = "DialogEndSession";
+
+  struct Options {
+    // Storage, inter-process messages, the session model and the event dispatch are looked up here.
+    std::weak_ptr<Services> services{};
+    // Consent polls; none: the monitor only waits for the deadline.
+    std::shared_ptr<BackendService> backend{};
+    // The option "userPromptTimeoutSeconds"; used when greater than 0.
+    std::optional<int> userPromptTimeoutSeconds{};
+    // A root copy in the login window closes without a countdown.
+    bool rootLoginWindowRun = false;
+    // Where the consent deadline and the countdown wait; the system scheduler when empty.
+    std::shared_ptr<Scheduler> scheduler{};
+    // Where events for other loops go; the registry's event dispatch when empty.
+    std::shared_ptr<EventDispatchService> eventDispatch{};
+  };
+
+  ClientController(ConstructionKey key, Options options);
+
+  ControllerKind kind() const override { return ControllerKind::client; }
+
+  void start() override;
+  void stop() override;
+
+ protected:
+  Result updateForUserEvent(const ClientModel& model, const ClientUserEvent& event) override;
+  Result updateForFeedbackEvent(const ClientModel& model, const ClientEffectsFeedbackEvent& event) override;
+  Result updateForExternalEvent(const ClientModel& model, const ClientExternalEvent& event) override;
+  EffectRouter<ClientEffect> effectRouter() override;
+  std::weak_ptr<Services> loopLoggerServices() const override { return options_.services; }
+
+ private:
+  double maxWaitSecs() const;
+  std::optional<SessionModel> sessionModel() const;
+  std::shared_ptr<EventDispatchService> eventDispatch() const;
+  void installSessionObserver();
+
+  void discoverSession(const std::string& code);
+  void startSession(std::optional<bool> optOutRecording);
+  void endSupport();
+  void leaveSession();
+  void addClosingObserver();
+  void startAuthorizationMonitor();
+  void scheduleNextCheck();
+  void checkAuthorizationProgress();
+  void notifyConsentRefused(const std::string& reason);
+  void close(int delay);
+  void startAutoClose(std::optional<int> countdown);
+  void stopServices();
+  // Remembers the session's code and identifier when the user let an invalid certificate through.
+  void saveIgnoreCertWarningIDs();
+  // A message of the notifications loop with an error look and nothing to answer.
+  void showError(const std::string& message, bool async);
+  static void reportNotBuilt(const ClientEffect& effect);
+
+  const Options options_;
+  const std::shared_ptr<Scheduler> scheduler_;
+  CancellableSet sessionStateObservers_;
+  std::mutex mutex_;
+  std::optional<Scheduler::Clock::time_point> authorizationMonitorStartedAt_;
+  TimerHandle autoCloseTimer_;
+};
+
+}  // namespace orvanta
