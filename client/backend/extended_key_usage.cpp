@@ -4,24 +4,10 @@
 #include <cctype>
 #include <utility>
 
+#include "base/ascii_text.h"
+
 namespace orvanta {
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!text.empty() && isSpace(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 constexpr std::pair<std::string_view, std::string_view> kFilterNames[] = {
     {"serverauth", "1.3.6.1.5.5.7.3.1"},
@@ -39,8 +25,8 @@ constexpr std::pair<std::string_view, std::string_view> kFilterNames[] = {
 }  // namespace
 
 std::optional<std::string> requiredExtendedKeyUsage(std::string_view filter) {
-  const std::string_view text = trimmed(filter);
-  const std::string lower = lowered(text);
+  const std::string_view text = trimmedText(filter);
+  const std::string lower = asciiLowercased(text);
   if (lower.empty() || lower == "*" || lower == "any" || lower == "all")
     return std::nullopt;
   if (std::isdigit(static_cast<unsigned char>(text.front())))

@@ -3,24 +3,10 @@
 #include <cctype>
 #include <charconv>
 
+#include "base/ascii_text.h"
+
 namespace orvanta {
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!text.empty() && isSpace(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // "host:port" or "[v6]:port"; false when either part is missing or unreadable.
 bool readEndpoint(std::string_view text, std::string& host, uint32_t& port) {
@@ -55,9 +41,9 @@ bool readEndpoint(std::string_view text, std::string& host, uint32_t& port) {
 PacResultEntry readEntry(std::string_view text) {
   PacResultEntry entry;
   const size_t space = text.find_first_of(" \t");
-  entry.keyword = upper(text.substr(0, space));
+  entry.keyword = asciiUppercased(text.substr(0, space));
   const std::string_view rest =
-      space == std::string_view::npos ? std::string_view() : trimmed(text.substr(space));
+      space == std::string_view::npos ? std::string_view() : trimmedText(text.substr(space));
   if (entry.keyword == "DIRECT") {
     entry.kind = rest.empty() ? PacResultEntry::Kind::direct : PacResultEntry::Kind::unknown;
     return entry;
@@ -86,7 +72,7 @@ std::vector<PacResultEntry> parsePacResult(std::string_view text) {
     size_t end = text.find(';', start);
     if (end == std::string_view::npos)
       end = text.size();
-    const std::string_view part = trimmed(text.substr(start, end - start));
+    const std::string_view part = trimmedText(text.substr(start, end - start));
     if (!part.empty())
       entries.push_back(readEntry(part));
     start = end + 1;

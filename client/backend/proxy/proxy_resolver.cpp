@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include "base/ascii_text.h"
 #include "base/file_io.h"
 #include "client/backend/proxy/pac_result.h"
 #include "client/logging/logging.h"
@@ -20,22 +21,6 @@ namespace net = platform::net;
 
 constexpr std::string_view kComponent = "ProxyResolver";
 constexpr size_t kMaxPacFileSize = size_t{4} << 20;
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view trimmed(std::string_view text) {
-  const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!text.empty() && isSpace(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
 
 struct UrlParts {
   std::string scheme;  // as written
@@ -172,7 +157,7 @@ std::optional<std::string> readPacFile(const std::string& path) {
 // no_proxy and ignore-hosts: "*", exact host names, domain suffixes (with or without a leading "." or "*."),
 // and IPv4 networks "a.b.c.d/n".
 bool hostListMatches(const std::vector<std::string>& patterns, const std::string& rawHost) {
-  const std::string host = lowered(rawHost);
+  const std::string host = asciiLowercased(rawHost);
   const auto ipv4 = [](std::string_view text) -> std::optional<uint32_t> {
     uint32_t value = 0;
     for (int part = 0; part < 4; ++part) {
@@ -191,7 +176,7 @@ bool hostListMatches(const std::vector<std::string>& patterns, const std::string
     return value;
   };
   for (const auto& raw : patterns) {
-    std::string pattern = lowered(trimmed(raw));
+    std::string pattern = asciiLowercased(trimmedText(raw));
     if (pattern.empty())
       continue;
     if (pattern == "*")
@@ -241,10 +226,10 @@ std::vector<std::string> splitList(std::string_view text) {
 
 // An environment proxy address as a list entry.
 ProxyEntry entryFromProxyAddress(std::string_view text) {
-  text = trimmed(text);
+  text = trimmedText(text);
   std::string scheme = "http";
   if (const size_t mark = text.find("://"); mark != std::string_view::npos) {
-    scheme = lowered(text.substr(0, mark));
+    scheme = asciiLowercased(text.substr(0, mark));
     text.remove_prefix(mark + 3);
   }
   text = text.substr(0, text.find_first_of("/?#"));
@@ -332,16 +317,16 @@ std::optional<std::vector<ProxyEntry>> SystemProxyConfigProvider::proxies(const 
   auto parts = splitUrl(url);
   if (!parts)
     return std::nullopt;
-  const std::string scheme = lowered(parts->scheme);
+  const std::string scheme = asciiLowercased(parts->scheme);
   const auto variable = [&](const std::string& name) -> std::optional<std::string> {
     for (const std::string& spelling :
-         {lowered(name), [&] {
+         {asciiLowercased(name), [&] {
             std::string upper = name;
             for (char& c : upper)
               c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             return upper;
           }()}) {
-      if (auto value = sources_.environment(spelling); value && !trimmed(*value).empty())
+      if (auto value = sources_.environment(spelling); value && !trimmedText(*value).empty())
         return value;
     }
     return std::nullopt;
@@ -544,7 +529,7 @@ void ProxyResolver::resolveEntry(const ProxyEntry& entry,
       unexpected();
       return;
     }
-    const std::string scheme = lowered(parts->scheme);
+    const std::string scheme = asciiLowercased(parts->scheme);
     if (scheme == "file") {
       // "file:///path" or "file://localhost/path"; a file that cannot be read ends below.
       std::string_view rest = parts->rest;
