@@ -15,7 +15,7 @@ class MultipartForm final {
  public:
   using Field = std::pair<std::string, std::string>;
 
-  // Nothing when a field's name or value holds CR or LF: they would end the part's header early.
+  // Nothing when a field's name or value holds CR or LF: they would end that section's header early.
   static std::optional<MultipartForm> make(std::string fileId,
                                            std::vector<Field> fields,
                                            std::string_view fileName);

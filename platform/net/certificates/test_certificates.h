@@ -22,7 +22,7 @@ struct TestCertificate {
   std::string keyPem;
 };
 
-struct LeafSpec {
+struct LeafFields {
   std::string subject = "device";
   // "clientAuth,serverAuth" or dotted OIDs; empty: no extended-key-usage extension.
   std::string extendedKeyUsage;
@@ -50,14 +50,14 @@ class TestAuthority final {
 
   std::string pem() const { return certificatePem(certificate_); }
 
-  TestCertificate issue(const LeafSpec& spec) {
+  TestCertificate issue(const LeafFields& fields) {
     EVP_PKEY* key = newKey();
     X509* leaf = X509_new();
-    fill(leaf, spec.subject, key, spec.validFromSeconds, spec.validForSeconds, ++serial_);
+    fill(leaf, fields.subject, key, fields.validFromSeconds, fields.validForSeconds, ++serial_);
     X509_set_issuer_name(leaf, X509_get_subject_name(certificate_));
     add(leaf, NID_basic_constraints, "CA:FALSE");
-    if (!spec.extendedKeyUsage.empty())
-      add(leaf, NID_ext_key_usage, spec.extendedKeyUsage);
+    if (!fields.extendedKeyUsage.empty())
+      add(leaf, NID_ext_key_usage, fields.extendedKeyUsage);
     X509_sign(leaf, key_, EVP_sha256());
     TestCertificate out;
     unsigned char* der = nullptr;
