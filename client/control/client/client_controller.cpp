@@ -97,12 +97,26 @@ void ClientController::start() {
 
 void ClientController::stop() {
   sessionStateObservers_.clear();
-  autoCloseTimer_.cancel();
+  cancelAutoCloseTimer();
   {
     std::lock_guard lock(mutex_);
     authorizationMonitorStartedAt_.reset();
   }
   ControllerWithEventHandlers::stop();
+}
+
+// The loop's thread sets the countdown's timer while stop() and the session observer may cancel it elsewhere.
+void ClientController::replaceAutoCloseTimer(TimerHandle timer) {
+  TimerHandle previous;
+  {
+    std::lock_guard lock(mutex_);
+    previous = std::exchange(autoCloseTimer_, std::move(timer));
+  }
+  previous.cancel();
+}
+
+void ClientController::cancelAutoCloseTimer() {
+  replaceAutoCloseTimer(TimerHandle());
 }
 
 double ClientController::maxWaitSecs() const {
@@ -208,7 +222,7 @@ void ClientController::addClosingObserver() {
         if (kind != SK::notStarted && kind != SK::stopping && kind != SK::disconnected)
           return;
         if (auto self = weak.lock()) {
-          self->autoCloseTimer_.cancel();
+          self->cancelAutoCloseTimer();
           self->stopServices();
         }
       })
@@ -300,13 +314,13 @@ void ClientController::notifyConsentRefused(const std::string& reason) {
 }
 
 void ClientController::close(int delay) {
-  autoCloseTimer_.cancel();
+  cancelAutoCloseTimer();
   if (delay < 1) {
     stopServices();
     return;
   }
   // Each step feeds the next value back, whose `close` replaces this timer: n, n-1, ... 1, then the stop.
-  autoCloseTimer_ =
+  replaceAutoCloseTimer(
       scheduler_->schedule(std::chrono::seconds(1), [weak = weakSelf<ClientController>(), delay] {
         auto self = weak.lock();
         if (!self)
@@ -315,12 +329,12 @@ void ClientController::close(int delay) {
           self->stopServices();
         else
           self->dispatchEvent(F{F::DidUpdateAutoClose{delay - 1}});
-      });
+      }));
 }
 
 void ClientController::startAutoClose(std::optional<int> countdown) {
   if (options_.rootLoginWindowRun) {
-    autoCloseTimer_.cancel();
+    cancelAutoCloseTimer();
     stopServices();
     return;
   }

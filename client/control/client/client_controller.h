@@ -89,13 +89,15 @@ class ClientController final : public ControllerWithEventHandlers<ClientModel,
   // A message of the notifications loop with an error look and nothing to answer.
   void showError(const std::string& message, bool async);
   static void reportNotBuilt(const ClientEffect& effect);
+  void replaceAutoCloseTimer(TimerHandle timer);
+  void cancelAutoCloseTimer();
 
   const Options options_;
   const std::shared_ptr<Scheduler> scheduler_;
   CancellableSet sessionStateObservers_;
   std::mutex mutex_;
   std::optional<Scheduler::Clock::time_point> authorizationMonitorStartedAt_;
-  TimerHandle autoCloseTimer_;
+  TimerHandle autoCloseTimer_;  // guarded by mutex_
 };
 
 }  // namespace orvanta
