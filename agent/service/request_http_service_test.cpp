@@ -175,7 +175,8 @@ TEST_F(RequestHTTPServiceTest, StatusesAndBodiesMapToOutcomes) {
     }
     EXPECT_EQ(outcome.body, c.body) << c.name;
   }
-  EXPECT_EQ(service_.pendingCount(), 0u);
+  // A request leaves the list of calls in flight just after its completion ran.
+  EXPECT_TRUE(orvanta::test::eventually([&] { return service_.pendingCount() == 0; }));
 }
 
 TEST_F(RequestHTTPServiceTest, OnlyAnUnparsableErrorBodyIsReported) {
