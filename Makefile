@@ -30,8 +30,8 @@ configure: bootstrap
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# A test that fails is run once more: two Socket.IO tests still hang now and then under a loaded parallel run
-# (a known, open fault); a test that fails twice fails the run.
+# A test that fails is run once more: the media bridge's Xvfb test lost its X connection once in a loaded parallel
+# run (a known, open fault); a test that fails twice fails the run.
 unit-test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --repeat until-pass:2
 
