@@ -14,57 +14,25 @@
 //
 // Option: --agent-key-pieces <hex>,<hex> (the two 32-digit key pieces of the agent's test configuration).
 
-const crypto = require('crypto');
+const shared = require('../signed_requests');
+const { readBody, headerPairs } = shared;
 
 const PREFIX = '/tarsel/';
 const ROUTES = ['uat/validateGroupKey', 'time', 'support/connectsecure', 'support/tarselclientlog'];
 
-function option(name) {
-  const index = process.argv.indexOf(name);
-  return index >= 0 && index + 1 < process.argv.length ? process.argv[index + 1] : '';
-}
-
 function keyText() {
-  const pieces = option('--agent-key-pieces').split(',');
-  if (pieces.length !== 2 || pieces[0].length !== 32 || pieces[1].length !== 32) return null;
-  const a = Buffer.from(pieces[0], 'hex');
-  const b = Buffer.from(pieces[1], 'hex');
-  const out = Buffer.alloc(16);
-  for (let i = 0; i < 16; i += 1) out[i] = a[i] ^ b[i];
-  return out.toString('hex');
+  return shared.keyTextFrom('--agent-key-pieces');
 }
 
 let scripts = new Map();
 let requests = [];
 
-function readBody(req, done) {
-  const chunks = [];
-  req.on('data', (chunk) => chunks.push(chunk));
-  req.on('end', () => done(Buffer.concat(chunks)));
-}
-
-function headerPairs(req) {
-  const pairs = [];
-  for (let i = 0; i + 1 < req.rawHeaders.length; i += 2) pairs.push([req.rawHeaders[i], req.rawHeaders[i + 1]]);
-  return pairs;
-}
-
-function signs(header, text) {
-  const key = keyText();
-  if (!key || typeof header !== 'string' || header.length !== 163) return false;
-  const hour = Math.floor(Date.now() / 3600000);
-  return [hour, hour - 1].some((h) => {
-    const digest = crypto.createHmac('sha512', Buffer.from(key, 'latin1'))
-      .update(Buffer.concat([text, Buffer.from('.' + h)])).digest('hex');
-    return header.slice(0, 130) === digest[0] + '-' + digest.slice(1, 9) + '-' + digest.slice(9);
-  });
+function signs(header, body) {
+  return shared.signatureValid(keyText(), header, body);
 }
 
 function secure(text, traceHeader) {
-  const iv = typeof traceHeader === 'string' && traceHeader.length === 163
-    ? Buffer.from(traceHeader.slice(131), 'hex') : Buffer.alloc(16);
-  const cipher = crypto.createCipheriv('aes-256-cbc', Buffer.from(keyText() || '', 'latin1'), iv);
-  return Buffer.concat([cipher.update(Buffer.from(text, 'utf8')), cipher.final()]).toString('base64');
+  return shared.secure(keyText(), text, traceHeader);
 }
 
 function answer(res, script, traceHeader) {
