@@ -260,6 +260,25 @@ TEST_F(InterProcessCommunicationTest, StartLogsTheCodeMaskedAndIgnoresAMissingCo
     EXPECT_EQ(entry.message.find("987654321"), std::string::npos) << entry.message;
 }
 
+TEST_F(InterProcessCommunicationTest, IgnoredRequestsSayWhyExceptTheFileTransferOnlyHide) {
+  useModels(test::sessionIn(SessionModel::SessionState::notStarted(), std::nullopt,
+                            SessionWindowViewMode::onlyFileTrasfer),
+            test::clientIn(ClientModel::ClientState::prompting()), UI::hidden);
+  test::LogCapture log;
+  ASSERT_TRUE(ipc->deliver(Name::hideUIRequest));
+  ASSERT_TRUE(ipc->deliver(Name::showUIRequest));
+  ASSERT_TRUE(ipc->deliver(Name::showFileTransferWindowRequest));
+  EXPECT_TRUE(log.waitFor(InterProcessCommunication::kComponent,
+                          "Ignoring showUIRequest — no active client session"));
+  EXPECT_TRUE(log.waitFor(InterProcessCommunication::kComponent,
+                          "Ignoring showFileTransferWindowRequest — no active client session"));
+  int lines = 0;
+  for (const auto& entry : log.entries())
+    lines += entry.component == InterProcessCommunication::kComponent ? 1 : 0;
+  EXPECT_EQ(lines, 2);
+  EXPECT_TRUE(dispatch->sent().empty());
+}
+
 TEST_F(InterProcessCommunicationTest, EndPostsSessionEndedWithAnEmptyPayload) {
   ASSERT_TRUE(ipc->deliver(Name::endSessionRequest));
   ASSERT_EQ(ipc->posts().size(), 1u);
