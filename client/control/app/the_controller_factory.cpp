@@ -1,7 +1,9 @@
 #include "client/control/app/the_controller_factory.h"
 
+#include "client/backend/http/core_request_http_service.h"
 #include "client/control/client/client_controller.h"
 #include "client/control/config/command_line_arguments.h"
+#include "client/control/config/main_config.h"
 #include "client/control/placeholder_controllers.h"
 #include "client/control/session/session_controller.h"
 #include "client/control/state/state_controller.h"
@@ -9,10 +11,12 @@
 #include "client/framework/controllers/controller_base.h"
 #include "client/framework/qt/main_thread_executor.h"
 #include "client/framework/services/services.h"
+#include "client/framework/storage/client_configuration.h"
 #include "client/logging/logging.h"
 #include "client/media/remote_control/remote_control_controller.h"
 #include "client/transport/loop/transport_controller.h"
 #include "client/ui/dialogs/notifications_controller.h"
+#include "platform/net/http_client.h"
 
 namespace orvanta {
 
@@ -29,7 +33,12 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
   controllers.push_back(makeController<TransportController>(TransportController::Options{
       .services = registry,
       .proxyManager = std::make_shared<ProxyManager>(
-          ProxyManager::optionsFromCommandLine(CommandLineArguments::shared()))}));
+          ProxyManager::optionsFromCommandLine(CommandLineArguments::shared())),
+      // Proxy credentials the user types are tried on the back end first, with its trust anchors.
+      .probeUrl = [] { return MainConfig::shared().BaseUrl(); },
+      .probeTrustAnchorsPem =
+          CoreRequestHTTPService::optionsFrom(ClientConfiguration::shared()).trustAnchorsPem,
+      .probeClient = platform::net::networkHttpClient()}));
   controllers.push_back(makeController<RemoteControlController>(RemoteControlController::Options{
       .services = registry,
       .links = {},
