@@ -13,6 +13,8 @@
 
 namespace orvanta {
 
+class MediaProxySource;
+
 // Screen tracks and streaming through the media framework.
 class MediaService : public virtual Service {
  public:
@@ -41,6 +43,8 @@ class MediaService : public virtual Service {
   virtual StreamState streamState() const { return StreamState::stopped; }
   // Held weakly; receives the connection states and unrecoverable failures.
   virtual void setDelegate(std::weak_ptr<MediaServiceDelegate>) {}
+  // Where the framework's connections take their proxy from; the transport loop sets it at start.
+  virtual void setProxySource(std::shared_ptr<MediaProxySource>) {}
 };
 
 }  // namespace orvanta

@@ -9,8 +9,10 @@
 #include "client/collaboration/recorder_click_monitor.h"
 #include "client/collaboration/whiteboard_controller.h"
 #include "client/commandagent/ai_agent_controller.h"
+#include "client/backend/http/core_request_http_service.h"
 #include "client/control/client/client_controller.h"
 #include "client/control/config/command_line_arguments.h"
+#include "client/control/config/main_config.h"
 #include "client/control/placeholder_controllers.h"
 #include "client/control/session/session_controller.h"
 #include "client/control/state/state_controller.h"
@@ -19,6 +21,7 @@
 #include "client/framework/qt/main_thread_executor.h"
 #include "client/framework/qt/qt_main_queue.h"
 #include "client/framework/services/services.h"
+#include "client/framework/storage/client_configuration.h"
 #include "client/logging/logging.h"
 #include "client/logging/metrics/metrics_controller.h"
 #include "client/media/remote_control/remote_control_controller.h"
@@ -33,6 +36,7 @@
 #include "client/ui/collaboration/qt/whiteboard_overlay_manager.h"
 #include "client/ui/dialogs/notifications_controller.h"
 #include "platform/terminal/terminal_host.h"
+#include "platform/net/http_client.h"
 
 namespace orvanta {
 
@@ -70,7 +74,12 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
   controllers.push_back(makeController<TransportController>(TransportController::Options{
       .services = registry,
       .proxyManager = std::make_shared<ProxyManager>(
-          ProxyManager::optionsFromCommandLine(CommandLineArguments::shared()))}));
+          ProxyManager::optionsFromCommandLine(CommandLineArguments::shared())),
+      // Proxy credentials the user types are tried on the back end first, with its trust anchors.
+      .probeUrl = [] { return MainConfig::shared().BaseUrl(); },
+      .probeTrustAnchorsPem =
+          CoreRequestHTTPService::optionsFrom(ClientConfiguration::shared()).trustAnchorsPem,
+      .probeClient = platform::net::networkHttpClient()}));
   controllers.push_back(makeController<RemoteControlController>(RemoteControlController::Options{
       .services = registry,
       .links = {},
