@@ -12,6 +12,7 @@
 #include "client/logging/logging.h"
 #include "client/media/remote_control/remote_control_controller.h"
 #include "client/transport/loop/transport_controller.h"
+#include "client/transport/transport_services.h"
 #include "client/ui/dialogs/notifications_controller.h"
 
 namespace orvanta {
@@ -48,8 +49,11 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
   {
     // Out-of-range values count as no value: the default consent deadline applies.
     const auto promptTimeout = CommandLineArguments::shared().intValue("userPromptTimeoutSeconds");
+    const auto transport = services ? services->transport() : nullptr;
     controllers.push_back(makeController<ClientController>(ClientController::Options{
         .services = registry,
+        // Consent polls, the certificate question and the end of a meeting go to the back end.
+        .backend = transport ? transport->backend() : nullptr,
         .userPromptTimeoutSeconds = promptTimeout && *promptTimeout > 0 && *promptTimeout <= 86400
                                         ? std::optional<int>(static_cast<int>(*promptTimeout))
                                         : std::nullopt,
