@@ -57,6 +57,9 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
         .userPromptTimeoutSeconds = promptTimeout && *promptTimeout > 0 && *promptTimeout <= 86400
                                         ? std::optional<int>(static_cast<int>(*promptTimeout))
                                         : std::nullopt,
+        // The login window's copy closes without a countdown after its session.
+        .rootLoginWindowRun =
+            CommandLineArguments::shared().runLocationKind() == RunLocationKind::installedRootRun,
     }));
   }
   controllers.push_back(makeController<NotificationsController>(NotificationsController::Options{
