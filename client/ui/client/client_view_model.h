@@ -56,9 +56,6 @@ class ClientViewModel : public ViewModelWithEvents<ClientUserEvent, ClientModel>
   // A session ended with the session's configured countdown, when it has one.
   virtual void startConfiguredAutoClose();
 
-  // The user's actions.
-  Q_INVOKABLE void close() { send(ClientUserEvent{ClientUserEvent::Close{}}); }
-
  Q_SIGNALS:
   void autoCloseChanged();
 

@@ -70,8 +70,8 @@ class Loops final : public ServiceBase,
     return std::nullopt;
   }
 
-  void sendUserEvent(std::type_index, std::any) override { ++userEvents; }
-  void sendUserEventAsync(std::type_index, std::any, Completion) override { ++userEvents; }
+  void sendUserEvent(std::type_index, std::any) override {}
+  void sendUserEventAsync(std::type_index, std::any, Completion) override {}
   void sendExternalEvent(std::type_index, std::any) override {}
   void sendExternalEventAsync(std::type_index, std::any, Completion) override {}
 
@@ -90,7 +90,6 @@ class Loops final : public ServiceBase,
   std::shared_ptr<Source<ClientModel>> client = std::make_shared<Source<ClientModel>>();
   std::shared_ptr<Source<SessionModel>> session = std::make_shared<Source<SessionModel>>();
   bool providesSession = false;
-  int userEvents = 0;
 };
 
 class ClientViewModelTest : public ::testing::Test {
