@@ -1,0 +1,271 @@
+#include "client/control/app/application_lifecycle_delegate.h"
+
+#include <atomic>
+#include <utility>
+
+#include "base/main_queue.h"
+#include "client/backend/backend_service.h"
+#include "client/backend/organization_allow_list.h"
+#include "client/control/app/masked_code.h"
+#include "client/control/config/command_line_arguments.h"
+#include "client/control/events/application_events.h"
+#include "client/control/events/client_events.h"
+#include "client/control/events/client_model.h"
+#include "client/control/events/session_events.h"
+#include "client/control/ipc/inter_process_communication_service.h"
+#include "client/control/reboot/reboot_os_utils.h"
+#include "client/framework/services/controller_service.h"
+#include "client/framework/services/data_model_service.h"
+#include "client/framework/services/event_dispatch_service.h"
+#include "client/framework/services/services.h"
+#include "client/framework/storage/user_defaults.h"
+#include "client/logging/logging.h"
+#include "client/media/the_media_service.h"
+#include "client/transport/transport_services.h"
+#include "client/ui/dialogs/events/notifications_events.h"
+
+namespace orvanta {
+
+namespace {
+
+void trace(const std::string& message) {
+  Logging::shared().logger().trace(ApplicationLifecycleDelegate::kComponent, message);
+}
+
+}  // namespace
+
+std::shared_ptr<ApplicationLifecycleDelegate> ApplicationLifecycleDelegate::create(
+    Dependencies dependencies) {
+  return std::make_shared<ApplicationLifecycleDelegate>(std::move(dependencies));
+}
+
+ApplicationLifecycleDelegate::ApplicationLifecycleDelegate(Dependencies dependencies)
+    : dependencies_(std::move(dependencies)) {
+  if (!dependencies_.sessionCodeProvider)
+    dependencies_.sessionCodeProvider =
+        std::make_shared<PKGInitialSessionCodeProvider>(PKGInitialSessionCodeProvider::Dependencies{
+            .arguments = dependencies_.arguments, .defaults = dependencies_.defaults});
+  if (!dependencies_.sessionExpirationHandler)
+    dependencies_.sessionExpirationHandler = std::make_shared<PKGSessionExpirationHandler>();
+  if (!dependencies_.makeOrganizationIDValidator)
+    dependencies_.makeOrganizationIDValidator = [] { return std::make_shared<PKGOrganizationIDValidator>(); };
+}
+
+const CommandLineArguments& ApplicationLifecycleDelegate::arguments() const {
+  return dependencies_.arguments ? *dependencies_.arguments : CommandLineArguments::shared();
+}
+
+UserDefaults& ApplicationLifecycleDelegate::defaults() const {
+  return dependencies_.defaults ? *dependencies_.defaults : UserDefaults::standard();
+}
+
+template <typename Event>
+void ApplicationLifecycleDelegate::sendAsync(Event event) {
+  auto controllers = dependencies_.services ? dependencies_.services->controller() : nullptr;
+  if (auto dispatch = controllers ? controllers->eventDispatch() : nullptr)
+    dispatch->sendAsync(std::move(event));
+}
+
+template <typename Event>
+void ApplicationLifecycleDelegate::sendSync(Event event) {
+  auto controllers = dependencies_.services ? dependencies_.services->controller() : nullptr;
+  if (auto dispatch = controllers ? controllers->eventDispatch() : nullptr)
+    dispatch->send(std::move(event));
+}
+
+void ApplicationLifecycleDelegate::start() {
+  trace("start");
+  configureServices();
+  // This edition finds its session after a restart only through "session.plist".
+  RebootOSUtils::shared().setCreatePreAndLoginPlistsEnabled(false);
+  if (!dependencies_.usedInTarsel)
+    configureUpdater();
+  startInitialSession();
+  if (sessionCodeProvider().initialSessionCode())
+    return;
+  if (mustQuitWithoutCode()) {
+    Logging::shared().logger().info(kComponent, "No session code for this run; quitting");
+    if (dependencies_.terminate)
+      dependencies_.terminate();
+  }
+}
+
+// Runs started for the login unit, the login window or as root outside the agent exist only to rejoin a
+// session; without a code they have nothing to do.
+bool ApplicationLifecycleDelegate::mustQuitWithoutCode() const {
+  const auto& args = arguments();
+  return args.hasArgument("-login") || args.hasArgument("-prelogin") ||
+         (args.isCurrentUserRoot() && !args.isServiceRun());
+}
+
+void ApplicationLifecycleDelegate::configureServices() {
+  trace("configureServices");
+  // The session start/stop handler and the expiration handler reach their loops through the controller
+  // factory, which builds the loops with them.
+  const auto& args = arguments();
+  const bool usedInTarsel = dependencies_.usedInTarsel;
+  const bool hideUI = args.hideUI();
+  if (usedInTarsel && dependencies_.services) {
+    // A pause made in the capture's own controls ends the session: the agent cannot resume it for the user.
+    if (auto media = std::dynamic_pointer_cast<TheMediaService>(dependencies_.services->media())) {
+      std::weak_ptr<ApplicationLifecycleDelegate> weak = weak_from_this();
+      media->setOnUserPausedScreenSharing([weak] {
+        if (auto self = weak.lock())
+          self->sendAsync(SessionExternalEvent{SessionExternalEvent::EndSession{}});
+      });
+    }
+  }
+  if (args.boolValue("unattended").value_or(false))
+    Logging::shared().logger().info(kComponent, "Unattended mode requested; the application loop takes it");
+  if (auto confirm = args.boolValue("confirmconsent"); confirm && !*confirm)
+    sendSync(ClientExternalEvent{ClientExternalEvent::BypassConfirmConsent{}});
+  if (usedInTarsel && hideUI) {
+    sendAsync(NotificationsExternalEvent{NotificationsExternalEvent::BypassUserPrompting{.bypass = true}});
+    sendAsync(ClientExternalEvent{ClientExternalEvent::BypassConfirmEndSession{}});
+    sendAsync(ClientExternalEvent{ClientExternalEvent::BypassAutoClose{}});
+    if (dependencies_.setAccessoryPolicy)
+      dependencies_.setAccessoryPolicy(true);
+    sendAsync(ApplicationExternalEvent{ApplicationExternalEvent::HideUI{}});
+    postToAgentAfterDelay();
+  } else if (usedInTarsel) {
+    sendAsync(ClientExternalEvent{ClientExternalEvent::RequireConfirmEndSession{}});
+    if (dependencies_.setAccessoryPolicy)
+      dependencies_.setAccessoryPolicy(false);
+    if (dependencies_.mainQueue) {
+      std::weak_ptr<ApplicationLifecycleDelegate> weak = weak_from_this();
+      dependencies_.mainQueue->postAfter(kAgentUIModeDelay, [weak] {
+        auto self = weak.lock();
+        if (!self)
+          return;
+        self->sendAsync(ApplicationExternalEvent{ApplicationExternalEvent::ShowUI{}});
+        if (self->dependencies_.showAsRegularApp)
+          self->dependencies_.showAsRegularApp();
+      });
+    }
+    postToAgentAfterDelay();
+  } else {
+    sendAsync(ApplicationExternalEvent{ApplicationExternalEvent::ShowUI{}});
+  }
+  auto transport = dependencies_.services ? dependencies_.services->transport() : nullptr;
+  if (auto backend = transport ? transport->backend() : nullptr) {
+    backend->setOrgIDValidator(dependencies_.makeOrganizationIDValidator());
+    backend->setClientName(std::string(kClientName));
+  }
+}
+
+// The agent answers with the interface mode it wants ("showUIRequest" or "hideUIRequest").
+void ApplicationLifecycleDelegate::postToAgentAfterDelay() {
+  if (!dependencies_.mainQueue)
+    return;
+  std::weak_ptr<Services> services = dependencies_.services;
+  dependencies_.mainQueue->postAfter(kAgentUIModeDelay, [services] {
+    auto registry = services.lock();
+    if (auto ipc = registry ? registry->interProcessCommunication() : nullptr)
+      ipc->post(InterProcessMessageName::pkgUIModeRequest, {});
+  });
+}
+
+void ApplicationLifecycleDelegate::configureUpdater() {
+  Logging::shared().logger().debug(kComponent, "Updater: not started by this build");
+}
+
+void ApplicationLifecycleDelegate::startInitialSession() {
+  auto code = sessionCodeProvider().initialSessionCode();
+  if (!dependencies_.networkConnected || dependencies_.networkConnected()) {
+    beginInitialSession(std::move(code));
+    return;
+  }
+  if (!dependencies_.whenNetworkConnected)
+    return;
+  // Replaces an earlier wait: only the latest start's code is begun.
+  std::weak_ptr<ApplicationLifecycleDelegate> weak = weak_from_this();
+  dependencies_.whenNetworkConnected([weak, code = std::move(code)] {
+    if (auto self = weak.lock())
+      self->beginInitialSession(code);
+  });
+}
+
+void ApplicationLifecycleDelegate::beginInitialSession(std::optional<std::string> code) {
+  if (!code)
+    return;
+  switch (sessionCodeProvider().appLaunchMode()) {
+    case PKGApplicationLaunchMode::regular:
+      // The code kept across a permission restart is used once.
+      if (sessionCodeProvider().hasRestartCode())
+        defaults().remove(PKGInitialSessionCodeProvider::kSessionCodeBeforePermissionTriggeredRestartKey);
+      startSession(*code, false);
+      break;
+    case PKGApplicationLaunchMode::commandline:
+      startSession(*code, true);
+      break;
+    case PKGApplicationLaunchMode::deeplink:
+      handleDeeplink(*code);
+      break;
+  }
+}
+
+void ApplicationLifecycleDelegate::startSession(const std::string& code, bool fromCommandLine) {
+  sendAsync(
+      ClientUserEvent{ClientUserEvent::DiscoverSession{.code = code, .fromCommandLine = fromCommandLine}});
+}
+
+void ApplicationLifecycleDelegate::handleDeeplink(const std::string& code) {
+  auto dataModel = dependencies_.services ? dependencies_.services->dataModel() : nullptr;
+  auto session = dataModel ? dataModel->sessionModel() : std::nullopt;
+  if (!session || session->state.kind() != SessionModel::SessionState::Kind::started) {
+    startSession(code, false);
+    return;
+  }
+  auto client = dataModel->model<ClientModel>();
+  if ((client && client->sessionPin == code) || session->sessionID == code) {
+    trace("Deeplinking: Got URL pointing to the same session: " + maskedCode(code) + ". Ignoring...");
+    return;
+  }
+  streamingObservers_.clear();
+  auto publisher = dataModel->sessionModelPublisher();
+  if (!publisher) {
+    startSession(code, false);
+    return;
+  }
+  // The publisher may deliver a value before `sink` returns; the flag makes the new start happen once.
+  auto started = std::make_shared<std::atomic<bool>>(false);
+  std::weak_ptr<ApplicationLifecycleDelegate> weak = weak_from_this();
+  publisher
+      ->sink([weak, code, started](const SessionModel& model) {
+        if (model.state.kind() != SessionModel::SessionState::Kind::disconnected || started->exchange(true))
+          return;
+        if (auto self = weak.lock()) {
+          self->streamingObservers_.clear();
+          self->startSession(code, false);
+        }
+      })
+      .store(streamingObservers_);
+  trace("Deeplinking: Got URL pointing to the new session " + maskedCode(code) +
+        ". Leaving the current one...");
+  sendAsync(ClientUserEvent{ClientUserEvent::LeaveSession{}});
+}
+
+void ApplicationLifecycleDelegate::storeSessionCodeForRestart() {
+  auto dataModel = dependencies_.services ? dependencies_.services->dataModel() : nullptr;
+  auto session = dataModel ? dataModel->sessionModel() : std::nullopt;
+  if (session && session->sessionID)
+    defaults().set(PKGInitialSessionCodeProvider::kSessionCodeBeforePermissionTriggeredRestartKey,
+                   *session->sessionID);
+}
+
+void ApplicationLifecycleDelegate::startCrashReporting() {
+  Logging::shared().logger().debug(kComponent, "Crash reporting: not started by this build");
+}
+
+void ApplicationLifecycleDelegate::end() {
+  trace("end");
+  observers_.clear();
+  streamingObservers_.clear();
+}
+
+// The updater is not part of this build, so no pending installation can hold the application back.
+bool ApplicationLifecycleDelegate::canTerminate() {
+  return true;
+}
+
+}  // namespace orvanta

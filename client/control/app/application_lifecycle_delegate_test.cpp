@@ -1,0 +1,231 @@
+#include "client/control/app/application_lifecycle_delegate.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/manual_main_queue.h"
+#include "client/control/app/fake_app_registry.h"
+#include "client/control/config/command_line_arguments.h"
+#include "client/framework/storage/user_defaults.h"
+#include "tests/support/log_capture.h"
+
+namespace orvanta {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using SessionState = SessionModel::SessionState;
+using ClientState = ClientModel::ClientState;
+constexpr auto kKey = PKGInitialSessionCodeProvider::kSessionCodeBeforePermissionTriggeredRestartKey;
+
+class ApplicationLifecycleDelegateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("lifecycle-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    defaults_.emplace(folder_ / "defaults.json");
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::shared_ptr<ApplicationLifecycleDelegate> make(std::vector<std::string> arguments,
+                                                     std::string user = "alice",
+                                                     bool usedInTarsel = false,
+                                                     std::optional<std::string> rebootCode = std::nullopt) {
+    arguments.insert(arguments.begin(), "/opt/orvanta/Orvanta");
+    commandLine_.emplace(arguments, user, "/opt/orvanta/Orvanta");
+    auto provider =
+        std::make_shared<PKGInitialSessionCodeProvider>(PKGInitialSessionCodeProvider::Dependencies{
+            .arguments = &*commandLine_, .defaults = &*defaults_, .readRebootCode = [rebootCode] {
+              return rebootCode;
+            }});
+    ApplicationLifecycleDelegate::Dependencies dependencies;
+    dependencies.services = registry_.registry;
+    dependencies.arguments = &*commandLine_;
+    dependencies.defaults = &*defaults_;
+    dependencies.usedInTarsel = usedInTarsel;
+    dependencies.sessionCodeProvider = provider;
+    dependencies.sessionExpirationHandler = std::make_shared<DMGSessionExpirationHandler>();
+    dependencies.mainQueue = &mainQueue_;
+    dependencies.networkConnected = [this] { return networkConnected_; };
+    dependencies.whenNetworkConnected = [this](std::function<void()> callback) {
+      networkCallback_ = std::move(callback);
+    };
+    dependencies.terminate = [this] { ++terminations_; };
+    dependencies.setAccessoryPolicy = [this](bool accessory) { accessory_ = accessory; };
+    dependencies.showAsRegularApp = [this] { ++shownAsRegular_; };
+    return ApplicationLifecycleDelegate::create(std::move(dependencies));
+  }
+
+  std::vector<std::string> sent() const { return registry_.sent(); }
+  bool sentOnce(const std::string& event) const {
+    const auto events = sent();
+    return std::count(events.begin(), events.end(), event) == 1;
+  }
+
+  test::FakeAppRegistry registry_;
+  ManualMainQueue mainQueue_;
+  fs::path folder_;
+  std::optional<UserDefaults> defaults_;
+  std::optional<CommandLineArguments> commandLine_;
+  bool networkConnected_ = true;
+  std::function<void()> networkCallback_;
+  int terminations_ = 0;
+  std::optional<bool> accessory_;
+  int shownAsRegular_ = 0;
+};
+
+TEST_F(ApplicationLifecycleDelegateTest, APlainStartShowsTheInterfaceAndTellsTheBackEndWhoItIs) {
+  auto delegate = make({"confirmconsent=false"});
+  delegate->start();
+  EXPECT_TRUE(sentOnce("sync client.bypassConfirmConsent"));
+  EXPECT_TRUE(sentOnce("application.showUI"));
+  EXPECT_EQ(registry_.backend->clientName(), "mac-pkg");
+  EXPECT_EQ(terminations_, 0);
+  EXPECT_EQ(mainQueue_.pendingCount(), 0u);
+}
+
+TEST_F(ApplicationLifecycleDelegateTest, InsideTheAgentTheUIModeFollowsHideUIAndTheAgentIsAskedASecondLater) {
+  auto hidden = make({"hideUI=true", "-service"}, "alice", true);
+  hidden->configureServices();
+  EXPECT_EQ(sent(), (std::vector<std::string>{"notifications.external", "client.bypassConfirmEndSession",
+                                              "client.bypassAutoClose", "application.hideUI"}));
+  EXPECT_EQ(accessory_, true);
+  mainQueue_.advance(999ms);
+  EXPECT_TRUE(registry_.ipc->posts().empty());
+  mainQueue_.advance(1ms);
+  ASSERT_EQ(registry_.ipc->posts().size(), 1u);
+  EXPECT_EQ(registry_.ipc->posts()[0].first, InterProcessMessageName::pkgUIModeRequest);
+
+  registry_.controllers->dispatch->clear();
+  auto shown = make({"-service"}, "alice", true);
+  shown->configureServices();
+  EXPECT_EQ(sent(), (std::vector<std::string>{"client.requireConfirmEndSession"}));
+  EXPECT_EQ(accessory_, false);
+  mainQueue_.advance(1s);
+  EXPECT_EQ(sent(), (std::vector<std::string>{"client.requireConfirmEndSession", "application.showUI"}));
+  EXPECT_EQ(shownAsRegular_, 1);
+  EXPECT_EQ(registry_.ipc->posts().size(), 2u);
+}
+
+TEST_F(ApplicationLifecycleDelegateTest, RunsThatOnlyRejoinQuitWithoutACodeAndOthersStayOpen) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string user;
+    std::optional<std::string> rebootCode;
+    int terminations;
+  };
+  const std::vector<Case> cases = {
+      {"pre-login run without a file code", {"-prelogin"}, "alice", std::nullopt, 1},
+      {"login run without a file code", {"-login"}, "alice", std::nullopt, 1},
+      {"root run outside the agent", {}, "root", std::nullopt, 1},
+      {"root service run", {"-service"}, "root", std::nullopt, 0},
+      {"plain user run", {}, "alice", std::nullopt, 0},
+      {"login run with a file code", {"-login"}, "alice", "555555555", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    terminations_ = 0;
+    auto delegate = make(c.arguments, c.user, false, c.rebootCode);
+    delegate->start();
+    EXPECT_EQ(terminations_, c.terminations);
+  }
+}
+
+TEST_F(ApplicationLifecycleDelegateTest, EachCodeSourceStartsItsOwnWayAndTheRestartCodeIsUsedOnce) {
+  defaults_->set(kKey, "999999999");
+  auto restarted = make({});
+  restarted->start();
+  EXPECT_TRUE(sentOnce("client.discover:999999999"));
+  EXPECT_FALSE(defaults_->value(kKey));
+
+  registry_.controllers->dispatch->clear();
+  defaults_->set(kKey, "999999999");
+  auto commandLine = make({"code=123456"});
+  commandLine->start();
+  EXPECT_TRUE(sentOnce("client.discover:123456:cmd"));
+  // A command-line code leaves the restart code for a later run.
+  EXPECT_EQ(defaults_->string(kKey), "999999999");
+}
+
+TEST_F(ApplicationLifecycleDelegateTest, WithoutNetworkTheCodeStartsOnTheFirstConnectionOnly) {
+  networkConnected_ = false;
+  auto delegate = make({"code=123456"});
+  delegate->start();
+  EXPECT_FALSE(sentOnce("client.discover:123456:cmd"));
+  ASSERT_TRUE(networkCallback_);
+  networkCallback_();
+  EXPECT_TRUE(sentOnce("client.discover:123456:cmd"));
+}
+
+TEST_F(ApplicationLifecycleDelegateTest, ADeepLinkDuringASessionIgnoresTheSameCodeAndLeavesForAnother) {
+  test::LogCapture capture;
+  auto delegate = make({});
+  registry_.setSession(SessionState::started(), "sess-42");
+  registry_.setClient(ClientState::connected(), "123456789");
+
+  delegate->handleDeeplink("123456789");
+  delegate->handleDeeplink("sess-42");
+  EXPECT_TRUE(sent().empty());
+
+  delegate->handleDeeplink("987654321");
+  EXPECT_EQ(sent(), (std::vector<std::string>{"client.leaveSession"}));
+  registry_.setSession(SessionState::leaving(), "sess-42");
+  EXPECT_EQ(sent().size(), 1u);
+  registry_.setSession(SessionState::disconnected(), "sess-42");
+  EXPECT_EQ(sent(), (std::vector<std::string>{"client.leaveSession", "client.discover:987654321"}));
+  // Later session changes start nothing more.
+  registry_.setSession(SessionState::notStarted());
+  registry_.setSession(SessionState::disconnected());
+  EXPECT_EQ(sent().size(), 2u);
+
+  ASSERT_TRUE(capture.waitForContaining(ApplicationLifecycleDelegate::kComponent, "Leaving the current one"));
+  for (const auto& entry : capture.entries()) {
+    EXPECT_EQ(entry.message.find("123456789"), std::string::npos) << entry.message;
+    EXPECT_EQ(entry.message.find("987654321"), std::string::npos) << entry.message;
+    EXPECT_EQ(entry.message.find("sess-42"), std::string::npos) << entry.message;
+  }
+}
+
+TEST_F(ApplicationLifecycleDelegateTest, ADeepLinkOutsideAStartedSessionStartsAtOnce) {
+  auto delegate = make({});
+  for (auto state : {SessionState::notStarted(), SessionState::paused(), SessionState::initiating()}) {
+    registry_.controllers->dispatch->clear();
+    registry_.setSession(state);
+    delegate->handleDeeplink("987654321");
+    EXPECT_EQ(sent(), (std::vector<std::string>{"client.discover:987654321"}));
+  }
+}
+
+TEST_F(ApplicationLifecycleDelegateTest, ACommandLineCodeOutranksALaterDeepLinkOnEveryStart) {
+  auto delegate = make({"code=123456"});
+  delegate->start();
+  delegate->sessionCodeProvider().handleDeeplink("derezudaz://join?code=987654321");
+  delegate->start();
+  const auto events = sent();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "client.discover:123456:cmd"), 2);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "client.discover:987654321"), 0);
+}
+
+TEST_F(ApplicationLifecycleDelegateTest,
+       QuittingForAPermissionChangeKeepsTheSessionIdentifierForTheNextStart) {
+  auto delegate = make({});
+  registry_.setSession(SessionState::started(), "sess-42");
+  delegate->storeSessionCodeForRestart();
+  EXPECT_EQ(defaults_->string(kKey), "sess-42");
+
+  registry_.setSession(SessionState::notStarted());
+  auto next = make({});
+  next->start();
+  EXPECT_TRUE(sentOnce("client.discover:sess-42"));
+  EXPECT_FALSE(defaults_->value(kKey));
+}
+
+}  // namespace
+}  // namespace orvanta

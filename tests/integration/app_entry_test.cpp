@@ -1,0 +1,293 @@
+// The support client as a real process: what it prints and how it ends, the windows it shows on a private X
+// server, and the lines its log file holds.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/integration/x11_test_support.h"
+
+// Last: Xlib defines macros (None, Status) that clash with names in the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace orvanta::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct TopLevelWindow {
+  std::string title;
+  int width = 0;
+  int height = 0;
+};
+
+// The viewable windows directly under the root (there is no window manager to reparent them).
+std::vector<TopLevelWindow> viewableWindows() {
+  std::vector<TopLevelWindow> windows;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display)
+    return windows;
+  Window root = DefaultRootWindow(display);
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
+  if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+        continue;
+      TopLevelWindow window;
+      window.width = attributes.width;
+      window.height = attributes.height;
+      Atom type = 0;
+      int format = 0;
+      unsigned long items = 0;
+      unsigned long remaining = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(display, children[i], netWmName, 0, 1024, False, AnyPropertyType, &type, &format,
+                             &items, &remaining, &data) == Success &&
+          data) {
+        window.title.assign(reinterpret_cast<char*>(data), items);
+        XFree(data);
+      }
+      windows.push_back(window);
+    }
+    if (children)
+      XFree(children);
+  }
+  XCloseDisplay(display);
+  return windows;
+}
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class AppEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    root_ = fs::path(cache ? cache : fs::temp_directory_path().string()) /
+            ("app-entry-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    for (const char* folder : {"config", "cache", "shared", "runtime"})
+      fs::create_directories(root_ / folder);
+    fs::permissions(root_ / "runtime", fs::perms::owner_all);
+    ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
+    ::setenv("ORVANTA_SHARED_BASE", (root_ / "shared").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv("QT_QUICK_BACKEND", "software", 1);
+  }
+
+  void TearDown() override {
+    xvfb_.stop();
+    fs::remove_all(root_);
+  }
+
+  void startDisplay() {
+    std::string error;
+    ASSERT_TRUE(xvfb_.start(error)) << error;
+  }
+
+  static std::vector<std::string> client(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), ORVANTA_CLIENT_PROGRAM);
+    return arguments;
+  }
+
+  // A run that stays open without a code: a root run outside the agent exists only to rejoin a session, so
+  // as root the tests start the client the way the agent does.
+  static std::vector<std::string> stayingClient(std::vector<std::string> arguments) {
+    if (::geteuid() == 0)
+      arguments.push_back("-service");
+    return client(std::move(arguments));
+  }
+
+  // The log file of the client with this process id.
+  std::optional<fs::path> logFile(pid_t pid) const {
+    const std::string suffix = "-" + std::to_string(pid) + ".log";
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(root_ / "shared", error), end; !error && it != end;
+         it.increment(error)) {
+      const auto name = it->path().filename().string();
+      if (name.size() > suffix.size() &&
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return it->path();
+    }
+    return std::nullopt;
+  }
+
+  // Waits until the client's log holds `text`.
+  bool waitForLog(pid_t pid, const std::string& text, std::chrono::seconds timeout = 30s) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (auto file = logFile(pid); file && readFile(*file).find(text) != std::string::npos)
+        return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  std::optional<TopLevelWindow> waitForWindow(const std::string& title, std::chrono::seconds timeout = 30s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (const auto& window : viewableWindows())
+        if (window.title == title)
+          return window;
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+
+  // Ends the client with SIGTERM and answers its exit status.
+  static std::optional<int> terminate(ChildProcess& process) {
+    ::kill(process.pid(), SIGTERM);
+    return process.waitExit(30s);
+  }
+
+  fs::path root_;
+  XvfbServer xvfb_;
+};
+
+TEST_F(AppEntryTest, TheOrganisationVerbsPrintTheirAnswerAndEndWithoutAnyDisplay) {
+  ::unsetenv("DISPLAY");
+  auto set = runCommand(client({"setAllowedOrgIDs=7,9"}));
+  ASSERT_TRUE(set.exited);
+  EXPECT_EQ(set.status, 0);
+  EXPECT_NE(set.output.find("updated allowedOrgIDs: '7,9'"), std::string::npos) << set.output;
+
+  auto get = runCommand(client({"getAllowedOrgIDs", "autoupgrade=Enabled"}));
+  ASSERT_TRUE(get.exited);
+  EXPECT_EQ(get.status, 0);
+  EXPECT_EQ(get.output, "allowedOrgIDs: '7,9'\n");
+
+  auto cleared = runCommand(client({"setAllowedOrgIDs="}));
+  ASSERT_TRUE(cleared.exited);
+  EXPECT_EQ(cleared.status, 0);
+  EXPECT_NE(cleared.output.find("allowedOrgIDs is cleared"), std::string::npos) << cleared.output;
+}
+
+TEST_F(AppEntryTest, TheHeadlessShapeShowsNoWindowAndSigtermEndsItInOrder) {
+  startDisplay();
+  ChildProcess process;
+  ASSERT_TRUE(process.start(stayingClient({"hideUI=true", "fileLogsLevel=trace"})));
+  ASSERT_TRUE(waitForLog(process.pid(), "configureServices"));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(viewableWindows().empty());
+  const pid_t pid = process.pid();
+  EXPECT_EQ(terminate(process), 0);
+
+  const auto file = logFile(pid);
+  ASSERT_TRUE(file);
+  const auto log = readFile(*file);
+  const auto called = log.find("ApplicationWillTerminate() called");
+  const auto dispose = log.find("Dispose services.");
+  const auto registryDispose = log.find("Dispose.", dispose == std::string::npos ? 0 : dispose);
+  const auto flush = log.find("Flush and shutdown logger.");
+  ASSERT_NE(called, std::string::npos) << log;
+  ASSERT_NE(dispose, std::string::npos) << log;
+  ASSERT_NE(registryDispose, std::string::npos) << log;
+  ASSERT_NE(flush, std::string::npos) << log;
+  EXPECT_LT(called, dispose);
+  EXPECT_LT(dispose, registryDispose);
+  EXPECT_LT(registryDispose, flush);
+}
+
+TEST_F(AppEntryTest, APreLoginRunWithoutACodeEndsByItself) {
+  startDisplay();
+  ChildProcess process;
+  ASSERT_TRUE(process.start(client({"-prelogin", "fileLogsLevel=trace"})));
+  const pid_t pid = process.pid();
+  EXPECT_EQ(process.waitExit(30s), 0);
+  const auto file = logFile(pid);
+  ASSERT_TRUE(file);
+  EXPECT_NE(readFile(*file).find("Flush and shutdown logger."), std::string::npos);
+}
+
+TEST_F(AppEntryTest, TheWindowedShapeShowsOnePlainMainWindowTitledWithTheAppName) {
+  startDisplay();
+  ChildProcess process;
+  ASSERT_TRUE(process.start(stayingClient({})));
+  const auto window = waitForWindow("Orvanta");
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->width, 400);
+  EXPECT_EQ(window->height, 300);
+  std::this_thread::sleep_for(500ms);
+  int titled = 0;
+  for (const auto& each : viewableWindows())
+    titled += each.title == "Orvanta" ? 1 : 0;
+  EXPECT_EQ(titled, 1);
+  EXPECT_EQ(terminate(process), 0);
+}
+
+TEST_F(AppEntryTest, ASecondPlainStartEndsTheFirstCopyAndStartsASecondLater) {
+  startDisplay();
+  ChildProcess first;
+  ASSERT_TRUE(first.start(stayingClient({"fileLogsLevel=trace"})));
+  ASSERT_TRUE(waitForLog(first.pid(), "configureServices"));
+  const pid_t firstPid = first.pid();
+  ChildProcess second;
+  ASSERT_TRUE(second.start(stayingClient({"fileLogsLevel=trace"})));
+  EXPECT_EQ(first.waitExit(30s), 0);
+  ASSERT_TRUE(waitForLog(second.pid(), "configureServices"));
+  const auto file = logFile(second.pid());
+  ASSERT_TRUE(file);
+  const auto log = readFile(*file);
+  EXPECT_NE(log.find("Asked other instance " + std::to_string(firstPid) + " to quit"), std::string::npos)
+      << log;
+  EXPECT_EQ(terminate(second), 0);
+}
+
+TEST_F(AppEntryTest, SigtermDuringASessionStartEndsWithStatusZeroAndTheLogHoldsNoCode) {
+  // A back end that takes the connection and never answers keeps the session start pending.
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string backend = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+  startDisplay();
+  ChildProcess process;
+  ASSERT_TRUE(process.start(stayingClient({"code=480273915", "fileLogsLevel=trace", "api_base_url=" + backend,
+                                           "derezudaz://join?code=615204837"})));
+  ASSERT_TRUE(waitForLog(process.pid(), "Use session code from cmd param"));
+  std::this_thread::sleep_for(1s);
+  const pid_t pid = process.pid();
+  EXPECT_EQ(terminate(process), 0);
+  ::close(listener);
+
+  const auto file = logFile(pid);
+  ASSERT_TRUE(file);
+  const auto log = readFile(*file);
+  EXPECT_NE(log.find("Flush and shutdown logger."), std::string::npos);
+  EXPECT_EQ(log.find("480273915"), std::string::npos);
+  EXPECT_EQ(log.find("615204837"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvanta::test
