@@ -1,5 +1,6 @@
 #include "client/control/app/the_controller_factory.h"
 
+#include "client/control/app/initial_session_code_provider.h"
 #include "client/control/application/app_controller.h"
 #include "client/control/client/client_controller.h"
 #include "client/control/config/command_line_arguments.h"
@@ -62,6 +63,8 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
         // The login window's copy closes without a countdown after its session.
         .rootLoginWindowRun =
             CommandLineArguments::shared().runLocationKind() == RunLocationKind::installedRootRun,
+        // This client is the installed edition: a code whose session has ended loses its relaunch file.
+        .sessionExpirationHandler = std::make_shared<PKGSessionExpirationHandler>(),
     }));
   }
   controllers.push_back(makeController<NotificationsController>(NotificationsController::Options{
