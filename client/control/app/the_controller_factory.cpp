@@ -1,5 +1,6 @@
 #include "client/control/app/the_controller_factory.h"
 
+#include "client/control/app/initial_session_code_provider.h"
 #include "client/control/application/app_controller.h"
 #include "client/collaboration/annotation_colors.h"
 #include "client/collaboration/chat_controller.h"
@@ -34,6 +35,7 @@
 #include "client/transport/communication_service.h"
 #include "client/transport/loop/transport_controller.h"
 #include "client/ui/collaboration/qt/whiteboard_overlay_manager.h"
+#include "client/transport/transport_services.h"
 #include "client/ui/dialogs/notifications_controller.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/net/http_client.h"
@@ -118,11 +120,19 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
   {
     // Out-of-range values count as no value: the default consent deadline applies.
     const auto promptTimeout = CommandLineArguments::shared().intValue("userPromptTimeoutSeconds");
+    const auto transport = services ? services->transport() : nullptr;
     controllers.push_back(makeController<ClientController>(ClientController::Options{
         .services = registry,
+        // Consent polls, the certificate question and the end of a meeting go to the back end.
+        .backend = transport ? transport->backend() : nullptr,
         .userPromptTimeoutSeconds = promptTimeout && *promptTimeout > 0 && *promptTimeout <= 86400
                                         ? std::optional<int>(static_cast<int>(*promptTimeout))
                                         : std::nullopt,
+        // The login window's copy closes without a countdown after its session.
+        .rootLoginWindowRun =
+            CommandLineArguments::shared().runLocationKind() == RunLocationKind::installedRootRun,
+        // This client is the installed edition: a code whose session has ended loses its relaunch file.
+        .sessionExpirationHandler = std::make_shared<PKGSessionExpirationHandler>(),
     }));
   }
   controllers.push_back(makeController<NotificationsController>(NotificationsController::Options{
