@@ -13,6 +13,7 @@
 #include "client/media/remote_control/remote_control_controller.h"
 #include "client/transport/loop/transport_controller.h"
 #include "client/ui/dialogs/notifications_controller.h"
+#include "platform/awake/display_wake.h"
 
 namespace orvanta {
 
@@ -42,7 +43,9 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
       makeController<PlaceholderLaserPointerController>(ControllerKind::laserPointer, registry));
   // The whiteboard has no loop; the application attaches its overlay later through controller(whiteboard).
   controllers.push_back(makeController<PlaceholderPlainController>(ControllerKind::whiteboard));
-  controllers.push_back(makeController<SessionController>(SessionController::Options{.services = registry}));
+  // The session keeps the display awake through the desktop's screen saver and the X server while it runs.
+  controllers.push_back(makeController<SessionController>(SessionController::Options{
+      .services = registry, .displayWake = platform::awake::makeDesktopDisplayWake()}));
   controllers.push_back(makeController<PlaceholderChatInfoController>(ControllerKind::chatInfo, registry));
   controllers.push_back(makeController<PlaceholderChatController>(ControllerKind::chat, registry));
   {
