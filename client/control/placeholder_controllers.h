@@ -47,10 +47,40 @@ using PlaceholderChatController =
     PlaceholderController<ChatModel, NoUserEvent, NoEffectsFeedbackEvent, NoExternalEvent>;
 using PlaceholderAppController =
     PlaceholderController<ApplicationModel, NoUserEvent, NoEffectsFeedbackEvent, ApplicationExternalEvent>;
-using PlaceholderEnhancedLoggingController = PlaceholderController<EnhancedLoggingModel,
-                                                                   NoUserEvent,
-                                                                   NoEffectsFeedbackEvent,
-                                                                   EnhancedLoggingExternalEvent>;
+// Until the activity-log link is built its stand-in answers `stop` with a model in state `stopped` (which
+// is also its state from the start): ending or leaving a session waits for that model before the transport
+// stops. Every other event changes nothing.
+class PlaceholderEnhancedLoggingController final
+    : public ControllerWithEventHandlers<EnhancedLoggingModel,
+                                         NoUserEvent,
+                                         NoEffectsFeedbackEvent,
+                                         EnhancedLoggingExternalEvent,
+                                         PlaceholderEffect> {
+ public:
+  PlaceholderEnhancedLoggingController(ConstructionKey key,
+                                       ControllerKind kind,
+                                       std::weak_ptr<Services> services)
+      : ControllerWithEventHandlers(key, &reduce), kind_(kind), services_(std::move(services)) {}
+
+  ControllerKind kind() const override { return kind_; }
+  void start() override { logFeatureNotBuilt(kind_); }
+
+  static Result reduce(const EnhancedLoggingModel& model, const Event& event) {
+    const auto* external = std::get_if<EnhancedLoggingExternalEvent>(&event.value);
+    if (!external || !std::holds_alternative<EnhancedLoggingExternalEvent::Stop>(external->value))
+      return Result::noChange();
+    EnhancedLoggingModel stopped = model;
+    stopped.state = EnhancedLoggingModel::EnhancedLoggingState::stopped;
+    return Result::next(std::move(stopped));
+  }
+
+ protected:
+  std::weak_ptr<Services> loopLoggerServices() const override { return services_; }
+
+ private:
+  const ControllerKind kind_;
+  const std::weak_ptr<Services> services_;
+};
 using PlaceholderAIAgentController =
     PlaceholderController<AIAgentModel, NoUserEvent, NoEffectsFeedbackEvent, NoExternalEvent>;
 using PlaceholderMetricsController =

@@ -36,5 +36,24 @@ TEST(PlaceholderControllersTest, APlaceholderLoopsEventsChangeNothingAndCauseNot
       });
 }
 
+TEST(PlaceholderControllersTest, TheActivityLogStandInPublishesStoppedOnStopOnly) {
+  using Event = PlaceholderEnhancedLoggingController::Event;
+  using State = EnhancedLoggingModel::EnhancedLoggingState;
+  EnhancedLoggingModel stopped;
+  EnhancedLoggingModel started;
+  started.state = State::started;
+  for (const auto& model : {stopped, started}) {
+    // A new model even when it already said stopped: whoever waits for it hears it.
+    const auto result = PlaceholderEnhancedLoggingController::reduce(
+        model, Event(EnhancedLoggingExternalEvent{EnhancedLoggingExternalEvent::Stop{}}));
+    ASSERT_TRUE(result.model.has_value());
+    EXPECT_EQ(result.model->state, State::stopped);
+    EXPECT_TRUE(result.effects.empty());
+  }
+  const auto start = PlaceholderEnhancedLoggingController::reduce(
+      stopped, Event(EnhancedLoggingExternalEvent{EnhancedLoggingExternalEvent::Start{}}));
+  EXPECT_FALSE(start.model.has_value());
+}
+
 }  // namespace
 }  // namespace orvanta
