@@ -18,13 +18,19 @@ namespace {
 
 constexpr std::string_view kComponent = "Awake";
 
+// The extension with its suspension request (version 1.1 on).
 bool hasScreenSaverExtension(Display* display, int* eventBase = nullptr) {
   int events = 0;
   int errors = 0;
-  const bool present = XScreenSaverQueryExtension(display, &events, &errors);
+  if (!XScreenSaverQueryExtension(display, &events, &errors))
+    return false;
+  int major = 0;
+  int minor = 0;
+  if (!XScreenSaverQueryVersion(display, &major, &minor) || major < 1 || (major == 1 && minor < 1))
+    return false;
   if (eventBase)
     *eventBase = events;
-  return present;
+  return true;
 }
 
 // The suspension lives as long as this connection does.
@@ -32,8 +38,10 @@ class Suspension final : public AwakeHold {
  public:
   explicit Suspension(Display* display) : display_(display) {}
   ~Suspension() override {
-    XScreenSaverSuspend(display_, False);
-    XSync(display_, False);
+    x11::withErrorTrap(display_, [this] {
+      XScreenSaverSuspend(display_, False);
+      XSync(display_, False);
+    });
     XCloseDisplay(display_);
   }
 
@@ -104,8 +112,15 @@ class XlibScreenSaver final : public X11ScreenSaver {
       XCloseDisplay(display);
       return nullptr;
     }
-    XScreenSaverSuspend(display, True);
-    XSync(display, False);
+    const int error = x11::withErrorTrap(display, [display] {
+      XScreenSaverSuspend(display, True);
+      XSync(display, False);
+    });
+    if (error != 0) {
+      platform::log(LogLevel::warning, kComponent, "The X server refused to suspend its screen saver");
+      XCloseDisplay(display);
+      return nullptr;
+    }
     return std::make_unique<Suspension>(display);
   }
 
@@ -134,8 +149,10 @@ class XlibScreenSaver final : public X11ScreenSaver {
       XCloseDisplay(display);
       return nullptr;
     }
-    XScreenSaverSelectInput(display, DefaultRootWindow(display), ScreenSaverNotifyMask);
-    XSync(display, False);
+    x11::withErrorTrap(display, [display] {
+      XScreenSaverSelectInput(display, DefaultRootWindow(display), ScreenSaverNotifyMask);
+      XSync(display, False);
+    });
     return std::make_unique<WakeWatch>(display, eventBase, std::move(woke));
   }
 };

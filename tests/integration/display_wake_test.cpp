@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,7 +15,12 @@
 #include "client/framework/registry/the_services.h"
 #include "platform/awake/display_wake.h"
 #include "platform/ipc/bus.h"
+#include "tests/integration/x11_test_support.h"
 #include "tests/support/eventually.h"
+
+// After every other header: Xlib's macros (None, Bool, Status) would break them.
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
 
 namespace {
 
@@ -171,6 +177,59 @@ TEST_F(DisplayWakeTest, TheSessionLoopHoldsTheDisplayOnceAndReleasesItOnce) {
   EXPECT_EQ(saver_.released().size(), 1u);
   controller->stop();
   registry->dispose();
+}
+
+// The X server's side on a private Xvfb whose screen saver comes on after one idle second.
+class DisplayWakeX11Test : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(xvfb_.start(error)) << error;
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr);
+    XSetScreenSaver(display_, 1, 0, DontPreferBlanking, AllowExposures);
+    XSync(display_, False);
+  }
+  void TearDown() override {
+    if (display_)
+      XCloseDisplay(display_);
+  }
+
+  bool saverOn() {
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    bool on = false;
+    if (info && XScreenSaverQueryInfo(display_, DefaultRootWindow(display_), info))
+      on = info->state == ScreenSaverOn;
+    XFree(info);
+    return on;
+  }
+
+  orvanta::test::XvfbServer xvfb_;
+  Display* display_ = nullptr;
+};
+
+TEST_F(DisplayWakeX11Test, TheHoldKeepsTheScreenSaverOffAndAWakeEndsIt) {
+  ScreenSaverDisplayWakeOptions options;
+  options.x11 = platform::awake::makeX11ScreenSaver();
+  // The X server alone: no bus.
+  options.eventBus = [] { return std::shared_ptr<platform::ipc::Bus>(); };
+  options.openHoldBus = [] { return std::shared_ptr<platform::ipc::Bus>(); };
+  ScreenSaverDisplayWake wake(options);
+  EXPECT_FALSE(wake.wasWokenRecently(60.0));
+
+  ASSERT_TRUE(orvanta::test::eventually([&] { return saverOn(); }, 5s)) << "the idle screen saver comes on";
+  EXPECT_FALSE(wake.wasWokenRecently(60.0));
+  wake.wakeDisplay();
+  EXPECT_TRUE(orvanta::test::eventually([&] { return !saverOn(); }, 2s));
+  EXPECT_TRUE(orvanta::test::eventually([&] { return wake.wasWokenRecently(60.0); }))
+      << "the screen saver's end counts as a wake";
+
+  auto hold = wake.holdDisplay("Orvanta session started");
+  ASSERT_NE(hold, nullptr);
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_FALSE(saverOn()) << "suspended while held";
+  hold.reset();
+  EXPECT_TRUE(orvanta::test::eventually([&] { return saverOn(); }, 5s)) << "back after the release";
 }
 
 }  // namespace
