@@ -623,6 +623,39 @@ TEST_F(SessionPermissionEffectsTest, AHolderWhoLeavesStopsRemoteControlAndLosesT
   EXPECT_FALSE(wasSent("RemoteControl.start"));
 }
 
+TEST_F(SessionPermissionEffectsTest, AWithdrawnRequestLeavesOnlyWhenItsPrivilegeMatches) {
+  controller->dispatchEventSync(X{X::ShowPermissionRequest{remote}});
+  settle();
+  dispatcher->clear();
+  controller->dispatchEventSync(X{X::PermissionRequestRemoved{"v-1", P::laserpointer}});
+  settle();
+  EXPECT_EQ(model().pendingPermissionRequests.size(), 1u);
+  EXPECT_TRUE(dispatcher->sent().empty());
+
+  controller->dispatchEventSync(X{X::PermissionRequestRemoved{"v-1", std::nullopt}});
+  settle();
+  EXPECT_TRUE(model().pendingPermissionRequests.empty());
+  EXPECT_EQ(dispatcher->sent(), std::vector<std::string>{"Notifications.cancelAllRequests"});
+}
+
+TEST_F(SessionPermissionEffectsTest, ARevokedGrantStopsRemoteControlOnlyWhenNobodyElseHoldsIt) {
+  const Viewer sam{"Sam", "v-2", 0, std::nullopt};
+  controller->dispatchEventSync(F{F::DidRequestAddViewer{sam}});
+  controller->dispatchEventSync(F{F::DidApprovePermissionRequest{remote}});
+  controller->dispatchEventSync(F{F::DidApprovePermissionRequest{{"v-2", "Sam", P::remotecontrol, {}}}});
+  settle();
+  dispatcher->clear();
+  controller->dispatchEventSync(X{X::ApprovedRequestRemoved{"v-1"}});
+  settle();
+  EXPECT_EQ(model().approvedPermissionRequests.size(), 1u);
+  EXPECT_FALSE(wasSent("RemoteControl.stop"));
+
+  controller->dispatchEventSync(X{X::ApprovedRequestRemoved{"v-2"}});
+  settle();
+  EXPECT_TRUE(model().approvedPermissionRequests.empty());
+  EXPECT_TRUE(wasSent("RemoteControl.stop"));
+}
+
 // ---- pause, resume, end
 
 TEST_F(SessionEffectsTest, PauseWaitsForTheSharedStateAndAResumeReplacesTheWait) {
