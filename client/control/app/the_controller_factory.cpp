@@ -39,6 +39,7 @@
 #include "client/ui/dialogs/notifications_controller.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/net/http_client.h"
+#include "platform/awake/display_wake.h"
 
 namespace orvanta {
 
@@ -107,7 +108,9 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
     whiteboard->setOverlayManager(std::make_shared<WhiteboardOverlayManager>(palette));
     controllers.push_back(std::move(whiteboard));
   }
-  controllers.push_back(makeController<SessionController>(SessionController::Options{.services = registry}));
+  // The session keeps the display awake through the desktop's screen saver and the X server while it runs.
+  controllers.push_back(makeController<SessionController>(SessionController::Options{
+      .services = registry, .displayWake = platform::awake::makeDesktopDisplayWake()}));
   controllers.push_back(makeController<ChatInfoController>(ChatInfoController::Options{
       .chatInfo = channelOf<ChatInfoChannel>(services),
       .services = registry,
