@@ -41,10 +41,12 @@ std::shared_ptr<ApplicationLifecycleDelegate> ApplicationLifecycleDelegate::crea
 
 ApplicationLifecycleDelegate::ApplicationLifecycleDelegate(Dependencies dependencies)
     : dependencies_(std::move(dependencies)) {
-  if (!dependencies_.sessionCodeProvider)
-    dependencies_.sessionCodeProvider =
-        std::make_shared<PKGInitialSessionCodeProvider>(PKGInitialSessionCodeProvider::Dependencies{
-            .arguments = dependencies_.arguments, .defaults = dependencies_.defaults});
+  if (!dependencies_.sessionCodeProvider) {
+    PKGInitialSessionCodeProvider::Dependencies provider;
+    provider.arguments = dependencies_.arguments;
+    provider.defaults = dependencies_.defaults;
+    dependencies_.sessionCodeProvider = std::make_shared<PKGInitialSessionCodeProvider>(std::move(provider));
+  }
   if (!dependencies_.sessionExpirationHandler)
     dependencies_.sessionExpirationHandler = std::make_shared<PKGSessionExpirationHandler>();
   if (!dependencies_.makeOrganizationIDValidator)
