@@ -28,6 +28,7 @@
 #include "client/framework/services/controller_service.h"
 #include "client/framework/system/app_utils.h"
 #include "client/framework/system/build_info.h"
+#include "client/framework/system/system_utilities.h"
 #include "client/framework/system/tarsel_utils.h"
 #include "client/logging/applogger/system_log.h"
 #include "client/logging/logging.h"
@@ -139,10 +140,21 @@ int main(int argc, char** argv) {
           return !delegate || delegate->mainWindowShouldClose();
         });
         mainWindow->show();
+        // The login window's copy runs before anyone is logged in: it must show on top at once.
+        if (CommandLineArguments::shared().runLocationKind() == RunLocationKind::installedRootRun)
+          mainWindow->raise();
       }
       return true;
     };
   }
+  dependencies.bringToFront = [&mainWindow] {
+    if (mainWindow) {
+      mainWindow->raise();
+      mainWindow->requestActivate();
+    }
+  };
+  dependencies.usedInTarsel = usedInTarsel;
+  dependencies.sampleCpuUsage = [] { (void)SystemUtilities::cpuUsage(); };
   dependencies.terminate = quit;
   dependencies.systemLog = [](const std::string& line) {
     if (auto log = SystemLog::platform())
