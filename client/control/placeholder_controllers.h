@@ -45,8 +45,6 @@ using PlaceholderChatInfoController =
     PlaceholderController<ChatInfoModel, NoUserEvent, NoEffectsFeedbackEvent, NoExternalEvent>;
 using PlaceholderChatController =
     PlaceholderController<ChatModel, NoUserEvent, NoEffectsFeedbackEvent, NoExternalEvent>;
-using PlaceholderAppController =
-    PlaceholderController<ApplicationModel, NoUserEvent, NoEffectsFeedbackEvent, ApplicationExternalEvent>;
 using PlaceholderEnhancedLoggingController = PlaceholderController<EnhancedLoggingModel,
                                                                    NoUserEvent,
                                                                    NoEffectsFeedbackEvent,

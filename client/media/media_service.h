@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,12 @@ class MediaService : public virtual Service {
       completion(std::nullopt);
   }
   virtual void setStreamingMode(MediaStreamingMode) {}
+  // What the streaming loop drives: pause the capture, share another display, size the output, and the
+  // stream's state.
+  virtual void pause() {}
+  virtual void switchScreen(uint32_t /*displayId*/) {}
+  virtual void setOutputFormat(double /*width*/, double /*height*/) {}
+  virtual StreamState streamState() const { return StreamState::stopped; }
   // Held weakly; receives the connection states and unrecoverable failures.
   virtual void setDelegate(std::weak_ptr<MediaServiceDelegate>) {}
 };

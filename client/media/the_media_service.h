@@ -85,26 +85,26 @@ class TheMediaService final : public ServiceBase,
   void initialize() override;
   void dispose() override;
 
-  void restart();
+  void restart() override;
   void start();
   // `completion` receives the acknowledgement data of the "stop" publication.
-  void stop(std::function<void(std::optional<nlohmann::json>)> completion = {});
-  void pause();
-  void switchScreen(uint32_t displayId);
-  void setStreamingMode(MediaStreamingMode mode);
-  void setOutputFormat(double width, double height);
+  void stop(std::function<void(std::optional<nlohmann::json>)> completion = {}) override;
+  void pause() override;
+  void switchScreen(uint32_t displayId) override;
+  void setStreamingMode(MediaStreamingMode mode) override;
+  void setOutputFormat(double width, double height) override;
   void applyOutputFormat();
   bool handleChannelMessage(const std::string& message) override;
   // Leaves a privacy-curtain window out of the picture: at once when a track runs, and at every later
   // creation of the framework objects.
   void excludeWindow(uint32_t windowId);
 
-  StreamState streamState() const { return streamState_.get(); }
+  StreamState streamState() const override { return streamState_.get(); }
   int frameRate() const override { return frameRate_.load(); }
   void setFrameRate(int value) { frameRate_.store(value); }
   MediaStreamingMode streamingMode() const;
   void setProxySource(std::shared_ptr<MediaProxySource> source) { proxySource_.set(std::move(source)); }
-  void setDelegate(std::weak_ptr<MediaServiceDelegate> delegate);
+  void setDelegate(std::weak_ptr<MediaServiceDelegate> delegate) override;
   void setOnUserPausedScreenSharing(std::function<void()> hook);
   std::string mediaServiceVersion() const;
 

@@ -1,5 +1,6 @@
 #include "client/control/app/the_controller_factory.h"
 
+#include "client/control/application/app_controller.h"
 #include "client/control/client/client_controller.h"
 #include "client/control/config/command_line_arguments.h"
 #include "client/control/placeholder_controllers.h"
@@ -8,6 +9,7 @@
 #include "client/filetransfer/file_transfer_controller.h"
 #include "client/framework/controllers/controller_base.h"
 #include "client/framework/qt/main_thread_executor.h"
+#include "client/framework/qt/qt_main_queue.h"
 #include "client/framework/services/services.h"
 #include "client/logging/logging.h"
 #include "client/media/remote_control/remote_control_controller.h"
@@ -62,7 +64,8 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
                   .reportResponseTime = {}},
   }));
   controllers.push_back(makeController<StateController>(StateController::Options{.services = registry}));
-  controllers.push_back(makeController<PlaceholderAppController>(ControllerKind::app, registry));
+  controllers.push_back(makeController<AppController>(
+      AppController::Options{.services = registry, .mainQueue = &QtMainQueue::shared()}));
   controllers.push_back(
       makeController<PlaceholderEnhancedLoggingController>(ControllerKind::enhancedLogging, registry));
   controllers.push_back(makeController<PlaceholderAIAgentController>(ControllerKind::aiAgent, registry));

@@ -50,6 +50,8 @@ struct StreamingModel {
   int64_t fps = 100;                       // the target frame rate the technician last set
   uint32_t currentDisplayID = 0;           // the shared display; 0 while none is chosen
   std::vector<StreamingDisplay> displays;  // learned from display-change events, in arrival order
+  // Whether the screen may be captured (an X server lets every client read it), read again at every change.
+  bool hasRecordingPermissions = true;
 
   bool operator==(const StreamingModel&) const = default;
 

@@ -3,17 +3,24 @@
 #include <chrono>
 #include <utility>
 
+#include "client/control/reboot/rc_reboot_shell_session_aware_event.h"
 #include "client/framework/models/session_model.h"
+#include "client/framework/services/controller_service.h"
 #include "client/framework/services/data_model_service.h"
+#include "client/framework/services/event_dispatch_service.h"
+#include "client/framework/text/localized.h"
 #include "client/logging/logging.h"
 #include "client/media/input/executable_event.h"
 #include "client/media/input/modifier_flags.h"
 #include "client/transport/channels/clipboard_channel.h"
 #include "client/transport/channels/privacy_curtain_channel.h"
 #include "client/transport/channels/remote_control_channel.h"
+#include "client/transport/channels/state_channel.h"
 #include "client/transport/clipboard/clipboard_events_manager.h"
 #include "client/transport/clipboard/remote_clipboard_sync.h"
 #include "client/transport/communication_service.h"
+#include "client/transport/events/transport_model.h"
+#include "client/ui/dialogs/events/notifications_events.h"
 #include "platform/clipboard/clipboard.h"
 
 namespace orvanta {
@@ -67,6 +74,25 @@ void RemoteControlController::start() {
         return *model->sessionData->config->sessionfeatures->rc_interrupt_state;
       return RcInterruptPolicy::interrupt;
     };
+  if (!links.runRestart)
+    links.runRestart = [registry](const RemoteRestartCommand& command, const std::string& sessionID,
+                                  std::function<void(std::optional<RebootError>)> done) {
+      auto held = registry.lock();
+      auto event = std::make_shared<RCRebootShellSessionAwareEvent>(
+          command.command, command.keepTerminal,
+          held ? held->enhancedLogging() : std::shared_ptr<EnhancedLoggingService>());
+      event->handleAgentRebootRequest(
+          sessionID,
+          [event, done = std::move(done)](std::optional<RebootError> error) { done(std::move(error)); });
+    };
+  if (!links.showError)
+    links.showError = [registry](const std::string& message) {
+      auto held = registry.lock();
+      auto controllers = held ? held->controller() : nullptr;
+      if (auto dispatch = controllers ? controllers->eventDispatch() : nullptr)
+        dispatch->sendAsync(NotificationsExternalEvent{NotificationsExternalEvent::Confirm{
+            message, NotificationsExternalEvent::NotificationType::error, [] {}}});
+    };
   if (!links.logBrief)
     links.logBrief = [](const BrieflogEvent& event) {
       Logging::shared().logBrief(kComponent, event.localizedMessage(), event.isAnnounced());
@@ -82,6 +108,30 @@ void RemoteControlController::start() {
   communication->channel<ClipboardChannel>()->setDelegate(self);
   if (!links.setClipboardSync)
     startClipboardSync(services);
+  // A socket that comes back ends an interruption the server may still show.
+  if (auto models = services->dataModel()) {
+    if (auto transport = models->modelPublisher<TransportModel>()) {
+      transport
+          ->map([](const TransportModel& value) {
+            return value.socketState == platform::socketio::SocketIoStatus::connected;
+          })
+          .removeDuplicates()
+          .sink([self](bool connected) {
+            if (auto held = self.lock(); held && connected)
+              held->socketConnected();
+          })
+          .store(subscriptions_);
+    }
+  }
+  if (!links.sendRcInterrupt) {
+    std::weak_ptr<StateChannel> state = communication->channel<StateChannel>();
+    links.sendRcInterrupt = [state](bool value, double, std::function<void(bool)> done) {
+      if (auto held = state.lock())
+        held->sendRcInterruptPolicy(value, std::move(done));
+      else
+        done(false);
+    };
+  }
   if (!links.sendCurtainDisabled) {
     std::weak_ptr<PrivacyCurtainChannel> channel = communication->channel<PrivacyCurtainChannel>();
     links.sendCurtainDisabled = [channel](std::function<void(bool)> done) {
@@ -133,6 +183,7 @@ void RemoteControlController::startClipboardSync(const std::shared_ptr<Services>
 }
 
 void RemoteControlController::stop() {
+  subscriptions_.clear();
   if (clipboardWatcher_)
     clipboardWatcher_->stopTracking();
   stopMonitor();
@@ -246,7 +297,35 @@ void RemoteControlController::executeSessionAwareCommand(RemoteRestartCommand co
   const auto session = options_.links.sessionID();
   if (!session)
     return;
-  options_.links.runRestart(command, *session);
+  options_.links.runRestart(command, *session,
+                            [weak = weakSelf<RemoteControlController>()](std::optional<RebootError> error) {
+                              if (auto self = weak.lock())
+                                self->reportRebootOutcome(error);
+                            });
+}
+
+void RemoteControlController::reportRebootOutcome(const std::optional<RebootError>& error) {
+  if (!error) {
+    dispatchEvent(Feedback{Feedback::DidExecuteSessionAwareCommand{}});
+    return;
+  }
+  const std::string message = rebootFailureMessage(*error);
+  Logging::shared().logger().error(kComponent, "Remote restart failed: " + message);
+  if (options_.links.showError)
+    options_.links.showError(message);
+}
+
+std::string RemoteControlController::rebootFailureMessage(const RebootError& error) {
+  if (const auto* missing = std::get_if<RebootError::PasswordNotFound>(&error.value))
+    // Without an apostrophe the command holds no password, so it may be shown.
+    return localized("PasswordNotFound") + ": " + missing->command;
+  const auto& failure = std::get<RebootError::CouldNotReboot>(error.value).error;
+  if (const auto* privileged = std::get_if<RebootInstallError::AppleScript>(&failure.value)) {
+    if (privileged->message.empty())
+      return localized("CouldNotPrepareSystemForReboot");
+    return localized("CouldNotReboot") + ": " + privileged->message;
+  }
+  return localized("CouldNotReboot") + ": " + failure.description();
 }
 
 void RemoteControlController::executeMouseEvent(std::shared_ptr<ExecutableMouseEvent> event) {

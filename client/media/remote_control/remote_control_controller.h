@@ -9,10 +9,12 @@
 
 #include "base/executor.h"
 #include "base/scheduler.h"
+#include "client/control/reboot/reboot_error.h"
 #include "client/framework/controllers/controller_with_event_handlers.h"
 #include "client/framework/loop/controller_kind.h"
 #include "client/framework/models/brieflog_event.h"
 #include "client/framework/models/support_data.h"
+#include "client/framework/observe/cancellable.h"
 #include "client/framework/services/services.h"
 #include "client/media/events/remote_control_events.h"
 #include "client/media/events/remote_control_model.h"
@@ -56,8 +58,14 @@ class RemoteControlController final : public ControllerWithEventHandlers<RemoteC
     std::function<void(const BrieflogEvent&)> logBrief;
     // Clipboard synchronisation on or off.
     std::function<void(bool)> setClipboardSync;
-    // Runs the technician's restart command for a session.
-    std::function<void(const RemoteRestartCommand&, const std::string& sessionID)> runRestart;
+    // Runs the technician's restart command for a session; `done` gets the outcome (none: the restart is on
+    // its way).
+    std::function<void(const RemoteRestartCommand&,
+                       const std::string& sessionID,
+                       std::function<void(std::optional<RebootError>)> done)>
+        runRestart;
+    // Shows the person at the computer an error message (the notifications loop).
+    std::function<void(const std::string& message)> showError;
     std::function<RemoteShellEnvironment()> shellEnvironment;
     // Runs a command away from the socket queue and the loop.
     std::function<void(std::function<void()>)> runAsync;
@@ -111,6 +119,11 @@ class RemoteControlController final : public ControllerWithEventHandlers<RemoteC
   // The socket came back: ends an interruption the server may still show and runs a pending reset now.
   void socketConnected();
 
+  // The outcome of the technician's restart command: the brief-log line, or the failure shown to the user.
+  void reportRebootOutcome(const std::optional<RebootError>& error);
+  // The message a failed restart shows.
+  static std::string rebootFailureMessage(const RebootError& error);
+
   uint64_t eventFlags() const;
   bool dismissComboPressedByAgent() const;
 
@@ -144,6 +157,7 @@ class RemoteControlController final : public ControllerWithEventHandlers<RemoteC
   TimerHandle dismissComboReset_;
   std::optional<TimerHandle> resetInterrupt_;
   bool monitorRunning_ = false;
+  CancellableSet subscriptions_;
 };
 
 }  // namespace orvanta

@@ -1,5 +1,6 @@
 #include "client/media/remote_control/remote_control_controller.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -248,6 +249,76 @@ TEST(RemoteControlControllerTest, ModifiersGiveTheFlagsAndStopClearsThem) {
   ASSERT_TRUE(fixture.reaches(State::stopped));
   EXPECT_EQ(fixture.loop->eventFlags(), 0U);
   EXPECT_FALSE(fixture.monitor->running());
+}
+
+TEST(RemoteControlControllerTest, TheRestartOutcomeIsReportedOrShown) {
+  struct Row {
+    const char* name;
+    std::optional<RebootError> outcome;
+    std::string brief;  // the brief-log line, if any
+    std::string shown;  // the error shown to the user, if any
+  };
+  const std::vector<Row> rows = {
+      {"restarting", std::nullopt, "rebootRequested", ""},
+      {"no password", RebootError{RebootError::PasswordNotFound{"sudo reboot"}}, "",
+       "Administrator password not found: sudo reboot"},
+      {"wrong password",
+       RebootError{
+           RebootError::CouldNotReboot{RebootInstallError{RebootInstallError::AppleScript{1, "Sorry"}}}},
+       "", "Could not restart the computer: Sorry"},
+      {"privileged step without a message",
+       RebootError{RebootError::CouldNotReboot{RebootInstallError{RebootInstallError::AppleScript{1, ""}}}},
+       "", "Could not prepare the computer for the restart"},
+      {"files not prepared",
+       RebootError{RebootError::CouldNotReboot{RebootInstallError{RebootInstallError::Step{"disk full"}}}},
+       "", "Could not restart the computer: step: disk full"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::mutex lock;
+    std::vector<std::string> briefs;
+    std::vector<std::string> shown;
+    std::vector<std::string> sessions;
+    RemoteControlController::Links links;
+    links.sessionID = [] { return std::optional<std::string>("session-9"); };
+    links.logBrief = [&](const BrieflogEvent& event) {
+      std::lock_guard guard(lock);
+      briefs.push_back(event.description());
+    };
+    links.showError = [&](const std::string& message) {
+      std::lock_guard guard(lock);
+      shown.push_back(message);
+    };
+    links.runRestart = [&](const RemoteRestartCommand&, const std::string& session,
+                           std::function<void(std::optional<RebootError>)> done) {
+      {
+        std::lock_guard guard(lock);
+        sessions.push_back(session);
+      }
+      done(row.outcome);
+    };
+    auto loop = makeController<RemoteControlController>(
+        RemoteControlController::Options{.services = {},
+                                         .links = links,
+                                         .monitor = nullptr,
+                                         .scheduler = std::make_shared<ManualScheduler>(),
+                                         .clipboardExecutor = {}});
+    // Not before remote control is started.
+    loop->executeSessionAwareCommand(RemoteRestartCommand{"sudo reboot", false});
+    loop->dispatchEventSync(External{External::Start{}});
+    ASSERT_TRUE(test::eventually([&] { return loop->model().state == State::started; }));
+    loop->executeSessionAwareCommand(RemoteRestartCommand{"sudo reboot", false});
+    if (!row.brief.empty())
+      EXPECT_TRUE(test::eventually([&] {
+        std::lock_guard guard(lock);
+        return std::find(briefs.begin(), briefs.end(), row.brief) != briefs.end();
+      }));
+    loop->dispatchQueue().sync([] {});
+    loop->stop();
+    std::lock_guard guard(lock);
+    EXPECT_EQ(sessions, std::vector<std::string>{"session-9"});
+    EXPECT_EQ(shown, row.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.shown});
+  }
 }
 
 }  // namespace

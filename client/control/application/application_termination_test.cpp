@@ -1,0 +1,67 @@
+#include "client/control/application/application_termination.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace orvanta {
+namespace {
+
+class ApplicationTerminationTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ApplicationTermination::setHandler({}); }
+};
+
+TEST_F(ApplicationTerminationTest, RequestWithoutHandlerDoesNothing) {
+  ApplicationTermination::request();
+}
+
+TEST_F(ApplicationTerminationTest, RequestRunsTheLatestHandler) {
+  int first = 0;
+  int second = 0;
+  ApplicationTermination::setHandler([&] { ++first; });
+  ApplicationTermination::request();
+  ApplicationTermination::setHandler([&] { ++second; });
+  ApplicationTermination::request();
+  ApplicationTermination::request();
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 2);
+}
+
+TEST_F(ApplicationTerminationTest, HandlerMayClearItselfWithoutDeadlock) {
+  int calls = 0;
+  ApplicationTermination::setHandler([&] {
+    ++calls;
+    ApplicationTermination::setHandler({});
+  });
+  ApplicationTermination::request();
+  ApplicationTermination::request();
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ApplicationTerminationTest, ConcurrentRequestsAndReplacementsAreSafe) {
+  std::atomic<int> calls{0};
+  ApplicationTermination::setHandler([&] { ++calls; });
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&] {
+      for (int j = 0; j < 100; ++j) {
+        ApplicationTermination::request();
+      }
+    });
+  }
+  threads.emplace_back([&] {
+    for (int j = 0; j < 100; ++j) {
+      ApplicationTermination::setHandler([&] { ++calls; });
+    }
+  });
+  for (auto& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(calls.load(), 400);
+}
+
+}  // namespace
+}  // namespace orvanta
