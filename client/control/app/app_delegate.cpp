@@ -222,7 +222,8 @@ bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() {
 }
 
 void AppDelegate::requestApplicationClose() {
-  logging().logger().info(kComponent, "Close requested during a connected session; the window stays");
+  if (auto dispatch = dispatchOf(services_))
+    dispatch->sendAsync(ApplicationUserEvent{ApplicationUserEvent::Close{}});
 }
 
 bool AppDelegate::mainWindowShouldClose() {

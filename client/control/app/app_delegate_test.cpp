@@ -247,6 +247,7 @@ TEST_F(AppDelegateTest, TheMainWindowCloseRule) {
   registry_.models->session->set(SessionModel{});
   registry_.setClient(ClientState::connected());
   EXPECT_FALSE(delegate->mainWindowShouldClose());
+  EXPECT_EQ(registry_.sent().back(), "application.close");
 
   registry_.setClient(ClientState::prompting());
   EXPECT_TRUE(delegate->mainWindowShouldClose());

@@ -12,6 +12,7 @@
 namespace orvanta {
 
 class BackendServiceOrganizationIDValidator;
+class InterProcessCommunication;
 class CommandLineArguments;
 class MainQueue;
 class Services;
@@ -89,6 +90,7 @@ class ApplicationLifecycleDelegate final : public ApplicationLifecycleEvents,
   void handleDeeplink(const std::string& code);
 
   explicit ApplicationLifecycleDelegate(Dependencies dependencies);
+  ~ApplicationLifecycleDelegate() override;
 
  private:
   const CommandLineArguments& arguments() const;
@@ -103,6 +105,7 @@ class ApplicationLifecycleDelegate final : public ApplicationLifecycleEvents,
   void postToAgentAfterDelay();
 
   Dependencies dependencies_;
+  std::unique_ptr<InterProcessCommunication> interProcessCommunication_;
   CancellableSet streamingObservers_;
   CancellableSet observers_;
 };
