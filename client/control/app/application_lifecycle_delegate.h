@@ -52,7 +52,7 @@ class ApplicationLifecycleDelegate final : public ApplicationLifecycleEvents,
     // The client runs as the copy the unattended agent carries and starts.
     bool usedInTarsel = false;
     std::shared_ptr<PKGInitialSessionCodeProvider> sessionCodeProvider;
-    std::shared_ptr<SessionExpirationHandler> sessionExpirationHandler;
+    std::shared_ptr<PKGSessionExpirationHandler> sessionExpirationHandler;
     // Where the delayed steps of the set-up run; required.
     MainQueue* mainQueue = nullptr;
     // Whether the network is reachable now, and a one-shot callback for when it next becomes reachable.
@@ -78,7 +78,7 @@ class ApplicationLifecycleDelegate final : public ApplicationLifecycleEvents,
   bool canTerminate() override;
   PKGInitialSessionCodeProvider& sessionCodeProvider() override { return *dependencies_.sessionCodeProvider; }
 
-  const std::shared_ptr<SessionExpirationHandler>& sessionExpirationHandler() const {
+  const std::shared_ptr<PKGSessionExpirationHandler>& sessionExpirationHandler() const {
     return dependencies_.sessionExpirationHandler;
   }
 

@@ -50,7 +50,7 @@ class ApplicationLifecycleDelegateTest : public ::testing::Test {
     dependencies.defaults = &*defaults_;
     dependencies.usedInTarsel = usedInTarsel;
     dependencies.sessionCodeProvider = provider;
-    dependencies.sessionExpirationHandler = std::make_shared<DMGSessionExpirationHandler>();
+    dependencies.sessionExpirationHandler = std::make_shared<PKGSessionExpirationHandler>([] {});
     dependencies.mainQueue = &mainQueue_;
     dependencies.networkConnected = [this] { return networkConnected_; };
     dependencies.whenNetworkConnected = [this](std::function<void()> callback) {
