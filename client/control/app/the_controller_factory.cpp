@@ -33,6 +33,8 @@
 #include "client/transport/channels/laser_pointer_channel.h"
 #include "client/transport/channels/whiteboard_channel.h"
 #include "client/transport/communication_service.h"
+#include "client/media/streaming/screen_saver_inhibitor.h"
+#include "client/media/streaming/streaming_controller.h"
 #include "client/transport/loop/transport_controller.h"
 #include "client/ui/collaboration/qt/whiteboard_overlay_manager.h"
 #include "client/transport/transport_services.h"
@@ -73,7 +75,15 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
   controllers.reserve(16);
   controllers.push_back(
       makeController<FileTransferController>(FileTransferController::dependenciesFrom(registry)));
-  controllers.push_back(makeController<PlaceholderStreamingController>(ControllerKind::streaming, registry));
+  auto streaming = makeController<StreamingController>(StreamingController::Options{
+      .services = registry,
+      .links = {},
+      .sleepInhibitor = makeSessionScreenSaverInhibitor(),
+      .scheduler = Scheduler::system(),
+      .rootRun = CommandLineArguments::shared().runLocationKind() == RunLocationKind::installedRootRun,
+      .publishSharedDisplay = true,
+  });
+  controllers.push_back(streaming);
   controllers.push_back(makeController<TransportController>(TransportController::Options{
       .services = registry,
       .proxyManager = std::make_shared<ProxyManager>(
@@ -83,9 +93,15 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
       .probeTrustAnchorsPem =
           CoreRequestHTTPService::optionsFrom(ClientConfiguration::shared()).trustAnchorsPem,
       .probeClient = platform::net::networkHttpClient()}));
+  // Mouse commands land on the shared display.
+  RemoteControlController::Links remoteControlLinks;
+  remoteControlLinks.currentDisplay = [weak = std::weak_ptr<StreamingController>(streaming)]() -> uint32_t {
+    auto held = weak.lock();
+    return held ? held->model().currentDisplayID : 0;
+  };
   controllers.push_back(makeController<RemoteControlController>(RemoteControlController::Options{
       .services = registry,
-      .links = {},
+      .links = std::move(remoteControlLinks),
       // Local input of every device of the X server, for pausing remote control while the user works.
       .monitor = std::shared_ptr<platform::InputMonitor>(platform::makeX11InputMonitor()),
       .scheduler = Scheduler::system(),
