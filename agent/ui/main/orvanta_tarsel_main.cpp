@@ -29,6 +29,8 @@
 #include "agent/service/wake_jobs.h"
 #include "agent/ui/tarsel_startup.h"
 #include "base/scheduler.h"
+#include "client/backend/proxy/proxy_credentials_storage.h"
+#include "client/backend/proxy/proxy_resolver.h"
 #include "client/control/config/command_line_arguments.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "client/logging/crash/crash_report_utility.h"
@@ -128,6 +130,14 @@ int main(int argc, char** argv) {
   environment.releaseSingleInstance = [instanceLock] { instanceLock->release(); };
   environment.httpClient = platform::net::networkHttpClient();
   environment.secretStore = platform::secrets::LibsecretSecretStore::connect("Orvanta Tarsel");
+  // Each REST request follows the machine's proxy settings; a proxy that asks for credentials gets the ones the
+  // support client stored for it (the same user's keyring).
+  environment.proxyResolver = orvanta::ProxyResolver::system(environment.httpClient);
+  auto proxyCredentials = std::make_shared<orvanta::ProxyCredentialsStorage>(
+      orvanta::ProxyCredentialsStorage::defaultSecretStore());
+  environment.proxyCredentials = [proxyCredentials](const std::string& host, uint16_t port) {
+    return proxyCredentials->credentials({host, port});
+  };
 
   std::string busError;
   auto systemBus = platform::ipc::openSystemBus(&busError);
@@ -149,7 +159,9 @@ int main(int argc, char** argv) {
   // The support-client side of the loop; the registry fills in its services when the loops are made.
   tarsel::TarselSessionController::Dependencies session;
   session.scheduler = environment.scheduler;
-  session.launcher = tarsel::makePosixSupportAppLauncher(supportClientExecutable(), environment.scheduler);
+  environment.supportClientExecutable = supportClientExecutable();
+  session.launcher =
+      tarsel::makePosixSupportAppLauncher(*environment.supportClientExecutable, environment.scheduler);
   session.presence = platform::presence::makeDesktopPresenceStateProvider({systemBus, sessionBus});
   session.sleepInhibitor = sleepInhibitor;
   session.ownArgumentsHavePrelogin = arguments.hasArgument("-prelogin");
