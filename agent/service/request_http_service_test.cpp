@@ -40,7 +40,7 @@ class RequestHTTPServiceTest : public testing::Test {
         return orvanta::ClientConfiguration::KeyPieces{kPiece1, kPiece2};
       },
       [] { return std::chrono::system_clock::now(); });
-  RequestHTTPService service_{{client_, signer_, {}, {}, 60s}};
+  RequestHTTPService service_{{client_, signer_, {}, {}, 60s, {}}};
 
   template <typename T, typename Send>
   std::future<Outcome<T>> start(Send send) {
@@ -268,7 +268,7 @@ TEST_F(RequestHTTPServiceTest, RawAnswersAreTextAndADestroyedServiceReportsNothi
 
   bool called = false;
   {
-    RequestHTTPService shortLived{{client_, signer_, {}, {}, 60s}};
+    RequestHTTPService shortLived{{client_, signer_, {}, {}, 60s, {}}};
     shortLived.send(GetServerTimeRequest{}.http("https://api.test"),
                     RequestHTTPService::RawCompletion([&called](auto, auto, auto) { called = true; }));
     ASSERT_TRUE(client_->waitForRequests(2));
@@ -308,7 +308,7 @@ platform::net::ProxySettings httpProxy(std::string host, uint16_t port) {
 
 TEST_F(RequestHTTPServiceTest, EachRequestWaitsForItsProxyAndLeavesWithIt) {
   HeldResolver resolver;
-  RequestHTTPService service{{client_, signer_, resolver.hook(), {}, 60s}};
+  RequestHTTPService service{{client_, signer_, resolver.hook(), {}, 60s, {}}};
   auto first = start<GetServerTimeResponse>([&](auto completion) {
     service.send(GetServerTimeRequest{}.http("https://api.test"),
                  RequestHTTPService::Completion<GetServerTimeResponse>(completion));
@@ -348,7 +348,7 @@ TEST_F(RequestHTTPServiceTest, AResolutionThatOutlivesTheServiceIsDropped) {
   HeldResolver resolver;
   bool called = false;
   {
-    RequestHTTPService service{{client_, signer_, resolver.hook(), {}, 60s}};
+    RequestHTTPService service{{client_, signer_, resolver.hook(), {}, 60s, {}}};
     service.send(GetServerTimeRequest{}.http("https://api.test"),
                  RequestHTTPService::RawCompletion([&called](auto, auto, auto) { called = true; }));
   }
@@ -365,7 +365,8 @@ TEST_F(RequestHTTPServiceTest, AProxyChallengeGetsTheStoredCredentialsOnlyOnce) 
       signer_,
       [](const std::string&, RequestProxyAnswer answer) { answer(httpProxy("proxy.test", 3128)); },
       {},
-      60s};
+      60s,
+      {}};
   options.proxyCredentials = [&looked](const std::string& host, uint16_t port) {
     looked.emplace_back(host, port);
     return std::optional<platform::net::ProxyCredentials>({"ann", "secret"});
@@ -385,8 +386,9 @@ TEST_F(RequestHTTPServiceTest, AProxyChallengeGetsTheStoredCredentialsOnlyOnce) 
     handler({"proxy.test", 3128, "realm", c.previousFailures},
             [&given](std::optional<platform::net::ProxyCredentials> credentials) { given = credentials; });
     EXPECT_EQ(given.has_value(), c.answered) << c.previousFailures;
-    if (given)
+    if (given) {
       EXPECT_EQ(given->password, "secret");
+    }
   }
   EXPECT_EQ(looked, (std::vector<std::pair<std::string, uint16_t>>{{"proxy.test", 3128}}));
   client_->answer(0, 200, "x");

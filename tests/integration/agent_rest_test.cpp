@@ -358,10 +358,11 @@ TEST_F(AgentRestTest, RequestsGoThroughTheResolvedProxy) {
     rest->getServerTime(waiter.completion());
     auto outcome = waiter.get();
     EXPECT_EQ(outcome.value.has_value(), c.answered) << c.name;
-    if (outcome.value)
+    if (outcome.value) {
       EXPECT_EQ(outcome.value->unixtime, 77) << c.name;
-    else if (outcome.error)
+    } else if (outcome.error) {
       EXPECT_EQ(outcome.error->kind, Kind::requestFailed) << c.name;
+    }
     EXPECT_EQ(peer_->requests().size(), c.answered ? 1u : 0u) << c.name;
     const auto after = peer_->proxyStats();
     EXPECT_EQ(after["tunnels"].get<int>() - before["tunnels"].get<int>(), c.tunnels) << c.name;

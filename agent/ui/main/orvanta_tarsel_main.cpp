@@ -5,8 +5,10 @@
 // Only one copy runs per user: a second copy logs that it is a duplicate and ends with status 0.
 #include <unistd.h>
 
-#include <QGuiApplication>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QApplication>
 #include <QMetaObject>
+#include <QQmlEngine>
 
 #include <cstdlib>
 #include <memory>
@@ -27,22 +29,33 @@
 #include "agent/service/the_storage_service.h"
 #include "agent/service/the_tarsel_socket_service.h"
 #include "agent/service/wake_jobs.h"
+#include "agent/ui/configure_window.h"
+#include "agent/ui/permissions_view_model.h"
 #include "agent/ui/tarsel_startup.h"
+#include "agent/ui/tarsel_status_item.h"
+#include "agent/ui/tarsel_view_model.h"
 #include "base/scheduler.h"
 #include "client/backend/proxy/proxy_credentials_storage.h"
 #include "client/backend/proxy/proxy_resolver.h"
 #include "client/control/config/command_line_arguments.h"
+#include "client/control/ipc/inter_process_communication_service.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "client/logging/crash/crash_report_utility.h"
 #include "client/logging/logging.h"
+#include "client/ui/foundation/qt/foundation_engine.h"
 #include "platform/awake/sleep_inhibitor.h"
 #include "platform/awake/suspend_clock.h"
+#include "platform/input/input_injector.h"
 #include "platform/ipc/bus.h"
 #include "platform/ipc/shared_session_bus.h"
 #include "platform/net/http_client.h"
 #include "platform/presence/user_presence.h"
 #include "platform/secrets/secret_store_libsecret.h"
 #include "platform/socketio/socket_io_client.h"
+#include "platform/x11/capture_permission.h"
+
+Q_IMPORT_QML_PLUGIN(Orvanta_TarselPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanta_FoundationPlugin)
 
 namespace {
 
@@ -114,8 +127,9 @@ int main(int argc, char** argv) {
       logger.trace(kComponent, "Single Tarsel instance confirmed (pid: " + std::to_string(::getpid()) + ").");
   }
 
-  // The status item later needs the desktop's tray; the application object is the main thread's loop.
-  QGuiApplication application(argc, argv);
+  // The status item needs widgets (its menu); the application object is the main thread's loop.
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
   QObject* mainContext = &application;
 
   tarsel::TheServices::Environment environment;
@@ -232,6 +246,44 @@ int main(int argc, char** argv) {
   if (auto policy = tarsel::commandLinePolicy(arguments); policy && dispatch)
     dispatch->sendAsync(
         tarsel::TarselClientExternalEvent{tarsel::TarselClientExternalEvent::PolicyOverride{*policy}});
+
+  // The status item, its menu and the configure window, on the application's own view models.
+  auto viewModel = std::make_unique<tarsel::TarselViewModel>(services);
+  // Remote control needs the X server's XTEST; asked once, the answer does not change while we run.
+  const bool inputInjection = platform::makeX11InputInjector() != nullptr;
+  std::shared_ptr<platform::CapturePermission> capture = platform::makeX11CapturePermission();
+  tarsel::PermissionsViewModel permissions(true, {[capture] { return capture && capture->granted(); },
+                                                  [inputInjection] { return inputInjection; }});
+  QQmlEngine engine;
+  orvanta::setUpFoundationEngine(engine);
+  auto& logger = orvanta::Logging::shared().logger();
+  tarsel::ConfigureWindow configureWindow(
+      engine, [services] { return std::make_unique<tarsel::TarselViewModel>(services); },
+      [&logger] {
+        // The updater's background check belongs here once the agent has its updater.
+        logger.debug("AppUpdater", "Configure window closed: no updater to run a background check");
+      });
+  tarsel::TarselStatusItem::Actions actions;
+  actions[tarsel::TarselMenuAction::configure] = [&configureWindow] { configureWindow.open(); };
+  actions[tarsel::TarselMenuAction::fileTransfer] = [services] {
+    if (auto ipc = services->interprocessCommunication())
+      ipc->post(orvanta::InterProcessMessageName::showFileTransferWindowRequest, {});
+  };
+  actions[tarsel::TarselMenuAction::checkForUpdates] = [&logger] {
+    logger.info("AppUpdater", "Check for Updates: the agent has no updater yet");
+  };
+  actions[tarsel::TarselMenuAction::uninstall] = [&logger] {
+    logger.info(kComponent, "Uninstall is not available in this build");
+  };
+  // Quitting ends the agent only, never the support client.
+  actions[tarsel::TarselMenuAction::quit] = [] { QApplication::quit(); };
+  tarsel::TarselStatusItem statusItem(*viewModel, permissions, std::move(actions));
+  if (tarsel::TarselStatusItem::trayAvailable()) {
+    statusItem.show();
+  } else {
+    logger.warning(kComponent, "No system tray to show the status item in; opening the configure window");
+    configureWindow.open();
+  }
 
   const int status = application.exec();
   (void)eventSources;
