@@ -7,7 +7,9 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QApplication>
+#include <QMessageBox>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QQmlEngine>
 
 #include <cstdlib>
@@ -33,6 +35,7 @@
 #include "agent/ui/permissions_view_model.h"
 #include "agent/ui/tarsel_startup.h"
 #include "agent/ui/tarsel_status_item.h"
+#include "agent/ui/tarsel_uninstaller.h"
 #include "agent/ui/tarsel_view_model.h"
 #include "base/scheduler.h"
 #include "client/backend/proxy/proxy_credentials_storage.h"
@@ -272,8 +275,39 @@ int main(int argc, char** argv) {
   actions[tarsel::TarselMenuAction::checkForUpdates] = [&logger] {
     logger.info("AppUpdater", "Check for Updates: the agent has no updater yet");
   };
-  actions[tarsel::TarselMenuAction::uninstall] = [&logger] {
-    logger.info(kComponent, "Uninstall is not available in this build");
+  tarsel::TarselUninstaller::Options removal;
+  {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    // Installed beside the agent, with its polkit action naming that path.
+    removal.removalProgram = (error ? std::filesystem::path("/usr/libexec/orvanta") : self.parent_path()) /
+                             "orvanta-tarsel-remove";
+  }
+  if (auto file = services->storage() ? services->storage()->fileURL() : std::nullopt)
+    removal.dataFolder = file->parent_path();
+  removal.unregisterDevice = [services] {
+    if (services->rest())
+      services->rest()->unregisterDevice();
+  };
+  const auto alert = [](const QString& text) {
+    QMessageBox box(QMessageBox::Information, QString::fromUtf8(tarsel::TarselUninstaller::kTitle), text);
+    box.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
+    box.exec();
+  };
+  removal.showError = [alert](const std::string& message) { alert(QString::fromStdString(message)); };
+  removal.showUninstalled = [alert] {
+    alert(QString::fromUtf8(tarsel::TarselUninstaller::kSuccess));
+    QApplication::quit();
+  };
+  auto uninstaller = std::make_shared<tarsel::TarselUninstaller>(std::move(removal));
+  actions[tarsel::TarselMenuAction::uninstall] = [uninstaller] {
+    QMessageBox confirm(QMessageBox::NoIcon, QString::fromUtf8(tarsel::TarselUninstaller::kTitle),
+                        QString::fromUtf8(tarsel::TarselUninstaller::kQuestion));
+    confirm.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
+    auto* yes = confirm.addButton(QStringLiteral("YES, Uninstall"), QMessageBox::AcceptRole);
+    confirm.exec();
+    if (confirm.clickedButton() == yes)
+      uninstaller->uninstall();
   };
   // Quitting ends the agent only, never the support client.
   actions[tarsel::TarselMenuAction::quit] = [] { QApplication::quit(); };
