@@ -36,6 +36,7 @@
 #include "agent/ui/tarsel_startup.h"
 #include "agent/ui/tarsel_status_item.h"
 #include "agent/ui/tarsel_uninstaller.h"
+#include "agent/ui/tarsel_updater.h"
 #include "agent/ui/tarsel_view_model.h"
 #include "base/scheduler.h"
 #include "client/backend/proxy/proxy_credentials_storage.h"
@@ -46,6 +47,7 @@
 #include "client/logging/crash/crash_report_utility.h"
 #include "client/logging/logging.h"
 #include "client/ui/foundation/qt/foundation_engine.h"
+#include "client/update/app_updater.h"
 #include "platform/awake/sleep_inhibitor.h"
 #include "platform/awake/suspend_clock.h"
 #include "platform/input/input_injector.h"
@@ -260,11 +262,38 @@ int main(int argc, char** argv) {
   QQmlEngine engine;
   orvanta::setUpFoundationEngine(engine);
   auto& logger = orvanta::Logging::shared().logger();
+  // The updater, with the agent's own feed and signing key; without both the agent runs without updates.
+  std::shared_ptr<orvanta::AppUpdater> updater;
+  if (const auto& configuration = tarsel::AgentConfiguration::shared();
+      configuration.updateFeedURL && configuration.updatePublicKey) {
+    auto updates = orvanta::AppUpdaterEnvironment::standard();
+    updates.mainExecutor = [mainContext](std::function<void()> task) {
+      QMetaObject::invokeMethod(mainContext, std::move(task), Qt::QueuedConnection);
+    };
+    updates.applicationName = "OrvantaTarsel";
+    updates.feedURL = [] { return tarsel::AgentConfiguration::shared().updateFeedURL; };
+    updates.publicKey = [] { return tarsel::AgentConfiguration::shared().updatePublicKey; };
+    updater = orvanta::AppUpdater::create(std::move(updates));
+    updater->allowImmediateInstallation = true;
+    updater->allowRelaunchAfterUpdate = true;
+    updater->start();
+    if (auto object = updater->updaterObject())
+      object->setAutomaticallyDownloadsUpdates(true);
+    updater->checkForUpdatesOnLaunch();
+    std::weak_ptr<orvanta::AppUpdater> weakUpdater = updater;
+    updater->installRequestedHandler = [weakUpdater] {
+      if (auto self = weakUpdater.lock())
+        self->answerHeldReply(orvanta::AppUpdater::UpdateChoice::install);
+    };
+  } else {
+    logger.info("AppUpdater", "No update feed and key configured for the agent: updates are off");
+  }
   tarsel::ConfigureWindow configureWindow(
       engine, [services] { return std::make_unique<tarsel::TarselViewModel>(services); },
-      [&logger] {
-        // The updater's background check belongs here once the agent has its updater.
-        logger.debug("AppUpdater", "Configure window closed: no updater to run a background check");
+      [updater] {
+        if (updater)
+          if (auto object = updater->updaterObject())
+            tarsel::backgroundCheckOnClose(*object, updater->isUserInitiatedCheck);
       });
   tarsel::TarselStatusItem::Actions actions;
   actions[tarsel::TarselMenuAction::configure] = [&configureWindow] { configureWindow.open(); };
@@ -272,8 +301,11 @@ int main(int argc, char** argv) {
     if (auto ipc = services->interprocessCommunication())
       ipc->post(orvanta::InterProcessMessageName::showFileTransferWindowRequest, {});
   };
-  actions[tarsel::TarselMenuAction::checkForUpdates] = [&logger] {
-    logger.info("AppUpdater", "Check for Updates: the agent has no updater yet");
+  actions[tarsel::TarselMenuAction::checkForUpdates] = [updater, &logger] {
+    if (updater)
+      updater->checkForUpdates();
+    else
+      logger.info("AppUpdater", "Check for Updates: no update feed is configured");
   };
   tarsel::TarselUninstaller::Options removal;
   {
