@@ -38,7 +38,8 @@ using RequestProxyCredentials =
 // Each request first waits for its proxy: the resolver's answer is taken over to the service's own serial queue
 // "RequestHTTPService Queue" (the resolver's thread never waits), and the request leaves from there. Completions
 // run one at a time on that queue, each exactly once per send, unless the service is destroyed first (its calls
-// are then cancelled, a resolution still running is dropped, and nothing is reported). Logs go
+// are then cancelled — one being handed to the client at that moment right after that hand-over —, a
+// resolution still running is dropped, and nothing is reported). Logs go
 // to the agent's logger under "RequestHTTPService"; no header value (signatures, tokens) and no body is logged.
 class RequestHTTPService final {
  public:

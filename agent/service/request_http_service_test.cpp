@@ -273,7 +273,8 @@ TEST_F(RequestHTTPServiceTest, RawAnswersAreTextAndADestroyedServiceReportsNothi
                     RequestHTTPService::RawCompletion([&called](auto, auto, auto) { called = true; }));
     ASSERT_TRUE(client_->waitForRequests(2));
   }
-  EXPECT_TRUE(client_->cancelled(1));
+  // A request leaving while the service goes is cancelled as soon as its sending returns.
+  EXPECT_TRUE(orvanta::test::eventually([&] { return client_->cancelled(1); }));
   client_->answer(1, 200, "late");
   EXPECT_FALSE(called);
 }
