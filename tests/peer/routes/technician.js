@@ -15,8 +15,8 @@
 //                                   header signs it; 401 for a bad signature, 404 for another code
 //   POST .../startSupportStream     the support data, when the body carries the host token of the discovery
 // Control paths:
-//   GET /technician/report   what the technician saw: {steps: [{step, ok, at, detail}], join, chat, tiles,
-//                            click, requests, done}
+//   GET /technician/report   what the technician saw: {steps: [{step, ok, at, detail}], join, chat, greeted,
+//                            tiles, grant, click, requests, done}
 //   GET /technician/secrets  the secrets of this run (code, tokens), for the log checks of the test
 
 const crypto = require('crypto');
@@ -50,6 +50,7 @@ const report = {
   join: null,
   chat: { technician: GREETING, client: null },
   tiles: { frames: 0, keys: [], jpeg: 0, notJpeg: 0 },
+  greeted: false,
   grant: null,
   click: null,
   requests: [],
@@ -273,6 +274,7 @@ async function runScript() {
       sender_id: TECHNICIAN_ID, ts: now, type: 'message',
     },
   }, 'm-' + now);
+  report.greeted = true;
   say(`chat to the client: "${GREETING}"`);
 
   const line = await waitFor('chat');
