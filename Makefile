@@ -4,6 +4,8 @@
 # make bench — build and run the benchmarks (a release build of their own; not part of `make test` or CI); each
 #              prints its figures. Run it on a quiet machine.
 # make fuzz  — every fuzz harness under libFuzzer (clang) for FUZZ_SECONDS each.
+# make demo  — one session on loopback against the scripted technician of tests/peer (scripts/demo); status 0 only
+#              when the whole road completed.
 BUILD_DIR ?= build
 TSAN_DIR ?= build-tsan
 BENCH_DIR ?= build-bench
@@ -19,7 +21,7 @@ export CCACHE_NOHASHDIR := 1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/lsan_qt.supp:print_suppressions=0
 
-.PHONY: bootstrap configure build test unit-test tsan-test bench fuzz clean
+.PHONY: bootstrap configure build test unit-test tsan-test bench fuzz clean demo
 
 bootstrap:
 	./scripts/bootstrap
@@ -55,6 +57,11 @@ fuzz: bootstrap
 		-DORVANTA_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 	ctest --test-dir $(FUZZ_DIR) --output-on-failure -j $(JOBS) -L fuzz
+
+# Builds only what the demo runs (the demo build of the client and the click window), then runs it.
+demo: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target OrvantaDemo demo_click_window
+	./scripts/demo --build-dir $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(BENCH_DIR) $(FUZZ_DIR)

@@ -21,7 +21,9 @@ const { Server } = require('socket.io');
 // Route sets kept in files of their own; each exports handle(req, res, {tls}) -> true when it answered.
 const sessionRoutes = require('./routes/session');
 const agentSocketRoutes = require('./routes/agent_socket');
+const technician = require('./routes/technician');
 const routeModules = [
+  technician,
   agentSocketRoutes,
   require('./update_routes'),
   require('./routes/agent_backend'),
@@ -47,7 +49,8 @@ const pingTimeout = option('--ping-timeout', 20000);
 const tlsDir = textOption('--tls-dir', '');
 
 const PROXY_USER = 'proxyuser';
-const PROXY_PASSWORD = 'proxypass';
+// The demo gives a password of its own, so its log checks look for a value nothing else contains.
+const PROXY_PASSWORD = textOption('--proxy-password', 'proxypass');
 
 // ---- Socket.IO server -------------------------------------------------------------------------------------
 
@@ -221,6 +224,8 @@ for (const server of servers) {
   sessionRoutes.attach(server);
   // The agent's namespace "/client".
   agentSocketRoutes.attach(server);
+  // The scripted technician's session (only with --technician-code).
+  technician.attach(server);
 }
 
 // ---- HTTP proxy with Basic authentication ------------------------------------------------------------------
@@ -302,6 +307,9 @@ const expected = tlsServer ? 4 : 3;
 function ready() {
   listening += 1;
   if (listening === expected) {
+    // The technician sends the client to the TLS server unless told to use the plain one.
+    technician.setSocketEndpoint(tlsServer && textOption('--technician-socket', 'tls') === 'tls'
+      ? `https://127.0.0.1:${tlsServer.address().port}` : `http://127.0.0.1:${httpServer.address().port}`);
     process.stdout.write(JSON.stringify({
       port: httpServer.address().port,
       proxyPort: proxy.address().port,

@@ -1,0 +1,85 @@
+// The demo's way of typing a chat line without a chat view: the demo build of the client (OrvantaDemo, an
+// executable of the test tree; the released `Orvanta` never contains this file) reads its standard input
+// line by line and hands each line to the chat loop as the user's message. Linked as an object of the
+// executable, it starts by itself: no code of the client knows about it.
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "client/collaboration/events/chat_model.h"
+#include "client/framework/registry/the_services.h"
+#include "client/framework/services/controller_service.h"
+#include "client/framework/services/event_dispatch_service.h"
+#include "client/logging/logging.h"
+
+namespace orvanta {
+namespace {
+
+constexpr std::string_view kComponent = "Demo Chat Input";
+
+class DemoChatInput final {
+ public:
+  DemoChatInput() : reader_([this] { run(); }) {}
+  ~DemoChatInput() {
+    stop_ = true;
+    if (reader_.joinable())
+      reader_.join();
+  }
+  DemoChatInput(const DemoChatInput&) = delete;
+  DemoChatInput& operator=(const DemoChatInput&) = delete;
+
+ private:
+  void run() {
+    std::string pending;
+    while (!stop_) {
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      // Short waits, so the end of the program never waits on a silent input.
+      const int ready = ::poll(&input, 1, 200);
+      if (ready < 0)
+        return;
+      if (ready == 0)
+        continue;
+      char buffer[512];
+      const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (count <= 0)
+        return;  // end of input: nothing more will be typed
+      pending.append(buffer, static_cast<size_t>(count));
+      for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+        std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        if (!line.empty() && line.back() == '\r')
+          line.pop_back();
+        if (!line.empty())
+          send(std::move(line));
+      }
+      // A line longer than any chat message is cut off rather than kept growing.
+      if (pending.size() > 4096)
+        pending.clear();
+    }
+  }
+
+  static void send(std::string line) {
+    auto& logger = Logging::shared().logger();
+    const auto& services = TheServices::shared();
+    auto controllers = services ? services->controller() : nullptr;
+    auto dispatch = controllers ? controllers->eventDispatch() : nullptr;
+    if (!dispatch) {
+      logger.warning(kComponent, "a line was typed before the loops run; it is dropped");
+      return;
+    }
+    // The text is the user's conversation: only its length goes to the log.
+    logger.info(kComponent, "typed line of " + std::to_string(line.size()) + " characters sent to the chat");
+    dispatch->sendAsync(ChatUserEvent{ChatUserEvent::AddClientMessage{std::move(line)}});
+  }
+
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+};
+
+DemoChatInput demoChatInput;
+
+}  // namespace
+}  // namespace orvanta

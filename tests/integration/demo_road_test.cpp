@@ -1,0 +1,374 @@
+// The demo's road, headless under a private Xvfb: the demo build of the client (build/demo/Orvanta) joins the
+// session of the Node peer's scripted technician through the Basic proxy, with the test authority given only
+// through the client configuration's trust anchors. The road runs once for the suite; each test checks one
+// part of what it left: the loops' states in the client's log, the join payload, the chat both ways, the tiles,
+// the click on a test window, and the log files against the run's secrets.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/integration/x11_test_support.h"
+#include "tests/peer/backend_peer.h"
+
+namespace orvanta::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+// The technician clicks the middle of the test window.
+constexpr int kWindowX = 60;
+constexpr int kWindowY = 60;
+constexpr int kWindowWidth = 240;
+constexpr int kWindowHeight = 140;
+constexpr int kClickX = kWindowX + kWindowWidth / 2;
+constexpr int kClickY = kWindowY + kWindowHeight / 2;
+constexpr const char* kChatLine = "Hi Ada, the printer says it is offline.";
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string randomHex(size_t bytes) {
+  static std::random_device device;
+  static const char* digits = "0123456789abcdef";
+  std::string text;
+  for (size_t i = 0; i < bytes; ++i) {
+    const auto value = device();
+    text += digits[value & 15];
+    text += digits[(value >> 4) & 15];
+  }
+  return text;
+}
+
+// GET on the peer's plain control port.
+Json controlGet(PeerProcess& peer, const std::string& path) {
+  platform::net::HttpRequest request;
+  request.url = peer.url() + path;
+  auto answer = std::make_shared<std::promise<std::string>>();
+  auto future = answer->get_future();
+  auto call = platform::net::sendHttpRequest(std::move(request),
+                                             [answer](platform::net::HttpResponse r) { answer->set_value(r.body); });
+  if (future.wait_for(20s) != std::future_status::ready)
+    return Json();
+  return Json::parse(future.get(), nullptr, false);
+}
+
+// One log line "<time>: [<component>] [<level>] <message>".
+struct LogLine {
+  std::string component;
+  std::string level;
+  std::string message;
+};
+
+std::vector<LogLine> parseLog(const std::string& text) {
+  static const std::regex pattern(R"(^\S+: \[([^\]]*)\] \[(\w)\] (.*)$)");
+  std::vector<LogLine> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::smatch match;
+    if (std::regex_match(line, match, pattern))
+      lines.push_back({match[1], match[2], match[3]});
+  }
+  return lines;
+}
+
+// The states a loop went through, from its "didUpdate: <event> -> <state>" lines, repeats folded.
+std::vector<std::string> statesOf(const std::vector<LogLine>& lines, const std::string& component) {
+  std::vector<std::string> states;
+  for (const auto& line : lines) {
+    if (line.component != component || line.message.rfind("didUpdate: ", 0) != 0)
+      continue;
+    const auto arrow = line.message.rfind(" -> ");
+    if (arrow == std::string::npos)
+      continue;
+    std::string state = line.message.substr(arrow + 4);
+    if (states.empty() || states.back() != state)
+      states.push_back(std::move(state));
+  }
+  return states;
+}
+
+// Whether `wanted` appears in `states` in this order (other states may come between).
+bool inOrder(const std::vector<std::string>& states, const std::vector<std::string>& wanted) {
+  size_t next = 0;
+  for (const auto& state : states)
+    if (next < wanted.size() && state.rfind(wanted[next], 0) == 0)
+      ++next;
+  return next == wanted.size();
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const auto& item : items)
+    text += (text.empty() ? "" : " | ") + item;
+  return text;
+}
+
+// What one run of the road left behind.
+struct Road {
+  std::string setupError;
+  std::map<std::string, std::string> secrets;
+  Json report;
+  std::vector<std::string> windowLines;
+  std::vector<LogLine> clientLog;
+  std::vector<fs::path> logFiles;
+  std::optional<int> clientExit;
+  bool endedByTest = false;
+};
+
+class DemoRoadTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    road_ = new Road();
+    root_ = new fs::path(fs::temp_directory_path() / ("demo-road-" + std::to_string(::getpid())));
+    runRoad(*road_);
+  }
+
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::remove_all(*root_, ignored);
+    delete root_;
+    delete road_;
+  }
+
+  void SetUp() override { ASSERT_TRUE(road_->setupError.empty()) << road_->setupError; }
+
+  static void runRoad(Road& road) {
+    fs::remove_all(*root_);
+    for (const char* folder : {"home", "config", "cache", "data", "shared", "runtime"})
+      fs::create_directories(*root_ / folder);
+    fs::permissions(*root_ / "runtime", fs::perms::owner_all);
+
+    XvfbServer xvfb;
+    if (!xvfb.start(road.setupError))
+      return;
+    auto authority = makeTestAuthority();
+    if (!authority) {
+      road.setupError = "openssl could not make the test authority";
+      return;
+    }
+
+    auto& secrets = road.secrets;
+    secrets["code"] = std::to_string(100000000 + std::random_device()() % 899999999);
+    secrets["keyPiece1"] = randomHex(16);
+    secrets["keyPiece2"] = randomHex(16);
+    secrets["proxyPassword"] = "pw-" + randomHex(9);
+
+    PeerProcess peer;
+    PeerProcess::Options options;
+    options.tlsDir = *authority;
+    options.extraArguments = {"--key-pieces",
+                              secrets["keyPiece1"] + "," + secrets["keyPiece2"],
+                              "--technician-code",
+                              secrets["code"],
+                              "--technician-click",
+                              std::to_string(kClickX) + "," + std::to_string(kClickY),
+                              "--technician-step-ms",
+                              "20000",
+                              "--proxy-password",
+                              secrets["proxyPassword"]};
+    if (!peer.start(options)) {
+      road.setupError = "the Node peer did not start";
+      return;
+    }
+    const Json service = controlGet(peer, "/technician/secrets");
+    for (const char* name : {"discoveryHostToken", "streamHostToken", "reconnectToken"})
+      secrets[name] = service.value(name, "");
+
+    ChildProcess window;
+    if (!window.start({ORVANTA_DEMO_CLICK_WINDOW, std::to_string(kWindowX), std::to_string(kWindowY),
+                       std::to_string(kWindowWidth), std::to_string(kWindowHeight)}) ||
+        window.readLine(20s) != std::optional<std::string>("ready")) {
+      road.setupError = "the click window did not show";
+      return;
+    }
+
+    // The client configuration: the peer's addresses, the key pieces and the test authority as the only
+    // extra trust anchor. Only its owner may write it.
+    const fs::path configuration = *root_ / "config" / "client.json";
+    {
+      const std::string api = peer.tlsUrl() + "/api";
+      std::ofstream out(configuration);
+      out << Json{{"APIBaseURL", api},
+                  {"EdgeAPIBaseURL", api},
+                  {"LiveAPIBaseURL", api},
+                  {"LiveEdgeAPIBaseURL", api},
+                  {"signatureKeyPiece1", secrets["keyPiece1"]},
+                  {"signatureKeyPiece2", secrets["keyPiece2"]},
+                  {"ExtraTrustAnchorsPEM", readFile(fs::path(*authority) / "ca.pem")}}
+                 .dump();
+    }
+    fs::permissions(configuration, fs::perms::owner_read | fs::perms::owner_write);
+
+    for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                             "no_proxy", "NO_PROXY"})
+      ::unsetenv(name);
+    ::setenv("HOME", (*root_ / "home").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (*root_ / "config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (*root_ / "cache").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (*root_ / "data").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (*root_ / "runtime").c_str(), 1);
+    ::setenv("ORVANTA_SHARED_BASE", (*root_ / "shared").c_str(), 1);
+    ::setenv("ORVANTA_CLIENT_CONFIG", configuration.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv("QT_QUICK_BACKEND", "software", 1);
+
+    ChildProcess client;
+    if (!client.start({ORVANTA_DEMO_CLIENT, "code=" + secrets["code"], "confirmconsent=false", "unattended=true",
+                       "hideUI=true", "fileLogsLevel=debug", "consoleLogsLevel=off",
+                       "proxy_url=http://127.0.0.1:" + std::to_string(peer.proxyPort()),
+                       "proxy_username=proxyuser", "proxy_password=" + secrets["proxyPassword"]},
+                      /*withInput=*/true)) {
+      road.setupError = "the client did not start";
+      return;
+    }
+    const pid_t clientPid = client.pid();
+
+    // The customer answers the greeting through the demo build's chat input; the road ends with the
+    // technician's end of the meeting.
+    bool typed = false;
+    const auto deadline = std::chrono::steady_clock::now() + 200s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      road.report = controlGet(peer, "/technician/report");
+      if (!typed && road.report.value("greeted", false)) {
+        typed = client.writeLine(kChatLine);
+      }
+      if (road.report.value("done", false))
+        break;
+      if ((road.clientExit = client.waitExit(0s)))
+        break;
+      std::this_thread::sleep_for(200ms);
+    }
+    if (!road.clientExit)
+      road.clientExit = client.waitExit(30s);
+    if (!road.clientExit) {
+      road.endedByTest = true;
+      client.stop();
+    }
+    road.report = controlGet(peer, "/technician/report");
+    while (auto line = window.readLine(1s))
+      road.windowLines.push_back(*line);
+    window.stop();
+    peer.stop();
+    xvfb.stop();
+
+    const std::string suffix = "-" + std::to_string(clientPid) + ".log";
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(*root_, error), end; !error && it != end; it.increment(error)) {
+      if (!it->is_regular_file())
+        continue;
+      const auto name = it->path().filename().string();
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0)
+        road.logFiles.push_back(it->path());
+      if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        road.clientLog = parseLog(readFile(it->path()));
+    }
+    if (road.clientLog.empty())
+      road.setupError = "the client left no log file";
+  }
+
+  static Road* road_;
+  static fs::path* root_;
+};
+
+Road* DemoRoadTest::road_ = nullptr;
+fs::path* DemoRoadTest::root_ = nullptr;
+
+TEST_F(DemoRoadTest, TheClientAndSessionLoopsGoFromTheCodeToTheEndInOrder) {
+  const auto client = statesOf(road_->clientLog, "Client Controller");
+  const auto session = statesOf(road_->clientLog, "Session Controller");
+  EXPECT_TRUE(inOrder(client, {"discovering", "connected", "Closed"})) << joined(client);
+  EXPECT_TRUE(inOrder(session, {"initiating", "joinedMeeting", "started", "disconnected"})) << joined(session);
+  ASSERT_FALSE(client.empty());
+  EXPECT_EQ(client.back(), "Closed");
+  ASSERT_FALSE(session.empty());
+  EXPECT_EQ(session.back(), "disconnected");
+  // The client closed by itself after the meeting, with status 0.
+  EXPECT_FALSE(road_->endedByTest);
+  EXPECT_EQ(road_->clientExit, std::optional<int>(0));
+}
+
+TEST_F(DemoRoadTest, TheJoinCarriesTheHostTokenThroughTheProxyOverTls) {
+  const auto& join = road_->report["join"];
+  ASSERT_TRUE(join.is_object()) << road_->report.dump();
+  const auto token = join.value("host_auth_token", "");
+  EXPECT_TRUE(token == road_->secrets["discoveryHostToken"] || token == road_->secrets["streamHostToken"])
+      << join.dump();
+  EXPECT_EQ(join.value("host", false), true);
+  EXPECT_TRUE(join["meeting_start_time"].is_number_integer()) << join.dump();
+  EXPECT_EQ(join.value("reconnect_token", "?"), "") << "a first join has no reconnect token";
+  // Discovery and start stream both reached the service over TLS.
+  std::vector<std::string> routes;
+  for (const auto& request : road_->report["requests"]) {
+    routes.push_back(request.value("route", ""));
+    EXPECT_TRUE(request.value("tls", false));
+  }
+  EXPECT_TRUE(inOrder(routes, {"support/connectsecure", "startSupportStream"})) << joined(routes);
+}
+
+TEST_F(DemoRoadTest, ChatTravelsBothWays) {
+  // The technician's greeting reached the chat loop, and the typed line reached the technician.
+  bool greetingArrived = false;
+  for (const auto& line : road_->clientLog)
+    if (line.component == "Chat Controller" && line.message.find("insertAgentMessage") != std::string::npos)
+      greetingArrived = true;
+  EXPECT_TRUE(greetingArrived);
+  EXPECT_EQ(road_->report["chat"].value("client", Json()).dump(), Json(kChatLine).dump());
+}
+
+TEST_F(DemoRoadTest, TheTechnicianReceivesJpegTiles) {
+  const auto& tiles = road_->report["tiles"];
+  ASSERT_GT(tiles.value("frames", 0), 0) << road_->report.dump();
+  static const std::regex key(R"(t\d+x\d+)");
+  ASSERT_FALSE(tiles["keys"].empty());
+  for (const auto& name : tiles["keys"])
+    EXPECT_TRUE(std::regex_match(name.get<std::string>(), key)) << name;
+  EXPECT_GT(tiles.value("jpeg", 0), 0);
+  EXPECT_EQ(tiles.value("notJpeg", -1), 0) << "every tile starts with a JPEG header";
+}
+
+TEST_F(DemoRoadTest, TheTechniciansClickLandsOnTheTestWindow) {
+  const auto& grant = road_->report["grant"];
+  ASSERT_TRUE(grant.is_object()) << "remote control was never granted: " << road_->report.dump();
+  EXPECT_EQ(grant.value("operation", ""), "remote-control");
+  const std::string at = " at " + std::to_string(kClickX) + "," + std::to_string(kClickY);
+  EXPECT_EQ(road_->windowLines, (std::vector<std::string>{"button 1 down" + at, "button 1 up" + at}));
+}
+
+TEST_F(DemoRoadTest, TheLogFilesHoldNoneOfTheRunsSecrets) {
+  ASSERT_FALSE(road_->logFiles.empty());
+  for (const auto& file : road_->logFiles) {
+    const std::string text = readFile(file);
+    for (const auto& [name, value] : road_->secrets) {
+      ASSERT_GE(value.size(), 6u) << name;
+      EXPECT_EQ(text.find(value), std::string::npos) << name << " in " << file;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvanta::test

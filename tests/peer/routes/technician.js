@@ -1,0 +1,340 @@
+'use strict';
+// The scripted technician of the demo and of its integration test: the back end's answers for one session code
+// and a technician on that session's namespace who greets the customer, waits for the customer's chat line, asks
+// for remote control, watches the screen tiles arrive, clicks once and ends the meeting. Its side of the story
+// goes to standard output, one line a step ("technician | ..."), after the peer's line with the ports.
+//
+// Options:
+//   --technician-code <code>       enables the technician; the session code the client must send
+//   --technician-click <x>,<y>     where the click goes, in the streamed screen's pixels (default 100,100)
+//   --technician-step-ms <ms>      how long each step waits for the client before it is given up (default 30000)
+//   --key-pieces <hex>,<hex>       the key pieces the discovery answer is secured with (see signed_requests.js)
+//
+// Routes (matched by the end of the path, like routes/backend.js, which they take over for this one code):
+//   POST .../support/connectsecure  the secured discovery answer when the body carries the code and the trace
+//                                   header signs it; 401 for a bad signature, 404 for another code
+//   POST .../startSupportStream     the support data, when the body carries the host token of the discovery
+// Control paths:
+//   GET /technician/report   what the technician saw: {steps: [{step, ok, at, detail}], join, chat, greeted,
+//                            tiles, grant, click, requests, done}
+//   GET /technician/secrets  the secrets of this run (code, tokens), for the log checks of the test
+
+const crypto = require('crypto');
+const shared = require('../signed_requests');
+
+const code = shared.option('--technician-code');
+const enabled = code !== '';
+const stepMs = Number(shared.option('--technician-step-ms') || 30000);
+const click = (shared.option('--technician-click') || '100,100').split(',').map(Number);
+
+const TECHNICIAN_ID = 'tech-1';
+const TECHNICIAN_NAME = 'Ada Technician';
+const GREETING = 'Hello, this is Ada from support. Could you type a line back?';
+
+function randomToken(prefix) {
+  return prefix + crypto.randomBytes(12).toString('hex');
+}
+
+// Fresh for every run, so a log check finds these exact values only where they leaked.
+const secrets = {
+  code,
+  sessionId: 's-demo-' + crypto.randomBytes(4).toString('hex'),
+  discoveryHostToken: randomToken('HT-'),
+  streamHostToken: randomToken('HS-'),
+  reconnectToken: randomToken('RT-'),
+};
+const nsp = '/' + secrets.sessionId;
+
+const report = {
+  steps: [],
+  join: null,
+  chat: { technician: GREETING, client: null },
+  tiles: { frames: 0, keys: [], jpeg: 0, notJpeg: 0 },
+  greeted: false,
+  grant: null,
+  click: null,
+  requests: [],
+  done: false,
+};
+
+function say(text) {
+  process.stdout.write(`technician | ${text}\n`);
+}
+
+function step(name, ok, detail) {
+  report.steps.push({ step: name, ok, at: Date.now(), detail: detail || '' });
+  say(`${ok ? '✓' : '✗'} ${name}${detail ? ': ' + detail : ''}`);
+}
+
+// ---- REST --------------------------------------------------------------------------------------------------
+
+let socketEndpoint = '';
+
+function discoveryAnswer() {
+  return {
+    pin: Number(code) || 0,
+    sessionfeatures: {
+      screenshot: true, privacycurtain: true, auto_close_file_retention: '', laserpointer: true, chat: true,
+      filetransfer: 'full', remotecontrol: true, show_license_agreement: false, focusonchat: false,
+      record_opt_out_allowed: false,
+    },
+    settings: { startwithrc: false, recording: false },
+    summaryEnabled: false,
+    validation: {
+      enabled: false, eku_filter: '', private_key_filter: false, issuing_certificate2: '',
+      issuing_certificate3: '', reject_expired_date: false,
+    },
+    servers: { support: { endpoint: socketEndpoint } },
+    hostAuthToken: secrets.discoveryHostToken,
+    id: secrets.sessionId,
+    OrganizationId: 1,
+    userDescription: TECHNICIAN_NAME,
+  };
+}
+
+function supportData() {
+  return {
+    message: null,
+    settings: { recording: false },
+    meeting_start_time: Date.now(),
+    hostAuthToken: secrets.streamHostToken,
+    userDescription: TECHNICIAN_NAME,
+    config: {
+      sessionfeatures: {
+        auto_close_duration: 0, filetransfer: 'full', auto_close_file_retention: 'keep', rc_interrupt_state: 'off',
+        select_screen_policy: 'agent', remotecontrol: true, chat: true, focusonchat: false, laserpointer: true,
+        privacycurtain: true, recording_options_enabled: 0,
+      },
+    },
+  };
+}
+
+function reply(res, status, text) {
+  res.writeHead(status, { 'Content-Type': 'application/json' });
+  res.end(text);
+}
+
+function discovery(req, res, body) {
+  let sent = null;
+  try {
+    sent = JSON.parse(body.toString('utf8'));
+  } catch (e) {
+    sent = null;
+  }
+  const trace = req.headers['x-debug-trace-id'];
+  const key = shared.keyTextFrom('--key-pieces');
+  if (!shared.signatureValid(key, trace, body)) {
+    step('discovery', false, 'the request is not signed with the demo key');
+    reply(res, 401, JSON.stringify({ description: 'bad signature' }));
+    return;
+  }
+  if (!sent || sent.code !== code) {
+    reply(res, 404, JSON.stringify({ description: 'unknown code' }));
+    return;
+  }
+  step('discovery', true, `code answered with session ${secrets.sessionId}`);
+  reply(res, 200, shared.secure(key, JSON.stringify(discoveryAnswer()), trace));
+}
+
+function startStream(req, res, body) {
+  const text = body.toString('utf8');
+  if (!text.includes(secrets.discoveryHostToken)) {
+    step('start stream', false, 'the request does not carry the host token of the discovery');
+    reply(res, 403, JSON.stringify({ description: 'unknown host token' }));
+    return;
+  }
+  step('start stream', true, 'support data sent');
+  reply(res, 200, JSON.stringify(supportData()));
+}
+
+function control(req, res) {
+  const url = new URL(req.url, 'http://peer');
+  if (url.pathname === '/technician/report') {
+    res.setHeader('Content-Type', 'application/json');
+    res.end(JSON.stringify(report));
+    return true;
+  }
+  if (url.pathname === '/technician/secrets') {
+    res.setHeader('Content-Type', 'application/json');
+    res.end(JSON.stringify(secrets));
+    return true;
+  }
+  return false;
+}
+
+function handle(req, res, info) {
+  if (!enabled) return false;
+  const url = new URL(req.url, 'http://peer');
+  if (url.pathname.startsWith('/technician/')) return control(req, res);
+  const route = ['support/connectsecure', 'startSupportStream'].find((r) => url.pathname.endsWith('/' + r));
+  if (!route) return false;
+  shared.readBody(req, (body) => {
+    report.requests.push({ route, tls: info.tls });
+    if (!info.tls) {
+      reply(res, 403, JSON.stringify({ description: 'HTTPS only' }));
+      return;
+    }
+    if (route === 'support/connectsecure') discovery(req, res, body);
+    else startStream(req, res, body);
+  });
+  return true;
+}
+
+// ---- the session ---------------------------------------------------------------------------------------------
+
+function splitAck(args) {
+  const ack = typeof args[args.length - 1] === 'function' ? args.pop() : null;
+  return [args, ack];
+}
+
+function isJpeg(raw) {
+  return Buffer.isBuffer(raw) && raw.length > 3 && raw[0] === 0xff && raw[1] === 0xd8 && raw[2] === 0xff;
+}
+
+// One waiter per kind of client message; the script awaits them in order, each for at most `stepMs`.
+const waiters = new Map();
+const arrived = new Map();
+
+function signal(kind, value) {
+  if (!arrived.has(kind)) arrived.set(kind, value);
+  const waiter = waiters.get(kind);
+  if (waiter) {
+    waiters.delete(kind);
+    waiter(value);
+  }
+}
+
+function waitFor(kind) {
+  if (arrived.has(kind)) return Promise.resolve(arrived.get(kind));
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => {
+      waiters.delete(kind);
+      resolve(undefined);
+    }, stepMs);
+    waiters.set(kind, (value) => {
+      clearTimeout(timer);
+      resolve(value);
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+let current = null;  // the client's socket
+let scriptStarted = false;
+
+function publish(channel, item, key) {
+  if (current) current.emit('pub', channel, item, key);
+}
+
+function onClientEvent(socket, event, args, ack) {
+  if (event === 'child-connect') {
+    const payload = args[0] || {};
+    report.join = payload;
+    const tokenOk = payload.host_auth_token === secrets.discoveryHostToken ||
+      payload.host_auth_token === secrets.streamHostToken;
+    if (ack) ack({ success: tokenOk ? 1 : 0, reconnect_token: secrets.reconnectToken, id: socket.id });
+    step('join', tokenOk, tokenOk ? 'the client joined with the host token' : 'unknown host token');
+    if (tokenOk) signal('joined', payload);
+    return;
+  }
+  if (event === 'child-subscribe') {
+    if (ack) ack(null, { options: { syncmode: 'full' }, sharedData: {} });
+    if (args[0] === 'chat') signal('subscribed', true);
+    return;
+  }
+  if (ack) ack({ ok: true });
+  if (event === 'command' && args[0] === 'chat' && args[1] === 'message') {
+    signal('chat', String(args[2]));
+  } else if (event === 'command' && args[0] === 'permission_grants' && args[1] === 'grant') {
+    signal('grant', args[2]);
+  } else if (event === 'request-set' && args[0] === 'tiles_binary') {
+    const tiles = args[1] && typeof args[1] === 'object' ? args[1] : {};
+    report.tiles.frames += 1;
+    for (const [keyName, tile] of Object.entries(tiles)) {
+      if (!report.tiles.keys.includes(keyName)) report.tiles.keys.push(keyName);
+      if (tile && isJpeg(tile.raw)) report.tiles.jpeg += 1;
+      else report.tiles.notJpeg += 1;
+    }
+    if (report.tiles.jpeg > 0) signal('tiles', true);
+  }
+}
+
+async function runScript() {
+  const joined = await waitFor('joined');
+  if (!joined) return;
+  await waitFor('subscribed');
+  // The technician is in the room under a name, then greets the customer.
+  publish('viewers', { value: { cid: TECHNICIAN_ID, name: TECHNICIAN_NAME } }, TECHNICIAN_ID);
+  const now = Date.now();
+  publish('chat', {
+    ts: now,
+    value: {
+      company: 'Orvanta Demo', guest: false, message: GREETING, mid: 'm-' + now, name: TECHNICIAN_NAME,
+      sender_id: TECHNICIAN_ID, ts: now, type: 'message',
+    },
+  }, 'm-' + now);
+  report.greeted = true;
+  say(`chat to the client: "${GREETING}"`);
+
+  const line = await waitFor('chat');
+  report.chat.client = line === undefined ? null : line;
+  step('chat from the client', line !== undefined, line !== undefined ? `"${line}"` : 'no line came');
+
+  publish('permission_requests', { value: 'remote-control', s: TECHNICIAN_ID, ts: Date.now() }, TECHNICIAN_ID);
+  say('asked for remote control');
+  const grant = await waitFor('grant');
+  report.grant = grant === undefined ? null : grant;
+  const granted = Boolean(grant && grant.operation === 'remote-control');
+  step('remote control granted', granted, granted ? `for ${grant.cid}` : 'no grant came');
+  if (granted) publish('permission_grants', { value: { 'remote-control': 1 } }, TECHNICIAN_ID);
+
+  const tiles = await waitFor('tiles');
+  step('tiles received', Boolean(tiles),
+    tiles ? `${report.tiles.frames} frame(s), tiles ${report.tiles.keys.slice(0, 6).join(' ')}` +
+      `${report.tiles.keys.length > 6 ? ' …' : ''}, all JPEG: ${report.tiles.notJpeg === 0}` : 'no tiles came');
+
+  if (granted) {
+    const [x, y] = click;
+    publish('rc', { value: { ev: 'mousemove', x, y } }, 'k');
+    publish('rc', { value: { ev: 'leftmousedown', x, y } }, 'k');
+    publish('rc', { value: { ev: 'leftmouseup', x, y } }, 'k');
+    report.click = { x, y, at: Date.now() };
+    say(`clicked at ${x},${y}`);
+    // Gives the injection time before the session goes away.
+    await sleep(1500);
+  }
+
+  await sleep(500);
+  say('ending the meeting');
+  if (current) {
+    current.emit('termination-started');
+    current.emit('terminate');
+  }
+  report.done = true;
+  step('meeting ended', true);
+}
+
+function attach(server) {
+  if (!enabled) return;
+  server.of(nsp).on('connection', (socket) => {
+    current = socket;
+    say(`client connected to ${nsp}`);
+    socket.onAny((event, ...raw) => {
+      const [args, ack] = splitAck(raw);
+      onClientEvent(socket, event, args, ack);
+    });
+    socket.on('disconnect', (reason) => say(`client left (${reason})`));
+    if (!scriptStarted) {
+      scriptStarted = true;
+      runScript().catch((error) => step('script', false, String(error)));
+    }
+  });
+}
+
+// The address the discovery answer sends the client to, known once the TLS server listens.
+function setSocketEndpoint(url) {
+  socketEndpoint = url;
+}
+
+module.exports = { handle, attach, setSocketEndpoint, enabled };
