@@ -277,6 +277,11 @@ void TheSocketService::connect(SocketConnectionParams params) {
   if (previous) {
     previous->removeAllHandlers();
     previous->disconnect();
+    // Released on its own handler queue: destroying a client waits for its running handlers, and a handler
+    // may itself be waiting for the caller's thread (the transport loop hands status changes over
+    // synchronously), which would never come back.
+    if (dependencies_.socketQueue)
+      dependencies_.socketQueue([previous = std::move(previous)]() mutable { previous.reset(); });
   }
   if (!socket)
     return;
