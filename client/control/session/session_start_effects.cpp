@@ -43,10 +43,10 @@ void SessionController::initiateMeeting(const std::string& code) {
     dispatchEvent(F{F::DidFailToInitiateSession{SessionModel::SessionInitiationFailureReason::other()}});
     return;
   }
-  // The completion keeps the controller until it has run, as the back end always answers.
-  service->initiateSupport(code, [self = weakSelf<SessionController>().lock()](
+  // Held weakly: a back end that keeps an unanswered completion must not keep the loop alive.
+  service->initiateSupport(code, [weak = weakSelf<SessionController>()](
                                      std::optional<SessionInitiationData> data, BackendCallStatus status) {
-    if (self)
+    if (auto self = weak.lock())
       self->handleInitiateSupportResult(std::move(data), std::move(status));
   });
 }
@@ -78,9 +78,9 @@ void SessionController::startMeeting(const std::string& code) {
   service->startSupportMeeting(
       code, current ? current->connectionInfo : std::nullopt,
       current ? current->configuration.isRecordingOptOutConfirm : false,
-      [self = weakSelf<SessionController>().lock()](std::optional<SupportData> data, BackendCallStatus status,
-                                                    std::optional<std::string> message) {
-        if (self)
+      [weak = weakSelf<SessionController>()](std::optional<SupportData> data, BackendCallStatus status,
+                                             std::optional<std::string> message) {
+        if (auto self = weak.lock())
           self->handleStartSupportStreamResponse(std::move(data), std::move(status), std::move(message));
       });
 }
