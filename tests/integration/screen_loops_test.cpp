@@ -379,6 +379,35 @@ TEST_F(ScreenLoopsTest, WithDoNothingLocalInputSendsNothing) {
   pumpFor(1500ms);
   EXPECT_TRUE(interrupts().empty());
   EXPECT_EQ(remote_->model().state, State::started);
+
+  // The socket drops and comes back, as the transport loop publishes it: still nothing.
+  TransportModel transport;
+  transport.socketState = platform::socketio::SocketIoStatus::disconnected;
+  models_->transport->set(transport);
+  transport.socketState = platform::socketio::SocketIoStatus::connected;
+  models_->transport->set(transport);
+  pumpFor(1000ms);
+  EXPECT_TRUE(interrupts().empty());
+}
+
+// A socket that comes back while the user has the controls ends the interruption on the server at once.
+TEST_F(ScreenLoopsTest, AReconnectionEndsAnInterruptionAtOnce) {
+  test::SecondMaster local;
+  ASSERT_TRUE(local.ok());
+  join(RcInterruptPolicy::interrupt);
+  makeRemoteControl();
+  startRemoteControl();
+  local.key(XK_a);
+  ASSERT_TRUE(pumpUntil([&] { return remote_->model().state == State::interrupted; }));
+  const auto interruptedAt = std::chrono::steady_clock::now();
+  TransportModel transport;
+  transport.socketState = platform::socketio::SocketIoStatus::disconnected;
+  models_->transport->set(transport);
+  transport.socketState = platform::socketio::SocketIoStatus::connected;
+  models_->transport->set(transport);
+  ASSERT_TRUE(pumpUntil([&] { return interrupts() == std::vector<bool>{true, false}; }));
+  EXPECT_LT(std::chrono::steady_clock::now() - interruptedAt, 2500ms);
+  ASSERT_TRUE(pumpUntil([&] { return remote_->model().state == State::started; }));
 }
 
 TEST_F(ScreenLoopsTest, TheCurtainCoversEachMonitorBlocksLocalInputAndEndsWithLocalSuperEscape) {
