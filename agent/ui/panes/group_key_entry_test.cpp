@@ -4,10 +4,23 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 
 #include "agent/ui/panes/fake_pane_services.h"
 
 namespace tarsel {
+
+// Readable failures of the table.
+void PrintTo(const GroupKeyEntry::Fields& f, std::ostream* out) {
+  *out << "{text \"" << f.deviceGroupKey << "\", masked " << f.showMaskedGroupKey << ", length "
+       << f.maskedKeyLength << ", editing " << f.isEditingGroupKey << ", focused " << f.groupKeyFieldFocused
+       << ", edited " << f.hasEditedGroupKey << ", popover " << f.invalidKeyPopoverPresented << "}";
+}
+void PrintTo(GroupKeyEntry::Condition c, std::ostream* out) {
+  const char* names[] = {"empty", "masked", "unmaskedForEditing", "typed"};
+  *out << names[static_cast<int>(c)];
+}
+
 namespace {
 
 using State = TarselClientModel::GroupKeyState;
