@@ -10,6 +10,7 @@ Rectangle {
 
     property var viewModel
     readonly property color warningColor: Qt.rgba(0.85, 0.4, 0.4, 1.0)
+    property bool permissionsInfoPopoverPresented: false
     readonly property var missing: root.viewModel && root.viewModel.missingPermissions ? root.viewModel.missingPermissions : []
 
     Component.onCompleted: if (root.viewModel && root.viewModel.load) root.viewModel.load()
@@ -44,11 +45,37 @@ Rectangle {
                 x: 8
                 y: 8
                 spacing: 6
-                Text {
-                    objectName: "permissionsHeader"
-                    text: root.viewModel ? root.viewModel.permissionsHeader : ""
-                    font.pixelSize: 14
-                    color: root.warningColor
+                Row {
+                    spacing: 6
+                    Text {
+                        objectName: "permissionsHeader"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.viewModel ? root.viewModel.permissionsHeader : ""
+                        font.pixelSize: 14
+                        color: root.warningColor
+                    }
+                    Rectangle {
+                        id: infoButton
+                        objectName: "permissionsInfoButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 16
+                        height: 16
+                        radius: 8
+                        color: root.warningColor
+                        Text {
+                            anchors.centerIn: parent
+                            text: "i"
+                            font.pixelSize: 12
+                            font.bold: true
+                            color: OVTheme.colors.window
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: root.permissionsInfoPopoverPresented = !root.permissionsInfoPopoverPresented
+                        }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: qsTrId("App needs access to Screen recording and Accessibility located at: (System Settings -> Privacy & Security). You can grant them manually there or use buttons below and it will take you to the section in your settings where you can allow it.")
+                    }
                 }
                 StandardButton {
                     objectName: "screenRecordingButton"
@@ -181,6 +208,31 @@ Rectangle {
                 checked: root.viewModel ? root.viewModel.autoCheckForUpdates : false
                 onToggled: root.viewModel.autoCheckForUpdatesToggled(checked)
             }
+        }
+    }
+
+    // The permissions help, under the info button.
+    Rectangle {
+        objectName: "permissionsInfoPopover"
+        visible: root.permissionsInfoPopoverPresented && root.missing.length > 0
+        z: 10
+        x: 20
+        y: 56
+        width: 300
+        height: infoText.implicitHeight + 20
+        radius: 6
+        color: OVTheme.colors.tooltip
+        border.color: OVTheme.colors.tooltipBorder
+        Text {
+            id: infoText
+            x: 10
+            y: 10
+            width: 280
+            wrapMode: Text.WordWrap
+            maximumLineCount: 10
+            font.pixelSize: 12
+            color: OVTheme.colors.onTooltip
+            text: qsTrId("App needs access to Screen recording and Accessibility located at: (System Settings -> Privacy & Security). You can grant them manually there or use buttons below and it will take you to the section in your settings where you can allow it.")
         }
     }
 }

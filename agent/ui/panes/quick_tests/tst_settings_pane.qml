@@ -163,6 +163,12 @@ TestCase {
         verify(findChild(made.pane, "remoteControlButton").visible)
         mouseClick(findChild(made.pane, "remoteControlButton"))
         compare(made.model.calls[made.model.calls.length - 1], "openRemote")
+        const popover = findChild(made.pane, "permissionsInfoPopover")
+        verify(!popover.visible)
+        mouseClick(findChild(made.pane, "permissionsInfoButton"))
+        verify(popover.visible)
+        mouseClick(findChild(made.pane, "permissionsInfoButton"))
+        verify(!popover.visible)
         made.model.missingPermissions = []
         verify(!findChild(made.pane, "permissionsBox").visible)
     }
