@@ -121,7 +121,7 @@ Rectangle {
                     objectName: "detailText"
                     visible: !root.showsPanes || root.selectedItem === ""
                     anchors.centerIn: parent
-                    // The panes come later; until then each shows its name.
+                    // Without the panes (view tests) each item shows its name.
                     text: root.selectedItem === "" ? "Select an item" : root.paneName(root.selectedItem)
                     font.pixelSize: 14
                     color: OVTheme.colors.onWindow
