@@ -8,6 +8,8 @@ Rectangle {
     id: root
 
     property var viewModel
+    // The configure window shows the panes; views tests without them see each pane's name.
+    property bool showsPanes: false
     // "", "settings", "security" or "logs".
     property string selectedItem: ""
     readonly property var items: [
@@ -109,16 +111,27 @@ Rectangle {
                 objectName: "detail"
                 width: parent.width - sidebar.width - 1
                 height: parent.height
+                Loader {
+                    objectName: "pane"
+                    anchors.fill: parent
+                    active: root.showsPanes && root.selectedItem !== ""
+                    source: active ? "qrc:/qt-project.org/imports/Orvanta/Tarsel/Panes/" + root.paneFile(root.selectedItem) : ""
+                }
                 Text {
                     objectName: "detailText"
+                    visible: !root.showsPanes || root.selectedItem === ""
                     anchors.centerIn: parent
-                    // The panes come later; until then each shows its name.
+                    // Without the panes (view tests) each item shows its name.
                     text: root.selectedItem === "" ? "Select an item" : root.paneName(root.selectedItem)
                     font.pixelSize: 14
                     color: OVTheme.colors.onWindow
                 }
             }
         }
+    }
+
+    function paneFile(viewType) {
+        return viewType === "security" ? "SecurityPaneView.qml" : viewType === "logs" ? "LogsPaneView.qml" : "SettingsPaneView.qml"
     }
 
     function paneName(viewType) {

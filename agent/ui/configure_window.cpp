@@ -33,7 +33,8 @@ void ConfigureWindow::open() {
   auto* viewModel = makeViewModel_ ? makeViewModel_().release() : nullptr;
   if (viewModel)
     viewModel->setParent(view);
-  view->setInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(viewModel)}});
+  view->setInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(viewModel)},
+                              {QStringLiteral("showsPanes"), true}});
   view->setSource(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Orvanta/Tarsel/ContentView.qml")));
   if (view->status() == QQuickView::Error) {
     for (const auto& error : view->errors())

@@ -29,6 +29,7 @@
 #include "platform/secrets/fake_secret_store.h"
 
 Q_IMPORT_QML_PLUGIN(Orvanta_TarselPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanta_Tarsel_PanesPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanta_FoundationPlugin)
 
 namespace tarsel {

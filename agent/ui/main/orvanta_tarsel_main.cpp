@@ -32,6 +32,7 @@
 #include "agent/service/the_tarsel_socket_service.h"
 #include "agent/service/wake_jobs.h"
 #include "agent/ui/configure_window.h"
+#include "agent/ui/panes/pane_environment.h"
 #include "agent/ui/permissions_view_model.h"
 #include "agent/ui/tarsel_startup.h"
 #include "agent/ui/tarsel_status_item.h"
@@ -61,6 +62,7 @@
 #include "platform/x11/capture_permission.h"
 
 Q_IMPORT_QML_PLUGIN(Orvanta_TarselPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanta_Tarsel_PanesPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanta_FoundationPlugin)
 
 namespace {
@@ -293,6 +295,24 @@ int main(int argc, char** argv) {
     };
   } else {
     logger.info("AppUpdater", "No update feed and key configured for the agent: updates are off");
+  }
+  // What the configure window's panes reach of the program.
+  {
+    tarsel::PaneEnvironment panes;
+    panes.registry = services;
+    panes.updater.current = [updater]() -> std::shared_ptr<orvanta::UpdaterObject> {
+      return updater ? updater->updater() : nullptr;
+    };
+    panes.updater.makeFallback = [updater]() -> std::shared_ptr<orvanta::UpdaterObject> {
+      return updater ? updater->makeFallbackUpdater() : nullptr;
+    };
+    panes.permissionChecks = {[capture] { return capture && capture->granted(); },
+                              [inputInjection] { return inputInjection; }};
+    panes.logFileURL = [file = logging.tarselFileOutputDelegate()]() -> std::optional<std::filesystem::path> {
+      return file ? file->logFileURL() : std::nullopt;
+    };
+    panes.sessionBus = [] { return platform::ipc::sharedSessionBus(); };
+    tarsel::PaneEnvironment::set(std::move(panes));
   }
   tarsel::ConfigureWindow configureWindow(
       engine, [services] { return std::make_unique<tarsel::TarselViewModel>(services); },

@@ -1,0 +1,216 @@
+#include "agent/ui/panes/pane_models.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include "agent/service/rest_service.h"
+#include "agent/service/the_services.h"
+#include "agent/service/the_storage_service.h"
+#include "agent/ui/panes/fake_pane_services.h"
+#include "agent/ui/panes/pane_environment.h"
+#include "agent/ui/tarsel_view_model.h"
+#include "base/manual_scheduler.h"
+#include "client/control/ipc/fake_inter_process_communication_service.h"
+#include "platform/secrets/fake_secret_store.h"
+
+namespace tarsel {
+namespace {
+
+using State = TarselClientModel::GroupKeyState;
+
+QCoreApplication& application() {
+  static QCoreApplication* instance = [] {
+    static int argc = 1;
+    static char name[] = "tarsel_panes_tests";
+    static char* argv[] = {name, nullptr};
+    return new QCoreApplication(argc, argv);
+  }();
+  return *instance;
+}
+
+bool processEventsUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+TarselClientModel withKeyState(State state) {
+  TarselClientModel model;
+  model.groupKeyState = std::move(state);
+  return model;
+}
+
+struct Pane {
+  std::shared_ptr<FakePaneServices> services = std::make_shared<FakePaneServices>();
+  TarselViewModel* viewModel = nullptr;
+  std::unique_ptr<SettingsPaneModel> model;
+
+  Pane() {
+    application();
+    auto owned = std::make_unique<TarselViewModel>(nullptr);
+    viewModel = owned.get();
+    model = std::make_unique<SettingsPaneModel>(services, UpdaterAccess{}, std::move(owned), nullptr);
+  }
+};
+
+TEST(SettingsPaneModelTest, TheLoopsOutcomeReachesTheEntryOnlyWhenItChanges) {
+  Pane pane;
+  pane.services->plain[StorageKey::groupKey] = "abcd";
+  pane.model->load();
+  EXPECT_EQ(pane.model->bullets(), QString(4, QChar(0x2022)));
+  pane.model->groupKeyFocusChanged(true);
+  pane.model->groupKeyTextEdited("new");
+  // A new value of the loop with the same group-key state leaves the typed text alone.
+  pane.viewModel->applyForTesting(withKeyState(State{State::Initial{}}), {});
+  EXPECT_EQ(pane.model->deviceGroupKey(), "new");
+
+  pane.model->groupKeyReturnPressed();
+  pane.services->plain[StorageKey::groupKey] = "new";
+  pane.viewModel->applyForTesting(withKeyState(State{State::ValidatingGroupKey{}}), {});
+  EXPECT_EQ(pane.model->groupKeyState(), "validatingGroupKey");
+  EXPECT_FALSE(pane.model->validateEnabled());
+  pane.viewModel->applyForTesting(withKeyState(State{State::ValidatedGroupKey{{"Acme", 42}}}), {});
+  EXPECT_EQ(pane.model->groupKeyState(), "validatedGroupKey");
+  EXPECT_EQ(pane.model->orgName(), "Acme");
+  EXPECT_EQ(pane.model->orgId(), "42");
+  EXPECT_TRUE(pane.model->showMaskedGroupKey());
+  EXPECT_EQ(pane.model->bullets(), QString(3, QChar(0x2022)));
+}
+
+TEST(SettingsPaneModelTest, ShowingWithoutAStoredKeySetsOnlyThePanesOwnStateBack) {
+  Pane pane;
+  pane.viewModel->applyForTesting(withKeyState(State{State::InvalidGroupKey{}}), {});
+  EXPECT_EQ(pane.model->groupKeyState(), "invalidGroupKey");
+  pane.model->load();
+  EXPECT_EQ(pane.model->groupKeyState(), "initial");
+  EXPECT_EQ(pane.viewModel->groupKeyState(), "invalidGroupKey");
+}
+
+TEST(SecurityPaneModelTest, ClosingDropsTheTypedPassword) {
+  application();
+  auto services = std::make_shared<FakePaneServices>();
+  services->plain[StorageKey::authMode] = "password";
+  services->encrypted[StorageKey::password] = "stored secret";
+  SecurityPaneModel model(services);
+  model.load();
+  EXPECT_EQ(model.selectedAuthMethod(), "Password");
+  EXPECT_EQ(model.password(), "stored secret");
+  model.setPassword("typed");
+  EXPECT_TRUE(model.saveEnabled());
+  model.close();
+  EXPECT_EQ(model.password(), "");
+  EXPECT_TRUE(services->encryptedWrites.empty());
+}
+
+// The panes over the agent's real registry: the configuration file and the agent loop.
+class RegistryPanesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    application();
+    char pattern[] = "/tmp/tarsel-panes-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    TheServices::Environment environment;
+    environment.secretStore = std::make_shared<platform::secrets::FakeSecretStore>();
+    environment.scheduler = scheduler_;
+    auto factories = TheServices::defaultFactories(std::move(environment));
+    factories.storage = [folder = folder_](TheServices&) {
+      TheStorageService::Options options;
+      options.folder = folder;
+      options.log = [](orvanta::LoggerVerbosity, std::string) {};
+      return std::make_shared<TheStorageService>(std::move(options));
+    };
+    // A back end that is never reached: a key check stays pending.
+    factories.rest = [](TheServices& registry) {
+      RestService::Options options;
+      options.storage = registry.storage();
+      options.apiBaseURL = [] { return std::optional<std::string>("https://api.test"); };
+      options.fatal = [](std::string_view message) { ADD_FAILURE() << message; };
+      return std::make_shared<RestService>(std::move(options));
+    };
+    factories.interprocessCommunication = [](TheServices&) {
+      return std::make_shared<orvanta::FakeInterProcessCommunicationService>();
+    };
+    registry_ = TheServices::create(factories);
+    services_ = std::make_shared<RegistryPaneServices>(registry_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string configFile() const {
+    std::ifstream in(folder_ / "Config.plist", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::filesystem::path folder_;
+  std::shared_ptr<orvanta::ManualScheduler> scheduler_ = std::make_shared<orvanta::ManualScheduler>();
+  std::shared_ptr<TheServices> registry_;
+  std::shared_ptr<RegistryPaneServices> services_;
+};
+
+TEST_F(RegistryPanesTest, ATypedKeyIsStoredTrimmedByTheLoopAndTheEntryFollowsItsState) {
+  auto owned = std::make_unique<TarselViewModel>(registry_);
+  auto* viewModel = owned.get();
+  SettingsPaneModel pane(services_, UpdaterAccess{}, std::move(owned), nullptr);
+  pane.load();
+  EXPECT_EQ(pane.groupKeyState(), "initial");
+  pane.groupKeyTextEdited(QStringLiteral("\u00a0 ORG-KEY-7 \n"));
+  EXPECT_TRUE(pane.validateEnabled());
+  pane.validatePressed();
+  EXPECT_EQ(pane.deviceGroupKey(), "ORG-KEY-7");
+  ASSERT_TRUE(processEventsUntil([&] { return pane.groupKeyState() == "validatingGroupKey"; }));
+  EXPECT_EQ(viewModel->groupKeyState(), "validatingGroupKey");
+  EXPECT_EQ(registry_->storage()->get(StorageKey::groupKey), "ORG-KEY-7");
+  EXPECT_FALSE(pane.validateEnabled()) << "no second press";
+}
+
+TEST_F(RegistryPanesTest, DescriptionAndSwitchesReachTheFile) {
+  SettingsPaneModel settings(services_, UpdaterAccess{}, std::make_unique<TarselViewModel>(registry_),
+                             nullptr);
+  settings.load();
+  settings.labelEdited(QStringLiteral("Front desk"));
+  settings.tagsEdited(QStringLiteral(" a ,b"));
+  LogsPaneModel logs(services_);
+  logs.load();
+  logs.uploadLogToggled(true);
+  TheStorageService::Options options;
+  options.folder = folder_;
+  options.log = [](orvanta::LoggerVerbosity, std::string) {};
+  TheStorageService reread(std::move(options));
+  EXPECT_EQ(reread.get(StorageKey::label), "Front desk");
+  EXPECT_EQ(reread.get(StorageKey::tags), " a ,b");
+  EXPECT_EQ(reread.get(StorageKey::uploadLog), "true");
+}
+
+TEST_F(RegistryPanesTest, ThePasswordIsNeverWrittenInClear) {
+  SecurityPaneModel security(services_);
+  security.load();
+  security.selectMethod(QStringLiteral("Password"));
+  security.setPassword(QStringLiteral(" s3cret-pass "));
+  ASSERT_TRUE(security.saveEnabled());
+  security.save();
+  EXPECT_EQ(registry_->storage()->get(StorageKey::authMode), "password");
+  EXPECT_EQ(registry_->storage()->getDecrypted(StorageKey::password), " s3cret-pass ");
+  EXPECT_EQ(configFile().find("s3cret-pass"), std::string::npos);
+  EXPECT_FALSE(security.saveEnabled());
+
+  SecurityPaneModel again(services_);
+  again.load();
+  EXPECT_EQ(again.selectedAuthMethod(), "Password");
+  EXPECT_EQ(again.password(), " s3cret-pass ");
+}
+
+}  // namespace
+}  // namespace tarsel
