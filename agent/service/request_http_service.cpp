@@ -2,13 +2,13 @@
 
 #include <map>
 #include <mutex>
-#include <set>
 #include <utility>
 
 #include "agent/service/config_plist.h"
 #include "base/base64.h"
 #include "base/bounded_json.h"
 #include "base/thread_dispatch_queue.h"
+#include "client/backend/proxy/proxy.h"
 #include "client/logging/logging.h"
 
 namespace tarsel {
@@ -53,9 +53,8 @@ struct RequestHTTPService::State {
   orvanta::ThreadDispatchQueue queue{"RequestHTTPService Queue"};
   std::mutex mutex;
   uint64_t nextId = 1;
+  // Calls from `send` until their answer is handled; the handle is empty while the proxy is being resolved.
   std::map<uint64_t, std::shared_ptr<net::HttpCall>> urlTasks;  // guarded by mutex
-  // Calls whose answer was handled before `send` returned their handle (a client that answers at once).
-  std::set<uint64_t> finishedEarly;  // guarded by mutex
 };
 
 RequestHTTPService::RequestHTTPService(Options options) : state_(std::make_shared<State>()) {
@@ -69,7 +68,8 @@ RequestHTTPService::~RequestHTTPService() {
     calls.swap(state_->urlTasks);
   }
   for (auto& [id, call] : calls)
-    call->cancel();
+    if (call)
+      call->cancel();
 }
 
 std::size_t RequestHTTPService::pendingCount() const {
@@ -116,8 +116,6 @@ std::optional<net::HttpRequest> RequestHTTPService::prepareHttpRequestFor(const 
   }
   prepared.method = request.method;
   prepared.url = url;
-  if (state_->options.proxy)
-    prepared.connection.proxy = state_->options.proxy(url);
   prepared.connection.tls.extraTrustAnchorsPem = state_->options.extraTrustAnchorsPem;
   return prepared;
 }
@@ -133,31 +131,85 @@ void RequestHTTPService::dispatch(const HTTPRequest& request,
       state_->queue.async(std::move(failure));
     return;
   }
-  std::weak_ptr<State> weak = state_;
   uint64_t id = 0;
   {
     std::lock_guard lock(state_->mutex);
     id = state_->nextId++;
+    // Counted (and dropped by the destructor) from now on, while its proxy is still being resolved.
+    state_->urlTasks.emplace(id, nullptr);
   }
-  auto call = state_->options.client->send(
-      std::move(*prepared), [weak, id, handler = std::move(handler)](net::HttpResponse response) mutable {
-        auto state = weak.lock();
-        if (!state)
-          return;
-        state->queue.async([weak, id, handler = std::move(handler), response = std::move(response)] {
+  std::weak_ptr<State> weak = state_;
+  auto pending =
+      std::make_shared<std::pair<net::HttpRequest, Handler>>(std::move(*prepared), std::move(handler));
+  // Runs on the service's queue once the proxy is known.
+  auto start = [weak, id, pending](net::ProxySettings proxy) {
+    auto state = weak.lock();
+    if (!state)
+      return;
+    {
+      std::lock_guard lock(state->mutex);
+      if (state->urlTasks.count(id) == 0)
+        return;  // the service is going away
+    }
+    auto& [request, handler] = *pending;
+    if (proxy.type != net::ProxyType::direct) {
+      logger().trace(kComponent, "through proxy " + proxy.host + ":" + std::to_string(proxy.port));
+      if (auto lookup = state->options.proxyCredentials) {
+        request.connection.proxyAuthentication = [lookup](const net::ProxyChallenge& challenge,
+                                                          net::ProxyAuthAnswer answer) {
+          // Credentials that were refused once are not offered again.
+          answer(challenge.previousFailureCount == 0 ? lookup(challenge.proxyHost, challenge.proxyPort)
+                                                     : std::nullopt);
+        };
+      }
+    }
+    request.connection.proxy = std::move(proxy);
+    auto call = state->options.client->send(
+        std::move(request), [weak, id, handler = std::move(handler)](net::HttpResponse response) mutable {
           auto state = weak.lock();
           if (!state)
             return;
-          handler(response);
-          std::lock_guard lock(state->mutex);
-          if (state->urlTasks.erase(id) == 0)
-            state->finishedEarly.insert(id);
+          state->queue.async([weak, id, handler = std::move(handler), response = std::move(response)] {
+            auto state = weak.lock();
+            if (!state)
+              return;
+            {
+              std::lock_guard lock(state->mutex);
+              if (state->urlTasks.erase(id) == 0)
+                return;  // the service is going away
+            }
+            handler(response);
+          });
         });
-      });
-  std::lock_guard lock(state_->mutex);
-  // Only calls still waiting are kept: one whose answer was already handled is not entered again.
-  if (state_->finishedEarly.erase(id) == 0 && call)
-    state_->urlTasks.emplace(id, std::move(call));
+    // The answer is handled on this queue after this task, so the call is still waiting here.
+    std::lock_guard lock(state->mutex);
+    if (auto found = state->urlTasks.find(id); found != state->urlTasks.end())
+      found->second = std::move(call);
+    else if (call)
+      call->cancel();
+  };
+  const auto& resolver = state_->options.proxy;
+  if (!resolver) {
+    state_->queue.async([start] { start(net::ProxySettings{}); });
+    return;
+  }
+  // The resolver may answer at once or from another thread: either way the request leaves from the queue.
+  resolver(pending->first.url, [weak, start](net::ProxySettings proxy) {
+    if (auto state = weak.lock())
+      state->queue.async([start, proxy = std::move(proxy)] { start(proxy); });
+  });
+}
+
+RequestProxyResolver requestProxyResolverFor(std::shared_ptr<orvanta::ProxyResolving> resolver) {
+  if (!resolver)
+    return {};
+  return [resolver](const std::string& url, RequestProxyAnswer answer) {
+    resolver->resolve(url, [answer = std::move(answer)](orvanta::ProxyResolution resolution) {
+      if (!resolution.ok())
+        logger().warning(kComponent, "Proxy resolution failed; the request goes direct");
+      answer(resolution.ok() ? orvanta::proxySettingsFor(resolution.proxy) : net::ProxySettings{});
+    });
+  };
 }
 
 namespace {

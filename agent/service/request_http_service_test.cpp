@@ -1,6 +1,8 @@
 #include "agent/service/request_http_service.h"
 
 #include <future>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +40,7 @@ class RequestHTTPServiceTest : public testing::Test {
         return orvanta::ClientConfiguration::KeyPieces{kPiece1, kPiece2};
       },
       [] { return std::chrono::system_clock::now(); });
-  RequestHTTPService service_{{client_, signer_, {}, {}, 60s}};
+  RequestHTTPService service_{{client_, signer_, {}, {}, 60s, {}}};
 
   template <typename T, typename Send>
   std::future<Outcome<T>> start(Send send) {
@@ -226,10 +228,10 @@ TEST_F(RequestHTTPServiceTest, SecuredAnswersOpenWithTheirOwnRequestsVector) {
   const std::string good = secured(clear, *first.traceVector);
   for (const std::string& body : {std::string("%%%"), good.substr(0, 8) + "\n" + good.substr(8),
                                   secured(clear, *second.traceVector), clear}) {
-    auto outcome = send(first);
     const auto index = client_->requestCount();
-    ASSERT_TRUE(client_->waitForRequests(index));
-    client_->answer(index - 1, 200, body);
+    auto outcome = send(first);
+    ASSERT_TRUE(client_->waitForRequests(index + 1));
+    client_->answer(index, 200, body);
     ASSERT_EQ(outcome.wait_for(5s), std::future_status::ready);
     auto result = outcome.get();
     EXPECT_FALSE(result.value);
@@ -266,14 +268,177 @@ TEST_F(RequestHTTPServiceTest, RawAnswersAreTextAndADestroyedServiceReportsNothi
 
   bool called = false;
   {
-    RequestHTTPService shortLived{{client_, signer_, {}, {}, 60s}};
+    RequestHTTPService shortLived{{client_, signer_, {}, {}, 60s, {}}};
     shortLived.send(GetServerTimeRequest{}.http("https://api.test"),
                     RequestHTTPService::RawCompletion([&called](auto, auto, auto) { called = true; }));
     ASSERT_TRUE(client_->waitForRequests(2));
   }
-  EXPECT_TRUE(client_->cancelled(1));
+  // A request leaving while the service goes is cancelled as soon as its sending returns.
+  EXPECT_TRUE(orvanta::test::eventually([&] { return client_->cancelled(1); }));
   client_->answer(1, 200, "late");
   EXPECT_FALSE(called);
+}
+
+// A resolver whose answers the test gives when it likes, from the thread it likes.
+struct HeldResolver {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, RequestProxyAnswer>> asked;
+  RequestProxyResolver hook() {
+    return [this](const std::string& url, RequestProxyAnswer answer) {
+      std::lock_guard lock(mutex);
+      asked.emplace_back(url, std::move(answer));
+    };
+  }
+  size_t count() {
+    std::lock_guard lock(mutex);
+    return asked.size();
+  }
+  RequestProxyAnswer take(size_t index) {
+    std::lock_guard lock(mutex);
+    return std::move(asked.at(index).second);
+  }
+};
+
+platform::net::ProxySettings httpProxy(std::string host, uint16_t port) {
+  platform::net::ProxySettings proxy;
+  proxy.type = platform::net::ProxyType::http;
+  proxy.host = std::move(host);
+  proxy.port = port;
+  return proxy;
+}
+
+TEST_F(RequestHTTPServiceTest, EachRequestWaitsForItsProxyAndLeavesWithIt) {
+  HeldResolver resolver;
+  RequestHTTPService service{{client_, signer_, resolver.hook(), {}, 60s, {}}};
+  auto first = start<GetServerTimeResponse>([&](auto completion) {
+    service.send(GetServerTimeRequest{}.http("https://api.test"),
+                 RequestHTTPService::Completion<GetServerTimeResponse>(completion));
+  });
+  auto second = start<GetServerTimeResponse>([&](auto completion) {
+    service.send(GetServerTimeRequest{}.http("https://other.test/v2"),
+                 RequestHTTPService::Completion<GetServerTimeResponse>(completion));
+  });
+  ASSERT_EQ(resolver.count(), 2u);
+  EXPECT_EQ(resolver.asked[0].first, "https://api.test/time");
+  EXPECT_EQ(resolver.asked[1].first, "https://other.test/v2/time");
+  // Nothing leaves before its proxy is known; both count as in flight.
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(client_->requestCount(), 0u);
+  EXPECT_EQ(service.pendingCount(), 2u);
+
+  // The second answer comes first, from a thread of its own (as after a PAC download), the first one direct.
+  std::thread([answer = resolver.take(1)] { answer(httpProxy("proxy.test", 3128)); }).join();
+  ASSERT_TRUE(client_->waitForRequests(1));
+  EXPECT_EQ(client_->request(0).url, "https://other.test/v2/time");
+  EXPECT_EQ(client_->request(0).connection.proxy, httpProxy("proxy.test", 3128));
+  resolver.take(0)(platform::net::ProxySettings{});
+  ASSERT_TRUE(client_->waitForRequests(2));
+  EXPECT_EQ(client_->request(1).connection.proxy.type, platform::net::ProxyType::direct);
+  // A direct request has no proxy challenge to answer.
+  EXPECT_FALSE(client_->request(1).connection.proxyAuthentication);
+
+  client_->answer(0, 200, R"({"unixtime":2})");
+  client_->answer(1, 200, R"({"unixtime":1})");
+  ASSERT_EQ(first.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(second.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(first.get().value->unixtime, 1);
+  EXPECT_EQ(second.get().value->unixtime, 2);
+}
+
+TEST_F(RequestHTTPServiceTest, AResolutionThatOutlivesTheServiceIsDropped) {
+  HeldResolver resolver;
+  bool called = false;
+  {
+    RequestHTTPService service{{client_, signer_, resolver.hook(), {}, 60s, {}}};
+    service.send(GetServerTimeRequest{}.http("https://api.test"),
+                 RequestHTTPService::RawCompletion([&called](auto, auto, auto) { called = true; }));
+  }
+  resolver.take(0)(httpProxy("proxy.test", 3128));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(client_->requestCount(), 0u);
+  EXPECT_FALSE(called);
+}
+
+TEST_F(RequestHTTPServiceTest, AProxyChallengeGetsTheStoredCredentialsOnlyOnce) {
+  std::vector<std::pair<std::string, uint16_t>> looked;
+  RequestHTTPService::Options options{
+      client_,
+      signer_,
+      [](const std::string&, RequestProxyAnswer answer) { answer(httpProxy("proxy.test", 3128)); },
+      {},
+      60s,
+      {}};
+  options.proxyCredentials = [&looked](const std::string& host, uint16_t port) {
+    looked.emplace_back(host, port);
+    return std::optional<platform::net::ProxyCredentials>({"ann", "secret"});
+  };
+  RequestHTTPService service{std::move(options)};
+  service.send(GetServerTimeRequest{}.http("https://api.test"),
+               RequestHTTPService::RawCompletion([](auto, auto, auto) {}));
+  ASSERT_TRUE(client_->waitForRequests(1));
+  auto handler = client_->request(0).connection.proxyAuthentication;
+  ASSERT_TRUE(handler);
+  struct Case {
+    int previousFailures;
+    bool answered;
+  };
+  for (const Case c : {Case{0, true}, Case{1, false}}) {
+    std::optional<platform::net::ProxyCredentials> given;
+    handler({"proxy.test", 3128, "realm", c.previousFailures},
+            [&given](std::optional<platform::net::ProxyCredentials> credentials) { given = credentials; });
+    EXPECT_EQ(given.has_value(), c.answered) << c.previousFailures;
+    if (given) {
+      EXPECT_EQ(given->password, "secret");
+    }
+  }
+  EXPECT_EQ(looked, (std::vector<std::pair<std::string, uint16_t>>{{"proxy.test", 3128}}));
+  client_->answer(0, 200, "x");
+}
+
+// The program's resolution as the request hook.
+class CannedResolving final : public orvanta::ProxyResolving {
+ public:
+  explicit CannedResolving(orvanta::ProxyResolution result) : result_(std::move(result)) {}
+  void resolve(const std::string&, std::function<void(orvanta::ProxyResolution)> completion) override {
+    completion(result_);
+  }
+
+ private:
+  orvanta::ProxyResolution result_;
+};
+
+TEST_F(RequestHTTPServiceTest, ResolutionResultsBecomeTheRequestsProxy) {
+  using orvanta::Proxy;
+  using orvanta::ProxyResolution;
+  using orvanta::ProxyResolutionError;
+  using orvanta::ProxyType;
+  struct Case {
+    const char* name;
+    ProxyResolution result;
+    platform::net::ProxySettings expected;
+  };
+  platform::net::ProxySettings socks;
+  socks.type = platform::net::ProxyType::socks5;
+  socks.host = "s.test";
+  socks.port = 1080;
+  const Case cases[] = {
+      {"direct", ProxyResolution::direct(), {}},
+      {"http", ProxyResolution::through(Proxy{ProxyType::http, "h.test", 8080}), httpProxy("h.test", 8080)},
+      {"https as http", ProxyResolution::through(Proxy{ProxyType::https, "h.test", 443}),
+       httpProxy("h.test", 443)},
+      {"socks", ProxyResolution::through(Proxy{ProxyType::socks, "s.test", 1080}), socks},
+      {"failed goes direct",
+       ProxyResolution::failed(ProxyResolutionError::allFailed({ProxyResolutionError::unexpected()})),
+       {}},
+  };
+  for (const auto& c : cases) {
+    auto hook = requestProxyResolverFor(std::make_shared<CannedResolving>(c.result));
+    std::optional<platform::net::ProxySettings> got;
+    hook("https://api.test/time", [&got](platform::net::ProxySettings proxy) { got = proxy; });
+    ASSERT_TRUE(got) << c.name;
+    EXPECT_EQ(*got, c.expected) << c.name;
+  }
+  EXPECT_FALSE(requestProxyResolverFor(nullptr));
 }
 
 }  // namespace

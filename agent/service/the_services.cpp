@@ -46,17 +46,14 @@ TheServices::Factories TheServices::defaultFactories(Environment environment) {
     TheTarselSocketService::Dependencies deps;
     deps.makeClient = env->makeSocketClient;
     deps.socketURL = [] { return AgentConfiguration::shared().tarselSocketURL; };
-    // The pin check of the back end on the agent's own digests, the system's trust kept on; the proxy of the
-    // address at every connect.
+    // The pin check of the back end on the agent's own digests, the system's trust kept on.
     auto validator = std::make_shared<orvanta::SSLPinningValidator>(configuration.pinnedKeyDigests);
     std::vector<std::string> anchors;
     if (configuration.extraTrustAnchorsPem)
       anchors.push_back(*configuration.extraTrustAnchorsPem);
     // Only what it needs: the environment also holds the support-client side, which holds this service.
-    deps.connectionOptions = [proxy = env->proxy, validator, anchors](const std::string& url) {
+    deps.connectionOptions = [validator, anchors](const std::string&) {
       platform::net::ConnectionOptions options;
-      if (proxy)
-        options.proxy = proxy(url);
       options.tls.verifyPeer = true;
       options.tls.extraTrustAnchorsPem = anchors;
       options.tls.serverCertificateCheck =
@@ -90,11 +87,14 @@ TheServices::Factories TheServices::defaultFactories(Environment environment) {
   factories.dataModel = [](TheServices&) { return std::make_shared<orvanta::TheDataModelService>(); };
   factories.storage = [](TheServices&) { return std::make_shared<TheStorageService>(); };
   factories.interprocessCommunication =
-      [](TheServices&) -> std::shared_ptr<orvanta::InterProcessCommunicationService> {
+      [env](TheServices&) -> std::shared_ptr<orvanta::InterProcessCommunicationService> {
     auto queue = std::make_shared<orvanta::ThreadDispatchQueue>("Inter-Process Messages");
     orvanta::Executor onQueue = [queue](std::function<void()> task) { queue->async(std::move(task)); };
     return std::make_shared<orvanta::TheInterProcessCommunicationService>(
-        platform::ipc::sharedSessionBus(), std::move(onQueue), orvanta::InterProcessSenderCheck::forAgent(),
+        platform::ipc::sharedSessionBus(), std::move(onQueue),
+        env->supportClientExecutable
+            ? orvanta::InterProcessSenderCheck::forAgent(*env->supportClientExecutable)
+            : orvanta::InterProcessSenderCheck::forAgent(),
         "OrvantaTarsel");
   };
   factories.rest = [env](TheServices& registry) {
@@ -118,11 +118,13 @@ TheServices::Factories TheServices::defaultFactories(Environment environment) {
       std::vector<std::string> anchors;
       if (configuration.extraTrustAnchorsPem)
         anchors.push_back(*configuration.extraTrustAnchorsPem);
-      options.makeService = [client = env->httpClient, proxy = env->proxy, signer, anchors] {
+      options.makeService = [client = env->httpClient, proxy = requestProxyResolverFor(env->proxyResolver),
+                             credentials = env->proxyCredentials, signer, anchors] {
         RequestHTTPService::Options http;
         http.client = client;
         http.signer = signer;
         http.proxy = proxy;
+        http.proxyCredentials = credentials;
         http.extraTrustAnchorsPem = anchors;
         return std::make_unique<RequestHTTPService>(std::move(http));
       };

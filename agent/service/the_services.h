@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,7 +64,10 @@ class TheServices final : public orvanta::ServiceProvider,
   // What the program's main supplies from outside the service layer.
   struct Environment {
     std::shared_ptr<platform::net::HttpClient> httpClient;  // none: REST sends nothing
-    RequestProxyResolver proxy;
+    // Each REST request's proxy (the machine's settings and PAC files); none: direct. Credentials for a proxy
+    // that asks for them come from `proxyCredentials`.
+    std::shared_ptr<orvanta::ProxyResolving> proxyResolver;
+    RequestProxyCredentials proxyCredentials;
     std::shared_ptr<platform::secrets::SecretStore> secretStore;
     // The machine's application-specific id, the device signature where no hardware serial is readable.
     std::function<std::optional<std::string>()> appSpecificMachineId;
@@ -81,6 +85,9 @@ class TheServices final : public orvanta::ServiceProvider,
     std::shared_ptr<TarselSupportSession> supportSession;
     // The updater's group identifier.
     std::function<void(const std::string&)> setUpdaterGroupId;
+    // The support client the agent starts: only a process running it may send the client's messages. None:
+    // any process of our user may (tests, tools).
+    std::optional<std::filesystem::path> supportClientExecutable;
     // Lets go of the agent's single-instance lock before the hand-over to its user unit.
     std::function<void()> releaseSingleInstance;
   };

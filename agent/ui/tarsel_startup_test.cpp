@@ -268,5 +268,12 @@ TEST_F(TarselProgramTest, RejectedLevelsAndPolicyTextsAreIgnored) {
   EXPECT_EQ(log.find("PolicyOverride"), std::string::npos) << log;
 }
 
+TEST_F(TarselProgramTest, WithoutATrayTheConfigureWindowOpens) {
+  const pid_t pid = start({"fileLogsLevel=Trace"});
+  EXPECT_TRUE(logShows(pid, "No system tray to show the status item in; opening the configure window"));
+  // Its views load: no QML error reaches the log.
+  EXPECT_EQ(logOf(pid).find(".qml:"), std::string::npos) << logOf(pid);
+}
+
 }  // namespace
 }  // namespace tarsel

@@ -79,6 +79,10 @@ class BackendService : public virtual Service {
   // certificates the user let through, when the client loop stops its services.
   virtual void setCertificateWarningCallback(CertificateWarningCallback callback) = 0;
   virtual void clearAcceptedCertificates() = 0;
+
+  // The end of a support meeting as far as the back end is concerned: what the last discovery left for the
+  // meeting is forgotten. Sends nothing; a service without such state does nothing.
+  virtual void endSupport() {}
 };
 
 }  // namespace orvanta

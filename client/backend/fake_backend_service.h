@@ -69,6 +69,10 @@ class FakeBackendService : public ServiceBase, public BackendService {
     std::lock_guard lock(mutex_);
     ++clearedCertificates_;
   }
+  void endSupport() override {
+    std::lock_guard lock(mutex_);
+    ++endSupportCalls_;
+  }
 
   // Answers the oldest unanswered discovery; false when there is none.
   bool answerInitiateSupport(std::optional<SessionInitiationData> data, BackendCallStatus status) {
@@ -117,6 +121,10 @@ class FakeBackendService : public ServiceBase, public BackendService {
     std::lock_guard lock(mutex_);
     return clearedCertificates_;
   }
+  int endSupportCalls() const {
+    std::lock_guard lock(mutex_);
+    return endSupportCalls_;
+  }
 
   PassthroughSubject<TransferProgress> uploadProgress;
   PassthroughSubject<TaskCompletion> uploadCompletion;
@@ -132,6 +140,7 @@ class FakeBackendService : public ServiceBase, public BackendService {
   std::shared_ptr<BackendServiceOrganizationIDValidator> validator_;
   CertificateWarningCallback warningCallback_;
   int clearedCertificates_ = 0;
+  int endSupportCalls_ = 0;
 };
 
 }  // namespace orvanta

@@ -183,6 +183,12 @@ void TheBackendService::initiateSupport(const std::string& code, InitiateSupport
                });
 }
 
+void TheBackendService::endSupport() {
+  logger().trace(kComponent, "endSupport: clearing liveConnectionInfo");
+  std::lock_guard lock(state_->mutex);
+  state_->liveConnectionInfo.reset();
+}
+
 std::optional<LiveConnectionInfo> TheBackendService::liveConnectionInfo() const {
   std::lock_guard lock(state_->mutex);
   return state_->liveConnectionInfo;

@@ -52,6 +52,8 @@ class TheBackendService final : public ServiceBase,
 
   void setCertificateWarningCallback(CertificateWarningCallback callback) override;
   void clearAcceptedCertificates() override;
+  // Forgets the last Live discovery's answer.
+  void endSupport() override;
 
   // Applies the command line's base-address overrides.
   void initialize() override;

@@ -225,6 +225,26 @@ TEST_F(TheBackendServiceTest, OnlyCodesWithOtherThanNumberCharactersFallBackToLi
   }
 }
 
+TEST_F(TheBackendServiceTest, EndSupportForgetsTheLiveSessionFoundByDiscovery) {
+  test::LogCapture capture;
+  std::optional<SessionInitiationData> found;
+  service_.initiateSupport("abc123", [&](std::optional<SessionInitiationData> data, BackendCallStatus) {
+    found = std::move(data);
+  });
+  requests_->fail(TransportError::serverError(404));
+  ASSERT_EQ(requests_->sent.size(), 2u);
+  requests_->answer(R"({"id":"live-1","servers":{"live":{"endpoint":"wss://live.test"}}})");
+  ASSERT_TRUE(found.has_value());
+  ASSERT_TRUE(service_.liveConnectionInfo().has_value());
+  EXPECT_EQ(service_.liveConnectionInfo()->endpoint, "wss://live.test");
+
+  const auto before = requests_->sent.size();
+  service_.endSupport();
+  EXPECT_FALSE(service_.liveConnectionInfo().has_value());
+  EXPECT_EQ(requests_->sent.size(), before);  // nothing goes to the server
+  EXPECT_TRUE(capture.waitFor("Backend Service", "endSupport: clearing liveConnectionInfo"));
+}
+
 TEST_F(TheBackendServiceTest, UploadOutcomes) {
   struct Case {
     TransferOutcome outcome;

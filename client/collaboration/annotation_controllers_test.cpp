@@ -11,8 +11,10 @@
 #include "base/manual_main_queue.h"
 #include "client/collaboration/laser_pointer_controller.h"
 #include "client/collaboration/whiteboard_controller.h"
+#include "client/framework/models/brieflog_event.h"
 #include "client/framework/observe/published.h"
 #include "tests/support/eventually.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/reducer_table.h"
 
 namespace orvanta {
@@ -242,6 +244,22 @@ TEST(LaserPointerControllerTest, TheLoopRunsItsRowsAgainstTheServiceAndConvertsP
   models->stream(Kind::active, 1);
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(loop->model(), before);
+  loop->stop();
+}
+
+TEST(LaserPointerControllerTest, StartingWritesTheAnnotationEnabledLineToTheBriefLog) {
+  test::LogCapture capture;
+  auto models = std::make_shared<Models>();
+  models->stream(Kind::active, 1);
+  auto loop = makeController<LaserPointerController>(LaserPointerController::Options{
+      .dataModel = models, .laserPointer = std::make_shared<RecordingPointer>()});
+  loop->start();
+  loop->dispatchEventSync(LaserPointerExternalEvent{LaserPointerExternalEvent::Start{}});
+  const auto line = BrieflogEvent(BrieflogEvent::Kind::annotationEnabled).localizedMessage();
+  EXPECT_TRUE(capture.waitFor(LaserPointerController::kBriefLogComponent, line));
+  for (const auto& entry : capture.entries())
+    if (entry.message == line)
+      EXPECT_EQ(entry.verbosity, LoggerVerbosity::status);
   loop->stop();
 }
 

@@ -1,5 +1,7 @@
 #include "client/collaboration/laser_pointer_controller.h"
 
+#include "client/framework/models/brieflog_event.h"
+
 #include <utility>
 
 #include "client/media/events/streaming_model.h"
@@ -122,9 +124,13 @@ EffectRouter<LaserPointerEffect> LaserPointerController::effectRouter() {
         self->options_.laserPointer->closePointer();
   });
   router.on<LaserPointerEffect::ReportAnnotationEnabled>([weak] {
-    if (auto self = weak.lock())
-      if (self->options_.reportAnnotationEnabled)
-        self->options_.reportAnnotationEnabled();
+    auto self = weak.lock();
+    if (!self)
+      return;
+    if (self->options_.reportAnnotationEnabled)
+      self->options_.reportAnnotationEnabled();
+    else
+      logBrief(kBriefLogComponent, BrieflogEvent(BrieflogEvent::Kind::annotationEnabled));
   });
   return router;
 }

@@ -39,19 +39,5 @@ using PlaceholderRemoteControlController = PlaceholderController<RemoteControlMo
                                                                  RemoteControlUserEvent,
                                                                  NoEffectsFeedbackEvent,
                                                                  RemoteControlExternalEvent>;
-using PlaceholderLaserPointerController =
-    PlaceholderController<LaserPointerModel, NoUserEvent, NoEffectsFeedbackEvent, LaserPointerExternalEvent>;
-using PlaceholderChatInfoController =
-    PlaceholderController<ChatInfoModel, NoUserEvent, NoEffectsFeedbackEvent, NoExternalEvent>;
-using PlaceholderChatController =
-    PlaceholderController<ChatModel, NoUserEvent, NoEffectsFeedbackEvent, NoExternalEvent>;
-using PlaceholderEnhancedLoggingController = PlaceholderController<EnhancedLoggingModel,
-                                                                   NoUserEvent,
-                                                                   NoEffectsFeedbackEvent,
-                                                                   EnhancedLoggingExternalEvent>;
-using PlaceholderAIAgentController =
-    PlaceholderController<AIAgentModel, NoUserEvent, NoEffectsFeedbackEvent, NoExternalEvent>;
-using PlaceholderMetricsController =
-    PlaceholderController<MetricsModel, NoUserEvent, NoEffectsFeedbackEvent, MetricsExternalEvent>;
 
 }  // namespace orvanta

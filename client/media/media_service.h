@@ -13,6 +13,8 @@
 
 namespace orvanta {
 
+class MediaProxySource;
+
 // Screen tracks and streaming through the media framework.
 class MediaService : public virtual Service {
  public:
@@ -39,8 +41,12 @@ class MediaService : public virtual Service {
   virtual void switchScreen(uint32_t /*displayId*/) {}
   virtual void setOutputFormat(double /*width*/, double /*height*/) {}
   virtual StreamState streamState() const { return StreamState::stopped; }
+  // Leaves a window (a privacy curtain) out of the picture, also of a track that already runs.
+  virtual void excludeWindow(uint32_t /*windowId*/) {}
   // Held weakly; receives the connection states and unrecoverable failures.
   virtual void setDelegate(std::weak_ptr<MediaServiceDelegate>) {}
+  // Where the framework's connections take their proxy from; the transport loop sets it at start.
+  virtual void setProxySource(std::shared_ptr<MediaProxySource>) {}
 };
 
 }  // namespace orvanta

@@ -97,7 +97,7 @@ class TheMediaService final : public ServiceBase,
   bool handleChannelMessage(const std::string& message) override;
   // Leaves a privacy-curtain window out of the picture: at once when a track runs, and at every later
   // creation of the framework objects.
-  void excludeWindow(uint32_t windowId);
+  void excludeWindow(uint32_t windowId) override;
 
   StreamState streamState() const override { return streamState_.get(); }
   int frameRate() const override { return frameRate_.load(); }

@@ -34,6 +34,7 @@ class FakeSocketService : public ServiceBase, public SocketService {
   void setDelegate(std::weak_ptr<SocketServiceDelegate>) override {}
   void start() override { ++startCalls; }
   void disconnectSocket() override {}
+  void reconnectEngine() override { ++reconnectEngineCalls; }
   void setResetStalledMode(ResetStalledMode) override {}
   void setResetChildConnectMode(ResetChildConnectTimeoutMode) override {}
   void setReconnectToken(std::optional<std::string> token) override { reconnectToken_ = std::move(token); }
@@ -126,6 +127,7 @@ class FakeSocketService : public ServiceBase, public SocketService {
   bool holdQueue = false;
   std::string sessionId = "ws-test";
   int startCalls = 0;
+  int reconnectEngineCalls = 0;
   int removeAllCalls = 0;
   int registerHandlersCalls = 0;
 

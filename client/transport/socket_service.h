@@ -51,6 +51,9 @@ class SocketService : public virtual Service {
   // Ends the current connection: the client stops reconnecting. The client object stays until the next
   // `start` replaces it.
   virtual void disconnectSocket() = 0;
+  // Drops the current connection's engine and has the client connect again as after a lost connection (the
+  // session is joined again), so a new proxy is taken at once. Nothing without a connection.
+  virtual void reconnectEngine() = 0;
   virtual void setResetStalledMode(ResetStalledMode mode) = 0;
   virtual void setResetChildConnectMode(ResetChildConnectTimeoutMode mode) = 0;
   // Sent with every join as "reconnect_token".

@@ -591,6 +591,18 @@ void TheSocketService::disconnectSocket() {
     socket->disconnect();
 }
 
+void TheSocketService::reconnectEngine() {
+  auto socket = currentSocket();
+  if (!socket)
+    return;
+  // A connection that was ended (or never started) stays down: only a live one is rebuilt.
+  const auto status = socket->status();
+  if (status != SocketIoStatus::connected && status != SocketIoStatus::connecting)
+    return;
+  logger().info(kComponent, "Reconnecting the engine through the current proxy");
+  socket->reconnect();
+}
+
 void TheSocketService::failConnection(SocketDisconnectReason reason) {
   tearDown();
   if (auto target = delegate())

@@ -81,6 +81,7 @@ class TheSocketService final : public ServiceBase,
   void setDelegate(std::weak_ptr<SocketServiceDelegate> delegate) override;
   void start() override;
   void disconnectSocket() override;
+  void reconnectEngine() override;
   void setResetStalledMode(ResetStalledMode mode) override;
   void setResetChildConnectMode(ResetChildConnectTimeoutMode mode) override;
   void setReconnectToken(std::optional<std::string> token) override;

@@ -558,6 +558,24 @@ TEST_F(TheSocketServiceTest, EveryEngineConnectionTakesTheProxyManagersCurrentPr
   EXPECT_FALSE(answers[0].has_value());
 }
 
+TEST_F(TheSocketServiceTest, OnlyALiveConnectionIsReconnected) {
+  service_->reconnectEngine();  // no client yet
+  startWith(remoteSupportModel());
+  client().setStatus(SocketIoStatus::connecting);
+  service_->reconnectEngine();
+  client().simulateConnected("/", "sid-1");
+  service_->reconnectEngine();
+  EXPECT_EQ(client().reconnectCalls(), 2);
+  EXPECT_TRUE(log_.waitFor("Socket Service", "Reconnecting the engine through the current proxy"));
+
+  // An ended connection is not revived by a later proxy change.
+  service_->disconnectSocket();
+  client().setStatus(SocketIoStatus::disconnected);
+  service_->reconnectEngine();
+  EXPECT_EQ(client().reconnectCalls(), 2);
+  EXPECT_EQ(clients_.size(), 1u);
+}
+
 TEST_F(TheSocketServiceTest, TwoJoinsLeaveOneRoutingHandlerPerEvent) {
   startWith(remoteSupportModel());
   for (int join = 0; join < 2; ++join) {

@@ -20,6 +20,14 @@ class FakeAwakeHolds final : public SleepInhibitor, public DisplayWake {
   std::unique_ptr<AwakeHold> holdDisplay(const std::string& reason) override {
     return make("display: " + reason);
   }
+  bool wasWokenRecently(double) override {
+    std::lock_guard guard(state_->mutex);
+    return state_->wokenRecently;
+  }
+  void setWokenRecently(bool woken) {
+    std::lock_guard guard(state_->mutex);
+    state_->wokenRecently = woken;
+  }
 
   int displayWakes() const {
     std::lock_guard guard(state_->mutex);
@@ -35,6 +43,7 @@ class FakeAwakeHolds final : public SleepInhibitor, public DisplayWake {
   struct State {
     mutable std::mutex mutex;
     int displayWakes = 0;
+    bool wokenRecently = false;
     std::vector<std::string> held;
   };
   class Hold final : public AwakeHold {

@@ -23,12 +23,19 @@ class SleepInhibitor {
 // be called from any thread.
 std::shared_ptr<SleepInhibitor> makeLogindSleepInhibitor(std::string who);
 
-// The Road's display wake and display hold, in plain C++: waking the display and keeping it on.
+// Waking the display, keeping it on, and telling whether it has only just come back. Every member may be
+// called from any thread.
 class DisplayWake {
  public:
   virtual ~DisplayWake() = default;
+  // Declares user activity, as real input would: the display comes back and the idle timers restart.
+  // Returns without waiting for the desktop's answer.
   virtual void wakeDisplay() = 0;
+  // Keeps the display from blanking while the hold lives; null when nothing could hold it (logged).
   virtual std::unique_ptr<AwakeHold> holdDisplay(const std::string& reason) = 0;
+  // Whether the display last woke at most `withinSeconds` ago (a NaN window: false). The first call starts
+  // watching, so a wake before it is not seen.
+  virtual bool wasWokenRecently(double withinSeconds) = 0;
 };
 
 }  // namespace platform::awake

@@ -11,6 +11,7 @@
 #include "agent/service/rest_service.h"
 #include "agent/service/storage_key.h"
 #include "agent/service/the_storage_service.h"
+#include "client/backend/proxy/proxy_resolver.h"
 #include "tests/peer/agent_backend_peer.h"
 #include "tests/support/log_capture.h"
 
@@ -84,7 +85,10 @@ class AgentRestTest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  std::unique_ptr<RestService> makeRest(std::string base, std::chrono::milliseconds timeout = 60s) {
+  std::unique_ptr<RestService> makeRest(std::string base,
+                                        std::chrono::milliseconds timeout = 60s,
+                                        std::shared_ptr<orvanta::ProxyResolving> proxy = nullptr,
+                                        std::optional<platform::net::ProxyCredentials> credentials = {}) {
     auto signer = std::make_shared<orvanta::RequestSigner>(
         [] {
           return orvanta::ClientConfiguration::KeyPieces{orvanta::test::kAgentTestKeyPiece1,
@@ -98,10 +102,12 @@ class AgentRestTest : public testing::Test {
     options.signer = signer;
     options.device = {"1.4.2", "87", 4242, std::nullopt};
     const std::string anchor = peer_->caPem();
-    options.makeService = [signer, anchor, timeout] {
+    options.makeService = [signer, anchor, timeout, proxy, credentials] {
       RequestHTTPService::Options http;
       http.client = platform::net::networkHttpClient();
       http.signer = signer;
+      http.proxy = requestProxyResolverFor(proxy);
+      http.proxyCredentials = [credentials](const std::string&, uint16_t) { return credentials; };
       http.extraTrustAnchorsPem = {anchor};
       http.timeout = timeout;
       return std::make_unique<RequestHTTPService>(std::move(http));
@@ -299,6 +305,69 @@ TEST_F(AgentRestTest, UnregistrationWithoutUuidGoesToNoUUIDWithFormBodyAndBothSi
   EXPECT_EQ(header(request, "X-Debug-Token")->size(), 163u);
   EXPECT_EQ(header(request, "Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(header(request, "Content-Length"), "11");
+}
+
+// A fixed proxy list, as the machine's settings would give it.
+class ListedProxies final : public orvanta::ProxyConfigProvider {
+ public:
+  explicit ListedProxies(std::vector<orvanta::ProxyEntry> entries) : entries_(std::move(entries)) {}
+  std::optional<std::vector<orvanta::ProxyEntry>> proxies(const std::string&) override { return entries_; }
+
+ private:
+  std::vector<orvanta::ProxyEntry> entries_;
+};
+
+TEST_F(AgentRestTest, RequestsGoThroughTheResolvedProxy) {
+  using orvanta::ProxyEntry;
+  const auto port = static_cast<int64_t>(peer_->proxyPort());
+  const ProxyEntry pacFile{orvanta::kProxyTypeAutoConfigurationURL, {}, {}, peer_->proxyPacUrl(), {}};
+  const ProxyEntry fixed{orvanta::kProxyTypeHTTP, "127.0.0.1", port, {}, {}};
+  const ProxyEntry direct{orvanta::kProxyTypeNone, {}, {}, {}, {}};
+  const ProxyEntry unusable{"ftp", {}, {}, {}, {}};
+  const platform::net::ProxyCredentials good{"proxyuser", "proxypass"};
+  const platform::net::ProxyCredentials wrong{"proxyuser", "nope"};
+  struct Case {
+    const char* name;
+    std::vector<ProxyEntry> entries;
+    std::optional<platform::net::ProxyCredentials> credentials;
+    bool answered;
+    int tunnels;
+    bool challenged;  // how often the proxy asks is the HTTP layer's business
+  };
+  const Case cases[] = {
+      // The PAC file is downloaded first, so the resolution finishes on the network thread.
+      {"PAC file, stored credentials", {pacFile}, good, true, 1, true},
+      {"fixed proxy, stored credentials", {fixed}, good, true, 1, true},
+      {"no stored credentials", {fixed}, std::nullopt, false, 0, true},
+      // Refused credentials are not offered again: the request fails instead of asking for ever.
+      {"refused credentials", {fixed}, wrong, false, 0, true},
+      {"direct", {direct}, std::nullopt, true, 0, false},
+      {"no usable entry goes direct", {unusable}, std::nullopt, true, 0, false},
+  };
+  for (const auto& c : cases) {
+    peer_->reset();
+    peer_->script({{"route", "time"}, {"json", {{"unixtime", 77}}}});
+    const auto before = peer_->proxyStats();
+    orvanta::ProxyResolverConfig config;
+    config.configProvider = std::make_shared<ListedProxies>(c.entries);
+    config.scriptFetcher =
+        std::make_shared<orvanta::HttpProxyScriptFetcher>(platform::net::networkHttpClient());
+    auto rest =
+        makeRest(peer_->baseUrl(), 60s, std::make_shared<orvanta::ProxyResolver>(config), c.credentials);
+    Waiter<GetServerTimeResponse> waiter;
+    rest->getServerTime(waiter.completion());
+    auto outcome = waiter.get();
+    EXPECT_EQ(outcome.value.has_value(), c.answered) << c.name;
+    if (outcome.value) {
+      EXPECT_EQ(outcome.value->unixtime, 77) << c.name;
+    } else if (outcome.error) {
+      EXPECT_EQ(outcome.error->kind, Kind::requestFailed) << c.name;
+    }
+    EXPECT_EQ(peer_->requests().size(), c.answered ? 1u : 0u) << c.name;
+    const auto after = peer_->proxyStats();
+    EXPECT_EQ(after["tunnels"].get<int>() - before["tunnels"].get<int>(), c.tunnels) << c.name;
+    EXPECT_EQ(after["challenges"].get<int>() > before["challenges"].get<int>(), c.challenged) << c.name;
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tests/integration/x11_test_support.h"
 #include "tests/peer/agent_socket_peer.h"
 #include "tests/support/eventually.h"
+#include "tests/support/log_capture.h"
 
 namespace tarsel {
 namespace {
@@ -48,8 +49,13 @@ class AgentSessionBusTest : public testing::Test {
     std::string error;
     bus_ = platform::ipc::openSessionBus(&error);
     ASSERT_NE(bus_, nullptr) << error;
+    // The configured support client is a copy of the client side's program: the same program at another
+    // path is a third process.
+    std::filesystem::copy_file(ORVANTA_IPC_TEST_CLIENT, folder_ / "client-side");
+    std::filesystem::permissions(folder_ / "client-side", std::filesystem::perms::owner_all);
     ipc_ = std::make_shared<orvanta::TheInterProcessCommunicationService>(
-        bus_, queue_->executor(), orvanta::InterProcessSenderCheck::forAgent(), "OrvantaTarsel");
+        bus_, queue_->executor(), orvanta::InterProcessSenderCheck::forAgent(folder_ / "client-side"),
+        "OrvantaTarsel");
 
     TheTarselSocketService::Dependencies socketDeps;
     socketDeps.makeClient = [](platform::socketio::SocketIoOptions options) {
@@ -100,7 +106,7 @@ class AgentSessionBusTest : public testing::Test {
 
   // The support client's side of the messages, started once the agent launched the stand-in.
   void startClientSide() {
-    ASSERT_TRUE(client_.start({ORVANTA_IPC_TEST_CLIENT}, true));
+    ASSERT_TRUE(client_.start({(folder_ / "client-side").string()}, true));
     ASSERT_EQ(client_.readLine(10s), "ready");
   }
 
@@ -147,6 +153,30 @@ TEST_F(AgentSessionBusTest, ADeniedConsentOnTheBusEndsTheSession) {
   // The server's end of the connection lets go of the holds.
   ASSERT_EQ(peer_.disconnect(), 1);
   EXPECT_TRUE(eventually([&] { return holds_->held().empty(); }, 15s));
+}
+
+TEST_F(AgentSessionBusTest, AThirdProcessPostingTheClientsMessagesIsIgnored) {
+  peer_.send({{"action", "initialize-session"},
+              {"data", {{"sessionCode", "123456789"}, {"sessionPromptPolicy", "always-prompt"}}}});
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder_ / "client.log"); }, 15s));
+  orvanta::test::LogCapture capture;
+  // Our user, the same program, but not the configured client: its "session ended" and status are dropped.
+  orvanta::test::ChildProcess intruder;
+  ASSERT_TRUE(intruder.start({ORVANTA_IPC_TEST_CLIENT, "--intruder", "sessionEnded",
+                              "sessionStartCompletedStatus", "sessionStateResponse"},
+                             true));
+  ASSERT_EQ(intruder.readLine(10s), "posted");
+  EXPECT_TRUE(capture.waitForContaining("RPC", "which is not the support client"));
+  EXPECT_EQ(storage_->get(StorageKey::sessionCode), "123456789");
+  EXPECT_TRUE(peer_.waitForMessages("attended-consent", 1, 1s).empty());
+  intruder.stop();
+
+  // The configured client is heard.
+  startClientSide();
+  ASSERT_TRUE(client_.writeLine("status 200"));
+  const auto consents = peer_.waitForMessages("attended-consent", 1);
+  ASSERT_EQ(consents.size(), 1u);
+  EXPECT_EQ(consents[0]["data"]["status"], "user-accepted-consent");
 }
 
 }  // namespace

@@ -211,6 +211,17 @@ TEST_F(AppEntryTest, TheHeadlessShapeShowsNoWindowAndSigtermEndsItInOrder) {
   EXPECT_LT(called, dispose);
   EXPECT_LT(dispose, registryDispose);
   EXPECT_LT(registryDispose, flush);
+  // The registry's order: media first, accessibility last (whichever implementations fill the slots).
+  std::vector<std::string> disposed;
+  const std::string marker = "Dispose service: ";
+  for (auto at = log.find(marker, registryDispose); at != std::string::npos && at < flush;
+       at = log.find(marker, at + 1)) {
+    const auto start = at + marker.size();
+    disposed.push_back(log.substr(start, log.find('\n', start) - start));
+  }
+  ASSERT_GE(disposed.size(), 2u) << log;
+  EXPECT_NE(disposed.front().find("Media"), std::string::npos) << disposed.front();
+  EXPECT_NE(disposed.back().find("Accessibility"), std::string::npos) << disposed.back();
 }
 
 TEST_F(AppEntryTest, APreLoginRunWithoutACodeEndsByItself) {

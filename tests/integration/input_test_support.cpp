@@ -207,6 +207,16 @@ void SecondMaster::key(unsigned long keysym) {
   XSync(display_, False);
 }
 
+void SecondMaster::keyWith(unsigned long held, unsigned long keysym) {
+  KeyCode modifier = XKeysymToKeycode(display_, held);
+  KeyCode keycode = XKeysymToKeycode(display_, keysym);
+  XTestFakeDeviceKeyEvent(display_, keyboard_, modifier, True, nullptr, 0, CurrentTime);
+  XTestFakeDeviceKeyEvent(display_, keyboard_, keycode, True, nullptr, 0, CurrentTime);
+  XTestFakeDeviceKeyEvent(display_, keyboard_, keycode, False, nullptr, 0, CurrentTime);
+  XTestFakeDeviceKeyEvent(display_, keyboard_, modifier, False, nullptr, 0, CurrentTime);
+  XSync(display_, False);
+}
+
 void SecondMaster::sync() {
   XSync(display_, False);
 }

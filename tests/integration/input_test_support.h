@@ -63,6 +63,8 @@ class SecondMaster final {
   int pointerSource() const { return pointerId_; }
   void click(int x, int y, unsigned button = 1);
   void key(unsigned long keysym);  // press and release
+  // Presses `keysym` while `held` is down (Super+Escape, ...).
+  void keyWith(unsigned long held, unsigned long keysym);
   void sync();
 
  private:

@@ -36,6 +36,17 @@ class AgentBackendPeer final {
 
   std::string caPem() const { return readFile(dir_ + "/ca.pem"); }
   std::string baseUrl() const { return peer_.tlsUrl() + "/tarsel"; }
+  // The HTTP proxy that asks for Basic credentials (user "proxyuser", password "proxypass"), and a PAC file on
+  // the plain port that sends every target through it.
+  uint16_t proxyPort() const { return peer_.proxyPort(); }
+  std::string proxyPacUrl() const {
+    return peer_.url() + "/pac/loopback-proxy.pac?port=" + std::to_string(peer_.proxyPort());
+  }
+  // The proxy's counts: {"challenges": n, "tunnels": n}.
+  nlohmann::json proxyStats() {
+    return nlohmann::json::parse(get("http://127.0.0.1:" + std::to_string(peer_.proxyPort()) + "/stats"),
+                                 nullptr, false);
+  }
 
   void script(const nlohmann::json& script) { control("POST", "/tarsel-backend/script", script.dump()); }
   void reset() { control("POST", "/tarsel-backend/reset", "{}"); }
@@ -49,6 +60,14 @@ class AgentBackendPeer final {
     request.method = method;
     request.url = peer_.url() + path;
     request.body = std::move(body);
+    return send(std::move(request));
+  }
+  std::string get(std::string url) {
+    platform::net::HttpRequest request;
+    request.url = std::move(url);
+    return send(std::move(request));
+  }
+  static std::string send(platform::net::HttpRequest request) {
     auto answer = std::make_shared<std::promise<std::string>>();
     auto future = answer->get_future();
     auto call = platform::net::sendHttpRequest(

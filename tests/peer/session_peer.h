@@ -26,6 +26,8 @@ class SessionPeer final {
 
   // The socket's endpoint.
   std::string url() const { return peer_.url(); }
+  // The peer's HTTP proxy (Basic "proxyuser" / "proxypass"); GET /stats on it counts challenges and tunnels.
+  uint16_t proxyPort() const { return peer_.proxyPort(); }
 
   void script(const nlohmann::json& script) { control("POST", "/session/script", script.dump()); }
   void reset() { control("POST", "/session/reset", "{}"); }

@@ -5,8 +5,12 @@
 // Only one copy runs per user: a second copy logs that it is a duplicate and ends with status 0.
 #include <unistd.h>
 
-#include <QGuiApplication>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QApplication>
+#include <QMessageBox>
 #include <QMetaObject>
+#include <QPushButton>
+#include <QQmlEngine>
 
 #include <cstdlib>
 #include <memory>
@@ -27,20 +31,36 @@
 #include "agent/service/the_storage_service.h"
 #include "agent/service/the_tarsel_socket_service.h"
 #include "agent/service/wake_jobs.h"
+#include "agent/ui/configure_window.h"
+#include "agent/ui/permissions_view_model.h"
 #include "agent/ui/tarsel_startup.h"
+#include "agent/ui/tarsel_status_item.h"
+#include "agent/ui/tarsel_uninstaller.h"
+#include "agent/ui/tarsel_updater.h"
+#include "agent/ui/tarsel_view_model.h"
 #include "base/scheduler.h"
+#include "client/backend/proxy/proxy_credentials_storage.h"
+#include "client/backend/proxy/proxy_resolver.h"
 #include "client/control/config/command_line_arguments.h"
+#include "client/control/ipc/inter_process_communication_service.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "client/logging/crash/crash_report_utility.h"
 #include "client/logging/logging.h"
+#include "client/ui/foundation/qt/foundation_engine.h"
+#include "client/update/app_updater.h"
 #include "platform/awake/sleep_inhibitor.h"
 #include "platform/awake/suspend_clock.h"
+#include "platform/input/input_injector.h"
 #include "platform/ipc/bus.h"
 #include "platform/ipc/shared_session_bus.h"
 #include "platform/net/http_client.h"
 #include "platform/presence/user_presence.h"
 #include "platform/secrets/secret_store_libsecret.h"
 #include "platform/socketio/socket_io_client.h"
+#include "platform/x11/capture_permission.h"
+
+Q_IMPORT_QML_PLUGIN(Orvanta_TarselPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanta_FoundationPlugin)
 
 namespace {
 
@@ -112,8 +132,9 @@ int main(int argc, char** argv) {
       logger.trace(kComponent, "Single Tarsel instance confirmed (pid: " + std::to_string(::getpid()) + ").");
   }
 
-  // The status item later needs the desktop's tray; the application object is the main thread's loop.
-  QGuiApplication application(argc, argv);
+  // The status item needs widgets (its menu); the application object is the main thread's loop.
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
   QObject* mainContext = &application;
 
   tarsel::TheServices::Environment environment;
@@ -128,6 +149,14 @@ int main(int argc, char** argv) {
   environment.releaseSingleInstance = [instanceLock] { instanceLock->release(); };
   environment.httpClient = platform::net::networkHttpClient();
   environment.secretStore = platform::secrets::LibsecretSecretStore::connect("Orvanta Tarsel");
+  // Each REST request follows the machine's proxy settings; a proxy that asks for credentials gets the ones the
+  // support client stored for it (the same user's keyring).
+  environment.proxyResolver = orvanta::ProxyResolver::system(environment.httpClient);
+  auto proxyCredentials = std::make_shared<orvanta::ProxyCredentialsStorage>(
+      orvanta::ProxyCredentialsStorage::defaultSecretStore());
+  environment.proxyCredentials = [proxyCredentials](const std::string& host, uint16_t port) {
+    return proxyCredentials->credentials({host, port});
+  };
 
   std::string busError;
   auto systemBus = platform::ipc::openSystemBus(&busError);
@@ -149,7 +178,9 @@ int main(int argc, char** argv) {
   // The support-client side of the loop; the registry fills in its services when the loops are made.
   tarsel::TarselSessionController::Dependencies session;
   session.scheduler = environment.scheduler;
-  session.launcher = tarsel::makePosixSupportAppLauncher(supportClientExecutable(), environment.scheduler);
+  environment.supportClientExecutable = supportClientExecutable();
+  session.launcher =
+      tarsel::makePosixSupportAppLauncher(*environment.supportClientExecutable, environment.scheduler);
   session.presence = platform::presence::makeDesktopPresenceStateProvider({systemBus, sessionBus});
   session.sleepInhibitor = sleepInhibitor;
   session.ownArgumentsHavePrelogin = arguments.hasArgument("-prelogin");
@@ -220,6 +251,105 @@ int main(int argc, char** argv) {
   if (auto policy = tarsel::commandLinePolicy(arguments); policy && dispatch)
     dispatch->sendAsync(
         tarsel::TarselClientExternalEvent{tarsel::TarselClientExternalEvent::PolicyOverride{*policy}});
+
+  // The status item, its menu and the configure window, on the application's own view models.
+  auto viewModel = std::make_unique<tarsel::TarselViewModel>(services);
+  // Remote control needs the X server's XTEST; asked once, the answer does not change while we run.
+  const bool inputInjection = platform::makeX11InputInjector() != nullptr;
+  std::shared_ptr<platform::CapturePermission> capture = platform::makeX11CapturePermission();
+  tarsel::PermissionsViewModel permissions(true, {[capture] { return capture && capture->granted(); },
+                                                  [inputInjection] { return inputInjection; }});
+  QQmlEngine engine;
+  orvanta::setUpFoundationEngine(engine);
+  auto& logger = orvanta::Logging::shared().logger();
+  // The updater, with the agent's own feed and signing key; without both the agent runs without updates.
+  std::shared_ptr<orvanta::AppUpdater> updater;
+  if (const auto& configuration = tarsel::AgentConfiguration::shared();
+      configuration.updateFeedURL && configuration.updatePublicKey) {
+    auto updates = orvanta::AppUpdaterEnvironment::standard();
+    updates.mainExecutor = [mainContext](std::function<void()> task) {
+      QMetaObject::invokeMethod(mainContext, std::move(task), Qt::QueuedConnection);
+    };
+    updates.applicationName = "OrvantaTarsel";
+    updates.feedURL = [] { return tarsel::AgentConfiguration::shared().updateFeedURL; };
+    updates.publicKey = [] { return tarsel::AgentConfiguration::shared().updatePublicKey; };
+    updater = orvanta::AppUpdater::create(std::move(updates));
+    updater->allowImmediateInstallation = true;
+    updater->allowRelaunchAfterUpdate = true;
+    updater->start();
+    if (auto object = updater->updaterObject())
+      object->setAutomaticallyDownloadsUpdates(true);
+    updater->checkForUpdatesOnLaunch();
+    std::weak_ptr<orvanta::AppUpdater> weakUpdater = updater;
+    updater->installRequestedHandler = [weakUpdater] {
+      if (auto self = weakUpdater.lock())
+        self->answerHeldReply(orvanta::AppUpdater::UpdateChoice::install);
+    };
+  } else {
+    logger.info("AppUpdater", "No update feed and key configured for the agent: updates are off");
+  }
+  tarsel::ConfigureWindow configureWindow(
+      engine, [services] { return std::make_unique<tarsel::TarselViewModel>(services); },
+      [updater] {
+        if (updater)
+          if (auto object = updater->updaterObject())
+            tarsel::backgroundCheckOnClose(*object, updater->isUserInitiatedCheck);
+      });
+  tarsel::TarselStatusItem::Actions actions;
+  actions[tarsel::TarselMenuAction::configure] = [&configureWindow] { configureWindow.open(); };
+  actions[tarsel::TarselMenuAction::fileTransfer] = [services] {
+    if (auto ipc = services->interprocessCommunication())
+      ipc->post(orvanta::InterProcessMessageName::showFileTransferWindowRequest, {});
+  };
+  actions[tarsel::TarselMenuAction::checkForUpdates] = [updater, &logger] {
+    if (updater)
+      updater->checkForUpdates();
+    else
+      logger.info("AppUpdater", "Check for Updates: no update feed is configured");
+  };
+  tarsel::TarselUninstaller::Options removal;
+  {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    // Installed beside the agent, with its polkit action naming that path.
+    removal.removalProgram = (error ? std::filesystem::path("/usr/libexec/orvanta") : self.parent_path()) /
+                             "orvanta-tarsel-remove";
+  }
+  if (auto file = services->storage() ? services->storage()->fileURL() : std::nullopt)
+    removal.dataFolder = file->parent_path();
+  removal.unregisterDevice = [services] {
+    if (services->rest())
+      services->rest()->unregisterDevice();
+  };
+  const auto alert = [](const QString& text) {
+    QMessageBox box(QMessageBox::Information, QString::fromUtf8(tarsel::TarselUninstaller::kTitle), text);
+    box.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
+    box.exec();
+  };
+  removal.showError = [alert](const std::string& message) { alert(QString::fromStdString(message)); };
+  removal.showUninstalled = [alert] {
+    alert(QString::fromUtf8(tarsel::TarselUninstaller::kSuccess));
+    QApplication::quit();
+  };
+  auto uninstaller = std::make_shared<tarsel::TarselUninstaller>(std::move(removal));
+  actions[tarsel::TarselMenuAction::uninstall] = [uninstaller] {
+    QMessageBox confirm(QMessageBox::NoIcon, QString::fromUtf8(tarsel::TarselUninstaller::kTitle),
+                        QString::fromUtf8(tarsel::TarselUninstaller::kQuestion));
+    confirm.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
+    auto* yes = confirm.addButton(QStringLiteral("YES, Uninstall"), QMessageBox::AcceptRole);
+    confirm.exec();
+    if (confirm.clickedButton() == yes)
+      uninstaller->uninstall();
+  };
+  // Quitting ends the agent only, never the support client.
+  actions[tarsel::TarselMenuAction::quit] = [] { QApplication::quit(); };
+  tarsel::TarselStatusItem statusItem(*viewModel, permissions, std::move(actions));
+  if (tarsel::TarselStatusItem::trayAvailable()) {
+    statusItem.show();
+  } else {
+    logger.warning(kComponent, "No system tray to show the status item in; opening the configure window");
+    configureWindow.open();
+  }
 
   const int status = application.exec();
   (void)eventSources;

@@ -93,6 +93,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     dependencies_.lifecycle->startCrashReporting();
   setUpMainWindowAndStart();
   reportStartupMetric();
+  if (dependencies_.sampleCpuUsage)
+    dependencies_.sampleCpuUsage();
+  // A start with a code to join (or after a login) comes to the front, unless nothing is to be shown.
+  const auto& args = arguments();
+  const auto code = args.value("code");
+  const bool joins = args.boolValue("onBootLaunched").value_or(false) || (code && !code->empty());
+  if (joins && !args.hideUI() && !dependencies_.usedInTarsel && dependencies_.bringToFront)
+    dependencies_.bringToFront();
 }
 
 // From the moment the process started to the launch time the entry recorded.
@@ -214,7 +222,8 @@ bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() {
 }
 
 void AppDelegate::requestApplicationClose() {
-  logging().logger().info(kComponent, "Close requested during a connected session; the window stays");
+  if (auto dispatch = dispatchOf(services_))
+    dispatch->sendAsync(ApplicationUserEvent{ApplicationUserEvent::Close{}});
 }
 
 bool AppDelegate::mainWindowShouldClose() {

@@ -51,6 +51,12 @@ class AppDelegate final : public std::enable_shared_from_this<AppDelegate> {
     // Windowed run: sets up the main window (plain, 400 x 300, titled with the application's name) and answers
     // whether there is one. Empty for the headless run.
     std::function<bool()> setUpMainWindow;
+    // Brings the running application's main window to the front.
+    std::function<void()> bringToFront;
+    // The client runs as the copy the unattended agent carries and starts.
+    bool usedInTarsel = false;
+    // Takes the first machine-load sample, against which later readings are measured.
+    std::function<void()> sampleCpuUsage;
     // Ends the application's event loop; `applicationWillTerminate` follows.
     std::function<void()> terminate;
     // The status report of "-writeuserdata", started after the session start and stopped at the end.

@@ -70,6 +70,7 @@ class AppDelegateTest : public ::testing::Test {
       };
     }
     dependencies.terminate = [this] { calls_.push_back("terminate"); };
+    dependencies.bringToFront = [this] { calls_.push_back("bringToFront"); };
     dependencies.startExecutionStatus = [this] { calls_.push_back("startExecutionStatus"); };
     dependencies.stopExecutionStatus = [this] { calls_.push_back("stopExecutionStatus"); };
     dependencies.systemLog = [this](const std::string& line) { calls_.push_back("systemLog:" + line); };
@@ -97,6 +98,26 @@ TEST_F(AppDelegateTest, CreationHandsTheLaunchTimeToTheApplicationLoopAndLaunchi
                                               "startExecutionStatus"}));
   EXPECT_TRUE(delegate->sessionStarting());
   EXPECT_EQ(registry_.sent().back(), "metrics.report:250");
+}
+
+TEST_F(AppDelegateTest, AStartWithACodeOrAfterALoginComesToTheFrontUnlessHidden) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int fronts;
+  };
+  const std::vector<Case> cases = {
+      {{"code=123456"}, 1},
+      {{"onBootLaunched=true"}, 1},
+      {{"code="}, 0},
+      {{}, 0},
+      {{"code=123456", "hideUI=true"}, 0},
+  };
+  for (const auto& c : cases) {
+    calls_.clear();
+    auto delegate = make(c.arguments);
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(count("bringToFront"), c.fronts) << ::testing::PrintToString(c.arguments);
+  }
 }
 
 TEST_F(AppDelegateTest, AnotherCopyThatEndsDelaysTheStartByOneSecondPerAttempt) {
@@ -226,6 +247,7 @@ TEST_F(AppDelegateTest, TheMainWindowCloseRule) {
   registry_.models->session->set(SessionModel{});
   registry_.setClient(ClientState::connected());
   EXPECT_FALSE(delegate->mainWindowShouldClose());
+  EXPECT_EQ(registry_.sent().back(), "application.close");
 
   registry_.setClient(ClientState::prompting());
   EXPECT_TRUE(delegate->mainWindowShouldClose());

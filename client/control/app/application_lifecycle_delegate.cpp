@@ -7,6 +7,7 @@
 #include "client/backend/backend_service.h"
 #include "client/backend/organization_allow_list.h"
 #include "client/control/app/masked_code.h"
+#include "client/control/application/inter_process_communication.h"
 #include "client/control/config/command_line_arguments.h"
 #include "client/control/events/application_events.h"
 #include "client/control/events/client_events.h"
@@ -41,15 +42,25 @@ std::shared_ptr<ApplicationLifecycleDelegate> ApplicationLifecycleDelegate::crea
 
 ApplicationLifecycleDelegate::ApplicationLifecycleDelegate(Dependencies dependencies)
     : dependencies_(std::move(dependencies)) {
-  if (!dependencies_.sessionCodeProvider)
-    dependencies_.sessionCodeProvider =
-        std::make_shared<PKGInitialSessionCodeProvider>(PKGInitialSessionCodeProvider::Dependencies{
-            .arguments = dependencies_.arguments, .defaults = dependencies_.defaults});
+  if (!dependencies_.sessionCodeProvider) {
+    PKGInitialSessionCodeProvider::Dependencies provider;
+    provider.arguments = dependencies_.arguments;
+    provider.defaults = dependencies_.defaults;
+    dependencies_.sessionCodeProvider = std::make_shared<PKGInitialSessionCodeProvider>(std::move(provider));
+  }
   if (!dependencies_.sessionExpirationHandler)
     dependencies_.sessionExpirationHandler = std::make_shared<PKGSessionExpirationHandler>();
   if (!dependencies_.makeOrganizationIDValidator)
     dependencies_.makeOrganizationIDValidator = [] { return std::make_shared<PKGOrganizationIDValidator>(); };
+  // Only the copy inside the agent listens to the agent's messages.
+  if (dependencies_.usedInTarsel && dependencies_.services) {
+    interProcessCommunication_ = std::make_unique<InterProcessCommunication>(
+        InterProcessCommunication::Options{.mainQueue = dependencies_.mainQueue});
+    interProcessCommunication_->registerHandlers(dependencies_.services);
+  }
 }
+
+ApplicationLifecycleDelegate::~ApplicationLifecycleDelegate() = default;
 
 const CommandLineArguments& ApplicationLifecycleDelegate::arguments() const {
   return dependencies_.arguments ? *dependencies_.arguments : CommandLineArguments::shared();
@@ -116,7 +127,7 @@ void ApplicationLifecycleDelegate::configureServices() {
     }
   }
   if (args.boolValue("unattended").value_or(false))
-    Logging::shared().logger().info(kComponent, "Unattended mode requested; the application loop takes it");
+    sendSync(ApplicationExternalEvent{ApplicationExternalEvent::SetUnattendedMode{.on = true}});
   if (auto confirm = args.boolValue("confirmconsent"); confirm && !*confirm)
     sendSync(ClientExternalEvent{ClientExternalEvent::BypassConfirmConsent{}});
   if (usedInTarsel && hideUI) {

@@ -12,6 +12,7 @@
 namespace orvanta {
 
 class BackendServiceOrganizationIDValidator;
+class InterProcessCommunication;
 class CommandLineArguments;
 class MainQueue;
 class Services;
@@ -51,7 +52,7 @@ class ApplicationLifecycleDelegate final : public ApplicationLifecycleEvents,
     // The client runs as the copy the unattended agent carries and starts.
     bool usedInTarsel = false;
     std::shared_ptr<PKGInitialSessionCodeProvider> sessionCodeProvider;
-    std::shared_ptr<SessionExpirationHandler> sessionExpirationHandler;
+    std::shared_ptr<PKGSessionExpirationHandler> sessionExpirationHandler;
     // Where the delayed steps of the set-up run; required.
     MainQueue* mainQueue = nullptr;
     // Whether the network is reachable now, and a one-shot callback for when it next becomes reachable.
@@ -77,7 +78,7 @@ class ApplicationLifecycleDelegate final : public ApplicationLifecycleEvents,
   bool canTerminate() override;
   PKGInitialSessionCodeProvider& sessionCodeProvider() override { return *dependencies_.sessionCodeProvider; }
 
-  const std::shared_ptr<SessionExpirationHandler>& sessionExpirationHandler() const {
+  const std::shared_ptr<PKGSessionExpirationHandler>& sessionExpirationHandler() const {
     return dependencies_.sessionExpirationHandler;
   }
 
@@ -89,6 +90,7 @@ class ApplicationLifecycleDelegate final : public ApplicationLifecycleEvents,
   void handleDeeplink(const std::string& code);
 
   explicit ApplicationLifecycleDelegate(Dependencies dependencies);
+  ~ApplicationLifecycleDelegate() override;
 
  private:
   const CommandLineArguments& arguments() const;
@@ -103,6 +105,7 @@ class ApplicationLifecycleDelegate final : public ApplicationLifecycleEvents,
   void postToAgentAfterDelay();
 
   Dependencies dependencies_;
+  std::unique_ptr<InterProcessCommunication> interProcessCommunication_;
   CancellableSet streamingObservers_;
   CancellableSet observers_;
 };

@@ -50,7 +50,7 @@ class ApplicationLifecycleDelegateTest : public ::testing::Test {
     dependencies.defaults = &*defaults_;
     dependencies.usedInTarsel = usedInTarsel;
     dependencies.sessionCodeProvider = provider;
-    dependencies.sessionExpirationHandler = std::make_shared<DMGSessionExpirationHandler>();
+    dependencies.sessionExpirationHandler = std::make_shared<PKGSessionExpirationHandler>([] {});
     dependencies.mainQueue = &mainQueue_;
     dependencies.networkConnected = [this] { return networkConnected_; };
     dependencies.whenNetworkConnected = [this](std::function<void()> callback) {
@@ -81,9 +81,10 @@ class ApplicationLifecycleDelegateTest : public ::testing::Test {
 };
 
 TEST_F(ApplicationLifecycleDelegateTest, APlainStartShowsTheInterfaceAndTellsTheBackEndWhoItIs) {
-  auto delegate = make({"confirmconsent=false"});
+  auto delegate = make({"confirmconsent=false", "unattended=true"});
   delegate->start();
   EXPECT_TRUE(sentOnce("sync client.bypassConfirmConsent"));
+  EXPECT_TRUE(sentOnce("sync application.setUnattendedMode:on"));
   EXPECT_TRUE(sentOnce("application.showUI"));
   EXPECT_EQ(registry_.backend->clientName(), "mac-pkg");
   EXPECT_EQ(terminations_, 0);

@@ -4,28 +4,35 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "base/thread_dispatch_queue.h"
 #include "client/backend/http/core_request_http_service.h"
 #include "client/backend/the_backend_service.h"
-#include "client/collaboration/placeholder_enhanced_logging_service.h"
-#include "client/collaboration/placeholder_laser_pointer_service.h"
+#include "client/collaboration/dbus_recorder_connector.h"
+#include "client/collaboration/the_enhanced_logging_service.h"
 #include "client/control/app/the_controller_factory.h"
 #include "client/control/config/command_line_arguments.h"
 #include "client/control/events/session_events.h"
 #include "client/control/ipc/the_inter_process_communication_service.h"
+#include "client/control/network/network_monitor.h"
 #include "client/filetransfer/the_file_transfer_service.h"
 #include "client/framework/qt/qt_main_queue.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "client/framework/registry/the_data_model_service.h"
 #include "client/framework/storage/client_configuration.h"
 #include "client/framework/storage/the_storage_service.h"
+#include "client/logging/backend/backend_logging_delegate.h"
+#include "client/logging/logging.h"
 #include "client/media/input/uuid_string.h"
 #include "client/media/placeholder_media_service.h"
 #include "client/transport/the_communication_service.h"
 #include "client/transport/the_socket_service.h"
 #include "client/transport/the_transport_services.h"
+#include "client/ui/collaboration/qt/the_laser_pointer_service.h"
 #include "client/ui/dialogs/desktop_notification_center.h"
 #include "client/ui/dialogs/the_accessibility_service.h"
 #include "client/ui/foundation/qt/ov_theme.h"
@@ -54,6 +61,46 @@ std::shared_ptr<InterProcessCommunicationService> makeInterProcessCommunicationS
       platform::ipc::sharedSessionBus(), std::move(onQueue),
       InterProcessSenderCheck::forClient(installedAgentExecutable()), "Orvanta");
 }
+
+// The activity recorder the configuration names, else the one installed with the client
+// (<prefix>/bin/Orvanta beside <prefix>/libexec/orvanta/Kestrix).
+std::string recorderExecutable() {
+  if (const auto& configured = ClientConfiguration::shared().recorderExecutable)
+    return *configured;
+  std::error_code error;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error)
+    return {};
+  return (self.parent_path().parent_path() / "libexec" / "orvanta" / "Kestrix").lexically_normal().string();
+}
+
+std::shared_ptr<EnhancedLoggingService> makeEnhancedLoggingService() {
+  return std::make_shared<TheEnhancedLoggingService>(
+      std::make_shared<DbusRecorderConnector>(DbusRecorderConnector::Options{
+          .bus = platform::ipc::sharedSessionBus(),
+          .recorderExecutable = recorderExecutable(),
+          .executableOf = nullptr,
+          .uid = ::getuid(),
+      }));
+}
+
+// The program's controllers. The back-end log upload reads the program's registry (its back end and session),
+// which exists only from here on, so it is attached when that registry makes its controllers; test registries
+// use `TheControllerFactory` and attach nothing.
+class ProgramControllerFactory final : public ControllerFactory {
+ public:
+  std::vector<std::shared_ptr<ControllerBase>> createCoreControllers(
+      const std::shared_ptr<Services>& services) override {
+    std::call_once(backendLogging_, [&services] {
+      Logging::shared().setBackendOutputDelegate(std::make_shared<BackendLoggingDelegate>(
+          BackendLoggingDelegate::programSources(services, NetworkMonitor::shared())));
+    });
+    return TheControllerFactory().createCoreControllers(services);
+  }
+
+ private:
+  std::once_flag backendLogging_;
+};
 
 // The back end over the request core, with the pins and trust anchors of the client configuration.
 std::shared_ptr<BackendService> makeBackendService() {
@@ -117,7 +164,8 @@ ServiceFactories coreServiceFactories() {
     return ServiceEntry<MediaService>::of(std::make_shared<PlaceholderMediaService>());
   };
   factories.slot<LaserPointerService>() = [] {
-    return ServiceEntry<LaserPointerService>::of(std::make_shared<PlaceholderLaserPointerService>());
+    return ServiceEntry<LaserPointerService>::of(std::make_shared<TheLaserPointerService>(
+        TheLaserPointerService::Dependencies{.dataModel = nullptr, .mainQueue = QtMainQueue::shared()}));
   };
   factories.slot<ControllerService>() = [] {
     return ServiceEntry<ControllerService>::of(
@@ -127,7 +175,7 @@ ServiceFactories coreServiceFactories() {
     return ServiceEntry<DataModelService>::of(std::make_shared<TheDataModelService>());
   };
   factories.slot<EnhancedLoggingService>() = [] {
-    return ServiceEntry<EnhancedLoggingService>::of(std::make_shared<PlaceholderEnhancedLoggingService>());
+    return ServiceEntry<EnhancedLoggingService>::of(makeEnhancedLoggingService());
   };
   factories.slot<FileTransferService>() = [] {
     TheFileTransferService::Options options;
@@ -152,7 +200,12 @@ ServiceFactories coreServiceFactories() {
 }
 
 void installCoreServices() {
-  TheServices::installSharedFactories(coreServiceFactories());
+  auto factories = coreServiceFactories();
+  factories.slot<ControllerService>() = [] {
+    return ServiceEntry<ControllerService>::of(
+        std::make_shared<TheControllerService>(std::make_shared<ProgramControllerFactory>()));
+  };
+  TheServices::installSharedFactories(std::move(factories));
 }
 
 }  // namespace orvanta

@@ -86,7 +86,14 @@ class RecordingDispatch final : public EventDispatchService {
         return "application.hideUI";
       if (std::holds_alternative<ApplicationExternalEvent::SetAppStartTime>(value))
         return "application.setAppStartTime";
+      if (const auto* unattended = std::get_if<ApplicationExternalEvent::SetUnattendedMode>(&value))
+        return unattended->on ? "application.setUnattendedMode:on" : "application.setUnattendedMode:off";
       return "application.external";
+    }
+    if (type == typeid(ApplicationUserEvent)) {
+      const auto& value = std::any_cast<const ApplicationUserEvent&>(event).value;
+      return std::holds_alternative<ApplicationUserEvent::Close>(value) ? "application.close"
+                                                                        : "application.user";
     }
     if (type == typeid(NotificationsExternalEvent))
       return "notifications.external";

@@ -15,31 +15,18 @@ class UserDefaults;
 // How the last code handed out by the provider arrived; the lifecycle delegate starts each kind differently.
 enum class PKGApplicationLaunchMode { regular, commandline, deeplink };
 
-// Called by the client loop when the back end says a code no longer leads to a session (never for network
-// errors).
-class SessionExpirationHandler {
- public:
-  virtual ~SessionExpirationHandler() = default;
-  virtual void handleSessionExpiration() = 0;
-};
-
-// The installed edition forgets the code kept for a relaunch after a reboot, so the next start does not try
-// to join a session that is gone.
-class PKGSessionExpirationHandler final : public SessionExpirationHandler {
+// The installed edition's answer when the back end says a code no longer leads to a session (never for
+// network errors): it forgets the code kept for a relaunch after a reboot, so the next start does not try to
+// join a session that is gone. The client loop calls it through its expiration-handler interface.
+class PKGSessionExpirationHandler final {
  public:
   // Removes "session.plist" in the shared support folder.
   PKGSessionExpirationHandler();
   explicit PKGSessionExpirationHandler(std::function<void()> removeSessionPlist);
-  void handleSessionExpiration() override;
+  void handleSessionExpiration();
 
  private:
   std::function<void()> removeSessionPlist_;
-};
-
-// The edition without a relaunch file has nothing to forget.
-class DMGSessionExpirationHandler final : public SessionExpirationHandler {
- public:
-  void handleSessionExpiration() override {}
 };
 
 // Decides which session code the client starts with, from four sources in a fixed order: the option `code`,

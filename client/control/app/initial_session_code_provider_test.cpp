@@ -240,8 +240,6 @@ TEST(SessionExpirationHandlerTest, TheInstalledEditionForgetsTheRelaunchFile) {
   PKGSessionExpirationHandler handler([&] { ++removals; });
   handler.handleSessionExpiration();
   EXPECT_EQ(removals, 1);
-  DMGSessionExpirationHandler nothing;
-  nothing.handleSessionExpiration();
 }
 
 }  // namespace

@@ -8,11 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "client/collaboration/chat_controller.h"
+#include "client/collaboration/chat_info_controller.h"
+#include "client/collaboration/enhanced_logging_controller.h"
+#include "client/collaboration/laser_pointer_controller.h"
+#include "client/collaboration/the_enhanced_logging_service.h"
+#include "client/collaboration/whiteboard_controller.h"
+#include "client/commandagent/ai_agent_controller.h"
 #include "client/control/app/core_services.h"
 #include "client/control/placeholder_controllers.h"
 #include "client/control/session/session_controller.h"
 #include "client/control/state/state_controller.h"
 #include "client/framework/registry/the_controller_service.h"
+#include "client/logging/metrics/metrics_controller.h"
+#include "client/ui/collaboration/qt/the_laser_pointer_service.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -57,20 +66,33 @@ TEST(TheControllerFactoryTest, OneControllerPerKindEachLoopOnItsModelsThreadSetU
     expected.push_back("Setup Controller " + std::string(displayName(controller->kind())));
   }
   EXPECT_EQ(lines, expected);
-  // Every placeholder says that its feature is not built yet.
-  EXPECT_TRUE(
-      capture.waitFor("Chat Controller", "Chat Controller is not built yet: its events change nothing."));
   EXPECT_NE(std::dynamic_pointer_cast<SessionController>(service->controller(ControllerKind::session)),
             nullptr);
+  // The collaboration loops are the real ones, each attached to its channel of this registry.
+  auto chat = std::dynamic_pointer_cast<ChatController>(service->controller(ControllerKind::chat));
+  ASSERT_NE(chat, nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<ChatInfoController>(service->controller(ControllerKind::chatInfo)),
+            nullptr);
+  EXPECT_NE(
+      std::dynamic_pointer_cast<LaserPointerController>(service->controller(ControllerKind::laserPointer)),
+      nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<WhiteboardController>(service->controller(ControllerKind::whiteboard)),
+            nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<EnhancedLoggingController>(
+                service->controller(ControllerKind::enhancedLogging)),
+            nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<AIAgentController>(service->controller(ControllerKind::aiAgent)),
+            nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<MetricsController>(service->controller(ControllerKind::metrics)),
+            nullptr);
+  // The program's services behind them, not the placeholders.
+  EXPECT_NE(std::dynamic_pointer_cast<TheEnhancedLoggingService>(registry->enhancedLogging()), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<TheLaserPointerService>(registry->laserPointer()), nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<StateController>(service->controller(ControllerKind::state)), nullptr);
 
   registry->dispose();
   EXPECT_TRUE(service->controllers().empty());
-  for (const auto& controller : controllers) {
-    if (auto loop = std::dynamic_pointer_cast<PlaceholderChatController>(controller)) {
-      EXPECT_FALSE(loop->hasRunningLoop());
-    }
-  }
+  EXPECT_FALSE(chat->hasRunningLoop());
 }
 
 TEST(TheControllerFactoryTest, EachCallBuildsAnIndependentSet) {

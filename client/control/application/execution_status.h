@@ -95,8 +95,9 @@ class ExecutionStatus : public std::enable_shared_from_this<ExecutionStatus> {
   static std::string formatTimestamp(std::chrono::system_clock::time_point time);
   // The form above, also with fractional seconds or a numeric offset; nothing for anything else.
   static std::optional<std::chrono::system_clock::time_point> parseTimestamp(std::string_view text);
-  // The stored report without the records that are not dictionaries, lack a readable "last_activity_ts", or
-  // are `kMaxAge` or more older than `now`; a value that is not a dictionary gives an empty report.
+  // The stored report without the records that lack a readable "last_activity_ts" or are `kMaxAge` or more
+  // older than `now` (a later time stays); a value that is not a dictionary of dictionaries gives an empty
+  // report.
   static nlohmann::json pruned(const nlohmann::json& report, std::chrono::system_clock::time_point now);
 
  private:

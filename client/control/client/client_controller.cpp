@@ -6,19 +6,26 @@
 #include <variant>
 
 #include "client/backend/backend_service.h"
+#include "client/backend/device_validation_manager.h"
 #include "client/control/client/client_session_observer.h"
+#include "client/control/client/session_expiration_handler.h"
 #include "client/control/events/application_events.h"
 #include "client/control/events/session_events.h"
 #include "client/control/ipc/inter_process_communication_service.h"
 #include "client/control/network/network_monitor.h"
+#include "client/filetransfer/events/file_transfer_model.h"
+#include "client/filetransfer/file_transfer_service.h"
 #include "client/framework/loop/loop_description.h"
 #include "client/framework/models/session_storage_key.h"
 #include "client/framework/services/controller_service.h"
 #include "client/framework/services/data_model_service.h"
 #include "client/framework/services/event_dispatch_service.h"
 #include "client/framework/services/storage_service.h"
+#include "client/framework/storage/client_configuration.h"
 #include "client/framework/text/localized.h"
 #include "client/logging/logging.h"
+#include "client/transport/socket_service.h"
+#include "client/transport/transport_services.h"
 #include "client/ui/dialogs/events/notifications_events.h"
 
 namespace orvanta {
@@ -46,11 +53,34 @@ double seconds(Scheduler::Clock::duration duration) {
   return std::chrono::duration<double>(duration).count();
 }
 
-Scheduler::Duration toDuration(double secs) {
-  return std::chrono::duration_cast<Scheduler::Duration>(std::chrono::duration<double>(secs));
+// One entry of "IgnoreCertificationWarningForSessions": a session's code or identifier with a certificate the
+// user let through for it. Entries of another shape (an older run's plain texts) match nothing.
+struct IgnoredCertificate {
+  std::string session;
+  std::string host;
+  std::string fingerprint;
+
+  nlohmann::json toJSON() const {
+    return {{"session", session}, {"host", host}, {"fingerprint", fingerprint}};
+  }
+  bool matches(const nlohmann::json& entry) const {
+    return entry.is_object() && entry.value("session", nlohmann::json()) == session &&
+           entry.value("host", nlohmann::json()) == host &&
+           entry.value("fingerprint", nlohmann::json()) == fingerprint;
+  }
+};
+
+nlohmann::json storedIgnoredCertificates(StorageService& storage) {
+  auto list = storage.appStorageJSON(std::string(kIgnoreCertificateKey));
+  return list && list->is_array() ? *list : nlohmann::json::array();
 }
 
-// Gives every effect case the same handler; the cases carried out here replace it afterwards.
+bool sessionRuns(SK kind) {
+  return kind == SK::pausing || kind == SK::resuming || kind == SK::started || kind == SK::paused;
+}
+
+// Gives every effect case the same handler; the cases handled here replace it afterwards (no transition produces
+// the one left, `showPermissionRequest`).
 template <typename Handler, typename... Cases>
 void routeEveryCase(EffectRouter<ClientEffect>& router, const Handler& handler, std::variant<Cases...>*) {
   (router.on<Cases>([handler](const Cases& effect) { handler(ClientEffect{effect}); }), ...);
@@ -61,7 +91,13 @@ void routeEveryCase(EffectRouter<ClientEffect>& router, const Handler& handler, 
 ClientController::ClientController(ConstructionKey key, Options options)
     : ControllerWithEventHandlers(key, ThreadDispatchQueue::Options{.scheduler = options.scheduler}),
       options_(std::move(options)),
-      scheduler_(options_.scheduler ? options_.scheduler : Scheduler::system()) {}
+      scheduler_(options_.scheduler ? options_.scheduler : Scheduler::system()),
+      sessionExpirationHandler_(options_.sessionExpirationHandler) {}
+
+void ClientController::setSessionExpirationHandler(std::shared_ptr<SessionExpirationHandler> handler) {
+  std::lock_guard lock(mutex_);
+  sessionExpirationHandler_ = std::move(handler);
+}
 
 ClientUpdate ClientController::updateForUserEvent(const ClientModel& model, const ClientUserEvent& event) {
   return reduceClientUserEvent(model, event);
@@ -85,6 +121,16 @@ ClientUpdate ClientController::updateForExternalEvent(const ClientModel& model,
 
 void ClientController::start() {
   installSessionObserver();
+  if (options_.backend) {
+    options_.backend->setCertificateWarningCallback(
+        [weak = weakSelf<ClientController>()](const CertificateWarning& warning,
+                                              std::function<void(bool)> answer) {
+          if (auto self = weak.lock())
+            self->handleInvalidCertificate(warning, std::move(answer));
+          else
+            answer(false);
+        });
+  }
   if (options_.userPromptTimeoutSeconds && *options_.userPromptTimeoutSeconds > 0) {
     logger().debug(kComponent, "[ConsentTimeoutDebug] Parsed userPromptTimeoutSeconds=" +
                                    std::to_string(*options_.userPromptTimeoutSeconds));
@@ -96,6 +142,8 @@ void ClientController::start() {
 }
 
 void ClientController::stop() {
+  if (options_.backend)
+    options_.backend->setCertificateWarningCallback(nullptr);
   sessionStateObservers_.clear();
   cancelAutoCloseTimer();
   {
@@ -139,6 +187,12 @@ std::shared_ptr<EventDispatchService> ClientController::eventDispatch() const {
   return controllers ? controllers->eventDispatch() : nullptr;
 }
 
+std::shared_ptr<SocketService> ClientController::socketService() const {
+  auto services = options_.services.lock();
+  auto transport = services ? services->transport() : nullptr;
+  return transport ? transport->socket() : nullptr;
+}
+
 void ClientController::installSessionObserver() {
   sessionStateObservers_.clear();
   auto services = options_.services.lock();
@@ -179,6 +233,74 @@ void ClientController::discoverSession(const std::string& code) {
     dispatch->send(SessionExternalEvent{SessionExternalEvent::InitiateSession{code}});
 }
 
+void ClientController::validateDevice() {
+  const auto session = sessionModel();
+  if (!session || !session->sessionConfig || !session->sessionConfig->validation.enabled) {
+    dispatchEvent(F{F::DidSkipValidationDevice{}});
+    return;
+  }
+  const auto& validation = session->sessionConfig->validation;
+  std::vector<std::string> certificates;
+  if (options_.validateDevice) {
+    certificates = options_.validateDevice(validation);
+  } else {
+    DeviceValidationManager::Dependencies dependencies;
+    if (const auto& anchors = ClientConfiguration::shared().extraTrustAnchorsPem)
+      dependencies.extraTrustAnchorsPem.push_back(*anchors);
+    certificates = DeviceValidationManager(validation, std::move(dependencies)).validate();
+  }
+  // An empty list is an answer too: the server decides whether the device may join without one.
+  if (auto socket = socketService())
+    socket->setDeviceCerts(std::move(certificates));
+  else
+    logger().warning(kComponent, "No socket service: the device certificates are not sent.");
+  dispatchEvent(F{F::DidValidateDevice{}});
+}
+
+void ClientController::confirmEndSession() {
+  const auto session = sessionModel();
+  if (!session || !sessionRuns(session->state.kind())) {
+    dispatchEvent(F{F::DidConfirmEndSession{true}});
+    return;
+  }
+  auto services = options_.services.lock();
+  auto dataModel = services ? services->dataModel() : nullptr;
+  const auto transfers = dataModel ? dataModel->model<FileTransferModel>() : std::nullopt;
+  // Deleting is offered only when a received file is on the disk.
+  const bool receivedFiles =
+      transfers && std::any_of(transfers->files.begin(), transfers->files.end(), [](const FileItem& file) {
+        return file.localFilePath && file.status.kind == FileItemStatus::Kind::done &&
+               file.type == FileItem::FileType::download;
+      });
+  auto dispatch = eventDispatch();
+  if (!dispatch) {
+    // Nobody can be asked: the user's request to end stands.
+    logger().warning(kComponent, "No event dispatch: the session ends without the question.");
+    dispatchEvent(F{F::DidConfirmEndSession{true}});
+    return;
+  }
+  dispatch->send(NotificationsExternalEvent{NotificationsExternalEvent::ConfirmEndSession{
+      localized(kConfirmEndSessionMessage), NotificationsExternalEvent::NotificationType::information,
+      receivedFiles, [weak = weakSelf<ClientController>()](bool end) {
+        if (auto self = weak.lock())
+          self->dispatchEvent(F{F::DidConfirmEndSession{end}});
+      }}});
+}
+
+void ClientController::handleDiscoveryFailure(const SessionModel::SessionInitiationFailureReason& reason) {
+  if (reason.kind() == SessionModel::SessionInitiationFailureReason::Kind::sessionEnded) {
+    std::shared_ptr<SessionExpirationHandler> handler;
+    {
+      std::lock_guard lock(mutex_);
+      handler = sessionExpirationHandler_;
+    }
+    if (handler)
+      handler->handleSessionExpiration();
+  }
+  if (auto message = discoveryFailureMessage(reason))
+    showError(message->literal ? message->text : localized(message->text), message->async);
+}
+
 void ClientController::startSession(std::optional<bool> optOutRecording) {
   const auto session = sessionModel();
   if (!session || !session->sessionID) {
@@ -201,6 +323,8 @@ void ClientController::endSupport() {
   if (auto dispatch = eventDispatch())
     dispatch->send(SessionExternalEvent{SessionExternalEvent::EndSession{}});
   logger().trace(kComponent, "Tell backend to end support meeting");
+  if (options_.backend)
+    options_.backend->endSupport();
 }
 
 void ClientController::leaveSession() {
@@ -208,6 +332,8 @@ void ClientController::leaveSession() {
   if (auto dispatch = eventDispatch())
     dispatch->send(SessionExternalEvent{SessionExternalEvent::LeaveSession{}});
   logger().trace(kComponent, "Tell backend to end support meeting");
+  if (options_.backend)
+    options_.backend->endSupport();
 }
 
 void ClientController::addClosingObserver() {
@@ -368,8 +494,10 @@ void ClientController::stopServices() {
     options_.backend->clearAcceptedCertificates();
   logger().trace(kComponent, "Stop network monitoring");
   NetworkMonitor::shared().cancel();
-  if (session && session->fileDeletionPolicy)
-    logger().info(kComponent, "Deleting the session's transferred files is not carried out yet.");
+  if (session && session->fileDeletionPolicy) {
+    if (auto fileTransfer = services ? services->fileTransfer() : nullptr)
+      fileTransfer->deleteTransferredFiles();
+  }
   logger().trace(kComponent, "Begin app shutdown...");
   if (auto dispatch = eventDispatch())
     dispatch->send(NotificationsExternalEvent{NotificationsExternalEvent::Shutdown{}});
@@ -379,22 +507,103 @@ void ClientController::stopServices() {
 void ClientController::saveIgnoreCertWarningIDs() {
   if (model().ignoreInvalidCertificate != true)
     return;
+  std::vector<AcceptedCertificate> accepted;
+  {
+    std::lock_guard lock(mutex_);
+    accepted = acceptedCertificates_;
+  }
   auto services = options_.services.lock();
   auto storage = services ? services->storage() : nullptr;
-  if (!storage)
+  if (!storage || accepted.empty())
     return;
-  const std::string key(kIgnoreCertificateKey);
-  auto ids = storage->appStorageValue<std::vector<std::string>>(key).value_or(std::vector<std::string>{});
-  const std::size_t before = ids.size();
-  const auto add = [&ids](const std::optional<std::string>& id) {
-    if (id && !id->empty() && std::find(ids.begin(), ids.end(), *id) == ids.end())
-      ids.push_back(*id);
+  auto list = storedIgnoredCertificates(*storage);
+  const std::size_t before = list.size();
+  const auto add = [&](const std::optional<std::string>& id) {
+    if (!id || id->empty())
+      return;
+    for (const auto& certificate : accepted) {
+      const IgnoredCertificate entry{*id, certificate.host, certificate.fingerprint};
+      if (std::none_of(list.begin(), list.end(), [&](const auto& stored) { return entry.matches(stored); }))
+        list.push_back(entry.toJSON());
+    }
   };
   const auto session = sessionModel();
   add(session ? session->sessionPin : std::nullopt);
   add(session ? session->sessionID : std::nullopt);
-  if (ids.size() > before)
-    storage->setAppStorageValue(key, ids);
+  if (list.size() > before)
+    storage->setAppStorageJSON(std::string(kIgnoreCertificateKey), std::move(list));
+}
+
+bool ClientController::certificateRememberedForSession(const std::string& host,
+                                                       const std::string& fingerprint) {
+  auto services = options_.services.lock();
+  auto storage = services ? services->storage() : nullptr;
+  if (!storage)
+    return false;
+  const auto list = storedIgnoredCertificates(*storage);
+  const auto listed = [&](const std::optional<std::string>& id) {
+    if (!id || id->empty())
+      return false;
+    const IgnoredCertificate entry{*id, host, fingerprint};
+    return std::any_of(list.begin(), list.end(), [&](const auto& stored) { return entry.matches(stored); });
+  };
+  // The code being handled, which after a retry is the session's identifier. The session model's identifier
+  // may still be the previous session's while a new code is being discovered.
+  return listed(model().sessionPin);
+}
+
+void ClientController::handleInvalidCertificate(const CertificateWarning& warning,
+                                                std::function<void(bool)> answer) {
+  const AcceptedCertificate certificate{warning.host, warning.fingerprint};
+  const auto remember = [this, certificate] {
+    std::lock_guard lock(mutex_);
+    if (std::find(acceptedCertificates_.begin(), acceptedCertificates_.end(), certificate) ==
+        acceptedCertificates_.end())
+      acceptedCertificates_.push_back(certificate);
+  };
+  // Accepted for this session in an earlier run.
+  if (certificateRememberedForSession(warning.host, warning.fingerprint)) {
+    remember();
+    dispatchEvent(F{F::DidProceedWithInvalidCertificate{true}});
+    answer(true);
+    return;
+  }
+  // Accepted in this run: only that host and certificate, never another one.
+  if (model().ignoreInvalidCertificate == true) {
+    bool known = false;
+    {
+      std::lock_guard lock(mutex_);
+      known = std::find(acceptedCertificates_.begin(), acceptedCertificates_.end(), certificate) !=
+              acceptedCertificates_.end();
+    }
+    if (known) {
+      answer(true);
+      return;
+    }
+  }
+  auto dispatch = eventDispatch();
+  if (!dispatch) {
+    logger().warning(kComponent, "No event dispatch: the server certificate of " + warning.host +
+                                     " is refused without asking.");
+    answer(false);
+    return;
+  }
+  const std::string message = localized("CertWarning") + "\n\n" + localized("CertIssuer") + ": " +
+                              warning.issuer + "\n\n" + localized("AreYouSureContinue");
+  dispatch->send(NotificationsExternalEvent{NotificationsExternalEvent::ConfirmCertWarning{
+      message, NotificationsExternalEvent::NotificationType::error, false,
+      [weak = weakSelf<ClientController>(), certificate, answer = std::move(answer)](bool proceed) {
+        auto self = weak.lock();
+        if (self && proceed) {
+          std::lock_guard lock(self->mutex_);
+          if (std::find(self->acceptedCertificates_.begin(), self->acceptedCertificates_.end(),
+                        certificate) == self->acceptedCertificates_.end())
+            self->acceptedCertificates_.push_back(certificate);
+        }
+        answer(proceed);
+        if (self)
+          self->dispatchEvent(F{F::DidProceedWithInvalidCertificate{proceed}});
+      }}});
 }
 
 void ClientController::showError(const std::string& message, bool async) {
@@ -409,13 +618,13 @@ void ClientController::showError(const std::string& message, bool async) {
     dispatch->send(std::move(event));
 }
 
-void ClientController::reportNotBuilt(const ClientEffect& effect) {
-  logger().info(kComponent, describeLoopValue(effect) + " is not carried out yet.");
+void ClientController::reportUnrouted(const ClientEffect& effect) {
+  logger().error(kComponent, describeLoopValue(effect) + " has no handler.");
 }
 
 EffectRouter<ClientEffect> ClientController::effectRouter() {
   EffectRouter<ClientEffect> router;
-  routeEveryCase(router, &ClientController::reportNotBuilt,
+  routeEveryCase(router, &ClientController::reportUnrouted,
                  static_cast<decltype(ClientEffect::value)*>(nullptr));
 
   const auto weak = weakSelf<ClientController>();
@@ -445,12 +654,10 @@ EffectRouter<ClientEffect> ClientController::effectRouter() {
   router.on<E::StartAutoClose>(
       with([](ClientController& c, const E::StartAutoClose& e) { c.startAutoClose(e.countdown); }));
   router.on<E::StopServices>(with([](ClientController& c, const auto&...) { c.stopServices(); }));
-  router.on<E::HandleDiscoveryFailure>(with([](ClientController& c, const E::HandleDiscoveryFailure& e) {
-    if (e.reason.kind() == SessionModel::SessionInitiationFailureReason::Kind::sessionEnded)
-      logger().info(kComponent, "Telling the session-expiration handler is not carried out yet.");
-    if (auto message = discoveryFailureMessage(e.reason))
-      c.showError(message->literal ? message->text : localized(message->text), message->async);
-  }));
+  router.on<E::HandleDiscoveryFailure>(with(
+      [](ClientController& c, const E::HandleDiscoveryFailure& e) { c.handleDiscoveryFailure(e.reason); }));
+  router.on<E::ValidateDevice>(with([](ClientController& c, const auto&...) { c.validateDevice(); }));
+  router.on<E::ConfirmEndSession>(with([](ClientController& c, const auto&...) { c.confirmEndSession(); }));
   router.on<E::HandleSessionInitiationFailure>(
       with([](ClientController& c, const E::HandleSessionInitiationFailure& e) {
         c.showError(e.reason.empty() ? localized("LoginConnectionError") : e.reason, true);

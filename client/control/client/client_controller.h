@@ -1,16 +1,19 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/scheduler.h"
 #include "base/timer_handle.h"
 #include "client/control/client/client_reducer.h"
 #include "client/framework/controllers/controller_with_event_handlers.h"
 #include "client/framework/loop/controller_kind.h"
+#include "client/framework/models/support_config.h"
 #include "client/framework/observe/cancellable.h"
 #include "client/framework/services/services.h"
 
@@ -18,6 +21,9 @@ namespace orvanta {
 
 class BackendService;
 class EventDispatchService;
+class SessionExpirationHandler;
+class SocketService;
+struct CertificateWarning;
 
 // The client loop: carries a session code from the prompt through discovery, device validation and consent to
 // a running session, and back through its end to the closing of the application. Its reducers are the pure
@@ -50,6 +56,11 @@ class ClientController final : public ControllerWithEventHandlers<ClientModel,
     std::shared_ptr<Scheduler> scheduler{};
     // Where events for other loops go; the registry's event dispatch when empty.
     std::shared_ptr<EventDispatchService> eventDispatch{};
+    // The device certificates a session's validation settings accept, as PEM texts; empty: the machine's
+    // certificate store through DeviceValidationManager.
+    std::function<std::vector<std::string>(const SupportConfig::Validation&)> validateDevice{};
+    // Told when a code turns out to belong to an ended session; may also be set later.
+    std::shared_ptr<SessionExpirationHandler> sessionExpirationHandler{};
   };
 
   ClientController(ConstructionKey key, Options options);
@@ -58,6 +69,9 @@ class ClientController final : public ControllerWithEventHandlers<ClientModel,
 
   void start() override;
   void stop() override;
+
+  // The edition's handler, given by the application's lifecycle delegate once the controllers exist. Any thread.
+  void setSessionExpirationHandler(std::shared_ptr<SessionExpirationHandler> handler);
 
  protected:
   Result updateForUserEvent(const ClientModel& model, const ClientUserEvent& event) override;
@@ -70,9 +84,13 @@ class ClientController final : public ControllerWithEventHandlers<ClientModel,
   double maxWaitSecs() const;
   std::optional<SessionModel> sessionModel() const;
   std::shared_ptr<EventDispatchService> eventDispatch() const;
+  std::shared_ptr<SocketService> socketService() const;
   void installSessionObserver();
 
   void discoverSession(const std::string& code);
+  void validateDevice();
+  void confirmEndSession();
+  void handleDiscoveryFailure(const SessionModel::SessionInitiationFailureReason& reason);
   void startSession(std::optional<bool> optOutRecording);
   void endSupport();
   void leaveSession();
@@ -84,20 +102,33 @@ class ClientController final : public ControllerWithEventHandlers<ClientModel,
   void close(int delay);
   void startAutoClose(std::optional<int> countdown);
   void stopServices();
-  // Remembers the session's code and identifier when the user let an invalid certificate through.
+  // Remembers the session's code and identifier with each certificate the user let through.
   void saveIgnoreCertWarningIDs();
+  // The back end's question about a server certificate that does not match the pinned keys (any thread).
+  void handleInvalidCertificate(const CertificateWarning& warning, std::function<void(bool proceed)> answer);
+  // Whether a pair stored for this session (by code or identifier) covers that host and certificate.
+  bool certificateRememberedForSession(const std::string& host, const std::string& fingerprint);
   // A message of the notifications loop with an error look and nothing to answer.
   void showError(const std::string& message, bool async);
-  static void reportNotBuilt(const ClientEffect& effect);
+  static void reportUnrouted(const ClientEffect& effect);
   void replaceAutoCloseTimer(TimerHandle timer);
   void cancelAutoCloseTimer();
+
+  // A server certificate the user let through this run: its host and SHA-256 fingerprint.
+  struct AcceptedCertificate {
+    std::string host;
+    std::string fingerprint;
+    bool operator==(const AcceptedCertificate&) const = default;
+  };
 
   const Options options_;
   const std::shared_ptr<Scheduler> scheduler_;
   CancellableSet sessionStateObservers_;
   std::mutex mutex_;
   std::optional<Scheduler::Clock::time_point> authorizationMonitorStartedAt_;
-  TimerHandle autoCloseTimer_;  // guarded by mutex_
+  TimerHandle autoCloseTimer_;                                          // guarded by mutex_
+  std::shared_ptr<SessionExpirationHandler> sessionExpirationHandler_;  // guarded by mutex_
+  std::vector<AcceptedCertificate> acceptedCertificates_;               // guarded by mutex_
 };
 
 }  // namespace orvanta

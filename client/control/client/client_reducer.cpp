@@ -141,6 +141,7 @@ ClientUpdate reduceClientUserEvent(const ClientModel& model, const ClientUserEve
             }
             next.state = State::discovering();
             next.sessionPin = *e.code;
+            next.confirmConsent = model.confirmConsentAtLaunch;
             next.disconnectOnFail = e.fromCommandLine;
             return ClientUpdate::next(std::move(next), {E{E::DiscoverSession{*e.code}}});
           },
@@ -180,9 +181,11 @@ ClientUpdate reduceClientExternalEvent(const ClientModel& model,
                                        const std::optional<std::string>& sessionID) {
   return std::visit(Overloaded{
                         [&](const X::NetworkChanged& e) { return networkChanged(model, e.connected); },
-                        [&](const X::BypassConfirmConsent&) {
+                        [&](const X::BypassConfirmConsent& e) {
                           ClientModel next = model;
                           next.confirmConsent = false;
+                          if (!e.storedForSession)
+                            next.confirmConsentAtLaunch = false;
                           return ClientUpdate::next(std::move(next));
                         },
                         [&](const X::BypassConfirmEndSession&) {
@@ -203,6 +206,7 @@ ClientUpdate reduceClientExternalEvent(const ClientModel& model,
                         [&](const X::RetrySession&) {
                           ClientModel next = withState(model, State::discovering());
                           next.sessionPin = sessionID.value_or("");
+                          next.confirmConsent = model.confirmConsentAtLaunch;
                           return ClientUpdate::next(std::move(next),
                                                     {E{E::DiscoverSession{sessionID.value_or("")}}});
                         },

@@ -167,6 +167,30 @@ TEST(ClientReducerTest, UserEvents) {
               m.sessionPin = "111222333";
             }),
        {E{E::DiscoverSession{"111222333"}}}},
+      {"a new code asks for consent again after a session whose consent was stored",
+       with(prompting, [](ClientModel& m) { m.confirmConsent = false; }),
+       U{U::DiscoverSession{"987654321", false}},
+       with(prompting,
+            [](ClientModel& m) {
+              m.state = State::discovering();
+              m.sessionPin = "987654321";
+            }),
+       {E{E::DiscoverSession{"987654321"}}}},
+      {"a new code keeps the launch's bypass",
+       with(prompting,
+            [](ClientModel& m) {
+              m.confirmConsent = false;
+              m.confirmConsentAtLaunch = false;
+            }),
+       U{U::DiscoverSession{"987654321", false}},
+       with(prompting,
+            [](ClientModel& m) {
+              m.state = State::discovering();
+              m.sessionPin = "987654321";
+              m.confirmConsent = false;
+              m.confirmConsentAtLaunch = false;
+            }),
+       {E{E::DiscoverSession{"987654321"}}}},
       {"no code returns to the prompt and keeps disconnectOnFail",
        with(inState(State::discovering()), [](ClientModel& m) { m.disconnectOnFail = true; }),
        U{U::DiscoverSession{std::nullopt, true}},
@@ -302,9 +326,18 @@ TEST(ClientReducerTest, NetworkRoundTripsAndNesting) {
 TEST(ClientReducerTest, ExternalFlagsAndRetry) {
   const ClientModel model = inState(State::authorizing());
   expectRows({
-      {"bypass consent",
+      {"bypass consent from the launch or the agent holds for every session",
        model,
        X{X::BypassConfirmConsent{}},
+       with(model,
+            [](ClientModel& m) {
+              m.confirmConsent = false;
+              m.confirmConsentAtLaunch = false;
+            }),
+       {}},
+      {"bypass consent stored for the session holds for that session only",
+       model,
+       X{X::BypassConfirmConsent{.storedForSession = true}},
        with(model, [](ClientModel& m) { m.confirmConsent = false; }),
        {}},
       {"bypass end question",
@@ -326,6 +359,26 @@ TEST(ClientReducerTest, ExternalFlagsAndRetry) {
        inState(State::prompting(), "123456789"),
        X{X::RetrySession{}},
        inState(State::discovering(), "abc-session"),
+       {E{E::DiscoverSession{"abc-session"}}},
+       "abc-session"},
+      {"a retry asks for consent again unless the launch said not to",
+       with(inState(State::prompting(), "123456789"), [](ClientModel& m) { m.confirmConsent = false; }),
+       X{X::RetrySession{}},
+       inState(State::discovering(), "abc-session"),
+       {E{E::DiscoverSession{"abc-session"}}},
+       "abc-session"},
+      {"a retry keeps the launch's bypass",
+       with(inState(State::prompting(), "123456789"),
+            [](ClientModel& m) {
+              m.confirmConsent = false;
+              m.confirmConsentAtLaunch = false;
+            }),
+       X{X::RetrySession{}},
+       with(inState(State::discovering(), "abc-session"),
+            [](ClientModel& m) {
+              m.confirmConsent = false;
+              m.confirmConsentAtLaunch = false;
+            }),
        {E{E::DiscoverSession{"abc-session"}}},
        "abc-session"},
       {"retry without an identifier",

@@ -63,7 +63,7 @@ std::vector<ClientEvent> clientEventsForSessionChange(const SessionModel& previo
     case SK::initiated: {
       std::vector<ClientEvent> events;
       if (next.sessionID && context.consentStored && context.consentStored(next))
-        events.push_back(X{X::BypassConfirmConsent{}});
+        events.push_back(X{X::BypassConfirmConsent{.storedForSession = true}});
       events.push_back(F{F::DidDiscoverSession{}});
       return events;
     }

@@ -65,7 +65,7 @@ TEST(ClientSessionObserverTest, SessionStateChanges) {
       {"initiated with stored consent",
        State::initiating(),
        State::initiated(),
-       {X{X::BypassConfirmConsent{}}, F{F::DidDiscoverSession{}}},
+       {X{X::BypassConfirmConsent{.storedForSession = true}}, F{F::DidDiscoverSession{}}},
        true,
        true},
       {"started", State::joinedMeeting(), State::started(), {F{F::DidStartSession{}}}},

@@ -60,7 +60,11 @@ struct ClientExternalEvent {
     bool connected = false;
     bool operator==(const NetworkChanged&) const = default;
   };
+  // Skip the consent question. From the launch's options or the agent it holds for every session; for consent
+  // the user already gave to the session being discovered (`storedForSession`) it holds until the next
+  // discovery or retry.
   struct BypassConfirmConsent {
+    bool storedForSession = false;
     bool operator==(const BypassConfirmConsent&) const = default;
   };
   struct BypassConfirmEndSession {

@@ -146,6 +146,9 @@ struct ClientModel {
   // a refused consent and a session that ended before it ran.
   std::string sessionPin;
   bool confirmConsent = true;
+  // What `confirmConsent` returns to on each discovery and retry: consent stored for one session must not
+  // carry over to the next code.
+  bool confirmConsentAtLaunch = true;
   bool confirmEndSession = true;
   // After a session ends the client counts down before it closes; false: it closes at once.
   bool confirmAutoClose = true;

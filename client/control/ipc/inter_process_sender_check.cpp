@@ -33,6 +33,14 @@ InterProcessSenderCheck InterProcessSenderCheck::forAgent() {
       Options{getuid(), false, std::nullopt, [] { return getppid(); }, executableOfProcess});
 }
 
+InterProcessSenderCheck InterProcessSenderCheck::forAgent(const std::filesystem::path& clientExecutable) {
+  std::error_code error;
+  auto canonical = std::filesystem::weakly_canonical(clientExecutable, error);
+  Options options{getuid(), false, std::nullopt, [] { return getppid(); }, executableOfProcess};
+  options.clientExecutable = error ? clientExecutable : canonical;
+  return InterProcessSenderCheck(std::move(options));
+}
+
 InterProcessSenderCheck::InterProcessSenderCheck(Options options) : options_(std::move(options)) {}
 
 std::optional<std::string> InterProcessSenderCheck::refusal(
@@ -44,6 +52,13 @@ std::optional<std::string> InterProcessSenderCheck::refusal(
       "process " + std::to_string(sender->pid) + " of user " + std::to_string(sender->uid);
   if (sender->uid != options_.ownUser)
     return "sent by " + who + ", not by our user";
+  if (options_.clientExecutable && !isSentByAgent(name)) {
+    // Any process of our user could claim to be the client; only the configured program is.
+    auto executable = options_.executableOf ? options_.executableOf(sender->pid) : std::nullopt;
+    if (executable && *executable == *options_.clientExecutable)
+      return std::nullopt;
+    return "sent by " + who + ", which is not the support client";
+  }
   if (!options_.agentRequestsNeedTheAgent || !isSentByAgent(name))
     return std::nullopt;
   // Our parent is only trusted while it is still our parent: once it has gone, its number could be reused.

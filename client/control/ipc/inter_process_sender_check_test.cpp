@@ -66,5 +66,39 @@ TEST(InterProcessSenderCheckTest, TheAgentNeedsOnlyOurUser) {
   EXPECT_TRUE(check.refusal(N::sessionStateResponse, PeerCredentials{kUser + 1, kStranger}).has_value());
 }
 
+TEST(InterProcessSenderCheckTest, TheAgentTakesTheClientsMessagesOnlyFromTheConfiguredClient) {
+  constexpr pid_t kClient = 600;
+  InterProcessSenderCheck::Options options{kUser, false, std::nullopt, [] { return kLauncher; },
+                                           [](pid_t pid) -> std::optional<std::filesystem::path> {
+                                             if (pid == kClient)
+                                               return "/opt/orvanta/Orvanta";
+                                             if (pid == kStranger)
+                                               return "/usr/bin/python3";
+                                             return std::nullopt;
+                                           }};
+  options.clientExecutable = "/opt/orvanta/Orvanta";
+  InterProcessSenderCheck check(options);
+  struct Case {
+    const char* name;
+    N message;
+    std::optional<PeerCredentials> sender;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"the client", N::sessionStartCompletedStatus, PeerCredentials{kUser, kClient}, true},
+      {"the client's answer", N::sessionStateResponse, PeerCredentials{kUser, kClient}, true},
+      {"another process of ours", N::sessionStateResponse, PeerCredentials{kUser, kStranger}, false},
+      {"another process, session ended", N::sessionEnded, PeerCredentials{kUser, kStranger}, false},
+      {"an unreadable executable", N::userClosedMainWindow, PeerCredentials{kUser, 999}, false},
+      {"the client as another user", N::sessionEnded, PeerCredentials{kUser + 1, kClient}, false},
+      // The agent's own requests are not the client's to send; they pass on our user as before.
+      {"an agent request", N::hideUIRequest, PeerCredentials{kUser, kStranger}, true},
+  };
+  for (const auto& [name, message, sender, accepted] : cases)
+    EXPECT_EQ(!check.refusal(message, sender).has_value(), accepted) << name;
+  EXPECT_EQ(check.refusal(N::sessionEnded, PeerCredentials{kUser, kStranger}),
+            "sent by process 500 of user 1000, which is not the support client");
+}
+
 }  // namespace
 }  // namespace orvanta

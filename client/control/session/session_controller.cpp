@@ -1,21 +1,33 @@
 #include "client/control/session/session_controller.h"
 
+#include <mutex>
 #include <utility>
 #include <variant>
 
+#include "client/backend/backend_service.h"
+#include "client/collaboration/events/laser_pointer_model.h"
+#include "client/control/reboot/reboot_os_utils_pkg.h"
+#include "client/control/session/session_pending_starts.h"
 #include "client/control/session/session_permission_intake.h"
 #include "client/framework/loop/loop_description.h"
 #include "client/framework/models/session_storage_key.h"
+#include "client/framework/services/controller_service.h"
 #include "client/framework/services/data_model_service.h"
+#include "client/framework/services/event_dispatch_service.h"
 #include "client/framework/services/storage_service.h"
 #include "client/logging/applogger/logger_delegate.h"
 #include "client/logging/logging.h"
+#include "client/media/events/remote_control_events.h"
+#include "client/media/events/remote_control_model.h"
 #include "client/media/events/streaming_model.h"
+#include "client/transport/channels/host_commands_channel.h"
 #include "client/transport/channels/permission_grants_channel.h"
 #include "client/transport/channels/permission_requests_channel.h"
 #include "client/transport/channels/privacy_curtain_channel.h"
+#include "client/transport/channels/state_channel.h"
 #include "client/transport/channels/viewers_channel.h"
 #include "client/transport/communication_service.h"
+#include "client/transport/transport_services.h"
 
 namespace orvanta {
 
@@ -26,12 +38,6 @@ using E = SessionEffect;
 
 ApplicationLogger& logger() {
   return Logging::shared().logger();
-}
-
-// Gives every effect case the same handler; the cases carried out here replace it afterwards.
-template <typename Handler, typename... Cases>
-void routeEveryCase(EffectRouter<SessionEffect>& router, const Handler& handler, std::variant<Cases...>*) {
-  (router.on<Cases>([handler](const Cases& effect) { handler(SessionEffect{effect}); }), ...);
 }
 
 }  // namespace
@@ -57,7 +63,71 @@ class SessionController::StatusOutput final : public LoggerOutputDelegate {
 };
 
 SessionController::SessionController(ConstructionKey key, Options options)
-    : ControllerWithEventHandlers(key, &reduceSession), options_(std::move(options)) {}
+    : ControllerWithEventHandlers(key, &reduceSession),
+      options_(std::move(options)),
+      scheduler_(options_.scheduler ? options_.scheduler : Scheduler::system()),
+      pendingStarts_(std::make_shared<PendingStarts>()) {}
+
+std::shared_ptr<EventDispatchService> SessionController::eventDispatch() const {
+  if (options_.eventDispatch)
+    return options_.eventDispatch;
+  auto registry = services();
+  auto controllers = registry ? registry->controller() : nullptr;
+  return controllers ? controllers->eventDispatch() : nullptr;
+}
+
+std::shared_ptr<BackendService> SessionController::backend() const {
+  if (options_.backend)
+    return options_.backend;
+  auto registry = services();
+  auto transport = registry ? registry->transport() : nullptr;
+  return transport ? transport->backend() : nullptr;
+}
+
+const RebootOSUtilsPKG& SessionController::rebootUtils() const {
+  return options_.rebootUtils ? *options_.rebootUtils : RebootOSUtilsPKG::shared();
+}
+
+std::shared_ptr<PermissionGrantsChannel> SessionController::permissionGrantsChannel() const {
+  auto registry = services();
+  auto communication = registry ? registry->communication() : nullptr;
+  return communication ? communication->channel<PermissionGrantsChannel>() : nullptr;
+}
+
+std::shared_ptr<PrivacyCurtainChannel> SessionController::privacyCurtainChannelForAnswers() const {
+  auto registry = services();
+  auto communication = registry ? registry->communication() : nullptr;
+  return communication ? communication->channel<PrivacyCurtainChannel>() : nullptr;
+}
+
+std::shared_ptr<StateChannel> SessionController::stateChannel() const {
+  auto registry = services();
+  auto communication = registry ? registry->communication() : nullptr;
+  return communication ? communication->channel<StateChannel>() : nullptr;
+}
+
+std::shared_ptr<HostCommandsChannel> SessionController::hostCommandsChannel() const {
+  auto registry = services();
+  auto communication = registry ? registry->communication() : nullptr;
+  return communication ? communication->channel<HostCommandsChannel>() : nullptr;
+}
+
+std::string SessionController::sessionKey() const {
+  const auto current = modelSnapshot();
+  return current && current->sessionID ? *current->sessionID : std::string();
+}
+
+std::optional<RemoteControlModel> SessionController::remoteControlModel() const {
+  auto registry = services();
+  auto dataModel = registry ? registry->dataModel() : nullptr;
+  return dataModel ? dataModel->model<RemoteControlModel>() : std::nullopt;
+}
+
+std::optional<LaserPointerModel> SessionController::laserPointerModel() const {
+  auto registry = services();
+  auto dataModel = registry ? registry->dataModel() : nullptr;
+  return dataModel ? dataModel->model<LaserPointerModel>() : std::nullopt;
+}
 
 void SessionController::start() {
   const auto self = weakSelf<SessionController>();
@@ -79,7 +149,9 @@ void SessionController::stop() {
   enhancedLoggingStateObservers_.clear();
   streamingObservers_.clear();
   stateObservers_.clear();
+  replaceRecorderStopTimer(TimerHandle());
   privacyCurtainChannel_.set(nullptr);
+  sessionStartStopHandler_.set(nullptr);
   ControllerWithEventHandlers::stop();
 }
 
@@ -144,56 +216,91 @@ void SessionController::permissionRequestRemoved(std::string connectionId,
       SessionExternalEvent::PermissionRequestRemoved{std::move(connectionId), privilege}});
 }
 
-void SessionController::saveStatusMessages() {
-  const auto current = modelSnapshot();
-  if (!current || current->statusMessages.empty())
-    return;
-  if (!current->sessionID) {
-    logger().warning(kComponent, "Unable to store status messages in session storage.");
-    return;
-  }
-  auto services = options_.services.lock();
-  auto storage = services ? services->storage() : nullptr;
-  if (!storage)
-    return;
-  storage->setSessionValue(*current->sessionID, SessionStorageKey::statusMessages, current->statusMessages);
-}
-
-void SessionController::loadStatusMessages() {
-  const auto current = modelSnapshot();
-  if (!current || !current->sessionID)
-    return;
-  auto services = options_.services.lock();
-  auto storage = services ? services->storage() : nullptr;
-  if (!storage)
-    return;
-  const auto lines =
-      storage->sessionValue<std::vector<std::string>>(*current->sessionID, SessionStorageKey::statusMessages);
-  if (!lines)
-    return;
-  for (const auto& line : *lines)
-    dispatchEvent(F{F::DidReceiveStatusMessage{line}});
-}
-
-void SessionController::reportNotBuilt(const SessionEffect& effect) {
-  logger().info(kComponent, describeLoopValue(effect) + " is not carried out yet.");
-}
-
 EffectRouter<SessionEffect> SessionController::effectRouter() {
+  // Every one of the effects has its handler here.
   EffectRouter<SessionEffect> router;
-  routeEveryCase(router, &SessionController::reportNotBuilt,
-                 static_cast<decltype(SessionEffect::value)*>(nullptr));
 
   const auto weak = weakSelf<SessionController>();
+  // Every handler runs on the loop's thread; one that finds the controller gone does nothing.
+  const auto with = [weak](auto action) {
+    return [weak, action](const auto&... effect) {
+      if (auto self = weak.lock())
+        action(*self, effect...);
+    };
+  };
+  using S = SessionController;
+  using P = PermissionPrivilege;
+
+  // The start of a session.
+  router.on<E::InitateMeeting>(with([](S& c, const E::InitateMeeting& e) { c.initiateMeeting(e.code); }));
+  router.on<E::StartMeeting>(with([](S& c, const E::StartMeeting& e) { c.startMeeting(e.code); }));
+  router.on<E::PostSessionStart>(with([](S& c, const auto&...) { c.postSessionStart(); }));
+  router.on<E::PostSessionStartFailure>(
+      with([](S& c, const E::PostSessionStartFailure& e) { c.postSessionStartFailure(e.message); }));
+  router.on<E::StartStreaming>(with([](S& c, const auto&...) { c.startStreaming(); }));
+  router.on<E::UpdateThemeBranding>(
+      with([](S& c, const E::UpdateThemeBranding& e) { c.updateThemeBranding(e.config); }));
+  router.on<E::ShowRetrySession>(with([](S& c, const auto&...) { c.showRetrySession(); }));
+  router.on<E::DismissRetrySession>(with([](S& c, const auto&...) { c.dismissRetrySession(); }));
   router.on<E::ReportStatus>([](const E::ReportStatus& effect) { logBrief(effect.event); });
-  router.on<E::SaveStatusMessages>([weak] {
-    if (auto self = weak.lock())
-      self->saveStatusMessages();
-  });
-  router.on<E::LoadStatusMessages>([weak] {
-    if (auto self = weak.lock())
-      self->loadStatusMessages();
-  });
+  router.on<E::Reset>(with([](S& c, const auto&...) { c.reset(); }));
+
+  // Permissions and viewers.
+  router.on<E::NotifyUserWithPermissionRequest>(with([](S& c, const E::NotifyUserWithPermissionRequest& e) {
+    c.notifyUserWithPermissionRequest(e.request);
+  }));
+  router.on<E::ApprovePermissionRequest>(
+      with([](S& c, const E::ApprovePermissionRequest& e) { c.approvePermissionRequest(e.request); }));
+  router.on<E::RejectPermissionRequest>(
+      with([](S& c, const E::RejectPermissionRequest& e) { c.rejectPermissionRequest(e.request); }));
+  router.on<E::RemovePermissionRequest>(
+      with([](S& c, const E::RemovePermissionRequest& e) { c.removePermissionRequest(e.id, e.privilege); }));
+  router.on<E::CancelApprovedPermissionRequest>(with([](S& c, const E::CancelApprovedPermissionRequest& e) {
+    c.cancelApprovedPermissionRequest(e.id, e.privilege);
+  }));
+  router.on<E::StartFeatureIfPermissionApproved>(with([](S& c, const E::StartFeatureIfPermissionApproved& e) {
+    c.startFeatureIfPermissionApproved(e.request);
+  }));
+  router.on<E::StartRemoteControlIfAgentJoined>(with([](S& c, const E::StartRemoteControlIfAgentJoined& e) {
+    c.startFeatureIfHolderJoined(P::remotecontrol, e.viewerId);
+  }));
+  router.on<E::StopRemoteControlIfAgentLeft>(with([](S& c, const E::StopRemoteControlIfAgentLeft& e) {
+    c.stopFeatureIfHolderLeft(P::remotecontrol, e.viewerId);
+  }));
+  router.on<E::StartLaserPointerIfAgentJoined>(with([](S& c, const E::StartLaserPointerIfAgentJoined& e) {
+    c.startFeatureIfHolderJoined(P::laserpointer, e.viewerId);
+  }));
+  router.on<E::StopLaserPointerIfAgentLeft>(with([](S& c, const E::StopLaserPointerIfAgentLeft& e) {
+    c.stopFeatureIfHolderLeft(P::laserpointer, e.viewerId);
+  }));
+  router.on<E::CheckFeaturesIfViewersUpdated>(with(
+      [](S& c, const E::CheckFeaturesIfViewersUpdated& e) { c.checkFeaturesIfViewersUpdated(e.viewers); }));
+  router.on<E::FetchPermissionsWhenViewerJoined>(with([](S& c, const E::FetchPermissionsWhenViewerJoined& e) {
+    c.fetchPermissionsWhenViewerJoined(e.viewerId);
+  }));
+  router.on<E::RevokePermissionsAndStopRemoteControl>(
+      with([](S& c, const auto&...) { c.revokePermissionsAndStop(P::remotecontrol); }));
+  router.on<E::RevokePermissionsAndStopLaserPointer>(
+      with([](S& c, const auto&...) { c.revokePermissionsAndStop(P::laserpointer); }));
+
+  // Pause, resume, end and housekeeping.
+  router.on<E::PauseSession>(with([](S& c, const auto&...) { c.pauseOrResumeSession(true); }));
+  router.on<E::ResumeSession>(with([](S& c, const auto&...) { c.pauseOrResumeSession(false); }));
+  router.on<E::PauseRemoteControl>(with([](S& c, const auto&...) {
+    if (auto dispatch = c.eventDispatch())
+      dispatch->sendAsync(RemoteControlExternalEvent{RemoteControlExternalEvent::Pause{}});
+  }));
+  router.on<E::ResumeRemoteControl>(with([](S& c, const auto&...) {
+    if (auto dispatch = c.eventDispatch())
+      dispatch->sendAsync(RemoteControlExternalEvent{RemoteControlExternalEvent::Resume{}});
+  }));
+  router.on<E::EndMeeting>(with([](S& c, const auto&...) { c.endOrLeaveMeeting(true); }));
+  router.on<E::LeaveMeeting>(with([](S& c, const auto&...) { c.endOrLeaveMeeting(false); }));
+  router.on<E::EndSession>(with([](S& c, const auto&...) { c.endSession(); }));
+  router.on<E::SaveStatusMessages>(with([](S& c, const auto&...) { c.saveStatusMessages(); }));
+  router.on<E::LoadStatusMessages>(with([](S& c, const auto&...) { c.loadStatusMessages(); }));
+  router.on<E::DisableScreenSleep>(with([](S& c, const auto&...) { c.disableScreenSleep(); }));
+  router.on<E::EnableScreenSleep>(with([](S& c, const auto&...) { c.enableScreenSleep(); }));
   // Deliberately nothing: the choice is applied when the recording is closed.
   router.on<E::ApplyRecordingStorageChoice>([] {});
   return router;

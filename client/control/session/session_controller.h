@@ -1,11 +1,17 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/scheduler.h"
 #include "base/synchronized.h"
+#include "base/timer_handle.h"
+#include "client/backend/backend_call_status.h"
 #include "client/control/events/session_events.h"
 #include "client/control/session/session_reducer.h"
 #include "client/framework/controllers/controller_with_event_handlers.h"
@@ -17,10 +23,29 @@
 #include "client/transport/channels/permission_grants_channel_delegate.h"
 #include "client/transport/channels/permission_request_delegate.h"
 #include "client/transport/channels/viewers_channel_delegate.h"
+#include "client/ui/foundation/branding_theme.h"
+#include "platform/awake/sleep_inhibitor.h"
 
 namespace orvanta {
 
+class BackendService;
+class HostCommandsChannel;
+class StateChannel;
+class EventDispatchService;
+class PermissionGrantsChannel;
 class PrivacyCurtainChannel;
+class RebootOSUtilsPKG;
+struct EnhancedLoggingModel;
+struct LaserPointerModel;
+struct RemoteControlModel;
+
+// The edition's hook for the start and end of a session: while the session loop holds one, it keeps the
+// session's code in the relaunch file from the start of a session to its end. The loop only tests whether it
+// holds one.
+class SessionStartStopHandler {
+ public:
+  virtual ~SessionStartStopHandler() = default;
+};
 
 // The session loop: carries one support session from its code to its end and is the only writer of
 // SessionModel. Its reducers are the pure functions of session_reducer.h; this class adds what touches the
@@ -43,9 +68,25 @@ class SessionController final : public ControllerWithEventHandlers<SessionModel,
   static constexpr std::string_view kComponent = "Session Controller";
   static constexpr std::string_view kStatusOutputName = "Session Status";
 
+  // How long ending or leaving waits for the recorder link to report that recording stopped.
+  static constexpr std::chrono::seconds kRecorderStopTimeout{10};
+  static constexpr std::string_view kDisplayHoldReason = "Orvanta session started";
+
   struct Options {
     // The registry: channels, storage and the other loops' models are looked up in it when needed.
     std::weak_ptr<Services> services{};
+    // Discovery and the start of the support stream; the transport services' back end when empty.
+    std::shared_ptr<BackendService> backend{};
+    // Where events for other loops go; the registry's event dispatch when empty.
+    std::shared_ptr<EventDispatchService> eventDispatch{};
+    // Keeps the display awake while a session runs; none: the display is left alone.
+    std::shared_ptr<platform::awake::DisplayWake> displayWake{};
+    // The relaunch file's keeper; the shared one when empty.
+    std::shared_ptr<const RebootOSUtilsPKG> rebootUtils{};
+    // Applies a session's branding to the interface; until it is set the branding is only logged.
+    std::function<void(const BrandingTheme&)> applyBranding{};
+    // Times the wait for the recorder link; the system scheduler when empty.
+    std::shared_ptr<Scheduler> scheduler{};
   };
 
   SessionController(ConstructionKey key, Options options);
@@ -74,6 +115,11 @@ class SessionController final : public ControllerWithEventHandlers<SessionModel,
   void permissionRequestRemoved(std::string connectionId,
                                 std::optional<PermissionPrivilege> privilege) override;
 
+  // Set by the installer edition's lifecycle; held until `stop`.
+  void setSessionStartStopHandler(std::shared_ptr<SessionStartStopHandler> handler) {
+    sessionStartStopHandler_.set(std::move(handler));
+  }
+
   // The "Session Status" output's entry: a `status` entry becomes the status line "HH:mm:ss.SSS message",
   // queued to the loop; entries of other levels are ignored.
   void receiveLogEntry(const LogEntry& entry);
@@ -86,10 +132,65 @@ class SessionController final : public ControllerWithEventHandlers<SessionModel,
   class StatusOutput;
 
   void installStreamingObserver();
-  // Effects carried out here; the others are logged as not built yet.
+  std::shared_ptr<Services> services() const { return options_.services.lock(); }
+  std::shared_ptr<EventDispatchService> eventDispatch() const;
+  std::shared_ptr<BackendService> backend() const;
+  const RebootOSUtilsPKG& rebootUtils() const;
+  // The channels the effects write to; null without a communication service.
+  std::shared_ptr<PermissionGrantsChannel> permissionGrantsChannel() const;
+  std::shared_ptr<PrivacyCurtainChannel> privacyCurtainChannelForAnswers() const;
+  std::shared_ptr<StateChannel> stateChannel() const;
+  std::shared_ptr<HostCommandsChannel> hostCommandsChannel() const;
+  // The session identifier under which session values are kept; empty without one.
+  std::string sessionKey() const;
+  std::optional<RemoteControlModel> remoteControlModel() const;
+  std::optional<LaserPointerModel> laserPointerModel() const;
+
+  // Start of a session (session_start_effects.cpp).
+  void initiateMeeting(const std::string& code);
+  void handleInitiateSupportResult(std::optional<SessionInitiationData> data, BackendCallStatus status);
+  void startMeeting(const std::string& code);
+  void handleStartSupportStreamResponse(std::optional<SupportData> data,
+                                        BackendCallStatus status,
+                                        std::optional<std::string> message);
+  void postSessionStart();
+  void postSessionStartFailure(const std::string& message);
+  void startStreaming();
+  void updateThemeBranding(const SupportConfig& config);
+  void showRetrySession();
+  void dismissRetrySession();
+  void reset();
+
+  // Permissions and viewers (session_permission_effects.cpp).
+  void notifyUserWithPermissionRequest(const PermissionRequest& request);
+  void approvePermissionRequest(const PermissionRequest& request);
+  void rejectPermissionRequest(const PermissionRequest& request);
+  void removePermissionRequest(const std::string& id, std::optional<PermissionPrivilege> privilege);
+  void cancelApprovedPermissionRequest(const std::string& id, std::optional<PermissionPrivilege> privilege);
+  void startFeatureIfPermissionApproved(const PermissionRequest& request);
+  void startFeatureIfHolderJoined(PermissionPrivilege privilege, const std::string& viewerId);
+  void stopFeatureIfHolderLeft(PermissionPrivilege privilege, const std::string& viewerId);
+  void checkFeaturesIfViewersUpdated(const std::vector<Viewer>& viewers);
+  void fetchPermissionsWhenViewerJoined(const std::string& viewerId);
+  void revokePermissionsAndStop(PermissionPrivilege privilege);
+  // Remote control and the laser pointer: whether each runs (or a start of ours is on its way), and their
+  // starts and stops. A start is sent only once until the feature's loop has acted on it.
+  bool featureRunningOrStarting(PermissionPrivilege privilege) const;
+  bool featureRunning(PermissionPrivilege privilege) const;
+  void startFeature(PermissionPrivilege privilege);
+  void stopFeature(PermissionPrivilege privilege, bool waitForTheLoop);
+
+  // Pause, resume, end and housekeeping (session_end_effects.cpp).
+  void pauseOrResumeSession(bool pause);
+  void endOrLeaveMeeting(bool endForEverybody);
+  void finishEndOrLeave(bool endForEverybody);
+  // Cancels the running time limit and keeps the new one (empty: none).
+  void replaceRecorderStopTimer(TimerHandle timer);
+  void endSession();
   void saveStatusMessages();
   void loadStatusMessages();
-  static void reportNotBuilt(const SessionEffect& effect);
+  void disableScreenSleep();
+  void enableScreenSleep();
 
   const Options options_;
   CancellableSet enhancedLoggingStateObservers_;
@@ -97,6 +198,17 @@ class SessionController final : public ControllerWithEventHandlers<SessionModel,
   CancellableSet stateObservers_;
   // Nothing sets it yet; stop clears it.
   Synchronized<std::shared_ptr<PrivacyCurtainChannel>> privacyCurtainChannel_;
+  Synchronized<std::shared_ptr<SessionStartStopHandler>> sessionStartStopHandler_;
+  const std::shared_ptr<Scheduler> scheduler_;
+  // The wait for the recorder link: its time limit, cancelled when the wait ends first.
+  std::mutex recorderTimerLock_;
+  TimerHandle recorderStopTimer_;  // guarded by recorderTimerLock_
+  // The display-awake hold; touched only on the loop's thread.
+  std::unique_ptr<platform::awake::AwakeHold> displayHold_;
+  // The feature models as they were when a start of ours went out; while they are unchanged the start is
+  // still on its way.
+  struct PendingStarts;
+  std::shared_ptr<PendingStarts> pendingStarts_;
 };
 
 }  // namespace orvanta

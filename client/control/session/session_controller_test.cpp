@@ -133,8 +133,9 @@ TEST_F(SessionControllerTest, AStreamThatStaysActiveStartsTheSessionOnce) {
   controller->dispatchEventSync(F{F::DidUpdateSessionID{"after"}});
   EXPECT_EQ(model().state.description(), State::pausing().description());
 
+  // The stream's end ends the session locally right after.
   models->streaming->set(StreamingKind::stopped);
-  EXPECT_TRUE(test::eventually([&] { return model().state == State::streamingStopped(); }));
+  EXPECT_TRUE(test::eventually([&] { return model().state == State::disconnected(); }));
 }
 
 TEST_F(SessionControllerTest, StopStoresTheStatusLinesUnderTheSessionID) {

@@ -158,7 +158,10 @@ std::string_view caseName(SessionModel::PermissionRequestApprovalType type) {
 
 std::string SessionModel::description() const {
   std::vector<std::string> entries;
-  entries.push_back("sessionID: " + d::optionalText(sessionID));
+  // Once the session is joined its identifier is its code, which stays as secret as the pin.
+  const bool identifierIsCode = sessionID && sessionPin && *sessionID == *sessionPin;
+  entries.push_back("sessionID: " +
+                    (identifierIsCode ? d::optionalSecret(sessionID) : d::optionalText(sessionID)));
   entries.push_back("sessionPin: " + d::optionalSecret(sessionPin));
   entries.push_back("configuration: " + configuration.description());
   entries.push_back("state: " + state.description());

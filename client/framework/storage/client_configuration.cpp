@@ -142,6 +142,7 @@ ClientConfiguration ClientConfiguration::load(const std::filesystem::path& file)
   configuration.supportAppForTarselBundleId = text("SUPPORT_APP_FOR_TARSEL_BUNDLE_ID");
   configuration.wakeString = text("WakeString");
   configuration.launchUnitName = text("LaunchUnitName");
+  configuration.recorderExecutable = text("RecorderExecutable");
   return configuration;
 }
 

@@ -49,6 +49,8 @@ struct ClientConfiguration final {
   std::optional<std::string> supportAppForTarselBundleId;  // "SUPPORT_APP_FOR_TARSEL_BUNDLE_ID"
   std::optional<std::string> wakeString;      // "WakeString": the datagram agents wake each other with
   std::optional<std::string> launchUnitName;  // "LaunchUnitName": the agent's user service unit
+  // "RecorderExecutable": the activity recorder the client may talk to (its bus name's owner must run it).
+  std::optional<std::string> recorderExecutable;
 
   // Set by the environment variable ORVANTA_CLIENT_CONFIG, else /etc/orvanta/client.json when that file
   // exists, else $XDG_CONFIG_HOME/orvanta/client.json.

@@ -70,6 +70,15 @@ TEST_F(ClientConfigurationTest, ReadsCrashAndUpdateSettingsOnlyAsNonEmptyTexts) 
   EXPECT_EQ(configuration.updatePublicKey, "a2V5");
 }
 
+TEST_F(ClientConfigurationTest, ReadsTheRecorderExecutableOnlyAsANonEmptyText) {
+  write(R"({"RecorderExecutable":"/opt/orvanta/libexec/Kestrix"})");
+  EXPECT_EQ(ClientConfiguration::load(file_).recorderExecutable, "/opt/orvanta/libexec/Kestrix");
+  for (const char* data : {R"({"RecorderExecutable":""})", R"({"RecorderExecutable":["/bin/sh"]})"}) {
+    write(data);
+    EXPECT_FALSE(ClientConfiguration::load(file_).recorderExecutable) << data;
+  }
+}
+
 TEST_F(ClientConfigurationTest, ReadsTheAgentKeysOnlyAsNonEmptyTexts) {
   write(R"({"TarselSocketURL":"wss://agent.test","SUPPORT_APP_FOR_TARSEL_BUNDLE_ID":"com.test.app",)"
         R"("WakeString":"","LaunchUnitName":3})");

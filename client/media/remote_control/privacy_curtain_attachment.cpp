@@ -11,6 +11,7 @@
 #include "client/media/events/streaming_model.h"
 #include "client/media/input/hot_key.h"
 #include "client/media/input/hot_keys_controller.h"
+#include "client/media/media_service.h"
 #include "client/transport/channels/info_log_channel.h"
 #include "client/transport/communication_service.h"
 
@@ -30,6 +31,7 @@ std::shared_ptr<PrivacyCurtainAttachment> PrivacyCurtainAttachment::attach(
   auto& logger = Logging::shared().logger();
   logger.debug(kComponent, "setup on Main Thread");
   std::shared_ptr<PrivacyCurtainAttachment> attachment(new PrivacyCurtainAttachment());
+  attachment->services_ = services;
   const std::weak_ptr<Services> registry = services;
   PrivacyCurtainViewManager::Links& links = options.links;
   if (!links.dismiss)
@@ -58,14 +60,17 @@ std::shared_ptr<PrivacyCurtainAttachment> PrivacyCurtainAttachment::attach(
     logger.error(kComponent, "No data-model service: the privacy curtain follows nothing");
     return attachment;
   }
-  if (auto streaming = models->model<StreamingModel>())
+  if (auto streaming = models->model<StreamingModel>()) {
     attachment->manager_->updatePrivacyCurtains(streaming->displays);
+    attachment->excludeNewWindows();
+  }
 
   // While the curtain is on, its input grab sees this key first and dismisses the same way.
   attachment->hotKey_ = std::make_unique<HotKey>(KeyCombo{kEscapeKeyCode, KeyCombo::commandKey}, dismiss,
                                                  nullptr, options.hotKeys);
 
   const std::weak_ptr<PrivacyCurtainViewManager> manager = attachment->manager_;
+  const std::weak_ptr<PrivacyCurtainAttachment> weakAttachment = attachment;
   if (auto remote = models->modelPublisher<RemoteControlModel>()) {
     remote->receiveOn(options.mainExecutor)
         .sink([manager](const RemoteControlModel& model) {
@@ -85,15 +90,28 @@ std::shared_ptr<PrivacyCurtainAttachment> PrivacyCurtainAttachment::attach(
     streaming->map([](const StreamingModel& model) { return model.displays; })
         .dropFirst()
         .receiveOn(options.mainExecutor)
-        .sink([manager](const std::vector<StreamingDisplay>& displays) {
+        .sink([manager, weakAttachment](const std::vector<StreamingDisplay>& displays) {
           if (auto held = manager.lock())
             held->updatePrivacyCurtains(displays);
+          if (auto owner = weakAttachment.lock())
+            owner->excludeNewWindows();
         })
         .store(attachment->observers_);
   } else {
     logger.error(kComponent, "No streaming model: the privacy curtains do not follow the displays");
   }
   return attachment;
+}
+
+void PrivacyCurtainAttachment::excludeNewWindows() {
+  auto services = services_.lock();
+  auto media = services ? services->media() : nullptr;
+  if (!media || !manager_)
+    return;
+  for (uint32_t id : manager_->windowIDs()) {
+    if (id != 0 && excluded_.insert(id).second)
+      media->excludeWindow(id);
+  }
 }
 
 PrivacyCurtainAttachment::~PrivacyCurtainAttachment() {

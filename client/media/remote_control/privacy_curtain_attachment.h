@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "base/executor.h"
 #include "client/framework/observe/cancellable.h"
@@ -43,9 +44,14 @@ class PrivacyCurtainAttachment final {
 
  private:
   PrivacyCurtainAttachment() = default;
+  // Hands curtain windows made since the last call to the media bridge, which leaves them out of a stream
+  // that already runs.
+  void excludeNewWindows();
 
   std::shared_ptr<PrivacyCurtainViewManager> manager_;
   std::unique_ptr<HotKey> hotKey_;
+  std::weak_ptr<Services> services_;
+  std::set<uint32_t> excluded_;
   CancellableSet observers_;
 };
 

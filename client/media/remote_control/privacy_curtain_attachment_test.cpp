@@ -18,6 +18,7 @@
 #include "client/media/events/streaming_model.h"
 #include "client/media/input/hot_keys_controller.h"
 #include "client/media/input/key_combo.h"
+#include "client/media/media_service.h"
 #include "platform/input/fake_key_grab.h"
 #include "platform/input/fake_physical_input_grab.h"
 #include "tests/support/test_main_loop.h"
@@ -64,7 +65,24 @@ class FakeLoop final : public ProvidesData<M> {
   Published<M> model_;
 };
 
-// The two loops' models and the event dispatch, as the registry offers them.
+// The media bridge's list of windows left out of the picture.
+class ExcludingMedia final : public ServiceBase, public MediaService {
+ public:
+  void excludeWindow(uint32_t windowId) override {
+    std::lock_guard guard(lock_);
+    excluded_.push_back(windowId);
+  }
+  std::vector<uint32_t> excluded() const {
+    std::lock_guard guard(lock_);
+    return excluded_;
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<uint32_t> excluded_;
+};
+
+// The two loops' models, the event dispatch and the media bridge, as the registry offers them.
 class FakeRegistry final : public ServiceBase,
                            public Services,
                            public ControllerService,
@@ -74,6 +92,7 @@ class FakeRegistry final : public ServiceBase,
  public:
   std::shared_ptr<FakeLoop<RemoteControlModel>> remote = std::make_shared<FakeLoop<RemoteControlModel>>();
   std::shared_ptr<FakeLoop<StreamingModel>> streaming = std::make_shared<FakeLoop<StreamingModel>>();
+  std::shared_ptr<ExcludingMedia> media = std::make_shared<ExcludingMedia>();
 
   int dismissals() const {
     std::lock_guard guard(lock_);
@@ -102,6 +121,8 @@ class FakeRegistry final : public ServiceBase,
       return std::static_pointer_cast<ControllerService>(self);
     if (index == serviceSlotIndex<DataModelService>())
       return std::static_pointer_cast<DataModelService>(self);
+    if (index == serviceSlotIndex<MediaService>())
+      return std::static_pointer_cast<MediaService>(media);
     return nullptr;
   }
 
@@ -204,6 +225,8 @@ TEST(PrivacyCurtainAttachmentTest, FollowsTheRemoteControlAndStreamingModels) {
   fixture.registry->streaming->publish(
       withDisplays({display(1, "a", 0), display(2, "b", 1920), display(3, "c", 3840)}));
   ASSERT_TRUE(fixture.main.runUntil([&] { return fixture.shown() == 3; }));
+  // Every curtain is left out of the stream, also one made while the stream runs, and each only once.
+  EXPECT_EQ(fixture.registry->media->excluded(), (std::vector<uint32_t>{100, 101, 102}));
 
   fixture.registry->remote->publish(curtain(false));
   ASSERT_TRUE(fixture.main.runUntil([&] { return fixture.shown() == 0; }));

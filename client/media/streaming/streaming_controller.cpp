@@ -70,8 +70,8 @@ StreamingController::StreamingController(ConstructionKey key, Options options)
 StreamingController::~StreamingController() = default;
 
 void StreamingController::start() {
-  if (auto services = options_.services.lock())
-    fillLinks(services);
+  // The machine's own readers are filled also without a registry.
+  fillLinks(options_.services.lock());
   if (options_.publishSharedDisplay) {
     OVScreenPlatform::update([weak = weakSelf<StreamingController>()](OVScreenPlatform& platform) {
       platform.currentDisplayID = [weak]() -> std::optional<uint32_t> {
@@ -100,7 +100,7 @@ void StreamingController::stop() {
 void StreamingController::fillLinks(const std::shared_ptr<Services>& services) {
   Links& links = options_.links;
   const std::weak_ptr<Services> registry = services;
-  if (!links.media)
+  if (!links.media && services)
     links.media = services->media();
   if (!links.transportModel)
     links.transportModel = [registry]() -> std::optional<TransportModel> {
@@ -167,9 +167,10 @@ void StreamingController::fillLinks(const std::shared_ptr<Services>& services) {
       return !platform->permission || platform->permission->granted();
     };
 
-  auto communication = services->communication();
+  auto communication = services ? services->communication() : nullptr;
   if (!communication) {
-    Logging::shared().logger().error(kComponent, "No communication service: the technicians are not told.");
+    if (services)
+      Logging::shared().logger().error(kComponent, "No communication service: the technicians are not told.");
     return;
   }
   std::weak_ptr<StreamSettingsChannel> streamSettings = communication->channel<StreamSettingsChannel>();

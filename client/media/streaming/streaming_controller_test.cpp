@@ -350,6 +350,9 @@ TEST(StreamingControllerTest, ResolutionOfTheSharedDisplay) {
     fixture.log.take();
     fixture.send(External{External::ResolutionChanged{display(row.changedDisplay, "a", 2560, 1440)}});
     EXPECT_EQ(fixture.log.take(), row.calls);
+    // The full room settings follow 2.0 s later, whichever display changed.
+    fixture.scheduler->advance(2s);
+    EXPECT_EQ(fixture.log.take(), std::vector<std::string>{"room settings"});
   }
 }
 

@@ -62,7 +62,9 @@ StreamingUpdate reduceExternal(StreamingModel model,
           return StreamingUpdate::next(std::move(model), {Effect{Effect::HandleDisplayChange{}}});
         } else if constexpr (std::is_same_v<T, X::ResolutionChanged>) {
           model.displays = upsertDisplay(std::move(model.displays), item.display);
-          return StreamingUpdate::next(std::move(model), {Effect{Effect::UpdateResolution{item.display}}});
+          // The room settings list every display with its size: the technician's list follows the new mode.
+          return StreamingUpdate::next(std::move(model), {Effect{Effect::UpdateResolution{item.display}},
+                                                          Effect{Effect::UpdateRoomSettings{}}});
         } else if constexpr (std::is_same_v<T, X::FrameShapeChanged>) {
           model.displays = upsertDisplay(std::move(model.displays), item.display);
           return StreamingUpdate::next(std::move(model));

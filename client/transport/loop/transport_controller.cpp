@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "client/backend/proxy/proxy_credential_flow.h"
 #include "client/control/events/session_events.h"
 #include "client/framework/services/controller_service.h"
 #include "client/framework/services/event_dispatch_service.h"
@@ -15,6 +16,7 @@
 #include "client/transport/channels/stream_settings_channel.h"
 #include "client/transport/channels/system_channel.h"
 #include "client/transport/communication_service.h"
+#include "client/transport/loop/proxy_manager_media_source.h"
 #include "client/transport/socket_disconnect_reason.h"
 #include "client/transport/socket_service.h"
 #include "client/transport/the_transport_services.h"
@@ -101,10 +103,39 @@ void TransportController::start() {
   } else {
     logger().error(kComponent, "No socket service: the session connection is not driven.");
   }
-  if (auto media = this->media())
+  auto media = this->media();
+  if (media)
     media->setDelegate(self);
   if (options_.proxyManager) {
+    if (options_.probeClient) {
+      ProxyCredentialFlow::Dependencies flow;
+      flow.manager = options_.proxyManager;
+      // Asked from the thread of the challenged connection, which must not wait for the notifications loop.
+      flow.notify = [self](NotificationsExternalEvent event) {
+        auto controller = self.lock();
+        auto dispatch = controller ? controller->eventDispatch() : nullptr;
+        if (dispatch) {
+          dispatch->sendAsync(std::move(event));
+        } else if (auto* question =
+                       std::get_if<NotificationsExternalEvent::RequestProxyUserPassword>(&event.value)) {
+          // Nobody can answer: the question counts as cancelled, so the waiting challenges end.
+          question->callback(false, "", "");
+        }
+      };
+      flow.client = options_.probeClient;
+      flow.probeUrl = options_.probeUrl;
+      flow.trustAnchorsPem = options_.probeTrustAnchorsPem;
+      flow.probeTimeout = options_.probeTimeout;
+      flow.credentialsAccepted = [self] {
+        if (auto controller = self.lock())
+          controller->proxyCredentialsAccepted();
+      };
+      credentialFlow_ = std::make_shared<ProxyCredentialFlow>(std::move(flow));
+    }
     options_.proxyManager->setStateDelegate(self);
+    options_.proxyManager->setCredentialsDelegate(self);
+    if (media)
+      media->setProxySource(std::make_shared<ProxyManagerMediaSource>(options_.proxyManager));
     auto services = options_.services.lock();
     // Every HTTP request and socket connection from now on takes its proxy from the manager.
     if (auto transport =
@@ -135,6 +166,25 @@ void TransportController::proxyStateChanged(std::optional<Proxy> proxy) {
     shown = TransportModel::Proxy{type, proxy->host, proxy->port};
   }
   dispatchEventSync(F{F::DidChangeProxyState{std::move(shown)}});
+}
+
+void TransportController::provideProxyCredentials(const ProxySpace& space,
+                                                  platform::net::ProxyAuthAnswer answer) {
+  if (credentialFlow_) {
+    credentialFlow_->provideProxyCredentials(space, std::move(answer));
+    return;
+  }
+  // Without a way to try typed credentials only kept ones are offered.
+  auto stored = options_.proxyManager ? options_.proxyManager->proxyCredentialsStorage().credentials(space)
+                                      : std::nullopt;
+  answer(std::move(stored));
+}
+
+void TransportController::proxyCredentialsAccepted() {
+  if (auto socket = this->socket())
+    socket->reconnectEngine();
+  if (auto media = this->media())
+    media->stop([](std::optional<nlohmann::json>) {});
 }
 
 void TransportController::socketStateChanged(platform::socketio::SocketIoStatus status) {
@@ -295,8 +345,9 @@ void TransportController::handle(const TransportEffect& effect) {
         } else if constexpr (std::is_same_v<T, E::HandleWebrtcStateChange>) {
           handleWebrtcStateChange();
         } else if constexpr (std::is_same_v<T, E::ReconnectSocket>) {
-          if (options_.reconnectSocketEngine)
-            options_.reconnectSocketEngine();
+          // The engine connects again and so takes the new proxy; the session is joined again.
+          if (auto socket = this->socket())
+            socket->reconnectEngine();
           if (auto media = this->media())
             media->stop();
         } else if constexpr (std::is_same_v<T, E::ResolveProxy>) {

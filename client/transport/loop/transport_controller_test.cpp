@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "client/framework/registry/the_services.h"
+#include "client/media/media_bridge_links.h"
 #include "client/media/media_service.h"
-#include "client/transport/fake_transport_registry.h"
 #include "client/transport/channels/system_channel.h"
+#include "client/transport/fake_transport_registry.h"
 #include "client/transport/the_communication_service.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
@@ -36,6 +37,8 @@ class RecordingMediaService final : public ServiceBase, public MediaService {
     record(mode == MediaStreamingMode::tiles ? "tiles" : "webrtc");
   }
   void setDelegate(std::weak_ptr<MediaServiceDelegate> delegate) override { delegate_ = std::move(delegate); }
+  void setProxySource(std::shared_ptr<MediaProxySource> source) override { proxySource = std::move(source); }
+  std::shared_ptr<MediaProxySource> proxySource;
 
   std::vector<std::string> calls() const {
     std::lock_guard guard(lock_);
@@ -56,6 +59,16 @@ class RecordingMediaService final : public ServiceBase, public MediaService {
   std::vector<std::string> calls_;
 };
 
+// Fails every request: the probe must not be reached in these tests.
+class UnreachableHttpClient final : public platform::net::HttpClient {
+ public:
+  std::shared_ptr<platform::net::HttpCall> send(platform::net::HttpRequest,
+                                                platform::net::HttpCompletion) override {
+    ADD_FAILURE() << "a probe was sent";
+    return nullptr;
+  }
+};
+
 class TransportControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,8 +81,10 @@ class TransportControllerTest : public ::testing::Test {
     };
     factories.slot<MediaService>() = [this] { return ServiceEntry<MediaService>::of(media); };
     registry = TheServices::create(factories);
-    controller = makeController<TransportController>(TransportController::Options{
-        .services = registry, .reconnectSocketEngine = [this] { ++engineReconnects; }});
+    controller = makeController<TransportController>(
+        TransportController::Options{.services = registry,
+                                     .proxyManager = proxyManager,
+                                     .probeClient = std::make_shared<UnreachableHttpClient>()});
     controller->start();
   }
   void TearDown() override {
@@ -82,9 +97,9 @@ class TransportControllerTest : public ::testing::Test {
   std::shared_ptr<FakeSocketService> socket = std::make_shared<FakeSocketService>();
   std::shared_ptr<TheCommunicationService> communication = std::make_shared<TheCommunicationService>();
   std::shared_ptr<RecordingMediaService> media = std::make_shared<RecordingMediaService>();
+  std::shared_ptr<ProxyManager> proxyManager = std::make_shared<ProxyManager>(ProxyManager::Options{});
   std::shared_ptr<TheServices> registry;
   std::shared_ptr<TransportController> controller;
-  std::atomic<int> engineReconnects{0};
 };
 
 TEST_F(TransportControllerTest, StartMakesTheLoopTheMediaDelegate) {
@@ -142,12 +157,43 @@ TEST_F(TransportControllerTest, AProxyChangeIsShownToTheServerAndReconnectsTheEn
   controller->proxyStateChanged(Proxy{ProxyType::https, "p", 8080});
   EXPECT_EQ(communication->channel<SystemChannel>()->proxyInfo(), "p:8080");
   EXPECT_EQ((controller->model().proxy), (TransportModel::Proxy{"https", "p", 8080}));
-  EXPECT_EQ(engineReconnects.load(), 1);
+  EXPECT_EQ(socket->reconnectEngineCalls, 1);
   EXPECT_EQ(media->calls(), std::vector<std::string>({"stop"}));
   controller->proxyStateChanged(std::nullopt);
   EXPECT_EQ(communication->channel<SystemChannel>()->proxyInfo(), "");
   EXPECT_EQ(controller->model().proxy, std::nullopt);
-  EXPECT_EQ(engineReconnects.load(), 2);
+  EXPECT_EQ(socket->reconnectEngineCalls, 2);
+}
+
+TEST_F(TransportControllerTest, TheLoopAnswersProxyChallengesAndGivesTheMediaBridgeTheSameProxy) {
+  EXPECT_EQ(proxyManager->credentialsDelegate().get(),
+            static_cast<ProxyCredentialDelegate*>(controller.get()));
+  ASSERT_NE(media->proxySource, nullptr);
+  EXPECT_EQ(media->proxySource->activeProxy(), std::nullopt);
+  proxyManager->handleResolution(true, ProxyResolution::through({ProxyType::http, "proxy.corp", 3128}), {});
+  const auto shown = media->proxySource->activeProxy();
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->host, "proxy.corp");
+  EXPECT_EQ(shown->port, 3128u);
+  EXPECT_EQ(media->proxySource->userAgent(), proxyManager->userAgent());
+
+  std::vector<std::optional<platform::net::ProxyCredentials>> answers;
+  auto answer = [&](std::optional<platform::net::ProxyCredentials> c) { answers.push_back(std::move(c)); };
+  // Nobody to ask (no notifications loop in this registry): the challenge ends instead of waiting forever.
+  controller->provideProxyCredentials({"proxy.corp", 3128}, answer);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_FALSE(answers[0].has_value());
+
+  // A credential the proxy accepted before answers at once, and the media bridge reads it too.
+  proxyManager->proxyCredentialsStorage().store({"proxy.corp", 3128}, {"CORP\\ann", "s3cret"});
+  controller->provideProxyCredentials({"proxy.corp", 3128}, answer);
+  ASSERT_EQ(answers.size(), 2u);
+  ASSERT_TRUE(answers[1].has_value());
+  EXPECT_EQ(answers[1]->user, "CORP\\ann");
+  EXPECT_EQ(answers[1]->password, "s3cret");
+  const auto stored = media->proxySource->keychainProxyCredentials("proxy.corp");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->user, "CORP\\ann");
 }
 
 }  // namespace

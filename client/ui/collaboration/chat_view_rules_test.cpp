@@ -1,5 +1,7 @@
 #include "client/ui/collaboration/chat_view_rules.h"
 
+#include "client/framework/text/localized.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -141,6 +143,14 @@ TEST(ChatViewRulesTest, TheTypingNoticeNamesActiveTechniciansOnly) {
   };
   for (const auto& row : rows)
     EXPECT_EQ(typingNotice(ChatInfoModel{row.list}, localize), row.notice) << row.name;
+}
+
+TEST(ChatViewRulesTest, TheTranslationTablesHoldBothTypingTexts) {
+  auto localize = [](std::string_view key) { return localized(key); };
+  EXPECT_EQ(typingNotice(ChatInfoModel{{participant("Ann", "active")}}, localize), "Ann is typing...");
+  EXPECT_EQ(
+      typingNotice(ChatInfoModel{{participant("Ann", "active"), participant("Bob", "active")}}, localize),
+      "Ann, Bob are typing...");
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "client/control/app/plain_main_window.h"
 #include "client/control/app/process_launch_time.h"
 #include "client/control/app/termination_signals.h"
+#include "client/control/application/application_termination.h"
+#include "client/control/application/execution_status.h"
 #include "client/control/config/command_line_arguments.h"
 #include "client/control/event_sources.h"
 #include "client/control/network/network_monitor.h"
@@ -28,6 +30,7 @@
 #include "client/framework/services/controller_service.h"
 #include "client/framework/system/app_utils.h"
 #include "client/framework/system/build_info.h"
+#include "client/framework/system/system_utilities.h"
 #include "client/framework/system/tarsel_utils.h"
 #include "client/logging/applogger/system_log.h"
 #include "client/logging/logging.h"
@@ -90,6 +93,16 @@ int main(int argc, char** argv) {
   // is left without asking the windows: their close rule must not hold a termination back.
   auto quit = [] { QCoreApplication::exit(0); };
 
+  // A termination asked by the quit rule or by a loop (from any thread) obeys the same rule as the Quit
+  // command's; it runs on the main queue, after the step that asked has finished.
+  auto requestTermination = [&mainQueue, &weakDelegate] {
+    mainQueue.post([&weakDelegate] {
+      auto delegate = weakDelegate.lock();
+      if (!delegate || delegate->applicationShouldTerminate())
+        QCoreApplication::exit(0);
+    });
+  };
+
   ApplicationLifecycleDelegate::Dependencies lifecycle;
   lifecycle.services = registry;
   lifecycle.usedInTarsel = usedInTarsel;
@@ -100,14 +113,7 @@ int main(int argc, char** argv) {
   lifecycle.whenNetworkConnected = [](std::function<void()> callback) {
     NetworkMonitor::shared().setNetworkConnectedCallback(std::move(callback));
   };
-  lifecycle.terminate = [&weakDelegate, &mainQueue] {
-    // Asked from inside the start: the request waits until the start has finished.
-    mainQueue.post([&weakDelegate] {
-      auto delegate = weakDelegate.lock();
-      if (!delegate || delegate->applicationShouldTerminate())
-        QCoreApplication::exit(0);
-    });
-  };
+  lifecycle.terminate = requestTermination;
   lifecycle.setAccessoryPolicy = [](bool accessory) {
     Logging::shared().logger().debug(
         kComponent, accessory ? "Runs without a task-bar entry" : "Runs as a regular application");
@@ -139,11 +145,25 @@ int main(int argc, char** argv) {
           return !delegate || delegate->mainWindowShouldClose();
         });
         mainWindow->show();
+        // The login window's copy runs before anyone is logged in: it must show on top at once.
+        if (CommandLineArguments::shared().runLocationKind() == RunLocationKind::installedRootRun)
+          mainWindow->raise();
       }
       return true;
     };
   }
+  dependencies.bringToFront = [&mainWindow] {
+    if (mainWindow) {
+      mainWindow->raise();
+      mainWindow->requestActivate();
+    }
+  };
+  dependencies.usedInTarsel = usedInTarsel;
+  dependencies.sampleCpuUsage = [] { (void)SystemUtilities::cpuUsage(); };
   dependencies.terminate = quit;
+  auto executionStatus = std::make_shared<ExecutionStatus>(registry);
+  dependencies.startExecutionStatus = [executionStatus] { executionStatus->start(); };
+  dependencies.stopExecutionStatus = [executionStatus] { executionStatus->stop(); };
   dependencies.systemLog = [](const std::string& line) {
     if (auto log = SystemLog::platform())
       if (auto handle = log->handle(BuildInfo::main().bundleIdentifier, std::string(kComponent)))
@@ -152,6 +172,7 @@ int main(int argc, char** argv) {
   auto delegate = AppDelegate::create(std::move(dependencies));
   weakDelegate = delegate;
 
+  ApplicationTermination::setHandler(requestTermination);
   TerminationSignals::watch(&application, [](int) {
     // A signal always ends the client, also during a session, through the orderly sequence.
     QCoreApplication::exit(0);
@@ -166,6 +187,7 @@ int main(int argc, char** argv) {
   mainQueue.post([delegate] { delegate->applicationDidFinishLaunching(); });
   application.exec();
 
+  ApplicationTermination::setHandler({});
   delegate->applicationWillTerminate();
   mainWindow.reset();
   std::fflush(stdout);

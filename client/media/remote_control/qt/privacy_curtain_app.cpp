@@ -12,17 +12,17 @@ std::shared_ptr<PrivacyCurtainAttachment> attachPrivacyCurtain(const std::shared
   if (!grab)
     Logging::shared().logger().error("PrivacyCurtainPC",
                                      "No input grab: the curtain will not block local input");
-  return PrivacyCurtainAttachment::attach(
-      services,
-      PrivacyCurtainAttachment::Options{
-          .links = {.createWindow = [](const StreamingDisplay&) -> std::unique_ptr<PrivacyCurtainWindow> {
-            return std::make_unique<PrivacyCurtainWindowQt>(defaultCurtainColors());
-          }},
-          .grab = std::move(grab),
-          .mainExecutor = mainThreadExecutor(),
-          .hotKeys = nullptr,
-          .excludeFromCaptures = true,
-      });
+  PrivacyCurtainViewManager::Links links;
+  links.createWindow = [](const StreamingDisplay&) -> std::unique_ptr<PrivacyCurtainWindow> {
+    return std::make_unique<PrivacyCurtainWindowQt>(defaultCurtainColors());
+  };
+  return PrivacyCurtainAttachment::attach(services, PrivacyCurtainAttachment::Options{
+                                                        .links = std::move(links),
+                                                        .grab = std::move(grab),
+                                                        .mainExecutor = mainThreadExecutor(),
+                                                        .hotKeys = nullptr,
+                                                        .excludeFromCaptures = true,
+                                                    });
 }
 
 }  // namespace orvanta

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "client/collaboration/events/laser_pointer_model.h"
+#include "client/framework/services/services.h"
 #include "client/media/events/streaming_model.h"
 
 namespace orvanta {
@@ -27,10 +28,16 @@ void TheLaserPointerService::onMain(std::function<void(TheLaserPointerService&)>
 bool TheLaserPointerService::showPointerWindow() {
   if (window_)
     return true;
-  if (!deps_.dataModel)
+  auto dataModel = deps_.dataModel;
+  if (!dataModel) {
+    // The program's service is made with the registry, before it can name the data model.
+    auto registry = services();
+    dataModel = registry ? registry->dataModel() : nullptr;
+  }
+  if (!dataModel)
     return false;
-  const auto laser = deps_.dataModel->model<LaserPointerModel>();
-  const auto streaming = deps_.dataModel->model<StreamingModel>();
+  const auto laser = dataModel->model<LaserPointerModel>();
+  const auto streaming = dataModel->model<StreamingModel>();
   if (!laser || !laser->screenId || !streaming)
     return false;
   display_.reset();

@@ -22,6 +22,7 @@ namespace orvanta {
 class TheLaserPointerService final : public ServiceBase, public LaserPointerService {
  public:
   struct Dependencies {
+    // The registry's when null.
     std::shared_ptr<DataModelService> dataModel;
     MainQueue& mainQueue;
   };

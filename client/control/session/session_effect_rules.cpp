@@ -1,0 +1,98 @@
+#include "client/control/session/session_effect_rules.h"
+
+#include "client/framework/text/localized.h"
+
+namespace orvanta {
+
+using Reason = SessionModel::SessionInitiationFailureReason;
+using Kind = BackendCallStatus::Kind;
+
+Reason initiationFailureReason(const BackendCallStatus& status) {
+  switch (status.kind) {
+    case Kind::networkError:
+      return Reason::networkError(status.reason, status.httpCode);
+    case Kind::organizationNotAllowed:
+      return Reason::organizationNotAllowed();
+    case Kind::sessionEnded:
+      return Reason::sessionEnded();
+    default:
+      return Reason::other();
+  }
+}
+
+std::string joinFailureMessage(const BackendCallStatus& status, const std::optional<std::string>& errorText) {
+  switch (status.kind) {
+    case Kind::failedToMapJsonToObject:
+      return "Failed to process response from server: " + status.reason;
+    case Kind::failedToDeserializeResponseIntoDictionary:
+      return "Failed to process response from server.";
+    case Kind::networkError:
+    case Kind::unexpectedError:
+      if (errorText && !errorText->empty())
+        return *errorText;
+      break;
+    default:
+      break;
+  }
+  return std::string(kSupportStartFailedMessage);
+}
+
+std::optional<BrandingUpdate> brandingUpdate(const SupportConfig& config) {
+  if (!config.branding || !config.branding->brandingData)
+    return std::nullopt;
+  const auto& data = *config.branding->brandingData;
+  std::optional<std::string> brand;
+  std::optional<std::string> accent;
+  for (const auto& color : data.colors) {
+    if (!color.value || color.value->empty())
+      continue;
+    if (color.name == "brand")
+      brand = color.value;
+    else if (color.name == "accent")
+      accent = color.value;
+  }
+  BrandingUpdate update;
+  update.theme.appName = config.branding->appName;
+  update.theme.brandColorHex = brand;
+  update.theme.accentColorHex = accent;
+  update.theme.logo = data.logo;
+  update.logLine = "Changing branding colors: " + brand.value_or("#??????") + ", " +
+                   accent.value_or("#??????") +
+                   ", logo bytes: " + std::to_string(data.logo ? data.logo->size() : 0);
+  return update;
+}
+
+bool sameTechnician(const std::optional<Viewer>& joining, const std::optional<Viewer>& holder) {
+  return joining && holder && joining->sig && holder->sig && !joining->sig->empty() &&
+         *joining->sig == *holder->sig;
+}
+
+NotificationPermissionRequestType notificationKind(PermissionPrivilege privilege) {
+  switch (privilege) {
+    case PermissionPrivilege::remotecontrol:
+      return NotificationPermissionRequestType::remoteControl;
+    case PermissionPrivilege::laserpointer:
+      return NotificationPermissionRequestType::laserPointer;
+    case PermissionPrivilege::privacycurtain:
+      return NotificationPermissionRequestType::privacyCurtain;
+  }
+  return NotificationPermissionRequestType::remoteControl;
+}
+
+std::string_view featureNameKey(PermissionPrivilege privilege) {
+  switch (privilege) {
+    case PermissionPrivilege::remotecontrol:
+      return "RemoteControl";
+    case PermissionPrivilege::laserpointer:
+      return "LaserPointer";
+    case PermissionPrivilege::privacycurtain:
+      return "PrivacyCurtain";
+  }
+  return "RemoteControl";
+}
+
+std::string permissionPrompt(const std::string& requestor, PermissionPrivilege privilege) {
+  return requestor + " " + localized("RequestPermissionFor") + " " + localized(featureNameKey(privilege));
+}
+
+}  // namespace orvanta

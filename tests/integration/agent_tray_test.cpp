@@ -1,0 +1,319 @@
+// The agent's status item as a desktop's tray sees it: a stand-in status-notifier watcher on the session bus
+// (dbus-run-session), the real program on an Xvfb display; the item registers with the watcher and its menu,
+// read over the bus (com.canonical.dbusmenu), holds the five entries with their enabling. Without a watcher
+// the program opens its configure window instead.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/integration/x11_test_support.h"
+#include "tests/support/eventually.h"
+
+namespace tarsel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using orvanta::test::eventually;
+
+// Owns "org.kde.StatusNotifierWatcher" and records the items that register, on a thread of its own.
+class StandInWatcher final {
+ public:
+  ~StandInWatcher() { stop(); }
+
+  bool start() {
+    if (sd_bus_open_user(&bus_) < 0)
+      return false;
+    if (sd_bus_add_object_vtable(bus_, &slot_, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                                 kVtable, this) < 0)
+      return false;
+    if (sd_bus_request_name(bus_, "org.kde.StatusNotifierWatcher", 0) < 0)
+      return false;
+    thread_ = std::thread([this] {
+      while (!stopping_) {
+        if (sd_bus_process(bus_, nullptr) > 0)
+          continue;
+        sd_bus_wait(bus_, 100000);
+      }
+    });
+    return true;
+  }
+
+  void stop() {
+    stopping_ = true;
+    if (thread_.joinable())
+      thread_.join();
+    slot_ = sd_bus_slot_unref(slot_);
+    bus_ = sd_bus_flush_close_unref(bus_);
+  }
+
+  std::vector<std::string> items() {
+    std::lock_guard lock(mutex_);
+    return items_;
+  }
+
+ private:
+  static int registerItem(sd_bus_message* message, void* data, sd_bus_error*) {
+    auto* self = static_cast<StandInWatcher*>(data);
+    const char* service = nullptr;
+    if (int r = sd_bus_message_read(message, "s", &service); r < 0)
+      return r;
+    std::string name = service;
+    // Some items send their object path only: they are then reached at the sender's name.
+    if (name.empty() || name.front() == '/')
+      name = sd_bus_message_get_sender(message);
+    {
+      std::lock_guard lock(self->mutex_);
+      self->items_.push_back(name);
+    }
+    return sd_bus_reply_method_return(message, "");
+  }
+  static int registerHost(sd_bus_message* message, void*, sd_bus_error*) {
+    return sd_bus_reply_method_return(message, "");
+  }
+  static int hostRegistered(sd_bus*,
+                            const char*,
+                            const char*,
+                            const char*,
+                            sd_bus_message* reply,
+                            void*,
+                            sd_bus_error*) {
+    return sd_bus_message_append(reply, "b", 1);
+  }
+  static int protocolVersion(sd_bus*,
+                             const char*,
+                             const char*,
+                             const char*,
+                             sd_bus_message* reply,
+                             void*,
+                             sd_bus_error*) {
+    return sd_bus_message_append(reply, "i", 0);
+  }
+  static int registeredItems(sd_bus*,
+                             const char*,
+                             const char*,
+                             const char*,
+                             sd_bus_message* reply,
+                             void* data,
+                             sd_bus_error*) {
+    auto* self = static_cast<StandInWatcher*>(data);
+    int r = sd_bus_message_open_container(reply, 'a', "s");
+    std::lock_guard lock(self->mutex_);
+    for (const auto& item : self->items_)
+      if (r >= 0)
+        r = sd_bus_message_append(reply, "s", item.c_str());
+    return r < 0 ? r : sd_bus_message_close_container(reply);
+  }
+
+  static constexpr sd_bus_vtable kVtable[] = {
+      SD_BUS_VTABLE_START(0),
+      SD_BUS_METHOD("RegisterStatusNotifierItem", "s", "", registerItem, SD_BUS_VTABLE_UNPRIVILEGED),
+      SD_BUS_METHOD("RegisterStatusNotifierHost", "s", "", registerHost, SD_BUS_VTABLE_UNPRIVILEGED),
+      SD_BUS_PROPERTY("IsStatusNotifierHostRegistered", "b", hostRegistered, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+      SD_BUS_PROPERTY("ProtocolVersion", "i", protocolVersion, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+      SD_BUS_PROPERTY("RegisteredStatusNotifierItems", "as", registeredItems, 0, 0),
+      SD_BUS_SIGNAL("StatusNotifierItemRegistered", "s", 0),
+      SD_BUS_SIGNAL("StatusNotifierItemUnregistered", "s", 0),
+      SD_BUS_SIGNAL("StatusNotifierHostRegistered", "", 0),
+      SD_BUS_VTABLE_END};
+
+  sd_bus* bus_ = nullptr;
+  sd_bus_slot* slot_ = nullptr;
+  std::thread thread_;
+  std::atomic<bool> stopping_{false};
+  std::mutex mutex_;
+  std::vector<std::string> items_;
+};
+
+struct MenuEntry {
+  std::string label;
+  bool enabled = true;
+  bool operator==(const MenuEntry&) const = default;
+};
+
+// The top level of an item's menu (GetLayout of com.canonical.dbusmenu); none when it cannot be read.
+std::optional<std::vector<MenuEntry>> readMenu(const std::string& service) {
+  sd_bus* bus = nullptr;
+  if (sd_bus_open_user(&bus) < 0)
+    return std::nullopt;
+  std::optional<std::vector<MenuEntry>> result;
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_message* reply = nullptr;
+  const char* menuPath = nullptr;
+  std::string path = "/MenuBar";
+  if (sd_bus_get_property(bus, service.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Menu",
+                          &error, &reply, "o") >= 0 &&
+      sd_bus_message_read(reply, "o", &menuPath) >= 0 && menuPath)
+    path = menuPath;
+  reply = sd_bus_message_unref(reply);
+  sd_bus_error_free(&error);
+  if (sd_bus_call_method(bus, service.c_str(), path.c_str(), "com.canonical.dbusmenu", "GetLayout", &error,
+                         &reply, "iias", 0, -1, 0) >= 0) {
+    uint32_t revision = 0;
+    int32_t id = 0;
+    std::vector<MenuEntry> entries;
+    bool ok = sd_bus_message_read(reply, "u", &revision) >= 0 &&
+              sd_bus_message_enter_container(reply, 'r', "ia{sv}av") >= 0 &&
+              sd_bus_message_read(reply, "i", &id) >= 0 && sd_bus_message_skip(reply, "a{sv}") >= 0 &&
+              sd_bus_message_enter_container(reply, 'a', "v") >= 0;
+    while (ok && sd_bus_message_enter_container(reply, 'v', "(ia{sv}av)") > 0) {
+      MenuEntry entry;
+      ok = sd_bus_message_enter_container(reply, 'r', "ia{sv}av") >= 0 &&
+           sd_bus_message_read(reply, "i", &id) >= 0 &&
+           sd_bus_message_enter_container(reply, 'a', "{sv}") >= 0;
+      while (ok && sd_bus_message_enter_container(reply, 'e', "sv") > 0) {
+        const char* key = nullptr;
+        ok = sd_bus_message_read(reply, "s", &key) >= 0;
+        const char* contents = nullptr;
+        if (ok && std::string(key) == "label" && sd_bus_message_peek_type(reply, nullptr, &contents) >= 0 &&
+            std::string(contents) == "s") {
+          const char* label = nullptr;
+          ok = sd_bus_message_enter_container(reply, 'v', "s") >= 0 &&
+               sd_bus_message_read(reply, "s", &label) >= 0 && sd_bus_message_exit_container(reply) >= 0;
+          if (ok)
+            entry.label = label;
+        } else if (ok && std::string(key) == "enabled") {
+          int enabled = 1;
+          ok = sd_bus_message_enter_container(reply, 'v', "b") >= 0 &&
+               sd_bus_message_read(reply, "b", &enabled) >= 0 && sd_bus_message_exit_container(reply) >= 0;
+          entry.enabled = enabled != 0;
+        } else if (ok) {
+          ok = sd_bus_message_skip(reply, "v") >= 0;
+        }
+        ok = ok && sd_bus_message_exit_container(reply) >= 0;
+      }
+      ok = ok && sd_bus_message_exit_container(reply) >= 0 && sd_bus_message_skip(reply, "av") >= 0 &&
+           sd_bus_message_exit_container(reply) >= 0 && sd_bus_message_exit_container(reply) >= 0;
+      entries.push_back(entry);
+    }
+    if (ok)
+      result = entries;
+  }
+  sd_bus_message_unref(reply);
+  sd_bus_error_free(&error);
+  sd_bus_flush_close_unref(bus);
+  return result;
+}
+
+class AgentTrayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+      GTEST_SKIP() << "no session bus: run under dbus-run-session (ctest does)";
+    std::string error;
+    ASSERT_TRUE(xvfb_.start(error)) << error;
+    char pattern[] = "/tmp/tarsel-tray-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    for (const char* folder : {"base/OrvantaTarsel", "run", "home"}) {
+      fs::create_directories(root_ / folder);
+      ::chmod((root_ / folder).c_str(), 0700);
+    }
+    ::chmod((root_ / "base").c_str(), 0700);
+    std::ofstream(root_ / "base" / "OrvantaTarsel" / "Config.plist")
+        << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>enableLog</key><string>true</string></dict></plist>
+)";
+  }
+
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    xvfb_.stop();
+    if (!root_.empty())
+      fs::remove_all(root_);
+  }
+
+  void startProgram() {
+    std::vector<std::string> environment{
+        "PATH=/usr/bin:/bin",
+        "HOME=" + (root_ / "home").string(),
+        "XDG_CONFIG_HOME=" + (root_ / "home" / ".config").string(),
+        "XDG_RUNTIME_DIR=" + (root_ / "run").string(),
+        "ORVANTA_SHARED_BASE=" + (root_ / "base").string(),
+        "DISPLAY=" + xvfb_.display(),
+        "QT_QPA_PLATFORM=xcb",
+        std::string("DBUS_SESSION_BUS_ADDRESS=") + std::getenv("DBUS_SESSION_BUS_ADDRESS"),
+    };
+    for (const char* name : {"LSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
+      if (const char* value = std::getenv(name))
+        environment.push_back(std::string(name) + "=" + value);
+    std::string program = ORVANTA_TARSEL_PROGRAM;
+    std::string level = "fileLogsLevel=Trace";
+    std::vector<char*> argv{program.data(), level.data(), nullptr};
+    std::vector<char*> envp;
+    for (auto& entry : environment)
+      envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    ASSERT_EQ(::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+  }
+
+  std::string log() {
+    std::error_code error;
+    std::string text;
+    for (const auto& entry : fs::directory_iterator(root_ / "base" / "OrvantaTarsel" / "logs", error)) {
+      std::ifstream in(entry.path());
+      std::stringstream content;
+      content << in.rdbuf();
+      text += content.str();
+    }
+    return text;
+  }
+
+  orvanta::test::XvfbServer xvfb_;
+  fs::path root_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(AgentTrayTest, TheItemRegistersWithTheWatcherAndShowsItsMenu) {
+  StandInWatcher watcher;
+  ASSERT_TRUE(watcher.start());
+  startProgram();
+  ASSERT_TRUE(eventually([&] { return !watcher.items().empty(); }, 30s)) << log();
+  const std::string service = watcher.items().front();
+  std::optional<std::vector<MenuEntry>> menu;
+  ASSERT_TRUE(eventually(
+      [&] {
+        menu = readMenu(service);
+        return menu && menu->size() == 5;
+      },
+      30s));
+  // Nothing streams yet: "File Transfer" is the one entry off.
+  EXPECT_EQ(*menu, (std::vector<MenuEntry>{{"Configure", true},
+                                           {"File Transfer", false},
+                                           {"Check for Updates", true},
+                                           {"Uninstall", true},
+                                           {"Quit", true}}));
+  EXPECT_EQ(log().find("No system tray"), std::string::npos);
+}
+
+TEST_F(AgentTrayTest, WithoutAWatcherTheConfigureWindowOpens) {
+  startProgram();
+  EXPECT_TRUE(eventually(
+      [&] {
+        return log().find("No system tray to show the status item in; opening the configure window") !=
+               std::string::npos;
+      },
+      30s));
+}
+
+}  // namespace
+}  // namespace tarsel
