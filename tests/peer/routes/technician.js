@@ -317,19 +317,22 @@ async function runScript() {
 
 function attach(server) {
   if (!enabled) return;
-  server.of(nsp).on('connection', (socket) => {
-    current = socket;
-    say(`client connected to ${nsp}`);
-    socket.onAny((event, ...raw) => {
-      const [args, ack] = splitAck(raw);
-      onClientEvent(socket, event, args, ack);
-    });
-    socket.on('disconnect', (reason) => say(`client left (${reason})`));
-    if (!scriptStarted) {
-      scriptStarted = true;
-      runScript().catch((error) => step('script', false, String(error)));
-    }
+  // The client names its namespace after the session: by the discovery's id or by the code it joined with.
+  for (const name of [nsp, '/' + code]) server.of(name).on('connection', onConnection);
+}
+
+function onConnection(socket) {
+  current = socket;
+  say(`client connected to its session's namespace`);
+  socket.onAny((event, ...raw) => {
+    const [args, ack] = splitAck(raw);
+    onClientEvent(socket, event, args, ack);
   });
+  socket.on('disconnect', (reason) => say(`client left (${reason})`));
+  if (!scriptStarted) {
+    scriptStarted = true;
+    runScript().catch((error) => step('script', false, String(error)));
+  }
 }
 
 // The address the discovery answer sends the client to, known once the TLS server listens.
