@@ -48,6 +48,7 @@
 #include "client/logging/logging.h"
 #include "client/ui/foundation/qt/foundation_engine.h"
 #include "client/update/app_updater.h"
+#include "platform/awake/display_wake.h"
 #include "platform/awake/sleep_inhibitor.h"
 #include "platform/awake/suspend_clock.h"
 #include "platform/input/input_injector.h"
@@ -164,12 +165,16 @@ int main(int argc, char** argv) {
     orvanta::Logging::shared().logger().info(kComponent, "No system bus: " + busError);
   auto sessionBus = platform::ipc::sharedSessionBus();
   auto sleepInhibitor = platform::awake::makeLogindSleepInhibitor("OrvantaTarsel");
+  // One display hold for the desktop's screen saver and the X server, shared by the wake-on-LAN period and
+  // the support session.
+  auto displayWake = platform::awake::makeDesktopDisplayWake("OrvantaTarsel");
 
   tarsel::AwakeNetworkManager::Options awake;
   awake.scheduler = environment.scheduler;
   awake.suspendedSeconds = [] { return platform::awake::suspendedSeconds(); };
   awake.inLocalSubnet = [](const std::string& address) { return tarsel::OVAwake::inLocalSubnet(address); };
   awake.sleepInhibitor = sleepInhibitor;
+  awake.displayWake = displayWake;
   if (const auto& wakeString = tarsel::AgentConfiguration::shared().wakeString;
       wakeString && wakeString->size() == tarsel::kDefaultWakeString.size())
     awake.settings.wakeString = *wakeString;
@@ -183,6 +188,7 @@ int main(int argc, char** argv) {
       tarsel::makePosixSupportAppLauncher(*environment.supportClientExecutable, environment.scheduler);
   session.presence = platform::presence::makeDesktopPresenceStateProvider({systemBus, sessionBus});
   session.sleepInhibitor = sleepInhibitor;
+  session.displayWake = displayWake;
   session.ownArgumentsHavePrelogin = arguments.hasArgument("-prelogin");
   session.runsAsRoot = ::geteuid() == 0;
   // The service manager marks every process it starts for a unit.
