@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
         shown = true;
         std::printf("ready\n");
       } else if (event.type == ButtonPress || event.type == ButtonRelease) {
-        std::printf("button %u %s at %d,%d\n", event.xbutton.button, event.type == ButtonPress ? "down" : "up",
-                    event.xbutton.x_root, event.xbutton.y_root);
+        std::printf("button %u %s at %d,%d\n", event.xbutton.button,
+                    event.type == ButtonPress ? "down" : "up", event.xbutton.x_root, event.xbutton.y_root);
       }
       std::fflush(stdout);
     }

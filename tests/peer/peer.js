@@ -3,7 +3,7 @@
 // that demands Basic credentials. Started by the integration tests on loopback ports:
 //
 //   node peer.js [--port N] [--proxy-port N] [--ping-interval MS] [--ping-timeout MS] [--tls-dir DIR]
-//                [options of the route modules]
+//                [--proxy-password TEXT] [options of the route modules]
 //
 // Port 0 (the default) picks a free port. With --tls-dir (holding server.pem and server-key.pem) a third server
 // speaks Socket.IO over TLS and asks for an optional client certificate. When all servers listen, one JSON line

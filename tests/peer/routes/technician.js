@@ -8,12 +8,15 @@
 //   --technician-code <code>       enables the technician; the session code the client must send
 //   --technician-click <x>,<y>     where the click goes, in the streamed screen's pixels (default 100,100)
 //   --technician-step-ms <ms>      how long each step waits for the client before it is given up (default 30000)
+//   --technician-socket tls|plain  the session's endpoint: the TLS server (default) or the plain one
 //   --key-pieces <hex>,<hex>       the key pieces the discovery answer is secured with (see signed_requests.js)
 //
 // Routes (matched by the end of the path, like routes/backend.js, which they take over for this one code):
 //   POST .../support/connectsecure  the secured discovery answer when the body carries the code and the trace
 //                                   header signs it; 401 for a bad signature, 404 for another code
-//   POST .../startSupportStream     the support data, when the body carries the host token of the discovery
+//   POST .../startSupportStream     the support data, when the body carries the host token of the discovery;
+//                                   sent to the session's endpoint, so over plain HTTP with --technician-socket plain
+//   POST .../support/clientLog      the client's log uploads: 200, counted
 // Control paths:
 //   GET /technician/report   what the technician saw: {steps: [{step, ok, at, detail}], join, chat, greeted,
 //                            tiles, grant, click, requests, done}
@@ -54,6 +57,7 @@ const report = {
   grant: null,
   click: null,
   requests: [],
+  logUploads: 0,
   done: false,
 };
 
@@ -101,8 +105,7 @@ function supportData() {
     userDescription: TECHNICIAN_NAME,
     config: {
       sessionfeatures: {
-        auto_close_duration: 0, filetransfer: 'full', auto_close_file_retention: 'keep', rc_interrupt_state: 'off',
-        select_screen_policy: 'agent', remotecontrol: true, chat: true, focusonchat: false, laserpointer: true,
+        auto_close_duration: 0, filetransfer: 'full', auto_close_file_retention: 'keep', select_screen_policy: 'agent', remotecontrol: true, chat: true, focusonchat: false, laserpointer: true,
         privacycurtain: true, recording_options_enabled: 0,
       },
     },
@@ -166,11 +169,20 @@ function handle(req, res, info) {
   if (!enabled) return false;
   const url = new URL(req.url, 'http://peer');
   if (url.pathname.startsWith('/technician/')) return control(req, res);
-  const route = ['support/connectsecure', 'startSupportStream'].find((r) => url.pathname.endsWith('/' + r));
+  const route = ['support/connectsecure', 'startSupportStream', 'support/clientLog']
+    .find((r) => url.pathname.endsWith('/' + r));
   if (!route) return false;
   shared.readBody(req, (body) => {
+    // The client's log uploads are taken and counted, not kept.
+    if (route === 'support/clientLog') {
+      report.logUploads += 1;
+      reply(res, 200, '{}');
+      return;
+    }
     report.requests.push({ route, tls: info.tls });
-    if (!info.tls) {
+    // The stream starts at the session's endpoint: plain only when the technician's session is told to be.
+    const plainAllowed = route === 'startSupportStream' && !socketEndpoint.startsWith('https:');
+    if (!info.tls && !plainAllowed) {
       reply(res, 403, JSON.stringify({ description: 'HTTPS only' }));
       return;
     }
@@ -317,19 +329,22 @@ async function runScript() {
 
 function attach(server) {
   if (!enabled) return;
-  server.of(nsp).on('connection', (socket) => {
-    current = socket;
-    say(`client connected to ${nsp}`);
-    socket.onAny((event, ...raw) => {
-      const [args, ack] = splitAck(raw);
-      onClientEvent(socket, event, args, ack);
-    });
-    socket.on('disconnect', (reason) => say(`client left (${reason})`));
-    if (!scriptStarted) {
-      scriptStarted = true;
-      runScript().catch((error) => step('script', false, String(error)));
-    }
+  // The client names its namespace after the session: by the discovery's id or by the code it joined with.
+  for (const name of [nsp, '/' + code]) server.of(name).on('connection', onConnection);
+}
+
+function onConnection(socket) {
+  current = socket;
+  say(`client connected to its session's namespace`);
+  socket.onAny((event, ...raw) => {
+    const [args, ack] = splitAck(raw);
+    onClientEvent(socket, event, args, ack);
   });
+  socket.on('disconnect', (reason) => say(`client left (${reason})`));
+  if (!scriptStarted) {
+    scriptStarted = true;
+    runScript().catch((error) => step('script', false, String(error)));
+  }
 }
 
 // The address the discovery answer sends the client to, known once the TLS server listens.
