@@ -159,10 +159,8 @@ constexpr const char* kNoMediaService =
     "needs a stream: the client's composition root still registers the placeholder media service "
     "(client/control/app/core_services.cpp)";
 
-// The session socket does not take the client configuration's trust anchors yet (its REST calls do), so the
-// technician's session runs on the peer's plain port; the stream start goes to the session's endpoint and so
-// travels plain too. Discovery is HTTPS either way.
-constexpr bool kSessionOverTls = false;
+// The technician's session runs over TLS like discovery: the session socket trusts the configuration's anchors.
+constexpr bool kSessionOverTls = true;
 
 // What one run of the road left behind.
 struct Road {

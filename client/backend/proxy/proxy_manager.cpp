@@ -134,6 +134,11 @@ platform::net::ProxyAuthHandler ProxyManager::proxyAuthHandler() const {
       return;
     }
     auto self = weak.lock();
+    // Credentials given on the command line are the proxy credentials: an unattended client has nobody to ask.
+    if (auto fromCommandLine = self ? self->commandLineCredentials() : std::nullopt) {
+      answer(std::move(fromCommandLine));
+      return;
+    }
     auto delegate = self ? self->credentialsDelegate() : nullptr;
     if (!delegate) {
       answer(std::nullopt);

@@ -173,6 +173,36 @@ TEST(ProxyManagerTest, ChallengesGoToTheCredentialDelegateOnlyOnTheFirstTry) {
   EXPECT_EQ(delegate->asked, (std::vector<ProxySpace>{{"proxy.corp", 8080}}));
 }
 
+TEST(ProxyManagerTest, CommandLineCredentialsAnswerTheFirstChallengeWithoutAskingAnybody) {
+  const struct {
+    std::optional<std::string> user;
+    std::optional<std::string> password;
+    std::optional<std::string> answeredUser;  // "alice" comes from the delegate
+  } cases[] = {
+      {"cli-user", "cli-pass", "cli-user"},
+      {"cli-user", std::nullopt, "alice"},
+      {std::nullopt, "cli-pass", "alice"},
+  };
+  for (const auto& c : cases) {
+    ProxyManager::Options options;
+    options.proxyUsername = c.user;
+    options.proxyPassword = c.password;
+    Fixture f(options);
+    auto delegate = std::make_shared<RecordingCredentialDelegate>();
+    f.manager->setCredentialsDelegate(delegate);
+    auto handler = f.manager->proxyAuthHandler();
+    std::vector<std::optional<net::ProxyCredentials>> answers;
+    const auto record = [&](std::optional<net::ProxyCredentials> given) { answers.push_back(std::move(given)); };
+    handler({"proxy.corp", 8080, "realm", 0}, record);
+    handler({"proxy.corp", 8080, "realm", 1}, record);  // refused: never offered again
+    ASSERT_EQ(answers.size(), 2u);
+    ASSERT_TRUE(answers[0].has_value());
+    EXPECT_EQ(answers[0]->user, c.answeredUser);
+    EXPECT_FALSE(answers[1].has_value());
+    EXPECT_EQ(delegate->asked.size(), c.answeredUser == "alice" ? 1u : 0u);
+  }
+}
+
 TEST(ProxyManagerTest, DescriptionNamesHostAndAccountButNeverThePassword) {
   {
     Fixture f;

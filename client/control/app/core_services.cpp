@@ -134,6 +134,13 @@ std::shared_ptr<SocketService> makeSocketService() {
         .count();
   };
   deps.newConnectionId = newUuidString;
+  // The session server is trusted as the back end is: the system's roots plus the configuration's own.
+  deps.connectionOptions =
+      [anchors = CoreRequestHTTPService::optionsFrom(ClientConfiguration::shared()).trustAnchorsPem] {
+        platform::net::ConnectionOptions connection;
+        connection.tls.extraTrustAnchorsPem = anchors;
+        return connection;
+      };
   deps.session.dismissRetrySession = [] {
     sendToLoops(SessionExternalEvent{SessionExternalEvent::DismissRetrySession{}});
   };
