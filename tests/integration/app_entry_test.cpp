@@ -2,6 +2,7 @@
 // server, and the lines its log file holds.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -96,8 +97,19 @@ class AppEntryTest : public ::testing::Test {
     ::setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
     ::setenv("ORVANTA_SHARED_BASE", (root_ / "shared").c_str(), 1);
+    writeConfiguration("https://127.0.0.1:1");
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("QT_QUICK_BACKEND", "software", 1);
+  }
+
+  // The client's settings file with every back-end address at `api`.
+  void writeConfiguration(const std::string& api) {
+    const auto file = root_ / "client.json";
+    std::ofstream(file) << R"({"APIBaseURL":")" << api << R"(","EdgeAPIBaseURL":")" << api
+                        << R"(","LiveAPIBaseURL":")" << api << R"(","LiveEdgeAPIBaseURL":")" << api
+                        << R"("})";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    ::setenv("ORVANTA_CLIENT_CONFIG", file.c_str(), 1);
   }
 
   void TearDown() override {
@@ -282,14 +294,20 @@ TEST_F(AppEntryTest, SigtermDuringASessionStartEndsWithStatusZeroAndTheLogHoldsN
   ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
   const std::string backend = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 
+  writeConfiguration(backend);
   startDisplay();
   ChildProcess process;
-  ASSERT_TRUE(process.start(stayingClient({"code=480273915", "fileLogsLevel=trace", "api_base_url=" + backend,
-                                           "derezudaz://join?code=615204837"})));
+  ASSERT_TRUE(process.start(
+      stayingClient({"code=480273915", "fileLogsLevel=trace", "derezudaz://join?code=615204837"})));
   ASSERT_TRUE(waitForLog(process.pid(), "Use session code from cmd param"));
-  std::this_thread::sleep_for(1s);
+  // The discovery of the code reaches the back end, where it stays unanswered.
+  pollfd waiting{.fd = listener, .events = POLLIN, .revents = 0};
+  ASSERT_EQ(::poll(&waiting, 1, 20000), 1);
+  const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(accepted, 0);
   const pid_t pid = process.pid();
   EXPECT_EQ(terminate(process), 0);
+  ::close(accepted);
   ::close(listener);
 
   const auto file = logFile(pid);

@@ -8,6 +8,7 @@
 #include "client/backend/organization_allow_list.h"
 #include "client/control/app/masked_code.h"
 #include "client/control/application/inter_process_communication.h"
+#include "client/control/client/client_controller.h"
 #include "client/control/config/command_line_arguments.h"
 #include "client/control/events/application_events.h"
 #include "client/control/events/client_events.h"
@@ -15,6 +16,7 @@
 #include "client/control/events/session_events.h"
 #include "client/control/ipc/inter_process_communication_service.h"
 #include "client/control/reboot/reboot_os_utils.h"
+#include "client/control/session/session_controller.h"
 #include "client/framework/services/controller_service.h"
 #include "client/framework/services/data_model_service.h"
 #include "client/framework/services/event_dispatch_service.h"
@@ -33,6 +35,10 @@ void trace(const std::string& message) {
   Logging::shared().logger().trace(ApplicationLifecycleDelegate::kComponent, message);
 }
 
+// While the session loop holds it, the loop keeps the running session's code in "session.plist" from the
+// start of a session to its end, so a start after a reboot can rejoin it.
+class PKGSessionStartStopHandler final : public SessionStartStopHandler {};
+
 }  // namespace
 
 std::shared_ptr<ApplicationLifecycleDelegate> ApplicationLifecycleDelegate::create(
@@ -41,7 +47,8 @@ std::shared_ptr<ApplicationLifecycleDelegate> ApplicationLifecycleDelegate::crea
 }
 
 ApplicationLifecycleDelegate::ApplicationLifecycleDelegate(Dependencies dependencies)
-    : dependencies_(std::move(dependencies)) {
+    : dependencies_(std::move(dependencies)),
+      pkgSessionHandler_(std::make_shared<PKGSessionStartStopHandler>()) {
   if (!dependencies_.sessionCodeProvider) {
     PKGInitialSessionCodeProvider::Dependencies provider;
     provider.arguments = dependencies_.arguments;
@@ -111,9 +118,16 @@ bool ApplicationLifecycleDelegate::mustQuitWithoutCode() const {
 
 void ApplicationLifecycleDelegate::configureServices() {
   trace("configureServices");
-  // The session start/stop handler and the expiration handler reach their loops through the controller
-  // factory, which builds the loops with them.
   const auto& args = arguments();
+  auto controllers = dependencies_.services ? dependencies_.services->controller() : nullptr;
+  if (controllers) {
+    if (auto session =
+            std::dynamic_pointer_cast<SessionController>(controllers->controller(ControllerKind::session)))
+      session->setSessionStartStopHandler(pkgSessionHandler_);
+    if (auto client =
+            std::dynamic_pointer_cast<ClientController>(controllers->controller(ControllerKind::client)))
+      client->setSessionExpirationHandler(dependencies_.sessionExpirationHandler);
+  }
   const bool usedInTarsel = dependencies_.usedInTarsel;
   const bool hideUI = args.hideUI();
   if (usedInTarsel && dependencies_.services) {

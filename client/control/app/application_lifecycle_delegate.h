@@ -13,6 +13,7 @@ namespace orvanta {
 
 class BackendServiceOrganizationIDValidator;
 class InterProcessCommunication;
+class SessionStartStopHandler;
 class CommandLineArguments;
 class MainQueue;
 class Services;
@@ -106,6 +107,7 @@ class ApplicationLifecycleDelegate final : public ApplicationLifecycleEvents,
 
   Dependencies dependencies_;
   std::unique_ptr<InterProcessCommunication> interProcessCommunication_;
+  std::shared_ptr<SessionStartStopHandler> pkgSessionHandler_;
   CancellableSet streamingObservers_;
   CancellableSet observers_;
 };

@@ -19,7 +19,7 @@ enum class PKGApplicationLaunchMode { regular, commandline, deeplink };
 
 // The installed edition's answer when the back end says a code no longer leads to a session (never for
 // network errors): it forgets the code kept for a relaunch after a reboot, so the next start does not try to
-// join a session that is gone. The client loop calls it through its expiration-handler interface.
+// join a session that is gone.
 class PKGSessionExpirationHandler final : public SessionExpirationHandler {
  public:
   // Removes "session.plist" in the shared support folder.
