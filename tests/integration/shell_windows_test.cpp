@@ -30,6 +30,8 @@
 namespace orvanta::test {
 // The minimum size in the X window's WM_NORMAL_HINTS; (0, 0) when it has none.
 std::pair<int, int> minimumSizeHint(unsigned long window);
+// Where the X window's top-left corner is on the root window.
+std::pair<int, int> rootPosition(unsigned long window);
 }  // namespace orvanta::test
 
 namespace orvanta {
@@ -135,6 +137,8 @@ TEST_F(ShellWindowsTest, TheWindowedShapesMainWindowIsTitledSizedCentredAndCarri
     const QRect area = window.screen()->availableGeometry();
     EXPECT_EQ(window.geometry().center().x(), area.center().x()) << "centred across";
     EXPECT_NEAR(window.geometry().center().y(), area.center().y(), 1) << "centred down";
+    EXPECT_EQ(test::rootPosition(static_cast<unsigned long>(window.winId())),
+              std::make_pair(window.x(), window.y()));
 
     QQuickItem* root = content(window);
     ASSERT_NE(root, nullptr);

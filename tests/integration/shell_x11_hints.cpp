@@ -19,4 +19,16 @@ std::pair<int, int> minimumSizeHint(unsigned long window) {
   return result;
 }
 
+std::pair<int, int> rootPosition(unsigned long window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display)
+    return {-1, -1};
+  int x = -1;
+  int y = -1;
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  XCloseDisplay(display);
+  return {x, y};
+}
+
 }  // namespace orvanta::test
