@@ -13,6 +13,7 @@
 #include <string>
 
 #include "client/backend/organization_allow_list.h"
+#include "client/collaboration/whiteboard_controller.h"
 #include "client/control/app/app_delegate.h"
 #include "client/control/app/application_lifecycle_delegate.h"
 #include "client/control/app/core_services.h"
@@ -34,7 +35,12 @@
 #include "client/framework/system/tarsel_utils.h"
 #include "client/logging/applogger/system_log.h"
 #include "client/logging/logging.h"
+#include "client/media/remote_control/qt/privacy_curtain_app.h"
+#include "client/ui/collaboration/qt/whiteboard_overlay_manager.h"
+#include "client/ui/foundation/qt/key_translator.h"
 #include "client/ui/foundation/qt/ov_theme.h"
+#include "client/ui/shell/application_shape.h"
+#include "client/ui/shell/qt/application_shell.h"
 #include "client/update/auto_upgrade_command_line.h"
 #include "platform/net/network_thread.h"
 
@@ -119,6 +125,21 @@ int main(int argc, char** argv) {
         kComponent, accessory ? "Runs without a task-bar entry" : "Runs as a regular application");
   };
 
+  // Application shape: the views' texts, the commands (About, the manual update check, Quit) and the About
+  // window. It outlives the main window, whose content uses its engine.
+  QCoreApplication::installTranslator(KeyTranslator::makeLocalized(&application));
+  auto shell = std::make_unique<ApplicationShell>(ApplicationShell::Options{
+      .shape = headless ? AppShape::headless : AppShape::windowed,
+      .usedInTarsel = usedInTarsel,
+      .quit =
+          [&weakDelegate] {
+            if (auto delegate = weakDelegate.lock())
+              delegate->requestQuit();
+          },
+      // The manual update check is not wired to the updater yet.
+      .checkForUpdates = [] { Logging::shared().logger().info(kComponent, "Manual update check requested"); },
+  });
+
   std::unique_ptr<PlainMainWindow> mainWindow;
   AppDelegate::Dependencies dependencies;
   dependencies.services = registry;
@@ -138,12 +159,13 @@ int main(int argc, char** argv) {
   };
   dependencies.terminateOtherInstances = [] { return AppUtils::terminateOtherInstances(); };
   if (!headless) {
-    dependencies.setUpMainWindow = [&mainWindow, &weakDelegate] {
+    dependencies.setUpMainWindow = [&mainWindow, &weakDelegate, &shell] {
       if (!mainWindow) {
         mainWindow = std::make_unique<PlainMainWindow>(OVTheme::shared().appName(), [&weakDelegate] {
           auto delegate = weakDelegate.lock();
           return !delegate || delegate->mainWindowShouldClose();
         });
+        shell->attachMainWindow(*mainWindow);
         mainWindow->show();
         // The login window's copy runs before anyone is logged in: it must show on top at once.
         if (CommandLineArguments::shared().runLocationKind() == RunLocationKind::installedRootRun)
@@ -183,6 +205,34 @@ int main(int argc, char** argv) {
       QCoreApplication::exit(0);
   });
 
+  // Application shape, before any window of its own: curtain, border, whiteboard overlay, main window size,
+  // manual main window.
+  std::shared_ptr<PrivacyCurtainAttachment> privacyCurtain;
+  ApplicationShape::create(
+      shell->shape(),
+      ShapeSetUp{
+          .setUpPrivacyCurtain = [&privacyCurtain,
+                                  &registry] { privacyCurtain = attachPrivacyCurtain(registry); },
+          .startScreenBorder =
+              [] { Logging::shared().logger().debug(kComponent, "No border around the shared display yet"); },
+          .setUpWhiteboardOverlay =
+              [&registry] {
+                static const DefaultAnnotationPalette palette;
+                auto controllers = registry ? registry->controller() : nullptr;
+                if (auto whiteboard = std::dynamic_pointer_cast<WhiteboardController>(
+                        controllers ? controllers->controller(ControllerKind::whiteboard) : nullptr))
+                  whiteboard->setOverlayManager(std::make_shared<WhiteboardOverlayManager>(palette));
+              },
+          .mainWindowExists = [&mainWindow] { return mainWindow != nullptr; },
+          // Qt places a window by its top-left corner: a resize keeps the top edge.
+          .sizeMainWindow = [&mainWindow](double width,
+                                          double height) { mainWindow->resize(int(width), int(height)); },
+          // This program has no hand-made main window yet.
+          .usesManualMainWindow = [] { return false; },
+          .startManualMainWindow = {},
+          .usedInTarsel = usedInTarsel,
+      });
+
   forwardLinkArguments(arguments, *delegate);
   mainQueue.post([delegate] { delegate->applicationDidFinishLaunching(); });
   application.exec();
@@ -190,6 +240,7 @@ int main(int argc, char** argv) {
   ApplicationTermination::setHandler({});
   delegate->applicationWillTerminate();
   mainWindow.reset();
+  privacyCurtain.reset();
   std::fflush(stdout);
   // The registry's threads are never joined by static destructors: the process ends here.
   std::_Exit(0);

@@ -1,0 +1,70 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Orvanta.Foundation
+import Orvanta.Shell
+
+// The main window's content: the application menu over the root view. The menu holds the shape's commands
+// in their order; each command with a shortcut also answers its key anywhere in the window.
+Item {
+    id: root
+
+    required property ShellCommandsModel commands
+    readonly property alias menu: applicationMenu
+    readonly property alias rootView: rootView
+
+    MenuBar {
+        id: menuBar
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+
+        Menu {
+            id: applicationMenu
+
+            objectName: "applicationMenu"
+            title: OVTheme.appName
+
+            Repeater {
+                model: root.commands.commands
+
+                MenuItem {
+                    id: commandItem
+
+                    required property var modelData
+
+                    objectName: "command_" + commandItem.modelData.id
+                    text: commandItem.modelData.label
+                    onTriggered: root.commands.trigger(commandItem.modelData.id)
+                }
+            }
+        }
+    }
+
+    Repeater {
+        model: root.commands.commands
+
+        Item {
+            id: shortcutHolder
+
+            required property var modelData
+
+            Shortcut {
+                enabled: shortcutHolder.modelData.shortcut !== ""
+                sequence: shortcutHolder.modelData.shortcut
+                context: Qt.WindowShortcut
+                onActivated: root.commands.trigger(shortcutHolder.modelData.id)
+            }
+        }
+    }
+
+    RootViewPlaceholder {
+        id: rootView
+
+        anchors.top: menuBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+    }
+}
