@@ -179,6 +179,7 @@ void TheMediaService::initialize() {
 }
 
 void TheMediaService::dispose() {
+  ServiceLifetimeHelper::logDispose(*this);
   logger().trace(kComponent, "Dispose");
   if (streamState() == StreamState::stopped)
     return;

@@ -150,14 +150,12 @@ std::vector<std::string> notBuiltYet(const std::vector<LogLine>& lines) {
   return found;
 }
 
-// The composition root still registers the placeholder media service, whose only word (said before the log
-// file opens) is that screen sharing is not built: no screen track starts, so the streaming loop stays
-// "starting", the session loop never reaches "started", the client loop never "connected", and no tiles
-// come. The tests that need a stream skip with this reason until the real media service is wired.
+// The client's stream does not start in this scenario yet: the streaming loop stays "starting", so the session
+// loop never reaches "started", the client loop never "connected", and no tiles come. The tests that need a
+// stream skip with this reason until it does.
 constexpr bool kMediaServiceWired = false;
 constexpr const char* kNoMediaService =
-    "needs a stream: the client's composition root still registers the placeholder media service "
-    "(client/control/app/core_services.cpp)";
+    "needs a stream: the streaming loop stays \"starting\" in this scenario, so no screen track starts";
 
 // The technician's session runs over TLS like discovery: the session socket trusts the configuration's anchors.
 constexpr bool kSessionOverTls = true;

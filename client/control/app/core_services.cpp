@@ -28,7 +28,10 @@
 #include "client/logging/backend/backend_logging_delegate.h"
 #include "client/logging/logging.h"
 #include "client/media/input/uuid_string.h"
-#include "client/media/placeholder_media_service.h"
+#include "client/media/media_bridge_links.h"
+#include "client/media/the_media_service.h"
+#include "client/transport/channels/janus_channel.h"
+#include "client/transport/channels/tiles_binary_channel.h"
 #include "client/transport/the_communication_service.h"
 #include "client/transport/the_socket_service.h"
 #include "client/transport/the_transport_services.h"
@@ -37,7 +40,12 @@
 #include "client/ui/dialogs/the_accessibility_service.h"
 #include "client/ui/foundation/qt/ov_theme.h"
 #include "client/ui/foundation/qt/qt_accessibility_announcer.h"
+#include "platform/awake/display_wake.h"
 #include "platform/ipc/shared_session_bus.h"
+#include "platform/media/media_stand_in.h"
+#include "platform/media/qt/static_text_renderer_qt.h"
+#include "platform/x11/display_list.h"
+#include "platform/x11/screen_capturer.h"
 #include "platform/socketio/socket_io_client.h"
 
 namespace orvanta {
@@ -149,6 +157,85 @@ std::shared_ptr<SocketService> makeSocketService() {
   return std::make_shared<TheSocketService>(std::move(deps));
 }
 
+// The media bridge's channels: the session's channels of the shared registry, looked up at each call because
+// the bridge is made before the communication service's channels exist.
+class RegistryMediaChannels final : public MediaChannels {
+ public:
+  void sendSignalling(const std::string& name, const std::string& message) override {
+    if (auto janus = typed<JanusChannel>())
+      janus->sendChannelMessage(name, message);
+  }
+
+  void requestSet(const std::string& channel,
+                  std::optional<std::string> key,
+                  nlohmann::json value,
+                  const std::string& source,
+                  Acknowledgement completion) override {
+    auto named = byWireName(channel);
+    if (!named) {
+      Logging::shared().logger().error("Media Service", "No channel \"" + channel + "\" for a request-set");
+      if (completion)
+        completion(std::nullopt);
+      return;
+    }
+    named->requestSet(std::move(key), std::move(value), std::nullopt, source,
+                      [completion = std::move(completion)](const platform::socketio::Json& items) {
+                        if (completion)
+                          completion(nlohmann::json(items));
+                      });
+  }
+
+  void sendTiles(std::vector<MediaTile> tiles, double width, double height) override {
+    if (auto channel = typed<TilesBinaryChannel>())
+      channel->sendTiles(tiles, width, height);
+  }
+
+ private:
+  static std::shared_ptr<CommunicationService> communication() {
+    auto registry = TheServices::shared();
+    return registry ? registry->communication() : nullptr;
+  }
+  template <typename T>
+  static std::shared_ptr<T> typed() {
+    auto service = communication();
+    return service ? service->channel<T>() : nullptr;
+  }
+  static std::shared_ptr<Channel> byWireName(const std::string& name) {
+    auto service = communication();
+    if (!service)
+      return nullptr;
+    for (const auto& candidate : service->channels()) {
+      if (candidate && candidate->wireName() == name)
+        return candidate;
+    }
+    return nullptr;
+  }
+};
+
+// The display's sleep state through the desktop's screen saver and the X server.
+class DesktopScreenSleep final : public ScreenSleep {
+ public:
+  bool wasWokenRecently(double seconds) override { return wake_->wasWokenRecently(seconds); }
+  void wakeDisplay() override { wake_->wakeDisplay(); }
+
+ private:
+  std::shared_ptr<platform::awake::ScreenSaverDisplayWake> wake_ = platform::awake::makeDesktopDisplayWake();
+};
+
+// The media bridge over our own framework: the X server of $DISPLAY cut into JPEG tiles.
+std::shared_ptr<MediaService> makeMediaService() {
+  TheMediaService::Parts parts;
+  parts.framework = std::make_shared<platform::MediaStandIn>(platform::MediaStandIn::Parts{
+      std::shared_ptr<platform::ScreenCapturer>(platform::makeX11ScreenCapturer()),
+      std::shared_ptr<platform::DisplayList>(platform::makeX11DisplayList()), nullptr, 256});
+  parts.channels = std::make_shared<RegistryMediaChannels>();
+  parts.screenSleep = std::make_shared<DesktopScreenSleep>();
+  parts.textRenderer = std::shared_ptr<platform::StaticTextRenderer>(platform::makeQtStaticTextRenderer());
+  // The process's one main queue lives as long as the process.
+  parts.mainQueue = std::shared_ptr<MainQueue>(&QtMainQueue::shared(), [](MainQueue*) {});
+  return std::make_shared<TheMediaService>(std::move(parts));
+}
+
 }  // namespace
 
 ServiceFactories coreServiceFactories() {
@@ -168,7 +255,7 @@ ServiceFactories coreServiceFactories() {
     return ServiceEntry<InterProcessCommunicationService>::of(makeInterProcessCommunicationService());
   };
   factories.slot<MediaService>() = [] {
-    return ServiceEntry<MediaService>::of(std::make_shared<PlaceholderMediaService>());
+    return ServiceEntry<MediaService>::of(makeMediaService());
   };
   factories.slot<LaserPointerService>() = [] {
     return ServiceEntry<LaserPointerService>::of(std::make_shared<TheLaserPointerService>(
