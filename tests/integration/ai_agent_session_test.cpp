@@ -74,8 +74,10 @@ class AIAgentSessionTest : public test::JoinedSessionTest {
 TEST_F(AIAgentSessionTest, TheTechniciansCommandRunsAndItsStatusAndResultComeBack) {
   joinWithFeature(true);
   ASSERT_TRUE(test::eventually([&] { return controller_->model().state == AIAgentModel::State::enabled; }));
-  ASSERT_TRUE(test::eventually([&] { return uacStates().size() == 1; }, 15s));
-  EXPECT_EQ(uacStates()[0], Json("granted"));
+  // Enabling and the channel's own subscription may both publish before the first acknowledgement is back.
+  ASSERT_TRUE(test::eventually([&] { return !uacStates().empty(); }, 15s));
+  for (const auto& state : uacStates())
+    EXPECT_EQ(state, Json("granted"));
 
   EXPECT_EQ(
       peer_->emit(nsp_, "pub", Json::parse(R"(["ai_agent", {"s": "tech-1", "value": {"command": "echo hi",
