@@ -172,7 +172,8 @@ TEST_F(RegistryPanesTest, ATypedKeyIsStoredTrimmedByTheLoopAndTheEntryFollowsIts
   EXPECT_EQ(pane.deviceGroupKey(), "ORG-KEY-7");
   ASSERT_TRUE(processEventsUntil([&] { return pane.groupKeyState() == "validatingGroupKey"; }));
   EXPECT_EQ(viewModel->groupKeyState(), "validatingGroupKey");
-  EXPECT_EQ(registry_->storage()->get(StorageKey::groupKey), "ORG-KEY-7");
+  // The loop stores the key on its own thread, possibly just after the state change is seen here.
+  EXPECT_TRUE(processEventsUntil([&] { return registry_->storage()->get(StorageKey::groupKey) == "ORG-KEY-7"; }));
   EXPECT_FALSE(pane.validateEnabled()) << "no second press";
 }
 
