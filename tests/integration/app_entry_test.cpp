@@ -281,6 +281,35 @@ TEST_F(AppEntryTest, ASecondPlainStartEndsTheFirstCopyAndStartsASecondLater) {
   EXPECT_EQ(terminate(second), 0);
 }
 
+TEST_F(AppEntryTest, ALinkGivenToASecondCopyReachesTheRunningOneWhichKeepsRunning) {
+  startDisplay();
+  ChildProcess first;
+  ASSERT_TRUE(first.start(stayingClient({"fileLogsLevel=trace"})));
+  ASSERT_TRUE(waitForLog(first.pid(), "configureServices"));
+  const std::string code = "615204837";
+  // A code of seven characters is no code: it is handed over but changes nothing; the proper one is taken.
+  for (const std::string& link :
+       {std::string("derezudaz://join?code=6152048"), "derezudaz://join?code=" + code}) {
+    const auto second = runCommand(client({link}));
+    ASSERT_TRUE(second.exited) << link;
+    EXPECT_EQ(second.status, 0) << link << second.output;
+  }
+  ASSERT_TRUE(waitForLog(first.pid(), "Set the session code from deeplink: "));
+  ASSERT_TRUE(waitForLog(first.pid(), "userEvent(ClientUserEvent.DiscoverSession)"));
+  const auto file = logFile(first.pid());
+  ASSERT_TRUE(file);
+  auto log = readFile(*file);
+  std::size_t taken = 0;
+  for (auto at = log.find("Set the session code from deeplink: "); at != std::string::npos;
+       at = log.find("Set the session code from deeplink: ", at + 1))
+    ++taken;
+  EXPECT_EQ(taken, 1u) << log;
+  // The first copy is still there and ends in order.
+  EXPECT_EQ(terminate(first), 0);
+  log = readFile(*file);
+  EXPECT_EQ(log.find(code), std::string::npos) << "the whole code is in the log";
+}
+
 TEST_F(AppEntryTest, SigtermDuringASessionStartEndsWithStatusZeroAndTheLogHoldsNoCode) {
   // A back end that takes the connection and never answers keeps the session start pending.
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -192,7 +192,9 @@ TEST(ProxyManagerTest, CommandLineCredentialsAnswerTheFirstChallengeWithoutAskin
     f.manager->setCredentialsDelegate(delegate);
     auto handler = f.manager->proxyAuthHandler();
     std::vector<std::optional<net::ProxyCredentials>> answers;
-    const auto record = [&](std::optional<net::ProxyCredentials> given) { answers.push_back(std::move(given)); };
+    const auto record = [&](std::optional<net::ProxyCredentials> given) {
+      answers.push_back(std::move(given));
+    };
     handler({"proxy.corp", 8080, "realm", 0}, record);
     handler({"proxy.corp", 8080, "realm", 1}, record);  // refused: never offered again
     ASSERT_EQ(answers.size(), 2u);

@@ -44,9 +44,9 @@
 #include "platform/ipc/shared_session_bus.h"
 #include "platform/media/media_stand_in.h"
 #include "platform/media/qt/static_text_renderer_qt.h"
+#include "platform/socketio/socket_io_client.h"
 #include "platform/x11/display_list.h"
 #include "platform/x11/screen_capturer.h"
-#include "platform/socketio/socket_io_client.h"
 
 namespace orvanta {
 
@@ -254,9 +254,7 @@ ServiceFactories coreServiceFactories() {
   factories.slot<InterProcessCommunicationService>() = [] {
     return ServiceEntry<InterProcessCommunicationService>::of(makeInterProcessCommunicationService());
   };
-  factories.slot<MediaService>() = [] {
-    return ServiceEntry<MediaService>::of(makeMediaService());
-  };
+  factories.slot<MediaService>() = [] { return ServiceEntry<MediaService>::of(makeMediaService()); };
   factories.slot<LaserPointerService>() = [] {
     return ServiceEntry<LaserPointerService>::of(std::make_shared<TheLaserPointerService>(
         TheLaserPointerService::Dependencies{.dataModel = nullptr, .mainQueue = QtMainQueue::shared()}));

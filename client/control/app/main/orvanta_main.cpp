@@ -7,6 +7,8 @@
 // its orderly termination (services disposed, logger flushed) with status 0.
 #include <QGuiApplication>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -23,8 +25,10 @@
 #include "client/control/application/application_termination.h"
 #include "client/control/application/execution_status.h"
 #include "client/control/config/command_line_arguments.h"
+#include "client/control/deeplink/deep_link_forwarding.h"
 #include "client/control/event_sources.h"
 #include "client/control/network/network_monitor.h"
+#include "client/framework/qt/main_thread_executor.h"
 #include "client/framework/qt/qt_main_queue.h"
 #include "client/framework/registry/the_services.h"
 #include "client/framework/screens/screenshots.h"
@@ -42,6 +46,7 @@
 #include "client/ui/shell/application_shape.h"
 #include "client/ui/shell/qt/application_shell.h"
 #include "client/update/auto_upgrade_command_line.h"
+#include "platform/ipc/shared_session_bus.h"
 #include "platform/net/network_thread.h"
 
 namespace {
@@ -79,6 +84,15 @@ int main(int argc, char** argv) {
     if (const auto status = handleAutoUpgradeCommandLine()) {
       std::fflush(stdout);
       std::_Exit(*status);
+    }
+  }
+  // A copy started with a link alone hands it to the running copy of our user and ends; with no running copy
+  // it starts with the link itself.
+  if (auto link = onlyDeepLinkArgument(arguments.arguments())) {
+    if (auto bus = platform::ipc::sharedSessionBus();
+        bus && forwardDeepLink(*bus, *link, ::getuid()) == DeepLinkForwardResult::forwarded) {
+      std::fflush(stdout);
+      std::_Exit(0);
     }
   }
   applyCachedBranding();
@@ -234,6 +248,17 @@ int main(int argc, char** argv) {
       });
 
   forwardLinkArguments(arguments, *delegate);
+  // Links later copies hand over reach the delegate on the main queue, as opened links do.
+  auto deepLinks = DeepLinkReceiver::start({
+      .bus = platform::ipc::sharedSessionBus(),
+      .handler =
+          [weak = std::weak_ptr<AppDelegate>(delegate)](const std::string& url) {
+            if (auto held = weak.lock())
+              held->handleOpenURL(url);
+          },
+      .executor = mainThreadExecutor(),
+      .ownUser = ::getuid(),
+  });
   mainQueue.post([delegate] { delegate->applicationDidFinishLaunching(); });
   application.exec();
 
