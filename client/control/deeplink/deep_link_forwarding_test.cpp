@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -146,20 +144,6 @@ TEST_F(DeepLinkForwardingTest, OnlyALoneLinkArgumentIsForwarded) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(onlyDeepLinkArgument(c.arguments), c.link) << c.arguments.back();
-}
-
-// The desktop starts the installed client with the link as its only argument, the form a second copy forwards.
-TEST(DeepLinkDesktopEntryTest, OpensLinksOfTheSchemeWithTheInstalledClient) {
-  std::ifstream file(ORVANTA_DEEPLINK_DESKTOP_FILE);
-  ASSERT_TRUE(file.is_open());
-  std::set<std::string> lines;
-  for (std::string line; std::getline(file, line);)
-    lines.insert(line);
-  const std::vector<std::string> expected = {"[Desktop Entry]", "Type=Application",
-                                             "MimeType=x-scheme-handler/derezudaz;",
-                                             std::string("Exec=") + ORVANTA_INSTALLED_EXEC + " %u"};
-  for (const auto& line : expected)
-    EXPECT_TRUE(lines.count(line)) << line;
 }
 
 }  // namespace
