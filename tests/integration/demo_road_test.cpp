@@ -153,7 +153,7 @@ std::vector<std::string> notBuiltYet(const std::vector<LogLine>& lines) {
 // The client's stream does not start in this scenario yet: the streaming loop stays "starting", so the session
 // loop never reaches "started", the client loop never "connected", and no tiles come. The tests that need a
 // stream skip with this reason until it does.
-constexpr bool kMediaServiceWired = false;
+constexpr bool kMediaServiceWired = true;
 constexpr const char* kNoMediaService =
     "needs a stream: the streaming loop stays \"starting\" in this scenario, so no screen track starts";
 
