@@ -317,6 +317,9 @@ async function runScript() {
       `${report.tiles.keys.length > 6 ? ' …' : ''}, all JPEG: ${report.tiles.notJpeg === 0}` : 'no tiles came');
 
   if (granted) {
+    // The client starts remote control once it sees the grant confirmed; input that comes before is dropped.
+    // A person needs longer than this to move the mouse after the grant shows.
+    await sleep(1000);
     const [x, y] = click;
     publish('rc', { value: { ev: 'mousemove', x, y } }, 'k');
     publish('rc', { value: { ev: 'leftmousedown', x, y } }, 'k');
