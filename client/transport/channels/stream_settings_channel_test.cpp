@@ -192,7 +192,10 @@ TEST_F(StreamSettingsChannelTest, AnAnswerWithoutEligibilityStartsAnUndecidedTra
   const std::vector<Row> rows = {
       {R"([null, {"options": {}, "sharedData": {}}])", Type::notinited, true, {"tiles init"}},
       {R"([null, {"options": {}}])", Type::notinited, true, {"tiles init"}},
-      {R"([null, {"sharedData": {"webrtcEligible": {"value": "1"}}}])", Type::notinited, true, {"tiles init"}},
+      {R"([null, {"sharedData": {"webrtcEligible": {"value": "1"}}}])",
+       Type::notinited,
+       true,
+       {"tiles init"}},
       {R"([null, {"sharedData": {"webrtcEligible": {"value": 1}}}])", Type::notinited, true, {"webRTC init"}},
       // A transport already chosen stays; nothing goes out without the streaming loop.
       {R"([null, {"sharedData": {}}])", Type::webrtc, true, {}},
