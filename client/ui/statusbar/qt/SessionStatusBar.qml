@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Orvanta.Foundation
 import Orvanta.StatusBar
@@ -75,22 +73,18 @@ Rectangle {
         StatusReconnectView { models: sharedModels }
     }
 
-    Loader {
+    // The three layouts; only the chosen one is shown (each keeps its own parts and their state).
+    Item {
         id: visibleRow
 
         anchors.fill: parent
         anchors.leftMargin: 10
         anchors.rightMargin: 10
-        sourceComponent: bar.layout === "twoRowsWithPermission" ? twoRowsWithPermission
-                         : bar.layout === "twoRowsWithoutPermission" ? twoRowsWithoutPermission
-                         : oneRow
-    }
-
-    Component {
-        id: oneRow
 
         Item {
             objectName: "oneRow"
+            anchors.fill: parent
+            visible: bar.layout === "oneRow"
 
             Row {
                 anchors.verticalCenter: parent.verticalCenter
@@ -108,13 +102,11 @@ Rectangle {
                 agentIndicator: bar.agentIndicator
             }
         }
-    }
-
-    Component {
-        id: twoRowsWithPermission
 
         Column {
             objectName: "twoRowsWithPermission"
+            anchors.fill: parent
+            visible: bar.layout === "twoRowsWithPermission"
 
             Item {
                 width: parent.width
@@ -147,13 +139,11 @@ Rectangle {
                 }
             }
         }
-    }
-
-    Component {
-        id: twoRowsWithoutPermission
 
         Column {
             objectName: "twoRowsWithoutPermission"
+            anchors.fill: parent
+            visible: bar.layout === "twoRowsWithoutPermission"
 
             Item {
                 width: parent.width

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <any>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "client/media/events/remote_control_model.h"
 #include "client/media/events/streaming_model.h"
 #include "client/transport/events/transport_model.h"
+#include "client/ui/foundation/qt/key_translator.h"
 
 // Test support: the loops the status bar's view models follow, as published values the test sets, and the
 // events the views send, recorded in order.
@@ -134,6 +136,21 @@ inline const std::shared_ptr<FakeSessionLoops>& sharedFakeLoops() {
     return made;
   }();
   return loops;
+}
+
+// The tests' one application: offscreen, software-rendered, texts shown as "T:" + key.
+inline QGuiApplication& guiApplication() {
+  static int argc = 1;
+  static char name[] = "orvanta_ui_statusbar_qt_tests";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* instance = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    auto* made = new QGuiApplication(argc, argv);
+    QCoreApplication::installTranslator(KeyTranslator::makeForTests(made));
+    return made;
+  }();
+  return *instance;
 }
 
 inline bool processEventsUntil(const std::function<bool()>& done,

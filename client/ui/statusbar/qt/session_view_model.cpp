@@ -46,8 +46,9 @@ void SessionViewModel::update(const SessionModel& model) {
   }
   const SessionViewState next = deriveSessionViewState(model, context);
   const SessionViewState previous = state_;
-  setDataModel(model);
+  // Derived values first: observers of the model's change read them.
   state_ = next;
+  setDataModel(model);
   Q_EMIT deleteFileUponDownloadChanged();
   Q_EMIT sessionPausedChanged();
   Q_EMIT viewersCountChanged();
