@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "client/framework/registry/the_services.h"
+#include "client/ui/dialogs/qt/notifications_view_model.h"
 #include "client/ui/dialogs/views/about_view_model.h"
 #include "client/ui/dialogs/views/consent_view_model.h"
 #include "client/ui/dialogs/views/end_session_view_model.h"
@@ -63,6 +64,10 @@ QObject* DialogViewModels::endSession(QObject* owner) const {
 }  // namespace orvanta
 
 namespace orvanta {
+
+QObject* DialogViewModels::notifications(QObject* owner) const {
+  return new NotificationsViewModel(services(), owner);
+}
 
 QObject* DialogViewModels::about(QObject* owner) const {
   return new AboutViewModel(AboutViewModel::programOptions(), owner);
