@@ -1,8 +1,9 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Orvanta.Foundation
 import Orvanta.Dialogs
+
+// qmllint disable unqualified
+// (The dialogs below are made by the Loader in this file's own context, where `root` is known.)
 
 // The modal question of the notifications loop, in the dialog that answers its kind, framed as the kind asks
 // (360 x 270 for yes/no, end of session and information; 480 wide for a download and the proxy prompt; the
