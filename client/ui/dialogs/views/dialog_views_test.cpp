@@ -236,6 +236,36 @@ TEST_F(DialogViewsTest, TheLaserPointerAlertNamesTheWhiteboardWhileTheSessionAll
   }
 }
 
+TEST_F(DialogViewsTest, ARequestWindowShowsTheDialogOfItsKindAndAnswersThroughOneSignal) {
+  struct Case {
+    const char* name;
+    QVariantMap properties;
+    // Keys pressed in order; each answer as "result always".
+    std::vector<Qt::Key> keys;
+    std::vector<std::string> answers;
+    const char* shows;
+  } cases[] = {
+      {"remote control", {{"dialogKind", "PermissionRequest"}, {"alertType", 2}, {"userName", "T:Agent"}},
+       {Qt::Key_Return}, {"1 0"}, "alertMessage"},
+      {"privacy curtain denied", {{"dialogKind", "PermissionRequest"}, {"alertType", 3}, {"userName", "Sam"}},
+       {Qt::Key_Escape}, {"0 0"}, "alertMessage"},
+      {"certificate: Return alone does not trust it", {{"dialogKind", "CertWarning"}, {"description", "Bad"}},
+       {Qt::Key_Return, Qt::Key_Escape}, {"0 0"}, "acceptCertificate"},
+  };
+  for (const auto& c : cases) {
+    ShownView view("RequestDialogView", c.properties, {480, 360});
+    ASSERT_NE(view.root(), nullptr) << view.error().toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return view.child(c.shows) != nullptr; })) << c.name;
+    QSignalSpy answers(view.root(), SIGNAL(answered(bool, bool)));
+    for (Qt::Key key : c.keys)
+      view.key(key);
+    std::vector<std::string> given;
+    for (const auto& answer : answers)
+      given.push_back(std::to_string(answer[0].toBool()) + " " + std::to_string(answer[1].toBool()));
+    EXPECT_EQ(given, c.answers) << c.name;
+  }
+}
+
 TEST_F(DialogViewsTest, TheAboutBoxLoadsAndWritesTheAutomaticChecksAndChecksOnReturn) {
   auto updater = std::make_shared<FakeUpdaterObject>();
   updater->setAutomaticallyChecksForUpdates(true);
