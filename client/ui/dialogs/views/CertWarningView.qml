@@ -79,6 +79,14 @@ Rectangle {
         implicitHeight: lowerColumn.implicitHeight + 40
         height: implicitHeight
         color: OVTheme.colors.window
+        // Rounded with the dialog at the bottom, square where it meets the upper part.
+        radius: 13
+
+        Rectangle {
+            width: parent.width
+            height: 13
+            color: OVTheme.colors.window
+        }
 
         Column {
             id: lowerColumn

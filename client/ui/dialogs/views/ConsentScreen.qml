@@ -182,8 +182,6 @@ Rectangle {
                                 font.pixelSize: 15
                                 font.underline: isLink
                                 wrapMode: Text.WordWrap
-                                fontSizeMode: Text.HorizontalFit
-                                minimumPixelSize: 8
                                 Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
                                 Accessible.name: text
 

@@ -112,7 +112,7 @@ Rectangle {
                 Accessible.role: Accessible.EditableText
                 Accessible.name: qsTrId("LoginSessionExpired")
                 transform: Translate {
-                    x: root.viewModel ? root.viewModel.shakeOffset(root.shakeValue) : 0
+                    x: DialogRules.shakeOffset(root.shakeValue)
                 }
             }
         }
@@ -131,7 +131,7 @@ Rectangle {
             text: qsTrId("WrongRoomCode")
             color: OVTheme.colors.onBrand
             font.pixelSize: 11
-            opacity: root.viewModel && root.viewModel.showsWrongLengthHint(root.code) ? 1 : 0
+            opacity: DialogRules.showsWrongLengthHint(root.code) ? 1 : 0
         }
 
         StandardButton {

@@ -6,6 +6,7 @@
 #include "client/framework/services/services.h"
 #include "client/ui/dialogs/dialog_rules.h"
 #include "client/ui/dialogs/permission_alert_rules.h"
+#include "client/ui/dialogs/session_code_rules.h"
 #include "client/ui/dialogs/views/dialog_view_models.h"
 
 namespace orvanta {
@@ -47,6 +48,14 @@ DialogRulesObject* DialogRulesObject::create(QQmlEngine*, QJSEngine*) {
 }
 
 DialogRulesObject::DialogRulesObject(QObject* parent) : QObject(parent) {}
+
+bool DialogRulesObject::showsWrongLengthHint(const QString& code) const {
+  return orvanta::showsWrongLengthHint(code.toStdString());
+}
+
+double DialogRulesObject::shakeOffset(double value) const {
+  return orvanta::shakeOffset(value);
+}
 
 QString DialogRulesObject::infoIconName(int type) const {
   return QString::fromStdString(orvanta::infoIconName(notificationType(type)));

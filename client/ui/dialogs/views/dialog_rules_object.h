@@ -36,6 +36,9 @@ class DialogRulesObject final : public QObject {
   static DialogRulesObject* create(QQmlEngine* engine, QJSEngine* scriptEngine);
   explicit DialogRulesObject(QObject* parent);
 
+  // The session-code prompt's hint line and the field's shake.
+  Q_INVOKABLE bool showsWrongLengthHint(const QString& code) const;
+  Q_INVOKABLE double shakeOffset(double value) const;
   Q_INVOKABLE QString infoIconName(int notificationType) const;
   Q_INVOKABLE double lowerPanelHeight(double dialogHeight, bool withDeleteCheckbox) const;
   // { ok, user, password }

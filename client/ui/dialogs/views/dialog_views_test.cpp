@@ -245,12 +245,21 @@ TEST_F(DialogViewsTest, ARequestWindowShowsTheDialogOfItsKindAndAnswersThroughOn
     std::vector<std::string> answers;
     const char* shows;
   } cases[] = {
-      {"remote control", {{"dialogKind", "PermissionRequest"}, {"alertType", 2}, {"userName", "T:Agent"}},
-       {Qt::Key_Return}, {"1 0"}, "alertMessage"},
-      {"privacy curtain denied", {{"dialogKind", "PermissionRequest"}, {"alertType", 3}, {"userName", "Sam"}},
-       {Qt::Key_Escape}, {"0 0"}, "alertMessage"},
-      {"certificate: Return alone does not trust it", {{"dialogKind", "CertWarning"}, {"description", "Bad"}},
-       {Qt::Key_Return, Qt::Key_Escape}, {"0 0"}, "acceptCertificate"},
+      {"remote control",
+       {{"dialogKind", "PermissionRequest"}, {"alertType", 2}, {"userName", "T:Agent"}},
+       {Qt::Key_Return},
+       {"1 0"},
+       "alertMessage"},
+      {"privacy curtain denied",
+       {{"dialogKind", "PermissionRequest"}, {"alertType", 3}, {"userName", "Sam"}},
+       {Qt::Key_Escape},
+       {"0 0"},
+       "alertMessage"},
+      {"certificate: Return alone does not trust it",
+       {{"dialogKind", "CertWarning"}, {"description", "Bad"}},
+       {Qt::Key_Return, Qt::Key_Escape},
+       {"0 0"},
+       "acceptCertificate"},
   };
   for (const auto& c : cases) {
     ShownView view("RequestDialogView", c.properties, {480, 360});

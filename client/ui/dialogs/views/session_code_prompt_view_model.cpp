@@ -22,14 +22,6 @@ bool SessionCodePromptViewModel::submitCode(const QString& code) {
   return true;
 }
 
-bool SessionCodePromptViewModel::showsWrongLengthHint(const QString& code) const {
-  return orvanta::showsWrongLengthHint(code.toStdString());
-}
-
-double SessionCodePromptViewModel::shakeOffset(double value) const {
-  return orvanta::shakeOffset(value);
-}
-
 void SessionCodePromptViewModel::update(const ClientModel& model) {
   setDataModel(model);
   setCodeSent(false);

@@ -32,8 +32,6 @@ class SessionCodePromptViewModel final : public ViewModelWithEvents<ClientUserEv
   // Return or Go: a code whose trimmed length is accepted is sent trimmed (`discoverSession`, not from the
   // command line) and true is returned; otherwise nothing is sent and the field is to shake.
   Q_INVOKABLE bool submitCode(const QString& code);
-  Q_INVOKABLE bool showsWrongLengthHint(const QString& code) const;
-  Q_INVOKABLE double shakeOffset(double value) const;
 
  Q_SIGNALS:
   // After every model applied (the first one soon after construction).

@@ -193,6 +193,14 @@ TEST_F(SessionScreensTest, LinksOfTheMessageOpenByClickAndBySpaceAndTheLicenceOn
   view.key(Qt::Key_Space);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], "https://help.example/x");
+  // Tab walks on to the last token and then lets focus leave the area; the selection stays.
+  view.key(Qt::Key_Tab);
+  EXPECT_EQ(viewModel.selectedHeaderTokenIndex(), 2);
+  EXPECT_TRUE(area->hasActiveFocus());
+  view.key(Qt::Key_Tab);
+  EXPECT_FALSE(area->hasActiveFocus());
+  EXPECT_EQ(viewModel.selectedHeaderTokenIndex(), 2);
+  EXPECT_EQ(viewModel.focusedHeaderTokenIndex(), -1);
 
   view.click(view.child("licenseAgreement"));
   ASSERT_EQ(opened.size(), 2u);
