@@ -152,6 +152,8 @@ int main(int argc, char** argv) {
           },
       // The manual update check is not wired to the updater yet.
       .checkForUpdates = [] { Logging::shared().logger().info(kComponent, "Manual update check requested"); },
+      .services = registry,
+      .mainQueue = &mainQueue,
   });
 
   std::unique_ptr<PlainMainWindow> mainWindow;
