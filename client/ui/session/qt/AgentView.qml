@@ -15,7 +15,12 @@ Item {
     property var badgeText: undefined
 
     function refreshBadge() {
-        root.badgeText = root.indicator.badgeText === "" ? undefined : root.indicator.badgeText
+        // Read from the count itself: this runs before the bindings on the count are updated.
+        root.takeBadge(SessionRules.agentIndicator(root.viewersCount))
+    }
+
+    function takeBadge(indicator) {
+        root.badgeText = indicator.badgeText === "" ? undefined : indicator.badgeText
     }
 
     onViewersCountChanged: root.refreshBadge()

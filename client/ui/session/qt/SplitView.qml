@@ -21,9 +21,9 @@ Item {
     property bool forceFocus: false
     property bool hasResizeCursor: false
 
-    readonly property var state: ({ collapsed: root.collapsed, dividerPosition: root.dividerPosition,
-                                    isDragging: root.isDragging })
-    readonly property real position: SessionRules.dividerPosition(state, height)
+    readonly property real position: SessionRules.dividerPosition({ collapsed: root.collapsed,
+                                                                    dividerPosition: root.dividerPosition,
+                                                                    isDragging: root.isDragging }, height)
     readonly property real upperHeight: height * position
     readonly property real lowerHeight: (1 - position) * height
     readonly property bool tabFocused: (collapsedTab.activeFocus || expandedTab.activeFocus)
@@ -38,8 +38,20 @@ Item {
             return
     }
 
+    // The state as it is now (handlers run before the bindings that read it are updated).
+    function currentState() {
+        return { collapsed: root.collapsed, dividerPosition: root.dividerPosition, isDragging: root.isDragging }
+    }
+
     function takePosition(next) {
         root.dividerPosition = next.dividerPosition
+    }
+
+    function finishDrag(end) {
+        root.apply(end)
+        if (end.clearDraggingLater)
+            clearDragging.restart()
+        root.popCursor()
     }
 
     function popCursor() {
@@ -51,19 +63,19 @@ Item {
 
     function toggleFromBar(byKeyboard, barCollapsed) {
         root.forceFocus = byKeyboard ? true : (barCollapsed ? collapsedTab.activeFocus : expandedTab.activeFocus)
-        root.apply(SessionRules.tabPressed(root.state, barCollapsed))
+        root.apply(SessionRules.tabPressed(root.currentState(), barCollapsed))
     }
 
     property bool lastCollapsed: collapsed
     onCollapsedChanged: {
-        root.takePosition(SessionRules.collapsedChanged(root.state, root.lastCollapsed))
+        root.takePosition(SessionRules.collapsedChanged(root.currentState(), root.lastCollapsed))
         root.lastCollapsed = root.collapsed
         if (!root.isDragging)
             root.popCursor()
     }
 
     Component.onCompleted: {
-        root.takePosition(SessionRules.splitViewAppeared(root.state, root.height))
+        root.takePosition(SessionRules.splitViewAppeared(root.currentState(), root.height))
     }
     Component.onDestruction: root.popCursor()
 
@@ -72,7 +84,7 @@ Item {
         function onPosted(name) {
             if (name !== "MainWindowDidPresent")
                 return
-            root.takePosition(SessionRules.mainWindowPresented(root.state, root.height))
+            root.takePosition(SessionRules.mainWindowPresented(root.currentState(), root.height))
         }
     }
 
@@ -112,30 +124,36 @@ Item {
                 borderColor: root.dividerBorderColor
                 forceFocus: root.forceFocus
                 Component.onCompleted: collapsedTab.onSpacebarPress = function() { root.toggleFromBar(true, true) }
-                TapHandler {
-                    onTapped: root.toggleFromBar(false, true)
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: root.toggleFromBar(false, true)
                 }
             }
         }
 
-        SegmentedDividerView {
-            id: divider
-
-            objectName: "divider"
+        Item {
             width: root.width
-            lineHeight: 1
-            segments: root.collapsed
-                      ? [{ width: root.segments.before, color: root.dividerBorderColor },
-                         { width: root.segments.underButton,
-                           color: root.tabFocused ? "transparent" : root.dividerColor },
-                         { width: root.segments.after, color: root.dividerBorderColor }]
-                      : [{ width: root.width, color: OVTheme.colors.window }]
-            topPadding: root.collapsed ? null : { height: 6, color: OVTheme.colors.window }
-            bottomPadding: root.collapsed ? { height: 0, color: root.dividerBorderColor } : null
+            height: divider.height
+
+            SegmentedDividerView {
+                id: divider
+
+                objectName: "divider"
+                width: root.width
+                lineHeight: 1
+                segments: root.collapsed
+                          ? [{ width: root.segments.before, color: root.dividerBorderColor },
+                             { width: root.segments.underButton,
+                               color: root.tabFocused ? "transparent" : root.dividerColor },
+                             { width: root.segments.after, color: root.dividerBorderColor }]
+                          : [{ width: root.width, color: OVTheme.colors.window }]
+                topPadding: root.collapsed ? null : { height: 6, color: OVTheme.colors.window }
+                bottomPadding: root.collapsed ? { height: 0, color: root.dividerBorderColor } : null
+            }
 
             Item {
                 objectName: "dividerArea"
-                anchors.verticalCenter: parent.bottom
+                anchors.verticalCenter: divider.bottom
                 width: parent.width
                 height: 8
 
@@ -160,18 +178,14 @@ Item {
                     onActiveTranslationChanged: {
                         const step = drag.activeTranslation.y - drag.followed
                         drag.followed = drag.activeTranslation.y
-                        root.apply(SessionRules.dividerDragged(root.state, step, root.height))
+                        root.apply(SessionRules.dividerDragged(root.currentState(), step, root.height))
                     }
                     onActiveChanged: {
                         if (drag.active) {
                             drag.followed = 0
                             return
                         }
-                        const end = SessionRules.dividerDragEnded(root.state, root.height)
-                        root.apply(end)
-                        if (end.clearDraggingLater)
-                            clearDragging.restart()
-                        root.popCursor()
+                        root.finishDrag(SessionRules.dividerDragEnded(root.currentState(), root.height))
                     }
                 }
             }
@@ -211,8 +225,9 @@ Item {
                     Component.onCompleted: expandedTab.onSpacebarPress = function() {
                         root.toggleFromBar(true, false)
                     }
-                    TapHandler {
-                        onTapped: root.toggleFromBar(false, false)
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: root.toggleFromBar(false, false)
                     }
                 }
             }
