@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Orvanta.Foundation
 import Orvanta.Session
 import Orvanta.SessionTest
 
@@ -141,5 +142,24 @@ TestCase {
         tryCompare(findChild(made.view, "countdownInTitleRow"), "visible", true)
         compare(findChild(made.view, "countdown").visible, false)
         compare(findChild(made.view, "countdownDivider").visible, false)
+    }
+
+    function test_screenReaderUsersHearTheIntroductionTwiceOnAppearing() {
+        const before = OVAccessibility.screenReaderEnabled
+        OVAccessibility.screenReaderEnabled = true
+        const made = make(false, 2, 1, false, true)
+        tryVerify(() => made.view.viewModels.applicationActive)
+        // Appearing: once at once and once 0.35 s later (the screen may have appeared before the files came).
+        tryCompare(made.loops.announcements, "length", 2)
+        compare(made.loops.announcements[1], made.view.layout.intro)
+        verify(made.view.didAnnounceIntro)
+        OVAccessibility.screenReaderEnabled = before
+    }
+
+    function test_withoutAScreenReaderNothingIsAnnounced() {
+        const made = make(false, 2, 1, false, true)
+        wait(500)
+        compare(made.loops.announcements, [])
+        compare(made.view.didAnnounceIntro, false)
     }
 }
