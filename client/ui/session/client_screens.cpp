@@ -101,4 +101,11 @@ double titleBarHeight(bool hasMainWindow, double frameHeight, double contentHeig
   return frameHeight - contentHeight;
 }
 
+SheetSize notificationSheetSize(double fittingWidth, double fittingHeight, bool highContrast) {
+  if (fittingWidth > 1 && fittingHeight > 1)
+    return {fittingWidth, fittingHeight};
+  const double border = highContrast ? 6 : 0;
+  return {360 + border, 270 + border};
+}
+
 }  // namespace orvanta

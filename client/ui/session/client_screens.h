@@ -78,4 +78,13 @@ struct WindowButtonMetrics {
 inline constexpr double kDefaultTitleBarHeight = 28.5;
 double titleBarHeight(bool hasMainWindow, double frameHeight, double contentHeight);
 
+// The modal notification's sheet: its content's fitting size when both sides exceed 1 point, else 360 x 270
+// (each side 6 points larger in high contrast, for the border).
+struct SheetSize {
+  double width = 0;
+  double height = 0;
+  bool operator==(const SheetSize&) const = default;
+};
+SheetSize notificationSheetSize(double fittingWidth, double fittingHeight, bool highContrast);
+
 }  // namespace orvanta

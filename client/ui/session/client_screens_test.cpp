@@ -101,5 +101,19 @@ TEST(ClientScreensTest, TitleRowIsAsHighAsTheWindowsTitleBar) {
   EXPECT_EQ(titleBarHeight(true, 300, 300), 28.5);
 }
 
+TEST(ClientScreensTest, NotificationSheetTakesItsContentsSizeOrTheFallback) {
+  struct Case {
+    double width, height;
+    bool highContrast;
+    SheetSize size;
+  };
+  const Case cases[] = {
+      {420, 200, false, {420, 200}}, {420, 200, true, {420, 200}}, {0, 0, false, {360, 270}},
+      {0, 0, true, {366, 276}},      {420, 1, false, {360, 270}},  {1, 300, true, {366, 276}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(notificationSheetSize(c.width, c.height, c.highContrast), c.size) << c.width << "x" << c.height;
+}
+
 }  // namespace
 }  // namespace orvanta

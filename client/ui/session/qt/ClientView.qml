@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Orvanta.Foundation
 import Orvanta.Session
 
@@ -20,6 +21,13 @@ Rectangle {
     readonly property string branch: client.branch
     // The frame of the screen shown now (a ClientScreenView).
     readonly property var currentFrame: loader.item
+
+    // Seam: the dialogs' NotificationsView, made in the sheet with `viewModel` (a NotificationsViewModel).
+    // Without it no sheet is begun and the questions wait in the notifications loop.
+    property Component notificationsView: null
+    readonly property NotificationSheetState sheetState: viewModels.notificationSheetState(root)
+    // The notification sheet shown now, if any.
+    property var notificationSheetWindow: null
 
     color: OVTheme.colors.brand
 
@@ -60,6 +68,79 @@ Rectangle {
         case "prompt": return { slotName: "SessionCodePromptView", detail: root.client.sessionPin }
         case "consent": return { slotName: "ConsentScreen" }
         default: return {}
+        }
+    }
+
+    // Every update of the notifications: a modal question is shown afresh in a sheet of the main window, and
+    // without one the sheet goes (non-modal questions have windows of their own).
+    function updateNotificationSheet() {
+        if (root.sheetState.modalPending && root.notificationsView !== null) {
+            root.presentNotificationSheet(root.Window.window)
+            return
+        }
+        root.closeNotificationSheet()
+    }
+
+    function closeNotificationSheet() {
+        if (!root.notificationSheetWindow)
+            return
+        root.notificationSheetWindow.close()
+        root.notificationSheetWindow.destroy()
+        root.notificationSheetWindow = null
+    }
+
+    function presentNotificationSheet(parentWindow) {
+        root.closeNotificationSheet()
+        if (!parentWindow)
+            return
+        const sheet = sheetComponent.createObject(root, {
+            transientParent: parentWindow,
+            content: root.notificationsView,
+            viewModel: root.sheetState.notificationsViewModel,
+            viewModels: root.viewModels
+        })
+        root.notificationSheetWindow = sheet
+        root.showSheet(sheet)
+    }
+
+    function showSheet(sheet) {
+        sheet.show()
+        sheet.requestActivate()
+    }
+
+    Connections {
+        target: root.sheetState
+        function onRefreshed() { root.updateNotificationSheet() }
+    }
+
+    Component {
+        id: sheetComponent
+
+        Window {
+            id: sheet
+
+            property Component content
+            property QtObject viewModel
+            property SessionViewModels viewModels
+
+            objectName: "notificationSheet"
+            flags: Qt.Dialog | Qt.FramelessWindowHint
+            modality: Qt.WindowModal
+            color: "transparent"
+
+            Loader {
+                id: sheetContent
+                sourceComponent: sheet.content
+                onLoaded: {
+                    sheetContent.item.viewModel = sheet.viewModel
+                    const size = sheet.viewModels.notificationSheetSize(sheetContent.item.implicitWidth,
+                                                                        sheetContent.item.implicitHeight)
+                    sheet.width = size.width
+                    sheet.height = size.height
+                    sheetContent.item.width = size.width
+                    sheetContent.item.height = size.height
+                }
+            }
         }
     }
 

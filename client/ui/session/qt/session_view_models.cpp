@@ -13,6 +13,7 @@
 #include "client/logging/logging.h"
 #include "client/ui/dialogs/accessibility_service.h"
 #include "client/ui/dialogs/qt/notifications_view_model.h"
+#include "client/ui/foundation/qt/ov_theme.h"
 #include "client/ui/session/qt/client_screen_model.h"
 #include "client/ui/session/qt/session_ended_view_model.h"
 #include "client/ui/session/qt/session_screen_state.h"
@@ -73,8 +74,14 @@ QObject* SessionViewModels::fileTransferViewModel(QObject* owner) {
   return new FileTransferViewModel(deps_.services, {}, owner);
 }
 
-QObject* SessionViewModels::notificationsViewModel(QObject* owner) {
-  return new NotificationsViewModel(deps_.services, owner);
+NotificationSheetState* SessionViewModels::notificationSheetState(QObject* owner) {
+  return new NotificationSheetState(std::make_unique<NotificationsViewModel>(deps_.services), owner);
+}
+
+QVariantMap SessionViewModels::notificationSheetSize(double fittingWidth, double fittingHeight) const {
+  const SheetSize size =
+      orvanta::notificationSheetSize(fittingWidth, fittingHeight, OVTheme::shared().isHighContrast());
+  return {{"width", size.width}, {"height", size.height}};
 }
 
 int SessionViewModels::downloadedFileCount(QObject* fileTransferViewModel, int) const {

@@ -3,6 +3,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "client/framework/services/services.h"
 #include "client/ui/foundation/window_size_option.h"
 #include "client/ui/session/qt/client_screen_model.h"
+#include "client/ui/session/qt/notification_sheet_state.h"
 #include "client/ui/session/qt/session_ended_view_model.h"
 #include "client/ui/session/qt/session_screen_state.h"
 #include "client/ui/session/qt/state_view_model.h"
@@ -48,9 +50,12 @@ class SessionViewModels final : public QObject {
   Q_INVOKABLE orvanta::StateViewModel* stateViewModel(QObject* owner);
   // The session screen's reconnecting flag and window mode.
   Q_INVOKABLE orvanta::SessionScreenState* sessionScreenState(QObject* owner);
-  // FileTransferViewModel, NotificationsViewModel.
+  // Whether the main window shows a notification sheet (a NotificationsViewModel inside).
+  Q_INVOKABLE orvanta::NotificationSheetState* notificationSheetState(QObject* owner);
+  // A FileTransferViewModel.
   Q_INVOKABLE QObject* fileTransferViewModel(QObject* owner);
-  Q_INVOKABLE QObject* notificationsViewModel(QObject* owner);
+  // The sheet's size for its content's fitting size: {width, height}.
+  Q_INVOKABLE QVariantMap notificationSheetSize(double fittingWidth, double fittingHeight) const;
 
   // The received files of a file-transfer view model that are on disk (`revision` is its `count`, so a binding
   // follows the list).

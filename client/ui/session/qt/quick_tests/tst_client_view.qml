@@ -25,6 +25,15 @@ TestCase {
         }
     }
 
+    Component {
+        id: notificationsViewComponent
+        Rectangle {
+            property QtObject viewModel
+            implicitWidth: 420
+            implicitHeight: 200
+        }
+    }
+
     function make(kind, value, pin) {
         const loops = createTemporaryObject(loopsComponent, testCase)
         loops.setClientState(kind, value, pin)
@@ -142,5 +151,28 @@ TestCase {
         compare(button.Accessible.description, before ? "T:brieflog-high-contrast-disabled"
                                                       : "T:brieflog-high-contrast-enabled")
         OVTheme.setHighContrast(before)
+    }
+
+    function test_aModalQuestionIsShownInASheetUntilOnlyNonModalOnesRemain() {
+        const made = make("connected", 0, "")
+        made.view.notificationsView = notificationsViewComponent
+        made.loops.setNotifications([true])
+        tryVerify(() => made.view.notificationSheetWindow !== null)
+        const first = made.view.notificationSheetWindow
+        compare(first.width, 420)
+        compare(first.height, 200)
+        // Any update begins the sheet again for the question pending then.
+        made.loops.setNotifications([true, false])
+        tryVerify(() => made.view.notificationSheetWindow !== first)
+        verify(made.view.notificationSheetWindow !== null)
+        made.loops.setNotifications([false])
+        tryCompare(made.view, "notificationSheetWindow", null)
+    }
+
+    function test_withoutTheNotificationsViewNoSheetIsBegun() {
+        const made = make("connected", 0, "")
+        made.loops.setNotifications([true])
+        wait(100)
+        compare(made.view.notificationSheetWindow, null)
     }
 }

@@ -303,6 +303,19 @@ void SessionTestLoops::setFocusOnChat(bool focus) {
   loops_->state->model.set(model);
 }
 
+void SessionTestLoops::setNotifications(const QVariantList& modal) {
+  NotificationsModel model;
+  int next = 0;
+  for (const auto& isModal : modal) {
+    AppNotification notification;
+    notification.id = "NOTIFICATION-" + std::to_string(++next);
+    notification.presentationType = isModal.toBool() ? AppNotification::PresentationType::modal
+                                                     : AppNotification::PresentationType::nonModal;
+    model.notifications.push_back(notification);
+  }
+  loops_->notifications->model.set(model);
+}
+
 void SessionTestLoops::clear() {
   sentEvents_.clear();
   announcements_.clear();

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 
@@ -50,6 +51,8 @@ class SessionTestLoops : public QObject {
   Q_INVOKABLE void setReceivedFiles(int count);
   Q_INVOKABLE void setReconnecting(bool reconnecting);
   Q_INVOKABLE void setFocusOnChat(bool focus);
+  // The notifications loop's pending questions, oldest first: true for a modal one.
+  Q_INVOKABLE void setNotifications(const QVariantList& modal);
   Q_INVOKABLE void clear();
 
   // Called by the service for each user event, on the main thread.
