@@ -1,19 +1,20 @@
 #include "client/filetransfer/qt/views/file_transfer_panel_model.h"
 
-#include <QApplication>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
 #include <QWindow>
 
 #include "client/filetransfer/file_transfer_service.h"
+#include "client/filetransfer/qt/views/portal_file_chooser.h"
+#include "client/framework/qt/qt_main_queue.h"
 #include "client/framework/registry/the_services.h"
 #include "client/framework/services/data_model_service.h"
 #include "client/logging/logging.h"
 #include "client/ui/dialogs/events/notifications_events.h"
 #include "client/ui/filetransfer/file_transfer_view_rules.h"
+#include "platform/ipc/shared_session_bus.h"
 
 namespace orvanta {
 namespace {
@@ -185,18 +186,24 @@ void FileTransferPanelModel::openUnchecked(int row) {
 
 void FileTransferPanelModel::chooseFiles() {
   if (!chooser_) {
-    // The chooser is a widget dialog: it needs the widget application object.
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-      Logging::shared().logger().error("File Transfer Service",
-                                       "No file chooser is available in this application.");
-      return;
-    }
-    chooser_ = [] { return QFileDialog::getOpenFileUrls(nullptr, qtTrId("ButtonUploadFiles")); };
+    chooser_ = [](std::function<void(QList<QUrl>)> done) {
+      auto chooser = std::make_shared<PortalFileChooser>(platform::ipc::sharedSessionBus());
+      chooser->chooseFiles(qtTrId("ButtonUploadFiles").toStdString(),
+                           [chooser, done = std::move(done)](std::vector<std::string> uris) {
+                             QList<QUrl> urls;
+                             for (const auto& uri : uris)
+                               urls.append(QUrl(QString::fromStdString(uri)));
+                             done(urls);
+                           });
+    };
   }
-  const QList<QUrl> urls = chooser_();
-  if (urls.isEmpty())
-    return;
-  viewModel_->uploadFilesFromURL(urls);
+  chooser_([alive = std::weak_ptr<bool>(alive_), this](QList<QUrl> urls) {
+    QtMainQueue::shared().post([alive, this, urls = std::move(urls)] {
+      if (!alive.lock() || urls.isEmpty())
+        return;
+      viewModel_->uploadFilesFromURL(urls);
+    });
+  });
 }
 
 void FileTransferPanelModel::uploadFilesFromURL(const QVariantList& urls) {
