@@ -31,22 +31,52 @@ QString translated(std::string_view key) {
   return key.empty() ? QString() : qtTrId(std::string(key).c_str());
 }
 
-QWindow* mainWindow() {
+bool isOwnWindow(const QWindow* window) {
+  return !window->transientParent() && !window->flags().testFlag(Qt::Popup) &&
+         !window->flags().testFlag(Qt::ToolTip);
+}
+
+// The separate file-transfer window, known by its title (the text of "ButtonShowDownloads").
+QWindow* fileTransferWindow() {
+  const QString title = qtTrId("ButtonShowDownloads");
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
-    if (!window->transientParent() && !window->flags().testFlag(Qt::Popup) &&
-        !window->flags().testFlag(Qt::ToolTip))
+    if (isOwnWindow(window) && window->title() == title)
       return window;
   }
   return nullptr;
 }
 
-// New files in the list: the user's attention is drawn (the window's urgency hint while the application is
-// in the background) and a shown main window that is hidden or minimised comes back.
+QWindow* mainWindow() {
+  const QWindow* transfers = fileTransferWindow();
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (isOwnWindow(window) && window != transfers)
+      return window;
+  }
+  return nullptr;
+}
+
+void bringToFront(QWindow* window) {
+  window->setWindowState(Qt::WindowNoState);
+  window->show();
+  window->raise();
+  window->requestActivate();
+}
+
+// New files in the list: while the application is in the background its window asks for attention (the
+// urgency hint); an open file-transfer window comes forward, else a main window that should be shown but is
+// hidden or minimised.
 std::function<void()> drawAttention(std::weak_ptr<Services> weakServices) {
   return [weakServices] {
     QWindow* window = mainWindow();
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive && window)
-      window->alert(0);
+    QWindow* transfers = fileTransferWindow();
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
+      if (QWindow* alerted = window ? window : transfers)
+        alerted->alert(0);
+    }
+    if (transfers && transfers->isVisible()) {
+      bringToFront(transfers);
+      return;
+    }
     if (!window)
       return;
     std::optional<ApplicationModel> application;
@@ -55,11 +85,8 @@ std::function<void()> drawAttention(std::weak_ptr<Services> weakServices) {
         application = models->applicationModel();
     if (!application || application->uiState != ApplicationModel::UIState::visibile)
       return;
-    if (!window->isVisible() || window->windowState() == Qt::WindowMinimized) {
-      window->setWindowState(Qt::WindowNoState);
-      window->show();
-      window->raise();
-    }
+    if (!window->isVisible() || window->windowState() == Qt::WindowMinimized)
+      bringToFront(window);
   };
 }
 

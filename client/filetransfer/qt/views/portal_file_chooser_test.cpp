@@ -76,13 +76,17 @@ TEST(PortalFileChooserTest, ChosenFilesComeBackAsFileAddressesOnly) {
 
 TEST(PortalFileChooserTest, CancelledOrMissingChooserGivesNothing) {
   auto hub = platform::ipc::FakeBusHub::make();
+  const auto first = hub->connect({getuid(), 200});
+  const auto second = hub->connect({getuid(), 201});
   {
     Portal cancelled(hub, 1, {"file:///home/sam/a.txt"});
-    EXPECT_TRUE(choose(hub->connect({getuid(), 200})).empty());
+    EXPECT_TRUE(choose(first).empty());
+    hub->drain();
   }
   // No portal on the bus at all, and no bus.
-  EXPECT_TRUE(choose(hub->connect({getuid(), 201})).empty());
+  EXPECT_TRUE(choose(second).empty());
   EXPECT_TRUE(choose(nullptr).empty());
+  hub->drain();
 }
 
 TEST(PortalFileChooserTest, RequestPathNamesTheConnectionAndToken) {
