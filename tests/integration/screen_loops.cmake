@@ -1,7 +1,7 @@
 # The streaming and remote-control loops and the application's privacy curtain against the Node peer's session
 # server, on a private two-monitor Xvfb with a second master device standing for the local hardware. With them:
-# clipboard sync through the loop (copies made by xclip), the media stand-in's tiles under the curtain, and a
-# client killed with the curtain on (curtain_client_helper).
+# clipboard sync through the loop (copies made by xclip), the media stand-in's tiles under the curtain, a client
+# killed with the curtain on (curtain_client_helper), and the curtain's place above the annotation overlays.
 if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET orvanta_platform_socketio AND TARGET orvanta_media_streaming)
   find_package(X11 REQUIRED)
   add_executable(orvanta_screen_loops_integration_tests
@@ -9,6 +9,7 @@ if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET orvanta_platform_socketio AND
     ${CMAKE_CURRENT_LIST_DIR}/clipboard_loop_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/curtain_capture_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/curtain_kill_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/curtain_overlay_order_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/input_test_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/x11_test_support.cpp)
   target_link_libraries(orvanta_screen_loops_integration_tests PRIVATE
@@ -16,6 +17,7 @@ if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET orvanta_platform_socketio AND
     orvanta_channels orvanta_registry orvanta_framework_qt orvanta_platform_socketio orvanta_platform_net
     orvanta_platform_input orvanta_platform_x11 orvanta_logging Qt6::Gui X11::X11 X11::Xtst X11::Xi
     orvanta_media orvanta_platform_media orvanta_platform_media_qt orvanta_platform_clipboard
+    orvanta_ui_collaboration_qt
     orvanta_test_main GTest::gmock)
   add_executable(curtain_client_helper ${CMAKE_CURRENT_LIST_DIR}/curtain_client_helper.cpp)
   target_link_libraries(curtain_client_helper PRIVATE
