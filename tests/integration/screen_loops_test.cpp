@@ -114,6 +114,8 @@ TEST_F(ScreenLoopsTest, AReconnectionEndsAnInterruptionAtOnce) {
   ASSERT_TRUE(pumpUntil([&] { return interrupts() == std::vector<bool>{true, false}; }));
   EXPECT_LT(std::chrono::steady_clock::now() - interruptedAt, 2500ms);
   ASSERT_TRUE(pumpUntil([&] { return remote_->model().state == State::started; }));
+  // The loop watches local input again; let it settle before the second master goes.
+  pumpFor(500ms);
 }
 
 TEST_F(ScreenLoopsTest, TheCurtainCoversEachMonitorBlocksLocalInputAndEndsWithLocalSuperEscape) {
