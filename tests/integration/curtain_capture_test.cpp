@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,10 @@ struct CaptureCase {
   // starts, or only once it runs.
   bool displaysBeforeTheStream;
 };
+
+void PrintTo(const CaptureCase& item, std::ostream* out) {
+  *out << item.name;
+}
 
 class CurtainCaptureTest : public test::ScreenLoopsTest, public testing::WithParamInterface<CaptureCase> {
  protected:
