@@ -106,6 +106,7 @@ Rectangle {
     function showSheet(sheet) {
         sheet.show()
         sheet.requestActivate()
+        root.viewModels.installSheetBorder(sheet)
     }
 
     Connections {
@@ -128,17 +129,20 @@ Rectangle {
             modality: Qt.WindowModal
             color: "transparent"
 
-            Loader {
-                id: sheetContent
-                sourceComponent: sheet.content
-                onLoaded: {
-                    sheetContent.item.viewModel = sheet.viewModel
-                    const size = sheet.viewModels.notificationSheetSize(sheetContent.item.implicitWidth,
-                                                                        sheetContent.item.implicitHeight)
-                    sheet.width = size.width
-                    sheet.height = size.height
-                    sheetContent.item.width = size.width
-                    sheetContent.item.height = size.height
+            ModalDialogSheet {
+                id: sheetFrame
+
+                Loader {
+                    id: sheetContent
+                    sourceComponent: sheet.content
+                    onLoaded: {
+                        sheetContent.item.viewModel = sheet.viewModel
+                        const size = sheet.viewModels.notificationSheetSize(
+                                sheetContent.item.implicitWidth + 2 * sheetFrame.frame,
+                                sheetContent.item.implicitHeight + 2 * sheetFrame.frame)
+                        sheet.width = size.width
+                        sheet.height = size.height
+                    }
                 }
             }
         }

@@ -54,6 +54,8 @@ class SessionViewModels final : public QObject {
   Q_INVOKABLE orvanta::NotificationSheetState* notificationSheetState(QObject* owner);
   // A FileTransferViewModel.
   Q_INVOKABLE QObject* fileTransferViewModel(QObject* owner);
+  // The high-contrast ring over a sheet window's content, now and again while the sheet settles.
+  Q_INVOKABLE void installSheetBorder(QObject* sheetWindow);
   // The sheet's size for its content's fitting size: {width, height}.
   Q_INVOKABLE QVariantMap notificationSheetSize(double fittingWidth, double fittingHeight) const;
 

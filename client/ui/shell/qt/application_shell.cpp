@@ -8,6 +8,7 @@
 #include "client/framework/qt/qt_main_queue.h"
 #include "client/ui/foundation/qt/foundation_engine.h"
 #include "client/ui/foundation/qt/ov_theme.h"
+#include "client/ui/session/qt/default_notification_center.h"
 #include "client/ui/shell/qt/main_window_shell.h"
 
 // The views' modules are static: the program that links the shell gets them through here.
@@ -57,6 +58,11 @@ ApplicationShell::~ApplicationShell() {
 void ApplicationShell::attachMainWindow(QQuickWindow& window) {
   windows_.registerWindow(&window);
   MainWindowShell::attach(window, engine_, *commands_, *viewModels_);
+  // Views that keep a height of their own (the home pane's collapsed log) settle it once the window shows.
+  QObject::connect(&window, &QWindow::visibleChanged, &window, [](bool visible) {
+    if (visible)
+      DefaultNotificationCenter::shared().post(QStringLiteral("MainWindowDidPresent"));
+  });
 }
 
 }  // namespace orvanta
