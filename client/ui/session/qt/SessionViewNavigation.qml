@@ -181,6 +181,8 @@ Item {
 
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, entry.width - 4)
+                elide: Text.ElideRight
                 text: entry.texts.title
                 font.pixelSize: 10
                 color: entry.selected ? OVTheme.colors.onNavigationSelected : OVTheme.colors.onNavigation
