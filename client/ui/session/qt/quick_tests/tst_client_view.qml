@@ -175,4 +175,23 @@ TestCase {
         wait(100)
         compare(made.view.notificationSheetWindow, null)
     }
+
+    function test_theOfflineScreenIsReadAsOneText() {
+        const made = make("offline", 0, "")
+        tryCompare(made.view, "screen", "offline")
+        const text = findChild(made.view.currentFrame, "offlineText")
+        compare(text.Accessible.name, "T:NetworkUnavailable T:NetworkUnavailableHint")
+        compare(text.activeFocusOnTab, OVAccessibility.screenReaderEnabled)
+    }
+
+    function test_aScreenReaderIsTakenToTheProgressMessage() {
+        const before = OVAccessibility.screenReaderEnabled
+        OVAccessibility.screenReaderEnabled = true
+        const made = make("connecting", 0, "")
+        tryVerify(() => made.view.currentFrame && made.view.currentFrame.contentItem)
+        const message = made.view.currentFrame.contentItem.messageText
+        verify(message.activeFocusOnTab)
+        tryVerify(() => message.activeFocus)
+        OVAccessibility.screenReaderEnabled = before
+    }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Orvanta.Foundation
 import Orvanta.Session
 import Orvanta.SessionTest
 
@@ -68,5 +69,19 @@ TestCase {
         tryCompare(pane, "slotName", "FileTransferPanel")
         DefaultNotificationCenter.post("SwitchToChatTab")
         tryCompare(pane, "slotName", "HomeView")
+    }
+
+    function test_theZoomKeysScaleTheSessionTexts() {
+        const made = make()
+        const reset = FontScaleManager.fontScale
+        made.view.forceActiveFocus()
+        keyClick(Qt.Key_Equal, Qt.ControlModifier)
+        verify(FontScaleManager.fontScale > reset)
+        keyClick(Qt.Key_Equal, Qt.ControlModifier)
+        keyClick(Qt.Key_0, Qt.ControlModifier)
+        compare(FontScaleManager.fontScale, reset)
+        keyClick(Qt.Key_Minus, Qt.ControlModifier)
+        verify(FontScaleManager.fontScale < reset)
+        FontScaleManager.resetZoom()
     }
 }
