@@ -1,0 +1,145 @@
+import QtQuick
+import Orvanta.Foundation
+import Orvanta.StatusBar
+
+// The home pane of the session window: the command agent's banner when it needs the user, then, with chat,
+// the chat pane above the brief log (collapsed to its newest line at first, opened with the tab button),
+// without chat the brief log alone, opened.
+Rectangle {
+    id: home
+
+    objectName: "homeView"
+
+    required property SessionViewModel sessionViewModel
+    property LogViewerBriefViewModel logViewerViewModel: ownLog
+    property bool collapsed: true
+    // The command agent's view model (isFeatureEnabled, showTerminalAutomationPrompt,
+    // showElevatedPasswordPrompt) and its two banners; none: no banner.
+    property var aiAgentViewModel: null
+    property Component terminalAutomationBanner: null
+    property Component adminPromptBanner: null
+    // The chat pane shown above the log while the session runs.
+    property Component chatPane: null
+
+    // The window this screen asks for.
+    readonly property size windowSize: Qt.size(400, 450)
+    readonly property bool resizable: false
+    readonly property bool showsTitle: true
+
+    readonly property string banner: home.aiAgentViewModel
+                                     ? HomeRules.banner(home.aiAgentViewModel.isFeatureEnabled,
+                                                        home.aiAgentViewModel.showTerminalAutomationPrompt,
+                                                        home.aiAgentViewModel.showElevatedPasswordPrompt)
+                                     : "none"
+    readonly property bool chatEnabled: home.sessionViewModel.isChatEnabled
+
+    color: ControlRules.role(OVTheme.colors, HomeRules.backgroundRole(home.collapsed))
+
+    LogViewerBriefViewModel {
+        id: ownLog
+    }
+
+    function toggleCollapsed() {
+        home.collapsed = !home.collapsed
+    }
+
+    Column {
+        anchors.fill: parent
+        spacing: 0
+
+        Loader {
+            id: bannerLoader
+
+            objectName: "agentBanner"
+            width: parent.width
+            active: home.banner !== "none"
+            sourceComponent: home.banner === "terminalAutomation" ? home.terminalAutomationBanner
+                                                                  : home.adminPromptBanner
+        }
+
+        Item {
+            id: logArea
+
+            width: parent.width
+            height: parent.height - bannerLoader.height
+
+            // With chat: the chat pane over the log, divided by the tab button's line.
+            Item {
+                id: split
+
+                objectName: "homeSplit"
+                anchors.fill: parent
+                visible: home.chatEnabled
+                readonly property real logHeight: home.collapsed ? 40 : split.height * 0.5
+
+                Rectangle {
+                    objectName: "chatArea"
+                    anchors.top: parent.top
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: divider.top
+                    color: OVTheme.colors.window
+
+                    Loader {
+                        objectName: "chatPane"
+                        anchors.fill: parent
+                        active: home.chatEnabled && home.chatPane !== null
+                                && HomeRules.showsChatPane(home.sessionViewModel.sessionState)
+                        sourceComponent: home.chatPane
+                    }
+                }
+
+                Rectangle {
+                    id: divider
+
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: splitLog.top
+                    height: 1
+                    color: OVTheme.colors.logViewToggleBorderClosed
+
+                    TabButton {
+                        id: tabButton
+
+                        objectName: "logTabButton"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 30
+                        anchors.bottom: parent.top
+                        width: 40
+                        height: 12
+                        orientation: home.collapsed ? ControlRules.Up : ControlRules.Down
+                        color: OVTheme.colors.logViewToggleClosed
+                        borderColor: OVTheme.colors.logViewToggleBorderClosed
+                        borderWidth: 1
+                        // Set, not bound: the name reads as a signal handler to QML.
+                        Component.onCompleted: tabButton.onSpacebarPress = home.toggleCollapsed
+
+                        TapHandler {
+                            onTapped: home.toggleCollapsed()
+                        }
+                    }
+                }
+
+                LogViewerBrief {
+                    id: splitLog
+
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: split.logHeight
+                    viewModel: home.logViewerViewModel
+                    collapsed: home.collapsed
+                }
+            }
+
+            // Without chat: the log alone, opened.
+            LogViewerBrief {
+                objectName: "soleLog"
+                anchors.fill: parent
+                visible: !home.chatEnabled
+                viewModel: home.logViewerViewModel
+                collapsed: false
+            }
+        }
+    }
+}

@@ -1,0 +1,116 @@
+import QtQuick
+import QtTest
+import Orvanta.Foundation
+import Orvanta.StatusBar
+
+// The initial view, a navigation entry and the brief log, drawn offscreen from plain values.
+TestCase {
+    id: testCase
+    name: "HomeViews"
+    width: 400
+    height: 300
+    visible: true
+    when: windowShown
+
+    Component {
+        id: initialComponent
+        InitialView { width: 400; height: 300 }
+    }
+
+    Component {
+        id: entryComponent
+        SessionViewNavigationItemView { image: "HomeIcon"; title: "Home"; width: 80 }
+    }
+
+    Component {
+        id: logModelComponent
+        QtObject { property var messages: [] }
+    }
+
+    Component {
+        id: logComponent
+        LogViewerBrief { width: 300; height: 120 }
+    }
+
+    function test_initialSpinnerStaysCentredAtItsSize() {
+        const view = createTemporaryObject(initialComponent, testCase)
+        const spinner = findChild(view, "initialSpinner")
+        compare(spinner.width, 100)
+        compare(spinner.height, 100)
+        compare(spinner.x, 150)
+        compare(spinner.y, 100)
+        compare(view.color, OVTheme.colors.brand)
+        view.width = 600
+        compare(spinner.x, 250)
+        OVTheme.setHighContrast(true)
+        compare(view.color, OVTheme.colors.brand)
+        compare(spinner.foregroundColor, OVTheme.colors.onBrand)
+        OVTheme.setHighContrast(false)
+    }
+
+    function test_entryColoursAndBadge() {
+        const entry = createTemporaryObject(entryComponent, testCase)
+        compare(entry.color, OVTheme.colors.navigation)
+        entry.selected = true
+        compare(entry.color, OVTheme.colors.navigationSelected)
+        // Selected keeps its colours under the pointer.
+        mouseMove(entry, entry.width / 2, entry.height / 2)
+        tryCompare(entry, "mouseHover", true)
+        compare(entry.color, OVTheme.colors.navigationSelected)
+        entry.selected = false
+        compare(entry.color, OVTheme.colors.navigationHover)
+
+        const badge = findChild(findChild(entry, "navigationIcon"), "badge")
+        verify(!badge.visible)
+        entry.badgeText = "12"
+        verify(badge.visible)
+        compare(badge.value, "12")
+        entry.badgeText = ""
+        verify(!badge.visible)
+        compare(findChild(entry, "navigationTitle").text, "Home")
+    }
+
+    function test_collapsedLogShowsOnlyTheNewestLine() {
+        const model = createTemporaryObject(logModelComponent, testCase)
+        const log = createTemporaryObject(logComponent, testCase, { viewModel: model, collapsed: true })
+        const line = findChild(log, "collapsedLine")
+        compare(line.text, "")
+        model.messages = ["10:00:00.000 T:a", "10:00:01.000 T:b"]
+        compare(line.text, "10:00:01.000 T:b")
+        verify(line.visible)
+        verify(!findChild(log, "messageList").visible)
+        verify(!findChild(log, "jumpButton").visible)
+    }
+
+    function test_expandedLogFollowsNewLinesUntilTheUserScrollsUp() {
+        const model = createTemporaryObject(logModelComponent, testCase)
+        const log = createTemporaryObject(logComponent, testCase, { viewModel: model, collapsed: false })
+        const list = findChild(log, "messageList")
+        const jump = findChild(log, "jumpButton")
+        // Shorter than the area: never a jump button.
+        model.messages = ["l0", "l1"]
+        wait(50)
+        verify(!jump.visible)
+
+        let lines = []
+        for (let i = 0; i < 40; ++i)
+            lines.push("line " + i)
+        model.messages = lines
+        tryVerify(() => list.atYEnd)
+        verify(log.autoScroll)
+        verify(!jump.visible)
+
+        // Scrolled up: new lines leave the view where it is and the jump button shows.
+        list.contentY = list.originY
+        tryVerify(() => !log.autoScroll)
+        verify(jump.visible)
+        lines.push("line 40")
+        model.messages = lines
+        wait(50)
+        compare(list.contentY, list.originY)
+
+        mouseClick(jump)
+        tryVerify(() => list.atYEnd)
+        tryVerify(() => !jump.visible)
+    }
+}

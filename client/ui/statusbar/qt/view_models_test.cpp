@@ -1,0 +1,182 @@
+#include <QGuiApplication>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "client/ui/statusbar/qt/fake_session_loops.h"
+#include "client/ui/statusbar/qt/log_viewer_brief_view_model.h"
+#include "client/ui/statusbar/qt/session_navigation_view_model.h"
+#include "client/ui/statusbar/qt/session_view_model.h"
+#include "client/ui/statusbar/qt/streaming_view_model.h"
+
+namespace orvanta {
+namespace {
+
+using test::processEventsUntil;
+using test::settle;
+
+class StatusBarViewModelsTest : public ::testing::Test {
+ protected:
+  StatusBarViewModelsTest() {
+    test::guiApplication();
+    loops = test::sharedFakeLoops();
+    loops->reset();
+  }
+
+  std::shared_ptr<test::FakeSessionLoops> loops;
+};
+
+// The index of a session user event's case, as the fake loops record it.
+template <typename Case>
+std::size_t caseIndex(Case value) {
+  return SessionUserEvent{std::move(value)}.value.index();
+}
+
+Viewer viewer(std::string id, std::string name) {
+  Viewer v;
+  v.id = std::move(id);
+  v.name = std::move(name);
+  return v;
+}
+
+TEST_F(StatusBarViewModelsTest, SessionViewModelFollowsTheSessionAndTheOtherLoops) {
+  SessionViewModel viewModel(TheServices::shared());
+  QSignalSpy names(&viewModel, &SessionViewModel::viewersStringChanged);
+  QSignalSpy counts(&viewModel, &SessionViewModel::viewersCountChanged);
+
+  RemoteControlModel remote;
+  remote.state = RemoteControlModel::RemoteControlState::started;
+  loops->remoteControl->model.set(remote);
+  SessionModel model;
+  model.configuration.attendeeList = {{"a", viewer("a", "Ann")}, {"b", viewer("b", "Bo")}};
+  PermissionRequest approved;
+  approved.id = "b";
+  model.approvedPermissionRequests = {approved};
+  model.state = SessionModel::SessionState::paused();
+  loops->session->model.set(model);
+  ASSERT_TRUE(processEventsUntil([&] { return viewModel.viewersCount() == 2; }));
+  EXPECT_EQ(viewModel.viewersString(), "Ann, Bo");
+  EXPECT_EQ(viewModel.remoteControllerAgentString(), "Bo");
+  EXPECT_EQ(viewModel.screenLaserPointerAgentString(), "Ann");
+  EXPECT_TRUE(viewModel.sessionPaused());
+
+  // Same names again: the count is announced, the names are not.
+  const auto namesBefore = names.count();
+  const auto countsBefore = counts.count();
+  model.state = SessionModel::SessionState::started();
+  loops->session->model.set(model);
+  ASSERT_TRUE(processEventsUntil([&] { return !viewModel.sessionPaused(); }));
+  EXPECT_EQ(names.count(), namesBefore);
+  EXPECT_GT(counts.count(), countsBefore);
+
+  viewModel.pauseSession();
+  viewModel.resumeSession();
+  viewModel.stopRemoteControl();
+  viewModel.stopLaserPointer();
+  viewModel.updateFileDeletePolicy(false);
+  using E = SessionUserEvent;
+  EXPECT_EQ(loops->sessionEvents(),
+            (std::vector<std::size_t>{caseIndex(E::PauseSession{}), caseIndex(E::ResumeSession{}),
+                                      caseIndex(E::StopRemoteControl{}), caseIndex(E::StopLaserPointer{}),
+                                      caseIndex(E::UpdateFileDeletePolicy{})}));
+}
+
+TEST_F(StatusBarViewModelsTest, BriefLogMirrorsTheStatusLinesOnEveryModel) {
+  SessionModel model;
+  model.statusMessages = {"10:00:00.000 one", "10:00:01.000 two", "10:00:02.000 three"};
+  loops->session->model.set(model);
+  LogViewerBriefViewModel viewModel(TheServices::shared());
+  EXPECT_TRUE(viewModel.messages().empty());  // until the first value reaches the main thread
+  QSignalSpy changes(&viewModel, &LogViewerBriefViewModel::messagesChanged);
+  ASSERT_TRUE(processEventsUntil([&] { return viewModel.messages().size() == 3; }));
+  EXPECT_EQ(viewModel.messages()[0], "10:00:00.000 one");
+  EXPECT_EQ(viewModel.messageList().back(), "10:00:02.000 three");
+
+  // A change elsewhere in the model assigns the equal list again.
+  const auto before = changes.count();
+  model.fileDeletionPolicy = false;
+  loops->session->model.set(model);
+  ASSERT_TRUE(processEventsUntil([&] { return changes.count() > before; }));
+  EXPECT_EQ(viewModel.messages().size(), 3U);
+}
+
+TEST_F(StatusBarViewModelsTest, BriefLogWithoutASessionPublisherStaysEmpty) {
+  auto empty = TheServices::create({});
+  LogViewerBriefViewModel viewModel(empty);
+  settle();
+  EXPECT_TRUE(viewModel.messages().empty());
+  empty->dispose();
+}
+
+StreamingModel streamingOn(uint32_t current) {
+  StreamingModel model;
+  model.state.kind = StreamingModel::StreamingState::Kind::active;
+  model.currentDisplayID = current;
+  StreamingDisplay first;
+  first.id = 1;
+  first.frame = {0, 0, 800, 600};
+  StreamingDisplay second;
+  second.id = 2;
+  second.frame = {800, 0, 1024, 768};
+  model.displays = {first, second};
+  return model;
+}
+
+TEST_F(StatusBarViewModelsTest, StreamingViewModelShowsItsFrameOnlyWhileTheRuleHolds) {
+  ApplicationModel able;
+  able.ableToShareScreen = true;
+  loops->application->model.set(able);
+  StreamingViewModel viewModel(TheServices::shared());
+  settle();
+  EXPECT_EQ(viewModel.screenBorderManager().panel(), nullptr);
+
+  loops->streaming->model.set(streamingOn(2));
+  ASSERT_TRUE(processEventsUntil([&] { return viewModel.screenBorderManager().panel() != nullptr; }));
+  EXPECT_EQ(viewModel.screenBorderManager().panel()->geometry(), QRect(800, 0, 1024, 768));
+  EXPECT_EQ(viewModel.displayCount(), 2);
+  EXPECT_EQ(viewModel.currentDisplayName(), "2");  // no screen of that frame
+
+  // The user switches displays: one frame, on the new display.
+  loops->streaming->model.set(streamingOn(1));
+  ASSERT_TRUE(processEventsUntil([&] {
+    auto* panel = viewModel.screenBorderManager().panel();
+    return panel && panel->geometry() == QRect(0, 0, 800, 600);
+  }));
+
+  auto paused = streamingOn(1);
+  paused.state.kind = StreamingModel::StreamingState::Kind::paused;
+  loops->streaming->model.set(paused);
+  ASSERT_TRUE(processEventsUntil([&] { return viewModel.screenBorderManager().panel() == nullptr; }));
+
+  // Sharing impossible: no frame even while active.
+  loops->application->model.set(ApplicationModel{});
+  loops->streaming->model.set(streamingOn(1));
+  settle();
+  settle();
+  EXPECT_EQ(viewModel.screenBorderManager().panel(), nullptr);
+
+  viewModel.detectOtherAppCopies();
+  EXPECT_EQ(loops->otherEvents().size(), 1U);
+}
+
+TEST_F(StatusBarViewModelsTest, HeadlessManagerFollowsTheStreamingModelByItself) {
+  ApplicationModel able;
+  able.ableToShareScreen = true;
+  loops->application->model.set(able);
+  ScreenBorderFrameManager manager;
+  manager.startObserving(TheServices::shared());
+  EXPECT_EQ(manager.panel(), nullptr);  // no active stream yet, and no failure
+  loops->streaming->model.set(streamingOn(2));
+  ASSERT_TRUE(processEventsUntil([&] { return manager.panel() != nullptr; }));
+  EXPECT_EQ(manager.panel()->geometry(), QRect(800, 0, 1024, 768));
+  EXPECT_TRUE(manager.panel()->flags().testFlag(Qt::WindowTransparentForInput));
+  EXPECT_TRUE(manager.panel()->flags().testFlag(Qt::WindowStaysOnTopHint));
+  // The frame is only its ring: the middle of the display is not part of the window.
+  EXPECT_TRUE(manager.panel()->mask().contains(QPoint(1, 384)));
+  EXPECT_FALSE(manager.panel()->mask().contains(QPoint(512, 384)));
+  loops->streaming->model.set(StreamingModel{});
+  ASSERT_TRUE(processEventsUntil([&] { return manager.panel() == nullptr; }));
+}
+
+}  // namespace
+}  // namespace orvanta

@@ -1,0 +1,153 @@
+#include "client/ui/statusbar/session_navigation.h"
+
+#include <map>
+
+#include <gtest/gtest.h>
+
+namespace orvanta {
+namespace {
+
+using Item = SessionNavigationItem;
+
+// Session storage as the navigation sees it, and the warnings it logs.
+struct Store {
+  std::map<std::pair<std::string, std::string>, std::string> values;
+  std::vector<std::string> warnings;
+  int ids = 0;
+
+  SessionNavigation::Links links() {
+    return {
+        .newId = [this] { return "id-" + std::to_string(++ids); },
+        .warn = [this](const std::string& message) { warnings.push_back(message); },
+        .load = [this](const std::string& session, const std::string& key) -> std::optional<std::string> {
+          auto found = values.find({session, key});
+          return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+        },
+        .store =
+            [this](const std::string& session, const std::string& key, const std::string& json) {
+              values[{session, key}] = json;
+            },
+    };
+  }
+};
+
+std::vector<Item> types(const SessionNavigation& navigation) {
+  std::vector<Item> list;
+  for (const auto& entry : navigation.entries())
+    list.push_back(entry.itemType);
+  return list;
+}
+
+std::optional<std::string> badge(const SessionNavigation& navigation, Item item) {
+  const auto* entry = navigation.navigationItem(item);
+  return entry ? entry->badgeText : std::nullopt;
+}
+
+SupportConfig config(bool chat, FileTransferPolicy files) {
+  SupportConfig c;
+  c.sessionFeatures.chat = chat;
+  c.sessionFeatures.fileTransfer = files;
+  return c;
+}
+
+TEST(SessionNavigationTest, EntriesFollowTheDisplaysAndTheFileTransferPolicy) {
+  Store store;
+  SessionNavigation one(store.links());
+  one.setUp(1, config(true, FileTransferPolicy::full));
+  EXPECT_EQ(types(one), (std::vector<Item>{Item::home, Item::fileTransfer}));
+
+  SessionNavigation noConfig(store.links());
+  noConfig.setUp(2, std::nullopt);
+  EXPECT_EQ(types(noConfig), (std::vector<Item>{Item::home, Item::fileTransfer, Item::displaySelector}));
+
+  SessionNavigation disabled(store.links());
+  disabled.setUp(1, config(false, FileTransferPolicy::disabled));
+  EXPECT_EQ(types(disabled), (std::vector<Item>{Item::home}));
+
+  // A second display later adds the screen entry at the end; back to one while it is selected moves the
+  // selection home.
+  one.displaysChanged(2);
+  one.displaysChanged(3);
+  EXPECT_EQ(types(one), (std::vector<Item>{Item::home, Item::fileTransfer, Item::displaySelector}));
+  one.select(Item::displaySelector);
+  one.displaysChanged(1);
+  EXPECT_EQ(types(one), (std::vector<Item>{Item::home, Item::fileTransfer}));
+  EXPECT_EQ(one.selectedItem(), Item::home);
+  EXPECT_NE(one.entries()[0].id, one.entries()[1].id);
+}
+
+TEST(SessionNavigationTest, UnseenMessagesBadgeHomeUntilItIsSelected) {
+  Store store;
+  SessionNavigation navigation(store.links());
+  navigation.setUp(1, config(true, FileTransferPolicy::full));
+  ASSERT_TRUE(navigation.beginSession("s1"));
+  EXPECT_FALSE(navigation.beginSession("s2"));
+  navigation.select(Item::fileTransfer);
+
+  navigation.chatChanged({"m1", "m2", "m3"});
+  EXPECT_EQ(badge(navigation, Item::home), "3");
+  navigation.select(Item::home);
+  EXPECT_EQ(badge(navigation, Item::home), std::nullopt);
+  const auto stored = store.values[std::make_pair(std::string("s1"), std::string("chat_message_items"))];
+  EXPECT_EQ(stored, R"([{"id":"m1","viewed":true},{"id":"m2","viewed":true},{"id":"m3","viewed":true}])");
+
+  // While home is selected a new message is seen at once.
+  navigation.chatChanged({"m1", "m2", "m3", "m4"});
+  EXPECT_EQ(badge(navigation, Item::home), std::nullopt);
+  EXPECT_TRUE(navigation.chatMessages().back().viewed);
+}
+
+TEST(SessionNavigationTest, StoredSeenStateRestoresBadgesWithoutCountingTwice) {
+  Store store;
+  store.values[{"s1", "file_transfer_items"}] =
+      R"([{"id":"a.pdf2023-11-14 22:13:20 +0000","viewed":false},{"id":"b.pdf2023-11-14 22:13:21 +0000","viewed":true}])";
+  store.values[{"s1", "chat_message_items"}] = R"([{"id":"m1","viewed":false}])";
+  SessionNavigation navigation(store.links());
+  navigation.setUp(1, config(true, FileTransferPolicy::full));
+  navigation.beginSession("s1");
+  EXPECT_EQ(badge(navigation, Item::fileTransfer), "1");
+  EXPECT_EQ(badge(navigation, Item::home), "1");
+
+  // The live list repeats a stored file (same key) and adds one; home is selected, so files are not seen.
+  navigation.filesChanged({"a.pdf2023-11-14 22:13:20 +0000", "a.pdf2023-11-14 22:13:20 +0000", "c.pdf"});
+  EXPECT_EQ(navigation.files().size(), 3U);
+  EXPECT_EQ(badge(navigation, Item::fileTransfer), "2");
+}
+
+TEST(SessionNavigationTest, BadStoredListsCountAsNone) {
+  for (const char* text : {"", "{}", R"([{"id":"x"}])", R"([{"viewed":true}])", R"([{"id":1,"viewed":true}])",
+                           "[1]", "not json"}) {
+    EXPECT_EQ(decodeSeenRecords(text), std::nullopt) << text;
+    Store store;
+    store.values[{"s", "chat_message_items"}] = text;
+    SessionNavigation navigation(store.links());
+    navigation.setUp(1, std::nullopt);
+    navigation.beginSession("s");
+    EXPECT_TRUE(navigation.chatMessages().empty()) << text;
+  }
+  EXPECT_EQ(decodeSeenRecords("[]"), std::vector<SeenRecord>{});
+}
+
+TEST(SessionNavigationTest, MissingEntriesAndSessionAreWarnedAbout) {
+  Store store;
+  SessionNavigation navigation(store.links());
+  navigation.setUp(1, config(false, FileTransferPolicy::disabled));
+  navigation.updateBadge(Item::home, 1, false);  // no session yet: not stored
+  navigation.select(Item::fileTransfer);
+  navigation.select(Item::displaySelector);
+  EXPECT_EQ(navigation.selectedItem(), Item::home);
+  EXPECT_EQ(badge(navigation, Item::home), "1");  // the fallback clears no badge
+  EXPECT_EQ(store.warnings,
+            (std::vector<std::string>{
+                "Storage of badge item data skipped due to nil sessionID.",
+                "Cannot select fileTransfer - item not found in navigationItems. Falling back to .home",
+                "Cannot select displaySelector - item not found in navigationItems. Falling back to .home"}));
+  EXPECT_TRUE(store.values.empty());
+
+  navigation.updateBadge(Item::fileTransfer, 2, false);
+  EXPECT_EQ(store.warnings.back(),
+            "Cannot update badge for fileTransfer - item not found in navigationItems");
+}
+
+}  // namespace
+}  // namespace orvanta
