@@ -76,6 +76,14 @@ QObject* SessionViewModels::fileTransferViewModel(QObject* owner) {
   return new FileTransferViewModel(deps_.services, {}, owner);
 }
 
+SessionViewModel* SessionViewModels::sessionViewModel(QObject* owner) {
+  return new SessionViewModel(deps_.services, owner);
+}
+
+SessionNavigationViewModel* SessionViewModels::sessionNavigationViewModel(QObject* owner) {
+  return new SessionNavigationViewModel(deps_.services, owner);
+}
+
 NotificationSheetState* SessionViewModels::notificationSheetState(QObject* owner) {
   return new NotificationSheetState(std::make_unique<NotificationsViewModel>(deps_.services), owner);
 }

@@ -15,6 +15,10 @@
 Q_IMPORT_QML_PLUGIN(Orvanta_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanta_FoundationPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanta_SessionPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanta_StatusBarPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanta_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanta_FileTransferPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanta_ScreenSelectionPlugin)
 
 namespace orvanta {
 
