@@ -61,7 +61,7 @@ Rectangle {
 
     function propertiesOf(screen) {
         switch (screen) {
-        case "disconnected":
+        case "disconnected": return { viewModels: root.viewModels, sessionViewModel: root.sessionViewModel }
         case "sessionEnded": return { viewModels: root.viewModels }
         case "session": return { viewModels: root.viewModels, sessionViewModel: root.sessionViewModel }
         case "progress": return { message: root.client.progressMessage }
