@@ -16,7 +16,7 @@ Item {
     signal clicked()
 
     implicitWidth: layout.buttonLabelWidth + 2 * layout.buttonHorizontalPadding
-    implicitHeight: text.implicitHeight + 2 * layout.buttonVerticalPadding
+    implicitHeight: metrics.height + 2 * layout.buttonVerticalPadding
     width: implicitWidth
     height: implicitHeight
 
@@ -50,14 +50,22 @@ Item {
         objectName: "buttonLabel"
         x: root.layout.buttonHorizontalPadding
         width: root.layout.buttonLabelWidth
-        anchors.verticalCenter: parent.verticalCenter
+        height: parent.height
         horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
         text: qsTrId(root.button.key)
         color: OVTheme.colors[root.button.textRole]
         font.pointSize: root.layout.buttonFontSize
         font.weight: Font.Light
         fontSizeMode: Text.HorizontalFit
         minimumPointSize: 8
+        clip: true
+    }
+
+    // The label's line at its full size, which the button's height follows.
+    FontMetrics {
+        id: metrics
+        font: text.font
     }
 
     TapHandler {

@@ -135,7 +135,7 @@ Item {
                                 width: parent.width - 2 * root.layout.sideMargin - revealButton.width - 8
                                 anchors.verticalCenter: parent.verticalCenter
                                 horizontalAlignment: Text.AlignHCenter
-                                wrapMode: Text.WrapAnywhere
+                                wrapMode: Text.Wrap
                                 textFormat: Text.PlainText
                                 text: UpdateRules.removalRowText(pathRow.index, pathRow.modelData)
                                 color: OVTheme.colors.onRed

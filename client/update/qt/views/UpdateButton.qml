@@ -58,9 +58,11 @@ Item {
         color: root.highlighted ? OVTheme.colors.onButtonPrimary : OVTheme.colors.onButtonSecondary
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        // A translation wider than the frame is made smaller until it fits.
+        // A translation wider than the frame is made smaller until it fits, and cut at the frame beyond that.
         fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: 7
+        minimumPointSize: 6
+        minimumPixelSize: 6
+        clip: true
         font: FontScaleManager.font(FontScaleManager.Body)
     }
 
