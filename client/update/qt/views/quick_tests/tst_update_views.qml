@@ -224,6 +224,24 @@ TestCase {
         compare(findChild(made.dialog, "messageText").text, "Remove the other copies?")
     }
 
+    function test_screenReaderMakesMessageAndRowsFocusStops_data() {
+        return [
+            { tag: "screen reader on", on: true },
+            { tag: "screen reader off", on: false },
+        ]
+    }
+
+    function test_screenReaderMakesMessageAndRowsFocusStops(data) {
+        const made = makeDialog(["/opt/a/Orvanta", "/opt/b/Orvanta"])
+        made.dialog.voiceOverEnabled = data.on
+        compare(findChild(made.dialog, "messageText").activeFocusOnTab, data.on)
+        compare(findChild(findChild(made.dialog, "pathRow1"), "pathText").activeFocusOnTab, data.on)
+        // The buttons are announced with their labels and hints either way.
+        const cancel = findChild(made.dialog, "cancelButton")
+        compare(cancel.Accessible.name, "T:ButtonCancel")
+        compare(cancel.Accessible.description, "T:ContinueWithoutRemovingExisitingCopiesOfApHint")
+    }
+
     function test_highContrastGivesTheRemovalButtonsSquareCornersAndBorders() {
         const made = makeDialog(["/opt/a/Orvanta"])
         const remove = findChild(made.dialog, "removeButton")
