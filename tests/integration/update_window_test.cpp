@@ -6,7 +6,7 @@
 #include <thread>
 
 #include <QGuiApplication>
-#include <QRasterWindow>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +95,9 @@ TEST(UpdateWindowXvfbTest, FocusBeforeAnyScreenShowsAnEmptyCentredWindow) {
   updater->showDownloadDidStartExtractingUpdate();
   ASSERT_TRUE(waitFor([&] { return inspect(id).viewable; }));
   EXPECT_EQ(made->window().winId(), id);
+  // The Quick window goes before its X server does.
+  updater.reset();
+  QCoreApplication::processEvents();
   xvfb.stop();
 }
 

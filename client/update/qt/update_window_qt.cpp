@@ -1,14 +1,23 @@
 #include "client/update/qt/update_window_qt.h"
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPalette>
-#include <QRasterWindow>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QScreen>
 
+#include "client/logging/logging.h"
+#include "client/ui/foundation/qt/foundation_engine.h"
 #include "client/update/app_updater.h"
+#include "client/update/update_view_rules.h"
+
+// The window's view and the foundation's controls under it, whichever program shows the window.
+Q_IMPORT_QML_PLUGIN(Orvanta_UpdatePlugin)
+Q_IMPORT_QML_PLUGIN(Orvanta_FoundationPlugin)
 
 namespace orvanta {
 
@@ -19,41 +28,63 @@ constexpr int kHeight = 200;
 
 }  // namespace
 
-class UpdateWindowSurface final : public QRasterWindow {
+// Takes the view's button presses to the screen shown.
+class UpdateButtonRelay final : public QObject {
+  Q_OBJECT
+
  public:
-  UpdateWindowSurface() {
+  explicit UpdateButtonRelay(UpdateWindowSurface& surface) : surface_(surface) {}
+
+ public Q_SLOTS:
+  void pressed(const QString& name);
+
+ private:
+  UpdateWindowSurface& surface_;
+};
+
+class UpdateWindowSurface final : public QQuickView {
+ public:
+  UpdateWindowSurface() : relay(*this) {
     setFlags(Qt::Window | Qt::FramelessWindowHint);
+    setColor(Qt::transparent);
+    setResizeMode(QQuickView::SizeRootObjectToView);
     resize(kWidth, kHeight);
+    setUpFoundationEngine(*engine());
+    auto* component = new QQmlComponent(engine(), this);
+    component->setData("import Orvanta.Update\nAppUpdaterView {}\n", QUrl());
+    if (QObject* made = component->create()) {
+      setContent(QUrl(), component, made);
+      view = qobject_cast<QQuickItem*>(made);
+      QObject::connect(view, SIGNAL(pressed(QString)), &relay, SLOT(pressed(QString)));
+    } else {
+      Logging::shared().logger().error(
+          "AppUpdaterUI", "The update view could not be made: " + component->errorString().toStdString());
+    }
   }
 
   AppUpdaterScreen content;
   std::shared_ptr<UpdateWindowDelegate> delegate;
+  QQuickItem* view = nullptr;
+  UpdateButtonRelay relay;
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(QRect(0, 0, width(), height()), QGuiApplication::palette().window());
-    QFont font = painter.font();
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRect(20, 20, width() - 40, 30), Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::fromStdString(content.title));
-    font.setBold(false);
-    painter.setFont(font);
-    painter.drawText(QRect(20, 60, width() - 40, height() - 80),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(content.label));
-  }
-
-  void closeEvent(QCloseEvent* event) override {
-    // Closing only hides: the window is kept for the next screen.
-    if (delegate && !delegate->windowShouldClose()) {
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      // Closing only hides: the window is kept for the next screen.
       event->ignore();
-      return;
+      if (!delegate || delegate->windowShouldClose())
+        hide();
+      return true;
     }
-    event->ignore();
-    hide();
+    return QQuickView::event(event);
   }
 };
+
+void UpdateButtonRelay::pressed(const QString& name) {
+  // The press answers the screen shown now; an action may replace it while it runs.
+  if (const auto role = updateButtonRoleFromName(name.toStdString()))
+    pressUpdateButton(surface_.content, *role);
+}
 
 QtUpdateWindow::QtUpdateWindow() : surface_(std::make_unique<UpdateWindowSurface>()) {
   if (QScreen* screen = surface_->screen()) {
@@ -68,9 +99,17 @@ void QtUpdateWindow::setTitle(const std::string& title) {
   surface_->setTitle(QString::fromStdString(title));
 }
 
+bool QtUpdateWindow::hasContentView() const {
+  return surface_->view != nullptr;
+}
+
 void QtUpdateWindow::setContent(AppUpdaterScreen screen) {
   surface_->content = std::move(screen);
-  surface_->update();
+  if (QQuickItem* view = surface_->view) {
+    view->setProperty("title", QString::fromStdString(surface_->content.title));
+    view->setProperty("label", QString::fromStdString(surface_->content.label));
+    view->setProperty("updaterState", static_cast<int>(surface_->content.state));
+  }
 }
 
 void QtUpdateWindow::orderFrontRegardless() {
@@ -86,8 +125,12 @@ void QtUpdateWindow::setDelegate(std::shared_ptr<UpdateWindowDelegate> delegate)
   surface_->delegate = std::move(delegate);
 }
 
-QRasterWindow& QtUpdateWindow::window() {
+QQuickWindow& QtUpdateWindow::window() {
   return *surface_;
+}
+
+QQuickItem* QtUpdateWindow::view() {
+  return surface_->view;
 }
 
 Executor qtMainExecutor() {
@@ -105,3 +148,5 @@ void configureQtUpdater() {
 }
 
 }  // namespace orvanta
+
+#include "update_window_qt.moc"

@@ -5,28 +5,32 @@
 #include "base/executor.h"
 #include "client/update/update_window.h"
 
-class QRasterWindow;
+class QQuickWindow;
+class QQuickItem;
 
 namespace orvanta {
 
 class UpdateWindowSurface;
 
-// The update window on Qt: 450 x 200, frameless, centred on its screen, hidden rather than closed. Shows the
-// screen's title and label. Lives on the Qt main thread.
+// The update window on Qt: 450 x 200, frameless, centred on its screen, hidden rather than closed, with a
+// clear background. Its content is the Orvanta.Update view `AppUpdaterView`, made once and given each screen's
+// texts and state; a pressed button runs the screen's action and choice. Lives on the Qt main thread.
 class QtUpdateWindow final : public UpdateWindow {
  public:
   QtUpdateWindow();
   ~QtUpdateWindow() override;
 
   void setTitle(const std::string& title) override;
-  bool hasContentView() const override { return true; }
+  // False when the view could not be made (the error is logged).
+  bool hasContentView() const override;
   void setContent(AppUpdaterScreen screen) override;
   void orderFrontRegardless() override;
   void orderOut() override;
   void setDelegate(std::shared_ptr<UpdateWindowDelegate> delegate) override;
 
-  // The native window, for tests.
-  QRasterWindow& window();
+  // The native window and the view, for tests.
+  QQuickWindow& window();
+  QQuickItem* view();
 
  private:
   std::unique_ptr<UpdateWindowSurface> surface_;
