@@ -2,8 +2,11 @@
 // outcomes with stand-ins of pkexec.
 #include "agent/ui/tarsel_uninstaller.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -49,9 +52,16 @@ std::set<std::string> tree(const fs::path& root) {
   return paths;
 }
 
+// The removal program's folder is fixed when it is built, so the cases of this fixture share it; CTest runs each
+// case in a process of its own and in parallel, hence the lock next to the folder for the whole case.
 class TarselRemoverTest : public testing::Test {
  protected:
   void SetUp() override {
+    fs::create_directories(fs::path(test::kRemoverTestRoot).parent_path());
+    lock_ = ::open((fs::path(test::kRemoverTestRoot).parent_path() / "fixture.lock").c_str(),
+                   O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock_, 0);
+    ASSERT_EQ(::flock(lock_, LOCK_EX), 0);
     fs::remove_all(root_);
     fs::remove_all(outside_);
     write(outside_ / "keep.txt");
@@ -59,8 +69,11 @@ class TarselRemoverTest : public testing::Test {
   void TearDown() override {
     fs::remove_all(root_);
     fs::remove_all(outside_);
+    if (lock_ >= 0)
+      ::close(lock_);
   }
 
+  int lock_ = -1;
   const fs::path root_ = test::kRemoverTestRoot;
   const fs::path outside_ = fs::path(test::kRemoverTestRoot).parent_path() / "outside";
 };
