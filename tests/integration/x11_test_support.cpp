@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +72,31 @@ pid_t spawn(const std::vector<std::string>& argv, int outputFd, bool captureErro
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return pid;
+}
+
+// A long-running child (an X server, a helper that stays) that must not outlive the test process even when the
+// test ends without stopping it (a failed assertion, an exit from a static's lifetime): the kernel sends it
+// SIGKILL when the thread that started it ends. Only async-signal-safe calls run between fork and exec.
+pid_t spawnTied(const std::vector<std::string>& argv, int outputFd, int inputFd) {
+  std::vector<char*> args;
+  for (const auto& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  std::string program = resolve(argv.at(0));
+  pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid != 0)
+    return pid;
+  setpgid(0, 0);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent)
+    _exit(127);
+  int in = inputFd >= 0 ? inputFd : open("/dev/null", O_RDONLY);
+  int err = open("/dev/null", O_WRONLY);
+  if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(err, 2) < 0 || (outputFd >= 0 && dup2(outputFd, 1) < 0))
+    _exit(127);
+  execve(program.c_str(), args.data(), environ);
+  _exit(127);
 }
 
 // Waits for the child up to `timeout`; true with its status when it ended.
@@ -151,7 +177,7 @@ bool ChildProcess::start(const std::vector<std::string>& argv, bool withInput) {
     close(pipeFds[1]);
     return false;
   }
-  pid_ = spawn(argv, pipeFds[1], false, inputFds[0]);
+  pid_ = spawnTied(argv, pipeFds[1], inputFds[0]);
   close(pipeFds[1]);
   if (inputFds[0] >= 0)
     close(inputFds[0]);
