@@ -154,14 +154,7 @@ void RequestHTTPService::dispatch(const HTTPRequest& request,
     auto& [request, handler] = *pending;
     if (proxy.type != net::ProxyType::direct) {
       logger().trace(kComponent, "through proxy " + proxy.host + ":" + std::to_string(proxy.port));
-      if (auto lookup = state->options.proxyCredentials) {
-        request.connection.proxyAuthentication = [lookup](const net::ProxyChallenge& challenge,
-                                                          net::ProxyAuthAnswer answer) {
-          // Credentials that were refused once are not offered again.
-          answer(challenge.previousFailureCount == 0 ? lookup(challenge.proxyHost, challenge.proxyPort)
-                                                     : std::nullopt);
-        };
-      }
+      request.connection.proxyAuthentication = proxyAuthHandlerFor(state->options.proxyCredentials);
     }
     request.connection.proxy = std::move(proxy);
     auto call = state->options.client->send(
@@ -198,6 +191,15 @@ void RequestHTTPService::dispatch(const HTTPRequest& request,
     if (auto state = weak.lock())
       state->queue.async([start, proxy = std::move(proxy)] { start(proxy); });
   });
+}
+
+net::ProxyAuthHandler proxyAuthHandlerFor(RequestProxyCredentials lookup) {
+  if (!lookup)
+    return {};
+  return [lookup = std::move(lookup)](const net::ProxyChallenge& challenge, net::ProxyAuthAnswer answer) {
+    answer(challenge.previousFailureCount == 0 ? lookup(challenge.proxyHost, challenge.proxyPort)
+                                               : std::nullopt);
+  };
 }
 
 RequestProxyResolver requestProxyResolverFor(std::shared_ptr<orvanta::ProxyResolving> resolver) {

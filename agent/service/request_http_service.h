@@ -31,6 +31,10 @@ RequestProxyResolver requestProxyResolverFor(std::shared_ptr<orvanta::ProxyResol
 using RequestProxyCredentials =
     std::function<std::optional<platform::net::ProxyCredentials>(const std::string& host, uint16_t port)>;
 
+// Answers a proxy's challenge from `lookup`; credentials that were refused once are not offered again. Empty
+// when there is no lookup.
+platform::net::ProxyAuthHandler proxyAuthHandlerFor(RequestProxyCredentials lookup);
+
 // The agent's HTTPS client for its REST back end, on the HTTP client interface of platform/net (no second HTTP
 // stack): builds each request's URL, headers and body, sends it with a 60 s limit, and turns the answer into
 // the decoded record, a TransportError and, for an HTTP error, the error body when it is a JSON object.

@@ -62,6 +62,10 @@ TheServices::Factories TheServices::defaultFactories(Environment environment) {
           };
       return options;
     };
+    // The same proxy as the REST requests: the machine's settings (PAC files too), the support client's stored
+    // credentials for a proxy that asks.
+    deps.proxy = requestProxyResolverFor(env->proxyResolver);
+    deps.proxyCredentials = env->proxyCredentials;
     deps.storage = [weak = registry.weak_from_this()]() -> std::shared_ptr<TheStorageService> {
       auto self = weak.lock();
       return self ? self->storage() : nullptr;

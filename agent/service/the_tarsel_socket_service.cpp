@@ -11,6 +11,7 @@
 #include "agent/service/the_storage_service.h"
 #include "agent/service/wake_jobs.h"
 #include "base/base64.h"
+#include "base/synchronized.h"
 #include "client/logging/logging.h"
 
 namespace tarsel {
@@ -154,6 +155,15 @@ void TheTarselSocketService::start() {
   options.handleQueue = [queue = handleQueue_](std::function<void()> work) { queue->async(std::move(work)); };
   if (dependencies_.connectionOptions)
     options.connection = dependencies_.connectionOptions(*url);
+  // This connection's proxy, as resolved for this start; every engine connection (the first and each
+  // reconnection) goes through it.
+  auto proxy = std::make_shared<orvanta::Synchronized<platform::net::ProxySettings>>();
+  options.connection.proxyAuthentication = proxyAuthHandlerFor(dependencies_.proxyCredentials);
+  options.connectionProvider = [base = options.connection, proxy] {
+    auto connection = base;
+    connection.proxy = proxy->get();
+    return connection;
+  };
   auto socket = dependencies_.makeClient ? dependencies_.makeClient(std::move(options)) : nullptr;
   {
     std::lock_guard guard(lock_);
@@ -163,12 +173,34 @@ void TheTarselSocketService::start() {
   if (!socket)
     return;
   std::weak_ptr<TheTarselSocketService> weak = weak_from_this();
-  handleQueue_->async([weak, socket] {
+  // Holds the client weakly: a resolver that answers late (or never) must not keep a replaced client alive,
+  // nor release it on the resolver's thread.
+  std::weak_ptr<Connection> weakSocket = socket;
+  auto connect = [weak, weakSocket] {
     auto self = weak.lock();
-    if (!self || !self->isCurrent(socket))
+    if (!self)
       return;
-    self->addHandlers(socket);
-    socket->connect();
+    self->handleQueue_->async([weak, weakSocket] {
+      auto self = weak.lock();
+      auto socket = weakSocket.lock();
+      if (!self || !socket || !self->isCurrent(socket))
+        return;
+      self->addHandlers(socket);
+      socket->connect();
+    });
+  };
+  if (!dependencies_.proxy) {
+    connect();
+    return;
+  }
+  // The answer may come at once or later from another thread; a start that came since has replaced `socket`,
+  // and this answer then connects nothing.
+  dependencies_.proxy(*url, [proxy, connect](platform::net::ProxySettings settings) {
+    if (settings.type != platform::net::ProxyType::direct)
+      logger().info(kComponent,
+                    "Connecting through proxy " + settings.host + ":" + std::to_string(settings.port));
+    proxy->set(std::move(settings));
+    connect();
   });
 }
 

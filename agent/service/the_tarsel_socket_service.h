@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "agent/service/request_http_service.h"
 #include "agent/service/tarsel_socket_messages.h"
 #include "agent/service/tarsel_socket_service.h"
 #include "base/executor.h"
@@ -49,8 +50,13 @@ class TheTarselSocketService final : public orvanta::ServiceBase,
     std::function<std::optional<std::string>()> socketURL;
     // Stops the program with a message (default: standard error, then abort).
     std::function<void(std::string_view)> fatal;
-    // Proxy and TLS (the pin check) of the next connection to this address.
+    // TLS (the pin check) of the next connection to this address.
     std::function<platform::net::ConnectionOptions(const std::string& url)> connectionOptions;
+    // The proxy to this address, asked at each `start()` (as each REST request asks); the connection waits for
+    // the answer and keeps it for its reconnections. Empty: direct.
+    RequestProxyResolver proxy;
+    // Answers the proxy's first challenge of each connection attempt; none: the attempt fails.
+    RequestProxyCredentials proxyCredentials;
     // The configuration store (read at every send; the registry makes it after this service).
     std::function<std::shared_ptr<TheStorageService>()> storage;
     std::function<TarselDeviceFacts()> deviceFacts;

@@ -52,6 +52,9 @@ class TheTarselSocketServiceTest : public testing::Test {
       fatal_ = std::string(message);
     };
     deps.scheduler = scheduler_;
+    deps.connectionOptions = connectionOptions_;
+    deps.proxy = proxy_;
+    deps.proxyCredentials = proxyCredentials_;
     auto service = std::make_shared<TheTarselSocketService>(std::move(deps));
     service->setDelegate(delegate_);
     return service;
@@ -71,6 +74,9 @@ class TheTarselSocketServiceTest : public testing::Test {
     return client(index);
   }
 
+  std::function<platform::net::ConnectionOptions(const std::string&)> connectionOptions_;
+  RequestProxyResolver proxy_;
+  RequestProxyCredentials proxyCredentials_;
   std::mutex mutex_;
   std::vector<platform::socketio::SocketIoOptions> options_;
   std::vector<std::shared_ptr<FakeSocketIoConnection>> clients_;
@@ -101,6 +107,66 @@ TEST_F(TheTarselSocketServiceTest, TheClientJoinsClientOverWebSocketAndReconnect
   EXPECT_EQ(options.reconnectAttempts, -1);
   EXPECT_EQ(options.reconnectWait.count(), 3.0);
   EXPECT_EQ(options.reconnectWaitMax.count(), 10.0);
+}
+
+TEST_F(TheTarselSocketServiceTest, EachStartConnectsThroughItsOwnResolvedProxy) {
+  namespace net = platform::net;
+  std::vector<std::pair<std::string, RequestProxyAnswer>> asked;
+  proxy_ = [&](const std::string& url, RequestProxyAnswer answer) {
+    std::lock_guard guard(mutex_);
+    asked.emplace_back(url, std::move(answer));
+  };
+  proxyCredentials_ = [](const std::string& host, uint16_t port) -> std::optional<net::ProxyCredentials> {
+    if (host == "proxy.example" && port == 3128)
+      return net::ProxyCredentials{"proxyuser", "proxypass"};
+    return std::nullopt;
+  };
+  connectionOptions_ = [](const std::string&) {
+    net::ConnectionOptions options;
+    options.tls.extraTrustAnchorsPem = {"ANCHOR"};
+    return options;
+  };
+  auto service = make();
+  service->start();
+  // No connection before the proxy is known.
+  ASSERT_EQ(clientCount(), 1u);
+  EXPECT_FALSE(eventually([&] { return client(0)->connectCalls() > 0; }, 100ms));
+  service->start();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].first, "https://agent.example.com");
+  // The first start's late answer connects nothing; the second's connects the second client.
+  asked[0].second(net::ProxySettings{net::ProxyType::http, "old.example", 8080, std::nullopt});
+  asked[1].second(net::ProxySettings{net::ProxyType::http, "proxy.example", 3128, std::nullopt});
+  connected(1);
+  EXPECT_EQ(client(0)->connectCalls(), 0);
+
+  std::lock_guard guard(mutex_);
+  ASSERT_TRUE(options_.at(1).connectionProvider);
+  // Every engine connection of this client (reconnections too) goes through that proxy, TLS kept.
+  for (int connection = 0; connection < 2; ++connection) {
+    const auto options = options_.at(1).connectionProvider();
+    EXPECT_EQ(options.proxy, (net::ProxySettings{net::ProxyType::http, "proxy.example", 3128, std::nullopt}));
+    EXPECT_EQ(options.tls.extraTrustAnchorsPem, std::vector<std::string>{"ANCHOR"});
+    ASSERT_TRUE(options.proxyAuthentication);
+    struct Challenge {
+      std::string host;
+      uint16_t port;
+      int failures;
+      bool answered;
+    };
+    // The stored credentials answer the first challenge only; another proxy gets none.
+    for (const auto& c :
+         {Challenge{"proxy.example", 3128, 0, true}, Challenge{"proxy.example", 3128, 1, false},
+          Challenge{"other.example", 3128, 0, false}}) {
+      std::optional<net::ProxyCredentials> given;
+      options.proxyAuthentication(
+          net::ProxyChallenge{c.host, c.port, "realm", c.failures},
+          [&](std::optional<net::ProxyCredentials> credentials) { given = credentials; });
+      EXPECT_EQ(given.has_value(), c.answered) << c.host << " " << c.failures;
+      if (given)
+        EXPECT_EQ(given->password, "proxypass");
+    }
+  }
 }
 
 TEST_F(TheTarselSocketServiceTest, SendsBeforeTheFirstStartAreDropped) {

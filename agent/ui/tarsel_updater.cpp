@@ -1,5 +1,8 @@
 #include "agent/ui/tarsel_updater.h"
 
+#include "agent/service/agent_configuration.h"
+#include "client/logging/logging.h"
+#include "client/update/qt/update_window_qt.h"
 #include "client/update/updater_object.h"
 
 namespace tarsel {
@@ -9,6 +12,41 @@ void backgroundCheckOnClose(orvanta::UpdaterObject& updater, bool& isUserInitiat
     return;
   isUserInitiatedCheck = false;
   updater.checkForUpdatesInBackground();
+}
+
+orvanta::AppUpdaterEnvironment agentUpdaterEnvironment() {
+  auto environment = orvanta::AppUpdaterEnvironment::standard();
+  environment.mainExecutor = orvanta::qtMainExecutor();
+  environment.makeWindow = [] { return std::make_unique<orvanta::QtUpdateWindow>(); };
+  environment.applicationName = "OrvantaTarsel";
+  environment.feedURL = [] { return AgentConfiguration::shared().updateFeedURL; };
+  environment.publicKey = [] { return AgentConfiguration::shared().updatePublicKey; };
+  return environment;
+}
+
+std::shared_ptr<orvanta::AppUpdater> startAgentUpdater(orvanta::AppUpdaterEnvironment environment) {
+  const auto configured = [](const auto& read) {
+    const auto value = read ? read() : std::nullopt;
+    return value && !value->empty();
+  };
+  if (!configured(environment.feedURL) || !configured(environment.publicKey)) {
+    orvanta::Logging::shared().logger().info(
+        "AppUpdater", "No update feed and key configured for the agent: updates are off");
+    return nullptr;
+  }
+  auto updater = orvanta::AppUpdater::create(std::move(environment));
+  updater->allowImmediateInstallation = true;
+  updater->allowRelaunchAfterUpdate = true;
+  updater->start();
+  if (auto object = updater->updaterObject())
+    object->setAutomaticallyDownloadsUpdates(true);
+  updater->checkForUpdatesOnLaunch();
+  std::weak_ptr<orvanta::AppUpdater> weak = updater;
+  updater->installRequestedHandler = [weak] {
+    if (auto self = weak.lock())
+      self->answerHeldReply(orvanta::AppUpdater::UpdateChoice::install);
+  };
+  return updater;
 }
 
 }  // namespace tarsel

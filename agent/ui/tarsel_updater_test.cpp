@@ -1,8 +1,18 @@
 #include "agent/ui/tarsel_updater.h"
 
+#include <QQuickWindow>
+#include <QRasterWindow>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "agent/ui/test_application.h"
+#include "base/manual_scheduler.h"
+#include "client/framework/storage/user_defaults.h"
 #include "client/update/fake_updater_object.h"
+#include "client/update/qt/update_window_qt.h"
 
 namespace tarsel {
 namespace {
@@ -23,6 +33,102 @@ TEST(TarselUpdaterTest, ClosingTheWindowChecksInTheBackgroundOnlyWhenAllowed) {
     EXPECT_EQ(updater.backgroundChecks, c.checks ? 1 : 0) << c.inProgress << c.automatic;
     EXPECT_EQ(userInitiated, !c.checks) << c.inProgress << c.automatic;
   }
+}
+
+class AgentUpdaterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::application();
+    const auto folder = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "tarsel-updater-test";
+    std::filesystem::remove_all(folder);
+    defaults_ = std::make_unique<orvanta::UserDefaults>(folder / "defaults.json");
+  }
+
+  // The agent's own environment with the engine replaced by a fake and the settings in a folder of ours.
+  orvanta::AppUpdaterEnvironment environment(std::optional<std::string> feed,
+                                             std::optional<std::string> key) {
+    auto environment = agentUpdaterEnvironment();
+    environment.mainExecutor = [](std::function<void()> task) { task(); };
+    environment.scheduler = scheduler_;
+    environment.defaults = defaults_.get();
+    environment.build.shortVersion = "1.4.2";
+    environment.build.buildVersion = "87";
+    environment.makeUpdaterObject = [this](orvanta::AppUpdater&) -> std::shared_ptr<orvanta::UpdaterObject> {
+      ++objectsMade_;
+      return engine_;
+    };
+    environment.feedURL = [feed] { return feed; };
+    environment.publicKey = [key] { return key; };
+    environment.stopProgram = [this](std::string_view) { ++stops_; };
+    return environment;
+  }
+
+  std::shared_ptr<orvanta::ManualScheduler> scheduler_ = std::make_shared<orvanta::ManualScheduler>();
+  std::shared_ptr<orvanta::FakeUpdaterObject> engine_ = std::make_shared<orvanta::FakeUpdaterObject>();
+  std::unique_ptr<orvanta::UserDefaults> defaults_;
+  int objectsMade_ = 0;
+  int stops_ = 0;
+};
+
+TEST_F(AgentUpdaterTest, StartsOnlyWithTheAgentsFeedAndKey) {
+  struct Case {
+    std::optional<std::string> feed;
+    std::optional<std::string> key;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"https://updates.example/tarsel.xml", "a2V5", true},
+      {std::nullopt, "a2V5", false},
+      {"https://updates.example/tarsel.xml", std::nullopt, false},
+      // An empty key would stop the program at start: it counts as none.
+      {"https://updates.example/tarsel.xml", "", false},
+      {"", "a2V5", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.feed.value_or("-") + " " + c.key.value_or("-"));
+    engine_ = std::make_shared<orvanta::FakeUpdaterObject>();
+    engine_->checks = true;
+    objectsMade_ = 0;
+    auto updater = startAgentUpdater(environment(c.feed, c.key));
+    EXPECT_EQ(updater != nullptr, c.starts);
+    EXPECT_EQ(stops_, 0);
+    EXPECT_EQ(engine_->starts, c.starts ? 1 : 0);
+    EXPECT_EQ(engine_->downloads, c.starts);
+    // The check at launch, with automatic checks on.
+    EXPECT_EQ(engine_->backgroundChecks, c.starts ? 1 : 0);
+    if (updater) {
+      EXPECT_TRUE(updater->allowImmediateInstallation);
+      EXPECT_TRUE(updater->allowRelaunchAfterUpdate);
+      EXPECT_EQ(updater->environment().applicationName, "OrvantaTarsel");
+    }
+  }
+}
+
+TEST_F(AgentUpdaterTest, AnUpdateFoundOpensTheUpdateWindow) {
+  auto agent = environment("https://updates.example/tarsel.xml", "a2V5");
+  ASSERT_TRUE(agent.makeWindow) << "the agent's updater has no update window";
+  orvanta::QtUpdateWindow* made = nullptr;
+  agent.makeWindow = [make = agent.makeWindow, &made] {
+    auto window = make();
+    made = dynamic_cast<orvanta::QtUpdateWindow*>(window.get());
+    return window;
+  };
+  auto updater = startAgentUpdater(std::move(agent));
+  ASSERT_NE(updater, nullptr);
+  EXPECT_FALSE(updater->hasWindow());
+
+  platform::update::UpdateItem item;
+  item.displayVersion = "1.5.0";
+  item.buildVersion = "90";
+  std::optional<orvanta::AppUpdater::UpdateChoice> answer;
+  updater->showUpdateFound(item, platform::update::UpdateStage::notDownloaded,
+                           [&](orvanta::AppUpdater::UpdateChoice choice) { answer = choice; });
+  ASSERT_NE(made, nullptr) << "the agent's update window is not the Qt one";
+  EXPECT_TRUE(test::processEventsUntil([&] { return made->window().isVisible(); }));
+  EXPECT_EQ(made->window().size(), QSize(450, 200));
+  // The offer waits for the person's answer.
+  EXPECT_FALSE(answer.has_value());
+  EXPECT_TRUE(updater->holdsReply());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "agent/ui/permissions_view_model.h"
 #include "agent/ui/tarsel_status_item.h"
 #include "agent/ui/tarsel_view_model.h"
+#include "agent/ui/test_application.h"
 #include "base/manual_scheduler.h"
 #include "client/control/ipc/fake_inter_process_communication_service.h"
 #include "client/ui/foundation/qt/foundation_engine.h"
@@ -38,27 +39,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-QApplication& application() {
-  static QApplication* instance = [] {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("QT_QUICK_BACKEND", "software", 1);
-    static int argc = 1;
-    static char name[] = "tarsel_ui_tests";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return *instance;
-}
-
-bool processEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+using test::application;
+using test::processEventsUntil;
 
 class TarselViewModelTest : public testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include "agent/service/the_storage_service.h"
 #include "agent/service/the_tarsel_socket_service.h"
 #include "base/manual_scheduler.h"
+#include "client/backend/proxy/proxy_resolver.h"
 #include "client/control/ipc/fake_inter_process_communication_service.h"
 #include "platform/presence/fake_user_presence.h"
 #include "platform/socketio/socket_io_client.h"
@@ -100,6 +101,10 @@ class AgentSocketTest : public testing::Test {
       return facts;
     };
     socketDeps.scheduler = scheduler_;
+    socketDeps.proxy = requestProxyResolverFor(proxyResolver_);
+    socketDeps.proxyCredentials = [credentials = proxyCredentials_](const std::string&, uint16_t) {
+      return credentials;
+    };
     socketDeps.fatal = [](std::string_view message) { FAIL() << message; };
     socket_ = std::make_shared<TheTarselSocketService>(std::move(socketDeps));
 
@@ -140,11 +145,57 @@ class AgentSocketTest : public testing::Test {
   std::shared_ptr<TheTarselSocketService> socket_;
   std::shared_ptr<TarselClientController> controller_;
   std::string namespaceOverride_;
+  // The machine's proxy resolution and the stored proxy credentials, as the program has them; none: direct.
+  std::shared_ptr<orvanta::ProxyResolving> proxyResolver_;
+  std::optional<platform::net::ProxyCredentials> proxyCredentials_;
   // Made after the socket, before the loop: the support-client side under test.
   std::function<std::shared_ptr<TarselSupportSession>()> makeSupportSession_;
 };
 
 orvanta::test::AgentSocketPeer* AgentSocketTest::peer_ = nullptr;
+
+// A fixed proxy list, as the machine's settings would give it.
+class ListedProxies final : public orvanta::ProxyConfigProvider {
+ public:
+  explicit ListedProxies(std::vector<orvanta::ProxyEntry> entries) : entries_(std::move(entries)) {}
+  std::optional<std::vector<orvanta::ProxyEntry>> proxies(const std::string&) override { return entries_; }
+
+ private:
+  std::vector<orvanta::ProxyEntry> entries_;
+};
+
+TEST_F(AgentSocketTest, TheConnectionGoesThroughTheProxyTheRequestsUse) {
+  using orvanta::ProxyEntry;
+  const ProxyEntry pacFile{orvanta::kProxyTypeAutoConfigurationURL, {}, {}, peer_->proxyPacUrl(), {}};
+  const ProxyEntry fixed{
+      orvanta::kProxyTypeHTTP, "127.0.0.1", static_cast<int64_t>(peer_->proxyPort()), {}, {}};
+  struct Case {
+    const char* name;
+    ProxyEntry entry;
+  };
+  // The PAC file is downloaded first, so that resolution answers later, from the network thread.
+  for (const auto& c : {Case{"PAC file", pacFile}, Case{"fixed proxy", fixed}}) {
+    SCOPED_TRACE(c.name);
+    peer_->reset();
+    const auto before = peer_->proxyStats();
+    orvanta::ProxyResolverConfig config;
+    config.configProvider = std::make_shared<ListedProxies>(std::vector<ProxyEntry>{c.entry});
+    config.scriptFetcher =
+        std::make_shared<orvanta::HttpProxyScriptFetcher>(platform::net::networkHttpClient());
+    proxyResolver_ = std::make_shared<orvanta::ProxyResolver>(config);
+    // The proxy asks for Basic credentials; the support client's stored ones answer.
+    proxyCredentials_ = platform::net::ProxyCredentials{"proxyuser", "proxypass"};
+    connect();
+    ASSERT_TRUE(connected());
+    EXPECT_EQ(peer_->waitForMessages("handshake", 1).size(), 1u);
+    const auto after = peer_->proxyStats();
+    EXPECT_GE(after["tunnels"].get<int>() - before["tunnels"].get<int>(), 1);
+    EXPECT_GT(after["challenges"].get<int>(), before["challenges"].get<int>());
+    controller_->stop();
+    controller_.reset();
+    socket_.reset();
+  }
+}
 
 TEST_F(AgentSocketTest, HandshakeCarriesTheKeysAndItsTraceOnlyTheMask) {
   orvanta::test::LogCapture log;

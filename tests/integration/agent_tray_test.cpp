@@ -1,7 +1,7 @@
 // The agent's status item as a desktop's tray sees it: a stand-in status-notifier watcher on the session bus
 // (dbus-run-session), the real program on an Xvfb display; the item registers with the watcher and its menu,
-// read over the bus (com.canonical.dbusmenu), holds the five entries with their enabling. Without a watcher
-// the program opens its configure window instead.
+// read over the bus (com.canonical.dbusmenu), holds the five entries with their enabling, and the enabling
+// follows the agent's model. Without a watcher the program opens its configure window instead.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -20,8 +20,15 @@
 #include <thread>
 #include <vector>
 
+#include <QApplication>
+
+#include <future>
+
 #include <gtest/gtest.h>
 
+#include "agent/ui/permissions_view_model.h"
+#include "agent/ui/tarsel_status_item.h"
+#include "agent/ui/tarsel_view_model.h"
 #include "tests/integration/x11_test_support.h"
 #include "tests/support/eventually.h"
 
@@ -303,6 +310,62 @@ TEST_F(AgentTrayTest, TheItemRegistersWithTheWatcherAndShowsItsMenu) {
                                            {"Uninstall", true},
                                            {"Quit", true}}));
   EXPECT_EQ(log().find("No system tray"), std::string::npos);
+}
+
+// The status item in this process, so the model can be set: the menu as the tray reads it over the bus turns
+// "File Transfer" on while a hidden, unattended session streams, and off again for an attended one.
+TEST_F(AgentTrayTest, TheMenuReadOverTheBusFollowsTheModel) {
+  StandInWatcher watcher;
+  ASSERT_TRUE(watcher.start());
+  ::setenv("DISPLAY", xvfb_.display().c_str(), 1);
+  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  int argc = 1;
+  char name[] = "tarsel_tray_integration_tests";
+  char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+  TarselViewModel viewModel(nullptr);
+  PermissionsViewModel permissions(false, {[] { return true; }, [] { return true; }});
+  TarselStatusItem item(viewModel, permissions, {});
+  item.show();
+
+  // Qt answers the bus on this thread: keep its events going while another thread waits for an answer.
+  const auto pumpUntil = [](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline)
+        return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return !watcher.items().empty(); }));
+  const std::string service = watcher.items().front();
+  const auto fileTransferEnabled = [&](bool expected) {
+    // Read again until the menu shows the expected state (the item publishes changes as they come).
+    return pumpUntil([&] {
+      auto reading = std::async(std::launch::async, [&] { return readMenu(service); });
+      if (!pumpUntil([&] { return reading.wait_for(0s) == std::future_status::ready; }))
+        return false;
+      const auto menu = reading.get();
+      return menu && menu->size() == 5 && (*menu)[1].label == "File Transfer" &&
+             (*menu)[1].enabled == expected;
+    });
+  };
+  EXPECT_TRUE(fileTransferEnabled(false));
+
+  using State = TarselClientModel::TarselClientState;
+  using Key = TarselClientModel::GroupKeyState;
+  TarselClientModel model;
+  model.state = State{State::Connected{}};
+  model.groupKeyState = Key{Key::ValidatedGroupKey{{"Ann", 7}}};
+  model.supportAppState = SupportAppStatus::streaming;
+  model.hideUI = true;
+  model.launchMode = TarselClientModel::LaunchMode::unattended;
+  viewModel.applyForTesting(model, {});
+  EXPECT_TRUE(fileTransferEnabled(true));
+  model.launchMode = TarselClientModel::LaunchMode::attended;
+  viewModel.applyForTesting(model, {});
+  EXPECT_TRUE(fileTransferEnabled(false));
 }
 
 TEST_F(AgentTrayTest, WithoutAWatcherTheConfigureWindowOpens) {

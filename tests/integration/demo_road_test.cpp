@@ -64,10 +64,10 @@ std::string randomHex(size_t bytes) {
   return text;
 }
 
-// GET on the peer's plain control port.
-Json controlGet(PeerProcess& peer, const std::string& path) {
+// GET of a JSON answer over plain HTTP.
+Json getJson(const std::string& url) {
   platform::net::HttpRequest request;
-  request.url = peer.url() + path;
+  request.url = url;
   auto answer = std::make_shared<std::promise<std::string>>();
   auto future = answer->get_future();
   auto call = platform::net::sendHttpRequest(
@@ -75,6 +75,11 @@ Json controlGet(PeerProcess& peer, const std::string& path) {
   if (future.wait_for(20s) != std::future_status::ready)
     return Json();
   return Json::parse(future.get(), nullptr, false);
+}
+
+// GET on the peer's plain control port.
+Json controlGet(PeerProcess& peer, const std::string& path) {
+  return getJson(peer.url() + path);
 }
 
 // One log line "<time>: [<component>] [<level>] <message>".
@@ -150,13 +155,6 @@ std::vector<std::string> notBuiltYet(const std::vector<LogLine>& lines) {
   return found;
 }
 
-// The client's stream does not start in this scenario yet: the streaming loop stays "starting", so the session
-// loop never reaches "started", the client loop never "connected", and no tiles come. The tests that need a
-// stream skip with this reason until it does.
-constexpr bool kMediaServiceWired = false;
-constexpr const char* kNoMediaService =
-    "needs a stream: the streaming loop stays \"starting\" in this scenario, so no screen track starts";
-
 // The technician's session runs over TLS like discovery: the session socket trusts the configuration's anchors.
 constexpr bool kSessionOverTls = true;
 
@@ -165,6 +163,7 @@ struct Road {
   std::string setupError;
   std::map<std::string, std::string> secrets;
   Json report;
+  Json proxyStats;
   std::vector<std::string> windowLines;
   std::vector<LogLine> clientLog;
   std::vector<fs::path> logFiles;
@@ -276,9 +275,9 @@ class DemoRoadTest : public ::testing::Test {
     if (!client.start(
             {ORVANTA_DEMO_CLIENT, "code=" + secrets["code"], "confirmconsent=false", "unattended=true",
              "hideUI=true", "fileLogsLevel=debug", "consoleLogsLevel=off",
-             // Given without proxy_url: the client does not answer a proxy's challenge with them yet
-             // (it asks the user), but it reads them, and they must stay out of its logs.
-             "proxy_username=proxyuser", "proxy_password=" + secrets["proxyPassword"]},
+             // Everything goes through the peer's Basic proxy, which challenges until these credentials come.
+             "proxy_url=http://127.0.0.1:" + std::to_string(peer.proxyPort()), "proxy_username=proxyuser",
+             "proxy_password=" + secrets["proxyPassword"]},
             /*withInput=*/true)) {
       road.setupError = "the client did not start";
       return;
@@ -310,6 +309,7 @@ class DemoRoadTest : public ::testing::Test {
       client.stop();
     }
     road.report = controlGet(peer, "/technician/report");
+    road.proxyStats = getJson("http://127.0.0.1:" + std::to_string(peer.proxyPort()) + "/stats");
     while (auto line = window.readLine(1s))
       road.windowLines.push_back(*line);
     window.stop();
@@ -345,19 +345,11 @@ TEST_F(DemoRoadTest, TheClientAndSessionLoopsGoFromTheCodeToTheEndInOrder) {
   if ((session.empty() || session.back() != "disconnected") && !missingPieces().empty())
     GTEST_SKIP() << missingPieces() << "\nclient loop: " << joined(client)
                  << "\nsession loop: " << joined(session);
-  // Without a stream the meeting is joined and ended, but never started.
-  EXPECT_TRUE(inOrder(client, {"discovering", "connecting"})) << joined(client);
-  EXPECT_TRUE(inOrder(session, {"initiating", "joinedMeeting", "stopping", "disconnected"}))
+  EXPECT_TRUE(inOrder(client, {"discovering", "connected", "Closed"})) << joined(client);
+  EXPECT_TRUE(inOrder(session, {"initiating", "joinedMeeting", "started", "stopping", "disconnected"}))
       << joined(session);
   ASSERT_FALSE(session.empty());
   EXPECT_EQ(session.back(), "disconnected");
-  if (!kMediaServiceWired)
-    GTEST_SKIP() << kNoMediaService << "\nclient loop: " << joined(client)
-                 << "\nsession loop: " << joined(session);
-
-  EXPECT_TRUE(inOrder(client, {"discovering", "connected", "Closed"})) << joined(client);
-  EXPECT_TRUE(inOrder(session, {"initiating", "joinedMeeting", "started", "disconnected"}))
-      << joined(session);
   ASSERT_FALSE(client.empty());
   EXPECT_EQ(client.back(), "Closed");
   // The client closed by itself after the meeting, with status 0.
@@ -385,6 +377,12 @@ TEST_F(DemoRoadTest, TheJoinCarriesTheHostTokenAndTheRestCallsWentOverTls) {
   EXPECT_TRUE(inOrder(routes, {"support/connectsecure", "startSupportStream"})) << joined(routes);
 }
 
+TEST_F(DemoRoadTest, TheClientAnsweredTheProxysChallengeWithTheCommandLineCredentials) {
+  // The proxy lets a tunnel through only with the right credentials: the session could not run without them.
+  EXPECT_GT(road_->proxyStats.value("challenges", 0), 0) << road_->proxyStats.dump();
+  EXPECT_GT(road_->proxyStats.value("tunnels", 0), 0) << road_->proxyStats.dump();
+}
+
 TEST_F(DemoRoadTest, ChatTravelsBothWays) {
   // The technician's greeting reached the chat loop, and the typed line reached the technician.
   bool greetingArrived = false;
@@ -401,8 +399,6 @@ TEST_F(DemoRoadTest, TheTechnicianReceivesJpegTiles) {
   const auto& tiles = road_->report["tiles"];
   if (tiles.value("frames", 0) == 0 && !missingPieces().empty())
     GTEST_SKIP() << missingPieces();
-  if (tiles.value("frames", 0) == 0 && !kMediaServiceWired)
-    GTEST_SKIP() << kNoMediaService;
   ASSERT_GT(tiles.value("frames", 0), 0) << road_->report.dump();
   static const std::regex key(R"(t\d+x\d+)");
   ASSERT_FALSE(tiles["keys"].empty());

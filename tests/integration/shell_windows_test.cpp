@@ -173,7 +173,7 @@ TEST_F(ShellWindowsTest, AboutChosenTwiceShowsOneWindowAndAClosedOneComesBack) {
   ASSERT_TRUE(processEventsUntil([] { return visibleWindowsTitled("T:AboutOrvanta").size() == 1; }));
   QWindow* first = visibleWindowsTitled("T:AboutOrvanta").front();
   ASSERT_TRUE(processEventsUntil([&] { return first->isExposed(); }));
-  EXPECT_EQ(first->size(), QSize(800, 600));
+  EXPECT_EQ(first->size(), QSize(AboutWindowFactory::kWidth, AboutWindowFactory::kHeight));
 
   ASSERT_TRUE(shell.commands().trigger("about"));
   processEventsUntil([] { return false; }, 300);

@@ -21,6 +21,16 @@ class AgentSocketPeer final {
   bool start() { return peer_.start(PeerProcess::Options{}); }
 
   std::string url() const { return peer_.url(); }
+  // The HTTP proxy that asks for Basic credentials (user "proxyuser", password "proxypass"), a PAC file naming
+  // it, and its counts {"challenges": n, "tunnels": n}.
+  uint16_t proxyPort() const { return peer_.proxyPort(); }
+  std::string proxyPacUrl() const {
+    return peer_.url() + "/pac/loopback-proxy.pac?port=" + std::to_string(peer_.proxyPort());
+  }
+  nlohmann::json proxyStats() {
+    return nlohmann::json::parse(
+        send("GET", "http://127.0.0.1:" + std::to_string(peer_.proxyPort()) + "/stats", ""), nullptr, false);
+  }
 
   void script(const nlohmann::json& script) { control("POST", "/agent-socket/script", script.dump()); }
   void reset() { control("POST", "/agent-socket/reset", "{}"); }
@@ -85,9 +95,13 @@ class AgentSocketPeer final {
   }
 
   std::string control(const std::string& method, const std::string& path, std::string body) {
+    return send(method, peer_.url() + path, std::move(body));
+  }
+
+  static std::string send(const std::string& method, std::string url, std::string body) {
     platform::net::HttpRequest request;
     request.method = method;
-    request.url = peer_.url() + path;
+    request.url = std::move(url);
     request.body = std::move(body);
     auto answer = std::make_shared<std::promise<std::string>>();
     auto future = answer->get_future();

@@ -75,7 +75,20 @@ function otherRequests(req, res) {
 }
 
 const httpServer = http.createServer(otherRequests);
-const serverOptions = { pingInterval, pingTimeout, maxHttpBufferSize: 64e6, cors: { origin: '*' } };
+// The client sends a whole frame of screen tiles as one event, one binary attachment per tile (20 for a
+// 1280 x 800 screen); the parser's default refuses more than 10 attachments and closes the connection.
+const socketIoParser = require('socket.io-parser');
+const tileFrameParser = {
+  Encoder: socketIoParser.Encoder,
+  Decoder: class extends socketIoParser.Decoder {
+    constructor() {
+      super({ maxAttachments: 4096 });
+    }
+  },
+};
+const serverOptions = {
+  pingInterval, pingTimeout, maxHttpBufferSize: 64e6, cors: { origin: '*' }, parser: tileFrameParser,
+};
 // Normal server: polling first, upgrade to WebSocket allowed.
 const io = new Server(httpServer, { ...serverOptions, path: '/socket.io/' });
 // Server that never lets a client leave long-polling: it advertises no upgrade and takes no WebSocket.
@@ -277,6 +290,8 @@ const proxy = http.createServer((req, res) => {
 });
 
 proxy.on('connect', (req, clientSocket, head) => {
+  // A client that drops the connection (after a challenge, or at the end of its session) ends only this tunnel.
+  clientSocket.on('error', () => {});
   if (!authorised(req)) {
     proxyChallenges += 1;
     // The tunnel request is not parsed again on this socket: the client must come back on a new one.

@@ -7,9 +7,7 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QApplication>
-#include <QMessageBox>
 #include <QMetaObject>
-#include <QPushButton>
 #include <QQmlEngine>
 
 #include <cstdlib>
@@ -39,6 +37,7 @@
 #include "agent/ui/tarsel_uninstaller.h"
 #include "agent/ui/tarsel_updater.h"
 #include "agent/ui/tarsel_view_model.h"
+#include "agent/ui/uninstall_windows.h"
 #include "base/scheduler.h"
 #include "client/backend/proxy/proxy_credentials_storage.h"
 #include "client/backend/proxy/proxy_resolver.h"
@@ -271,31 +270,7 @@ int main(int argc, char** argv) {
   orvanta::setUpFoundationEngine(engine);
   auto& logger = orvanta::Logging::shared().logger();
   // The updater, with the agent's own feed and signing key; without both the agent runs without updates.
-  std::shared_ptr<orvanta::AppUpdater> updater;
-  if (const auto& configuration = tarsel::AgentConfiguration::shared();
-      configuration.updateFeedURL && configuration.updatePublicKey) {
-    auto updates = orvanta::AppUpdaterEnvironment::standard();
-    updates.mainExecutor = [mainContext](std::function<void()> task) {
-      QMetaObject::invokeMethod(mainContext, std::move(task), Qt::QueuedConnection);
-    };
-    updates.applicationName = "OrvantaTarsel";
-    updates.feedURL = [] { return tarsel::AgentConfiguration::shared().updateFeedURL; };
-    updates.publicKey = [] { return tarsel::AgentConfiguration::shared().updatePublicKey; };
-    updater = orvanta::AppUpdater::create(std::move(updates));
-    updater->allowImmediateInstallation = true;
-    updater->allowRelaunchAfterUpdate = true;
-    updater->start();
-    if (auto object = updater->updaterObject())
-      object->setAutomaticallyDownloadsUpdates(true);
-    updater->checkForUpdatesOnLaunch();
-    std::weak_ptr<orvanta::AppUpdater> weakUpdater = updater;
-    updater->installRequestedHandler = [weakUpdater] {
-      if (auto self = weakUpdater.lock())
-        self->answerHeldReply(orvanta::AppUpdater::UpdateChoice::install);
-    };
-  } else {
-    logger.info("AppUpdater", "No update feed and key configured for the agent: updates are off");
-  }
+  std::shared_ptr<orvanta::AppUpdater> updater = tarsel::startAgentUpdater(tarsel::agentUpdaterEnvironment());
   // What the configure window's panes reach of the program.
   {
     tarsel::PaneEnvironment panes;
@@ -347,26 +322,19 @@ int main(int argc, char** argv) {
     if (services->rest())
       services->rest()->unregisterDevice();
   };
-  const auto alert = [](const QString& text) {
-    QMessageBox box(QMessageBox::Information, QString::fromUtf8(tarsel::TarselUninstaller::kTitle), text);
-    box.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
-    box.exec();
+  // The confirmation and the result alerts; the removal runs once the confirmation has gone.
+  std::shared_ptr<tarsel::TarselUninstaller> uninstaller;
+  tarsel::UninstallWindows uninstallWindows(engine, {[&uninstaller] {
+                                                       if (uninstaller)
+                                                         uninstaller->uninstall();
+                                                     },
+                                                     [] { QApplication::quit(); }});
+  removal.showError = [&uninstallWindows](const std::string& message) {
+    uninstallWindows.showError(message);
   };
-  removal.showError = [alert](const std::string& message) { alert(QString::fromStdString(message)); };
-  removal.showUninstalled = [alert] {
-    alert(QString::fromUtf8(tarsel::TarselUninstaller::kSuccess));
-    QApplication::quit();
-  };
-  auto uninstaller = std::make_shared<tarsel::TarselUninstaller>(std::move(removal));
-  actions[tarsel::TarselMenuAction::uninstall] = [uninstaller] {
-    QMessageBox confirm(QMessageBox::NoIcon, QString::fromUtf8(tarsel::TarselUninstaller::kTitle),
-                        QString::fromUtf8(tarsel::TarselUninstaller::kQuestion));
-    confirm.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
-    auto* yes = confirm.addButton(QStringLiteral("YES, Uninstall"), QMessageBox::AcceptRole);
-    confirm.exec();
-    if (confirm.clickedButton() == yes)
-      uninstaller->uninstall();
-  };
+  removal.showUninstalled = [&uninstallWindows] { uninstallWindows.showUninstalled(); };
+  uninstaller = std::make_shared<tarsel::TarselUninstaller>(std::move(removal));
+  actions[tarsel::TarselMenuAction::uninstall] = [&uninstallWindows] { uninstallWindows.showConfirmation(); };
   // Quitting ends the agent only, never the support client.
   actions[tarsel::TarselMenuAction::quit] = [] { QApplication::quit(); };
   tarsel::TarselStatusItem statusItem(*viewModel, permissions, std::move(actions));

@@ -108,11 +108,24 @@ void StreamSettingsChannel::passEligibility(const Json& value, WebrtcEligibility
 
 void StreamSettingsChannel::childSubscribeHandler(const Json&) {
   const auto shared = initialdata();
+  bool eligibilityGiven = false;
   if (shared) {
     if (auto eligible = shared->find("webrtcEligible"); eligible != shared->end() && eligible->is_object()) {
       const Json value = valueOf(*eligible);
-      if (value.is_number_integer())
+      if (value.is_number_integer()) {
+        eligibilityGiven = true;
         passEligibility(value, WebrtcEligibilityOrigin::transportInitialization);
+      }
+    }
+  }
+  // Without the server's word the transport would stay undecided and the stream would never start: a session
+  // not named eligible for WebRTC goes as tiles, which need nothing more from the server. A transport already
+  // chosen is left as it is.
+  if (!eligibilityGiven && delegate()) {
+    const auto transport = channel_registry::model<TransportModel>(services());
+    if (transport && transport->type == TransportModel::StreamingTransportType::notinited) {
+      logger().warning(kComponent, "The subscription answer names no WebRTC eligibility; streaming as tiles");
+      passEligibility(Json(0), WebrtcEligibilityOrigin::transportInitialization);
     }
   }
   {

@@ -181,6 +181,38 @@ TEST_F(StreamSettingsChannelTest, TheSubscriptionAnswerPassesTheEligibilityOnAnd
   }
 }
 
+// A server that names no eligibility left the transport undecided, and the stream waited for it forever.
+TEST_F(StreamSettingsChannelTest, AnAnswerWithoutEligibilityStartsAnUndecidedTransportAsTiles) {
+  struct Row {
+    const char* answer;
+    Type transport;
+    bool withLoop;
+    std::vector<std::string> eligibility;
+  };
+  const std::vector<Row> rows = {
+      {R"([null, {"options": {}, "sharedData": {}}])", Type::notinited, true, {"tiles init"}},
+      {R"([null, {"options": {}}])", Type::notinited, true, {"tiles init"}},
+      {R"([null, {"sharedData": {"webrtcEligible": {"value": "1"}}}])",
+       Type::notinited,
+       true,
+       {"tiles init"}},
+      {R"([null, {"sharedData": {"webrtcEligible": {"value": 1}}}])", Type::notinited, true, {"webRTC init"}},
+      // A transport already chosen stays; nothing goes out without the streaming loop.
+      {R"([null, {"sharedData": {}}])", Type::webrtc, true, {}},
+      {R"([null, {"sharedData": {}}])", Type::socket, true, {}},
+      {R"([null, {"sharedData": {}}])", Type::notinited, false, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.answer) + " " + std::string(TransportModel::rawValue(row.transport)));
+    eligibility_.clear();
+    registry_.models->setTransport(row.transport, platform::socketio::SocketIoStatus::connected);
+    channel_->setDelegate(row.withLoop ? std::weak_ptr<StreamSettingsDelegate>(loop_)
+                                       : std::weak_ptr<StreamSettingsDelegate>());
+    channel_->handleSubscribeAck(Json::parse(row.answer));
+    EXPECT_EQ(eligibility(), row.eligibility);
+  }
+}
+
 TEST_F(StreamSettingsChannelTest, RemoteControlIsAllowedAtOnceBySessionSettingOrAgentRun) {
   struct Row {
     bool startWithRC;

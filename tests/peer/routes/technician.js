@@ -41,7 +41,8 @@ function randomToken(prefix) {
 // Fresh for every run, so a log check finds these exact values only where they leaked.
 const secrets = {
   code,
-  sessionId: 's-demo-' + crypto.randomBytes(4).toString('hex'),
+  // Not "s-...": those namespaces belong to routes/session.js, whose handlers would answer the client first.
+  sessionId: 'demo-' + crypto.randomBytes(4).toString('hex'),
   discoveryHostToken: randomToken('HT-'),
   streamHostToken: randomToken('HS-'),
   reconnectToken: randomToken('RT-'),
@@ -239,6 +240,13 @@ function publish(channel, item, key) {
   if (current) current.emit('pub', channel, item, key);
 }
 
+// What the room holds for a channel when the client subscribes. The technician takes no part in WebRTC
+// signalling, so the stream settings declare the session not eligible for it: the screen comes as JPEG tiles.
+function sharedDataOf(channel) {
+  if (channel === 'streamsettings') return { webrtcEligible: { value: 0 } };
+  return {};
+}
+
 function onClientEvent(socket, event, args, ack) {
   if (event === 'child-connect') {
     const payload = args[0] || {};
@@ -251,7 +259,7 @@ function onClientEvent(socket, event, args, ack) {
     return;
   }
   if (event === 'child-subscribe') {
-    if (ack) ack(null, { options: { syncmode: 'full' }, sharedData: {} });
+    if (ack) ack(null, { options: { syncmode: 'full' }, sharedData: sharedDataOf(args[0]) });
     if (args[0] === 'chat') signal('subscribed', true);
     return;
   }
@@ -261,7 +269,9 @@ function onClientEvent(socket, event, args, ack) {
   } else if (event === 'command' && args[0] === 'permission_grants' && args[1] === 'grant') {
     signal('grant', args[2]);
   } else if (event === 'request-set' && args[0] === 'tiles_binary') {
-    const tiles = args[1] && typeof args[1] === 'object' ? args[1] : {};
+    // A request-set without a key carries [value, time stamp, source]; the value is the map of tiles.
+    const items = Array.isArray(args[1]) ? args[1] : [];
+    const tiles = items[0] && typeof items[0] === 'object' && !Array.isArray(items[0]) ? items[0] : {};
     report.tiles.frames += 1;
     for (const [keyName, tile] of Object.entries(tiles)) {
       if (!report.tiles.keys.includes(keyName)) report.tiles.keys.push(keyName);
@@ -307,6 +317,9 @@ async function runScript() {
       `${report.tiles.keys.length > 6 ? ' …' : ''}, all JPEG: ${report.tiles.notJpeg === 0}` : 'no tiles came');
 
   if (granted) {
+    // The client starts remote control once it sees the grant confirmed; input that comes before is dropped.
+    // A person needs longer than this to move the mouse after the grant shows.
+    await sleep(1000);
     const [x, y] = click;
     publish('rc', { value: { ev: 'mousemove', x, y } }, 'k');
     publish('rc', { value: { ev: 'leftmousedown', x, y } }, 'k');

@@ -24,6 +24,7 @@
 #include "client/control/app/termination_signals.h"
 #include "client/control/application/application_termination.h"
 #include "client/control/application/execution_status.h"
+#include "client/control/application/switch_to_file_transfer_tab.h"
 #include "client/control/config/command_line_arguments.h"
 #include "client/control/deeplink/deep_link_forwarding.h"
 #include "client/control/event_sources.h"
@@ -43,6 +44,7 @@
 #include "client/ui/collaboration/qt/whiteboard_overlay_manager.h"
 #include "client/ui/foundation/qt/key_translator.h"
 #include "client/ui/foundation/qt/ov_theme.h"
+#include "client/ui/session/qt/default_notification_center.h"
 #include "client/ui/shell/application_shape.h"
 #include "client/ui/shell/qt/application_shell.h"
 #include "client/ui/statusbar/qt/screen_border_frame_manager.h"
@@ -153,6 +155,8 @@ int main(int argc, char** argv) {
           },
       // The manual update check is not wired to the updater yet.
       .checkForUpdates = [] { Logging::shared().logger().info(kComponent, "Manual update check requested"); },
+      .services = registry,
+      .mainQueue = &mainQueue,
   });
 
   std::unique_ptr<PlainMainWindow> mainWindow;
@@ -255,6 +259,11 @@ int main(int argc, char** argv) {
 
   forwardLinkArguments(arguments, *delegate);
   // Links later copies hand over reach the delegate on the main queue, as opened links do.
+  // The agent's request to show file transfer, while the window is visible, reaches the session window's
+  // navigation as the in-app notice of the same name.
+  auto switchToFileTransfer = SwitchToFileTransferTab::publisher().sink([](const SwitchToFileTransferTab&) {
+    DefaultNotificationCenter::shared().post(SwitchToFileTransferTab::kName);
+  });
   auto deepLinks = DeepLinkReceiver::start({
       .bus = platform::ipc::sharedSessionBus(),
       .handler =

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/ui/dialogs/notification_dialog_rules.h"
 #include "client/ui/dialogs/notification_view_rules.h"
 
 namespace orvanta {
@@ -19,6 +20,64 @@ void NotificationsViewModel::answer(NotificationsUserEvent event) {
   send(std::move(event));
   newNotification_.reset();
   Q_EMIT hasNotificationChanged();
+}
+
+void NotificationsViewModel::answerDialog(bool result,
+                                          bool alwaysAllow,
+                                          const QString& user,
+                                          const QString& password) {
+  if (!newNotification_)
+    return;
+  answer(notificationAnswerEvent(
+      *newNotification_, DialogAnswer{result, alwaysAllow, user.toStdString(), password.toStdString()}));
+}
+
+QString NotificationsViewModel::dialogKind() const {
+  if (!newNotification_)
+    return {};
+  return QString::fromUtf8(notificationDialogName(notificationDialogOf(*newNotification_)).data());
+}
+
+QString NotificationsViewModel::description() const {
+  return newNotification_ ? QString::fromStdString(newNotification_->description) : QString();
+}
+
+int NotificationsViewModel::notificationType() const {
+  return newNotification_ ? static_cast<int>(newNotification_->notificationType) : 0;
+}
+
+bool NotificationsViewModel::nonModal() const {
+  return newNotification_ &&
+         newNotification_->presentationType == AppNotification::PresentationType::nonModal;
+}
+
+bool NotificationsViewModel::defaultYes() const {
+  return newNotification_ ? notificationDefaultYes(*newNotification_) : true;
+}
+
+QString NotificationsViewModel::label() const {
+  return newNotification_ ? QString::fromStdString(notificationLabel(*newNotification_)) : QString();
+}
+
+bool NotificationsViewModel::showDeleteCheckbox() const {
+  return newNotification_ && notificationShowsDeleteCheckbox(*newNotification_);
+}
+
+double NotificationsViewModel::dialogWidth() const {
+  return newNotification_ ? notificationDialogFrame(notificationDialogOf(*newNotification_)).width.value_or(0)
+                          : 0;
+}
+
+double NotificationsViewModel::dialogHeight() const {
+  return newNotification_
+             ? notificationDialogFrame(notificationDialogOf(*newNotification_)).height.value_or(0)
+             : 0;
+}
+
+QVariant NotificationsViewModel::requestor() const {
+  if (!newNotification_ || !newNotification_->requestor)
+    return {};
+  return QString::fromStdString(*newNotification_->requestor);
 }
 
 }  // namespace orvanta

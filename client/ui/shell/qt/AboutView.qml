@@ -1,15 +1,7 @@
 import QtQuick
-import Orvanta.Foundation
+import Orvanta.Dialogs
 
-// The About window's content until the full About view exists: the window colour and the window's name.
-Rectangle {
+// The About window's content: the About box of the dialogs.
+AboutBox {
     objectName: "aboutView"
-    color: OVTheme.colors.window
-
-    Text {
-        anchors.centerIn: parent
-        text: qsTrId("AboutOrvanta")
-        color: OVTheme.colors.onWindow
-        font.pixelSize: 15
-    }
 }

@@ -3,14 +3,16 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Orvanta.Foundation
+import Orvanta.Session
 import Orvanta.Shell
 
-// The main window's content: the application menu over the root view. The menu holds the shape's commands
-// in their order; each command with a shortcut also answers its key anywhere in the window.
+// The main window's content: the application menu over the client's root view. The menu holds the shape's
+// commands in their order; each command with a shortcut also answers its key anywhere in the window.
 Item {
     id: root
 
     required property ShellCommandsModel commands
+    required property SessionViewModels viewModels
     readonly property alias menu: applicationMenu
     readonly property alias rootView: rootView
 
@@ -59,8 +61,10 @@ Item {
         }
     }
 
-    RootViewPlaceholder {
+    ClientView {
         id: rootView
+
+        viewModels: root.viewModels
 
         anchors.top: menuBar.bottom
         anchors.left: parent.left

@@ -1,5 +1,6 @@
 #include "client/ui/shell/qt/about_window.h"
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -10,6 +11,9 @@
 
 #include "client/logging/logging.h"
 #include "client/ui/shell/qt/main_window_shell.h"
+
+// The About view is the dialogs' About box.
+Q_IMPORT_QML_PLUGIN(Orvanta_DialogsPlugin)
 
 namespace orvanta {
 namespace {

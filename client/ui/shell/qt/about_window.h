@@ -11,12 +11,12 @@ class QQuickWindow;
 
 namespace orvanta {
 
-// The About window: one per application, 800 x 600, centred. Asking again brings the one that exists (also a
+// The About window: one per application, 400 x 300 (the About box's size), centred. Asking again brings the one that exists (also a
 // closed one, which is kept) to the front instead of making a second. Main thread.
 class AboutWindowFactory final {
  public:
-  static constexpr int kWidth = 800;
-  static constexpr int kHeight = 600;
+  static constexpr int kWidth = 400;
+  static constexpr int kHeight = 300;
 
   AboutWindowFactory(QQmlEngine& engine, QString title);
   ~AboutWindowFactory();

@@ -1,15 +1,19 @@
 #include "client/ui/shell/qt/application_shell.h"
 
 #include <QtQml/qqmlextensionplugin.h>
+#include <QQuickWindow>
 
 #include <utility>
 
+#include "client/framework/qt/qt_main_queue.h"
 #include "client/ui/foundation/qt/foundation_engine.h"
+#include "client/ui/foundation/qt/ov_theme.h"
 #include "client/ui/shell/qt/main_window_shell.h"
 
 // The views' modules are static: the program that links the shell gets them through here.
 Q_IMPORT_QML_PLUGIN(Orvanta_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanta_FoundationPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanta_SessionPlugin)
 
 namespace orvanta {
 
@@ -23,15 +27,36 @@ ApplicationShell::ApplicationShell(Options options) : shape_(options.shape) {
   commands_ = std::make_unique<ShellCommandsModel>();
   commands_->setUsedInTarsel(options.usedInTarsel);
   commands_->setHandlers(std::move(handlers));
+
+  MainQueue& mainQueue = options.mainQueue ? *options.mainQueue : QtMainQueue::shared();
+  utility_ = std::make_unique<WindowUtility>(WindowUtility::Dependencies{
+      .windows = windows_,
+      .mainQueue = mainQueue,
+      .appName = [] { return std::optional<std::string>(OVTheme::shared().appName().toStdString()); },
+      .newestRequestWindow = {},
+  });
+  sizer_ = std::make_unique<WindowSizer>(*utility_);
+  viewModels_ = std::make_unique<SessionViewModels>(SessionViewModels::Dependencies{
+      .services = std::move(options.services),
+      .mainQueue = mainQueue,
+      .applyWindow =
+          [this](const WindowSizeOption& size, bool resizable) {
+            // The resizing first, then the size, as the screen asks for them.
+            WindowSizeOption::onAppearResizable(resizable, *sizer_);
+            size.onAppear(*sizer_);
+          },
+  });
 }
 
 ApplicationShell::~ApplicationShell() {
   // The About windows use the engine: they go first.
   about_.reset();
+  // Views still in the engine's windows hold view models made here; the window is the caller's.
 }
 
 void ApplicationShell::attachMainWindow(QQuickWindow& window) {
-  MainWindowShell::attach(window, engine_, *commands_);
+  windows_.registerWindow(&window);
+  MainWindowShell::attach(window, engine_, *commands_, *viewModels_);
 }
 
 }  // namespace orvanta

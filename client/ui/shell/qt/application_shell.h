@@ -5,6 +5,12 @@
 #include <functional>
 #include <memory>
 
+#include "base/main_queue.h"
+#include "client/framework/services/services.h"
+#include "client/ui/foundation/qt/qt_window_system.h"
+#include "client/ui/foundation/window_sizer.h"
+#include "client/ui/foundation/window_utility.h"
+#include "client/ui/session/qt/session_view_models.h"
 #include "client/ui/shell/qt/about_window.h"
 #include "client/ui/shell/qt/shell_commands_model.h"
 #include "client/ui/shell/shell_commands.h"
@@ -26,24 +32,34 @@ class ApplicationShell final {
     std::function<void()> quit;
     // Starts a manual update check (outside the agent only).
     std::function<void()> checkForUpdates;
+    // The registry whose loops the main window's views follow; none: the views keep their start values.
+    std::shared_ptr<Services> services;
+    // The main queue of the views' timers and of the window requests; none: the Qt main queue.
+    MainQueue* mainQueue = nullptr;
   };
 
   explicit ApplicationShell(Options options);
   ~ApplicationShell();
 
-  // Windowed shape: completes the main window (content, minimum size, centred).
+  // Windowed shape: completes the main window (content, minimum size, centred). The window's screens size it
+  // and switch its resizing through the window layer, which finds it by its title (the application's name).
   void attachMainWindow(QQuickWindow& window);
 
   AppShape shape() const { return shape_; }
   QQmlEngine& engine() { return engine_; }
   ShellCommandsModel& commands() { return *commands_; }
   AboutWindowFactory& about() { return *about_; }
+  SessionViewModels& viewModels() { return *viewModels_; }
 
  private:
   AppShape shape_;
   QQmlEngine engine_;
   std::unique_ptr<ShellCommandsModel> commands_;
   std::unique_ptr<AboutWindowFactory> about_;
+  QtWindowSystem windows_;
+  std::unique_ptr<WindowUtility> utility_;
+  std::unique_ptr<WindowSizer> sizer_;
+  std::unique_ptr<SessionViewModels> viewModels_;
 };
 
 }  // namespace orvanta

@@ -7,11 +7,15 @@
 #include <QScreen>
 
 #include "client/logging/logging.h"
+#include "client/ui/session/qt/session_view_models.h"
 #include "client/ui/shell/qt/shell_commands_model.h"
 
 namespace orvanta {
 
-QQuickItem* MainWindowShell::attach(QQuickWindow& window, QQmlEngine& engine, ShellCommandsModel& commands) {
+QQuickItem* MainWindowShell::attach(QQuickWindow& window,
+                                    QQmlEngine& engine,
+                                    ShellCommandsModel& commands,
+                                    SessionViewModels& viewModels) {
   window.setMinimumSize(QSize(kMinimumWidth, kMinimumHeight));
   if (window.width() < kMinimumWidth || window.height() < kMinimumHeight)
     window.resize(std::max(window.width(), kMinimumWidth), std::max(window.height(), kMinimumHeight));
@@ -19,7 +23,8 @@ QQuickItem* MainWindowShell::attach(QQuickWindow& window, QQmlEngine& engine, Sh
 
   QQmlComponent component(&engine);
   component.setData("import Orvanta.Shell\nMainWindowContent {}\n", QUrl());
-  QObject* object = component.createWithInitialProperties({{"commands", QVariant::fromValue(&commands)}});
+  QObject* object = component.createWithInitialProperties(
+      {{"commands", QVariant::fromValue(&commands)}, {"viewModels", QVariant::fromValue(&viewModels)}});
   auto* content = qobject_cast<QQuickItem*>(object);
   if (!content) {
     Logging::shared().logger().error(

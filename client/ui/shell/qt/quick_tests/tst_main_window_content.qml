@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanta.Shell
+import Orvanta.SessionTest
 
 TestCase {
     id: testCase
@@ -23,6 +24,11 @@ TestCase {
         ShellCommandsModel {}
     }
 
+    Component {
+        id: loopsComponent
+        SessionTestLoops {}
+    }
+
     SignalSpy {
         id: triggeredSpy
         signalName: "triggered"
@@ -30,7 +36,9 @@ TestCase {
 
     function make(usedInTarsel) {
         const commands = createTemporaryObject(commandsComponent, testCase, { usedInTarsel: usedInTarsel })
-        const content = createTemporaryObject(contentComponent, testCase, { commands: commands })
+        const loops = createTemporaryObject(loopsComponent, testCase)
+        const content = createTemporaryObject(contentComponent, testCase,
+                                              { commands: commands, viewModels: loops.viewModels })
         verify(content)
         triggeredSpy.clear()
         triggeredSpy.target = commands

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <QList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+#include "client/filetransfer/qt/file_transfer_view_model.h"
+#include "client/framework/models/session_model.h"
+#include "client/framework/models/state_model.h"
+#include "client/framework/qt/view_model.h"
+
+namespace orvanta {
+
+// What the transfer panel (`FileTransferPanel`) shows and does, for QML: one row description per visible
+// file (texts, progress, buttons), whether uploading is possible now, and the rows' and the panel's actions.
+// Each panel makes its own (`FileTransferPanelModel {}`), all following the same loop. Main thread.
+class FileTransferPanelModel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  // [{name, sizeKnown, sizeText, sizeAccessible, sender, statusText, statusDanger, progress (-1: none),
+  //   isDownload, hasLocalFile, buttons: [{kind, symbol, tooltip, label, hint}]}]
+  Q_PROPERTY(QVariantList files READ files NOTIFY filesChanged)
+  Q_PROPERTY(int count READ count NOTIFY filesChanged)
+  Q_PROPERTY(bool sessionPaused READ sessionPaused NOTIFY sessionChanged)
+  Q_PROPERTY(bool uploadEnabled READ uploadEnabled NOTIFY sessionChanged)
+
+ public:
+  // On the shared registry.
+  explicit FileTransferPanelModel(QObject* parent = nullptr);
+  FileTransferPanelModel(std::shared_ptr<Services> services, QObject* parent);
+  ~FileTransferPanelModel() override;
+
+  QVariantList files() const { return rows_; }
+  int count() const { return static_cast<int>(rows_.size()); }
+  bool sessionPaused() const;
+  bool uploadEnabled() const;
+
+  // The rows' buttons: start on a received file, start on a sent file, cancel.
+  Q_INVOKABLE void downloadFile(int row);
+  Q_INVOKABLE void retryUpload(int row);
+  Q_INVOKABLE void cancelFileTransfer(int row);
+  // Reveal and Open: only while the received copy is still there; otherwise the loop hears that it is gone
+  // and the user is told.
+  Q_INVOKABLE void reveal(int row);
+  Q_INVOKABLE void open(int row);
+  // The context menu and double click, which open without looking first.
+  Q_INVOKABLE void revealUnchecked(int row);
+  Q_INVOKABLE void openUnchecked(int row);
+  // Files chosen in the file dialog (one request) or one dropped file (one request each); anything but
+  // local files is left out.
+  Q_INVOKABLE void uploadFilesFromURL(const QVariantList& urls);
+
+  // The upload button: the user picks files (not folders), several at once; confirmed, they go as one
+  // request, cancelled, nothing is sent.
+  Q_INVOKABLE void chooseFiles();
+  // Replaces the file chooser (tests, or a program with a chooser of its own). It returns the chosen files,
+  // none when cancelled.
+  void setFileChooser(std::function<QList<QUrl>()> chooser) { chooser_ = std::move(chooser); }
+
+  FileTransferViewModel& viewModel() { return *viewModel_; }
+
+ Q_SIGNALS:
+  void filesChanged();
+  void sessionChanged();
+
+ private:
+  void rebuildRows();
+  const FileItem* file(int row) const;
+  bool guard(const FileItem& item);
+
+  std::shared_ptr<Services> services_;
+  std::unique_ptr<FileTransferViewModel> viewModel_;
+  std::unique_ptr<ViewModel<SessionModel>> session_;
+  std::unique_ptr<ViewModel<StateModel>> state_;
+  QVariantList rows_;
+  std::function<QList<QUrl>()> chooser_;
+};
+
+}  // namespace orvanta

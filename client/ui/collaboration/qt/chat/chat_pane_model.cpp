@@ -1,0 +1,116 @@
+#include "client/ui/collaboration/qt/chat/chat_pane_model.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include "client/ui/collaboration/chat_pane_rules.h"
+#include "client/ui/collaboration/qt/chat/chat_environment.h"
+
+namespace orvanta {
+namespace {
+
+std::string localize(std::string_view key) {
+  return qtTrId(std::string(key).c_str()).toStdString();
+}
+
+QTime localTime(std::int64_t timestampMs) {
+  return QDateTime::fromMSecsSinceEpoch(timestampMs).toLocalTime().time();
+}
+
+}  // namespace
+
+ChatPaneModel::ChatPaneModel(QObject* parent) : ChatPaneModel(ChatEnvironment::current(), parent) {}
+
+ChatPaneModel::ChatPaneModel(const ChatEnvironment& environment, QObject* parent) : QObject(parent) {
+  chat_ = std::make_unique<ChatViewModel>(
+      environment.services,
+      ChatViewModel::Dependencies{*environment.shell, *environment.notifications, *environment.mainQueue});
+  chatInfo_ = std::make_unique<ChatInfoViewModel>(environment.services);
+  state_ = std::make_unique<ViewModelWithEvents<StateUserEvent, StateModel>>(environment.services);
+  session_ = std::make_unique<ViewModel<SessionModel>>(environment.services);
+  connect(chat_.get(), &ChatViewModel::conversationChanged, this, &ChatPaneModel::rebuildConversation);
+  connect(chatInfo_.get(), &ChatInfoViewModel::typingNotificationChanged, this,
+          &ChatPaneModel::typingNotificationChanged);
+  connect(state_.get(), &ViewModelBase::dataModelChanged, this, &ChatPaneModel::storedFocusOnChatChanged);
+  connect(session_.get(), &ViewModelBase::dataModelChanged, this, &ChatPaneModel::sessionChanged);
+  rebuildConversation();
+}
+
+ChatPaneModel::~ChatPaneModel() = default;
+
+QString ChatPaneModel::typingNotification() const {
+  return QString::fromStdString(chatInfo_->typingNotification().value_or(std::string()));
+}
+
+int ChatPaneModel::attendeeCount() const {
+  return chatAttendeeCount(session_->dataModel());
+}
+
+bool ChatPaneModel::focusOnChatSwitch() const {
+  return chatSessionFocusSwitch(session_->dataModel());
+}
+
+bool ChatPaneModel::storedFocusOnChat() const {
+  return state_->dataModel().focusOnChat;
+}
+
+QString ChatPaneModel::unsentText() const {
+  return QString::fromStdString(chat_->message());
+}
+
+void ChatPaneModel::addClientMessage(const QString& text) {
+  chat_->addClientMessage(text.toStdString());
+}
+
+void ChatPaneModel::setUnsentText(const QString& text) {
+  const std::string kept = chatUnsentCopy(text.toStdString());
+  if (kept == chat_->message())
+    return;
+  chat_->setMessage(kept);
+  if (!kept.empty())
+    chatInfo_->userStartTyping();
+  Q_EMIT unsentTextChanged();
+}
+
+void ChatPaneModel::addFocusOnChatValue(bool focusOnChat) {
+  state_->send(StateUserEvent{StateUserEvent::AddFocusOnChatValue{focusOnChat}});
+}
+
+void ChatPaneModel::handleLatestMessage(int index, bool focusOnChat) {
+  const auto& conversation = chat_->conversation();
+  if (index < 0 || static_cast<std::size_t>(index) >= conversation.size())
+    return;
+  chat_->handleLatestMessage(conversation[static_cast<std::size_t>(index)], focusOnChat);
+}
+
+QString ChatPaneModel::timeText(std::int64_t timestampMs) {
+  return QLocale().toString(localTime(timestampMs), QStringLiteral("h:mm AP"));
+}
+
+QString ChatPaneModel::spokenTimeText(std::int64_t timestampMs) {
+  // The locale's own short time with seconds added, without the zone the long format brings.
+  QString format = QLocale().timeFormat(QLocale::ShortFormat);
+  if (!format.contains(QStringLiteral("ss")))
+    format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
+  return QLocale().toString(localTime(timestampMs), format);
+}
+
+void ChatPaneModel::rebuildConversation() {
+  QVariantList list;
+  for (const auto& message : chat_->conversation()) {
+    const bool fromUser = message.userType == ChatConversationMessage::UserType::host;
+    const std::string spoken = spokenTimeText(message.timestamp).toStdString();
+    list.append(QVariantMap{
+        {"user", QString::fromStdString(message.user)},
+        {"message", QString::fromStdString(message.message)},
+        {"time", timeText(message.timestamp)},
+        {"fromUser", fromUser},
+        {"accessibleLabel", QString::fromStdString(chatMessageAccessibilityLabel(
+                                fromUser, message.user, message.message, spoken, localize))},
+    });
+  }
+  conversation_ = std::move(list);
+  Q_EMIT conversationChanged();
+}
+
+}  // namespace orvanta

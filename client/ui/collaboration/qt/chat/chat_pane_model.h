@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <cstdint>
+#include <memory>
+
+#include "client/control/state/state_events.h"
+#include "client/framework/models/session_model.h"
+#include "client/framework/models/state_model.h"
+#include "client/framework/qt/view_model.h"
+#include "client/ui/collaboration/qt/chat_view_models.h"
+
+namespace orvanta {
+
+struct ChatEnvironment;
+
+// What the chat pane (`ChatPane`) shows and sends, for QML: the conversation of the chat view model, the
+// typing notice, the technicians present, the session's focus-on-chat switch and the user's stored choice,
+// and the unsent text that outlives a rebuilt pane. The embedding view makes one (`ChatPaneModel {}`) and
+// keeps it as long as the session view, handing it to each pane it builds. Main thread.
+class ChatPaneModel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  // [{user, message, time, fromUser, accessibleLabel}], oldest first.
+  Q_PROPERTY(QVariantList conversation READ conversation NOTIFY conversationChanged)
+  Q_PROPERTY(QString typingNotification READ typingNotification NOTIFY typingNotificationChanged)
+  Q_PROPERTY(int attendeeCount READ attendeeCount NOTIFY sessionChanged)
+  Q_PROPERTY(bool focusOnChatSwitch READ focusOnChatSwitch NOTIFY sessionChanged)
+  Q_PROPERTY(bool storedFocusOnChat READ storedFocusOnChat NOTIFY storedFocusOnChatChanged)
+  Q_PROPERTY(QString unsentText READ unsentText NOTIFY unsentTextChanged)
+
+ public:
+  // From the installed chat environment (ChatEnvironment).
+  explicit ChatPaneModel(QObject* parent = nullptr);
+  ChatPaneModel(const ChatEnvironment& environment, QObject* parent);
+  ~ChatPaneModel() override;
+
+  QVariantList conversation() const { return conversation_; }
+  QString typingNotification() const;
+  int attendeeCount() const;
+  bool focusOnChatSwitch() const;
+  bool storedFocusOnChat() const;
+  QString unsentText() const;
+
+  // The text to send, already trimmed by the pane.
+  Q_INVOKABLE void addClientMessage(const QString& text);
+  // Every change of the written text: the copy kept is cut to 5000 characters, and a non-empty text tells
+  // the technician that the user types.
+  Q_INVOKABLE void setUnsentText(const QString& text);
+  Q_INVOKABLE void addFocusOnChatValue(bool focusOnChat);
+  // The pane saw the number of messages change to a positive count: the newest entry `index` arrived.
+  Q_INVOKABLE void handleLatestMessage(int index, bool focusOnChat);
+
+  // The time of a message as the transcript shows it ("2:05 PM") and as it is spoken (with seconds).
+  static QString timeText(std::int64_t timestampMs);
+  static QString spokenTimeText(std::int64_t timestampMs);
+
+  ChatViewModel& chatViewModel() { return *chat_; }
+
+ Q_SIGNALS:
+  void conversationChanged();
+  void typingNotificationChanged();
+  void sessionChanged();
+  void storedFocusOnChatChanged();
+  void unsentTextChanged();
+
+ private:
+  void rebuildConversation();
+
+  std::unique_ptr<ChatViewModel> chat_;
+  std::unique_ptr<ChatInfoViewModel> chatInfo_;
+  std::unique_ptr<ViewModelWithEvents<StateUserEvent, StateModel>> state_;
+  std::unique_ptr<ViewModel<SessionModel>> session_;
+  QVariantList conversation_;
+};
+
+}  // namespace orvanta

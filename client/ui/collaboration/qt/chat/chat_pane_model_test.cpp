@@ -1,0 +1,248 @@
+#include "client/ui/collaboration/qt/chat/chat_pane_model.h"
+
+#include <QGuiApplication>
+
+#include <any>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/manual_main_queue.h"
+#include "client/collaboration/events/chat_info_model.h"
+#include "client/framework/observe/published.h"
+#include "client/framework/registry/the_services.h"
+#include "client/framework/services/controller_service.h"
+#include "client/framework/services/data_provider_service.h"
+#include "client/framework/services/event_dispatch_service.h"
+#include "client/ui/collaboration/qt/chat/chat_environment.h"
+#include "client/ui/collaboration/qt/chat/chat_rules.h"
+
+namespace orvanta {
+namespace {
+
+using namespace std::chrono_literals;
+
+QGuiApplication& application() {
+  // Offscreen: the rules reach the clipboard, which needs a platform but no display.
+  static int argc = 3;
+  static char name[] = "orvanta_ui_chat_qt_tests";
+  static char platform[] = "-platform";
+  static char offscreen[] = "offscreen";
+  static char* argv[] = {name, platform, offscreen, nullptr};
+  static QGuiApplication* instance = new QGuiApplication(argc, argv);
+  return *instance;
+}
+
+bool processEventsUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+template <typename M>
+class Source final : public ProvidesData<M> {
+ public:
+  M data() const override { return model.get(); }
+  Publisher<M> dataPublisher() const override { return model.publisher(); }
+  Published<M> model;
+};
+
+class Models final : public DataProviderService {
+ public:
+  std::optional<AnyDataProvider> providerFor(std::type_index type, Request) override {
+    if (type == typeid(ChatModel))
+      return AnyDataProvider(std::static_pointer_cast<ProvidesData<ChatModel>>(chat));
+    if (type == typeid(ChatInfoModel))
+      return AnyDataProvider(std::static_pointer_cast<ProvidesData<ChatInfoModel>>(chatInfo));
+    if (type == typeid(StateModel))
+      return AnyDataProvider(std::static_pointer_cast<ProvidesData<StateModel>>(state));
+    if (type == typeid(SessionModel))
+      return AnyDataProvider(std::static_pointer_cast<ProvidesData<SessionModel>>(session));
+    return std::nullopt;
+  }
+  std::shared_ptr<Source<ChatModel>> chat = std::make_shared<Source<ChatModel>>();
+  std::shared_ptr<Source<ChatInfoModel>> chatInfo = std::make_shared<Source<ChatInfoModel>>();
+  std::shared_ptr<Source<StateModel>> state = std::make_shared<Source<StateModel>>();
+  std::shared_ptr<Source<SessionModel>> session = std::make_shared<Source<SessionModel>>();
+};
+
+class Dispatch final : public EventDispatchService {
+ public:
+  void sendUserEvent(std::type_index, std::any event) override { sent.push_back(std::move(event)); }
+  void sendUserEventAsync(std::type_index, std::any event, Completion) override {
+    sent.push_back(std::move(event));
+  }
+  void sendExternalEvent(std::type_index, std::any) override {}
+  void sendExternalEventAsync(std::type_index, std::any, Completion) override {}
+  std::vector<std::any> sent;
+};
+
+class Controllers final : public ServiceBase, public ControllerService {
+ public:
+  std::shared_ptr<EventDispatchService> eventDispatch() override { return dispatch; }
+  std::shared_ptr<DataProviderService> dataProvider() override { return models; }
+  std::shared_ptr<ControllerBase> controller(ControllerKind) const override { return nullptr; }
+  std::shared_ptr<Models> models = std::make_shared<Models>();
+  std::shared_ptr<Dispatch> dispatch = std::make_shared<Dispatch>();
+};
+
+class Shell final : public ChatApplicationShell {
+ public:
+  bool isActive() const override { return true; }
+  bool isHidden() const override { return false; }
+  std::optional<bool> isMainWindowMinimized() const override { return std::nullopt; }
+  void activateIgnoringOtherApps() override {}
+  void bringMainWindowToFront() override {}
+  void postSwitchToChatTab() override {}
+  void requestUserAttention() override {}
+};
+
+class Notices final : public UserNotificationCenter {
+ public:
+  void add(const std::string&, const std::string&) override {}
+  void deliveredNotifications(std::function<void(std::vector<std::uint32_t>)> completion) override {
+    completion({});
+  }
+  void removeDeliveredNotifications(const std::vector<std::uint32_t>&) override {}
+};
+
+ChatMessage wire(const std::string& type,
+                 const std::string& name,
+                 const std::string& text,
+                 int64_t timestamp) {
+  ChatMessage item;
+  item.timestamp = 1;
+  item.value = {"Acme", false, text, "m" + text, name, "id", timestamp, type};
+  return item;
+}
+
+class ChatPaneModelTest : public testing::Test {
+ protected:
+  ChatPaneModelTest() {
+    application();
+    ServiceFactories factories;
+    factories.slot<ControllerService>() = [this] { return ServiceEntry<ControllerService>::of(controllers); };
+    services = TheServices::create(factories);
+  }
+  ~ChatPaneModelTest() override { services->dispose(); }
+
+  ChatEnvironment environment() { return ChatEnvironment{services, &shell, &notices, &mainQueue}; }
+
+  template <typename E>
+  std::vector<E> sent() const {
+    std::vector<E> events;
+    for (const auto& event : controllers->dispatch->sent) {
+      if (const auto* typed = std::any_cast<E>(&event))
+        events.push_back(*typed);
+    }
+    return events;
+  }
+
+  std::shared_ptr<Controllers> controllers = std::make_shared<Controllers>();
+  std::shared_ptr<TheServices> services;
+  Shell shell;
+  Notices notices;
+  ManualMainQueue mainQueue;
+};
+
+TEST_F(ChatPaneModelTest, UnsentTextIsKeptCutAndTellsTheTechnicianTheUserTypes) {
+  ChatPaneModel model(environment(), nullptr);
+  model.setUnsentText(QString(6000, QLatin1Char('x')));
+  EXPECT_EQ(model.unsentText().size(), 5000);
+  EXPECT_EQ(sent<ChatInfoUserEvent>().size(), 1u);
+  // Clearing the row says nothing more.
+  model.setUnsentText(QString());
+  EXPECT_EQ(sent<ChatInfoUserEvent>().size(), 1u);
+
+  model.addClientMessage(QStringLiteral("hello"));
+  const auto messages = sent<ChatUserEvent>();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(std::get<ChatUserEvent::AddClientMessage>(messages[0].value).message, "hello");
+
+  model.addFocusOnChatValue(false);
+  const auto focus = sent<StateUserEvent>();
+  ASSERT_EQ(focus.size(), 1u);
+  EXPECT_FALSE(std::get<StateUserEvent::AddFocusOnChatValue>(focus[0].value).focusOnChat);
+}
+
+TEST_F(ChatPaneModelTest, ConversationRowsSayWhoWroteAndWhen) {
+  ChatPaneModel model(environment(), nullptr);
+  ChatModel chat;
+  chat.messages = {wire("host", "Me", "Hi", 1'700'000'000'000),
+                   wire("agent", "Anna", "Hello", 1'700'000'000'000), wire("system", "x", "skipped", 0)};
+  controllers->models->chat->model.set(chat);
+  ASSERT_TRUE(processEventsUntil([&] { return model.conversation().size() == 2; }));
+  const auto first = model.conversation()[0].toMap();
+  const auto second = model.conversation()[1].toMap();
+  EXPECT_TRUE(first["fromUser"].toBool());
+  EXPECT_FALSE(second["fromUser"].toBool());
+  EXPECT_EQ(second["user"].toString(), "Anna");
+  EXPECT_EQ(second["time"].toString(), ChatPaneModel::timeText(1'700'000'000'000));
+  EXPECT_TRUE(second["accessibleLabel"].toString().contains("Anna. "));
+  EXPECT_TRUE(
+      second["accessibleLabel"].toString().endsWith(ChatPaneModel::spokenTimeText(1'700'000'000'000) + "."));
+}
+
+TEST_F(ChatPaneModelTest, WritingNeedsATechnicianAndTheSwitchFollowsTheSession) {
+  ChatPaneModel model(environment(), nullptr);
+  EXPECT_EQ(model.attendeeCount(), 0);
+  EXPECT_TRUE(model.focusOnChatSwitch());
+  SessionModel session;
+  session.configuration.attendeeList["t1"] = Viewer{"Anna", "t1", 0, std::nullopt};
+  session.sessionData.emplace();
+  session.sessionData->config.emplace();
+  session.sessionData->config->sessionfeatures.emplace();
+  session.sessionData->config->sessionfeatures->focusonchat = false;
+  controllers->models->session->model.set(session);
+  ASSERT_TRUE(processEventsUntil([&] { return model.attendeeCount() == 1; }));
+  EXPECT_FALSE(model.focusOnChatSwitch());
+}
+
+TEST(ChatRulesTest, TechnicianTextIsShownNeverInterpreted) {
+  application();
+  ChatRules rules;
+  const QString html = rules.tokenText(QStringLiteral("<img src=x onerror=1> & https://a.example/?q=\"<b>\""),
+                                       QStringLiteral("#112233"));
+  EXPECT_FALSE(html.contains(QStringLiteral("<img")));
+  EXPECT_TRUE(html.contains(QStringLiteral("&lt;img src=x onerror=1&gt; &amp; ")));
+  EXPECT_FALSE(html.contains(QStringLiteral("<b>")));
+  EXPECT_TRUE(html.contains(QStringLiteral("#112233")));
+  // A colour is a colour: markup in it is escaped as well.
+  EXPECT_FALSE(rules.tokenText(QStringLiteral("https://a.example"), QStringLiteral("\"><script>"))
+                   .contains("<script>"));
+}
+
+TEST(ChatRulesTest, OnlyWebAndMailAddressesAreHandedToTheDesktop) {
+  application();
+  ChatRules rules;
+  EXPECT_TRUE(rules.isOpenableLink(QStringLiteral("https://a.example/path")));
+  EXPECT_TRUE(rules.isOpenableLink(QStringLiteral("mailto:help@example.com")));
+  EXPECT_FALSE(rules.isOpenableLink(QStringLiteral("file:///etc/passwd")));
+  EXPECT_FALSE(rules.isOpenableLink(QStringLiteral("ftp://files.example")));
+  EXPECT_FALSE(rules.isOpenableLink(QStringLiteral("https://a.example/%zz")));
+  EXPECT_FALSE(rules.openLink(QStringLiteral("x-scheme-handler:run")));
+}
+
+TEST(ChatRulesTest, KeysAndSelectionForQml) {
+  application();
+  ChatRules rules;
+  const auto send = rules.inputKey(Qt::Key_Return, false, ChatRules::TextField, false, true);
+  EXPECT_TRUE(send["handled"].toBool());
+  EXPECT_TRUE(send["send"].toBool());
+  const auto other = rules.inputKey(Qt::Key_A, false, ChatRules::TextField, false, true);
+  EXPECT_FALSE(other["handled"].toBool());
+  EXPECT_EQ(rules.moveSelection(-1, 3, true), 2);
+  EXPECT_EQ(rules.moveSelection(-1, 0, true), -1);
+  EXPECT_EQ(rules.textToSend(QStringLiteral("  a b \n")), QStringLiteral("a b"));
+}
+
+}  // namespace
+}  // namespace orvanta

@@ -1,0 +1,104 @@
+import QtQuick
+import Orvanta.Foundation
+import Orvanta.Dialogs
+
+// qmllint disable unqualified
+// (The dialogs below are made by the Loader in this file's own context, where `root` is known.)
+
+// The modal question of the notifications loop, in the dialog that answers its kind, framed as the kind asks
+// (360 x 270 for yes/no, end of session and information; 480 wide for a download and the proxy prompt; the
+// others size themselves). Nothing is drawn while no question is shown. The answer goes through the view
+// model, which stops showing the question until the loop publishes its next model.
+Item {
+    id: root
+
+    // A NotificationsViewModel.
+    property var viewModel: null
+    readonly property string kind: viewModel ? viewModel.dialogKind : ""
+
+    implicitWidth: loader.item ? (viewModel.dialogWidth > 0 ? viewModel.dialogWidth : loader.item.implicitWidth) : 0
+    implicitHeight: loader.item ? (viewModel.dialogHeight > 0 ? viewModel.dialogHeight
+                                                              : loader.item.implicitHeight) : 0
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        sourceComponent: {
+            switch (root.kind) {
+            case "YesNo": return yesNo
+            case "PermissionRequest": return permissionQuestion
+            case "EndSession": return endSession
+            case "CertWarning": return certWarning
+            case "OkOnly": return info
+            case "ProxyUserPasswordPrompt": return proxy
+            case "FileDownload":
+            case "BlockedFiles":
+            case "RemoveExistingApps": return other
+            default: return null
+            }
+        }
+    }
+
+    Component {
+        id: yesNo
+        YesNoView {
+            message: root.viewModel.description
+            defaultYes: root.viewModel.defaultYes
+            label: root.viewModel.label
+            nonModal: root.viewModel.nonModal
+            onAnswered: (yes) => root.viewModel.answerDialog(yes)
+        }
+    }
+    Component {
+        id: permissionQuestion
+        YesNoView {
+            message: root.viewModel.description
+            defaultYes: true
+            nonModal: root.viewModel.nonModal
+            onAnswered: (yes) => root.viewModel.answerDialog(yes)
+        }
+    }
+    Component {
+        id: endSession
+        EndSessionView {
+            message: root.viewModel.description
+            showDeleteCheckbox: root.viewModel.showDeleteCheckbox
+            nonModal: root.viewModel.nonModal
+            onAnswered: (end) => root.viewModel.answerDialog(end)
+        }
+    }
+    Component {
+        id: certWarning
+        CertWarningView {
+            message: root.viewModel.description
+            defaultYes: root.viewModel.defaultYes
+            onAnswered: (proceed) => root.viewModel.answerDialog(proceed)
+        }
+    }
+    Component {
+        id: info
+        InfoView {
+            message: root.viewModel.description
+            notificationType: root.viewModel.notificationType
+            nonModal: root.viewModel.nonModal
+            onAcknowledged: root.viewModel.answerDialog(true)
+        }
+    }
+    Component {
+        id: proxy
+        ProxyUserPasswordPrompt {
+            message: root.viewModel.description
+            onAnswered: (ok, user, password) => root.viewModel.answerDialog(ok, false, user, password)
+        }
+    }
+    // The dialogs of file transfer and of earlier installations: the shared request view.
+    Component {
+        id: other
+        RequestWindowView {
+            description: root.viewModel.description
+            dialogKind: root.kind
+            defaultYes: root.viewModel.defaultYes
+            onAnswered: (result, alwaysAllow) => root.viewModel.answerDialog(result, alwaysAllow)
+        }
+    }
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import Orvanta.Foundation
+import Orvanta.Dialogs
+
+// qmllint disable unqualified
+// (The dialogs below are made by the Loader in this file's own context, where `root` is known.)
+
+// The content of a request window (a non-modal question in a window of its own), with the properties and the
+// `answered` signal of the shared request view: a permission request shows the permission alert of its kind, a
+// certificate warning the certificate dialog; the other kinds the shared request view.
+Item {
+    id: root
+
+    // Already translated by the asker.
+    property string description: ""
+    // "YesNo", "CertWarning", "FileDownload", "BlockedFiles", "RemoveExistingApps" or "PermissionRequest".
+    property string dialogKind: "YesNo"
+    property bool defaultYes: true
+    // The requestor's name ("Agent" when the request names nobody).
+    property string userName: ""
+    // DialogRules.AlertType of a permission request.
+    property int alertType: DialogRules.Unknown
+    // Whether input may be injected (a remote-control alert offers the settings while it may not).
+    property bool accessibilityOn: true
+
+    signal answered(bool result, bool alwaysAllow)
+    signal openAccessibilitySettings()
+
+    implicitWidth: loader.implicitWidth
+    implicitHeight: loader.implicitHeight
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        focus: true
+        sourceComponent: root.dialogKind === "PermissionRequest" ? permission
+                       : root.dialogKind === "CertWarning" ? certificate : shared
+    }
+
+    Component {
+        id: permission
+        PermissionAlertView {
+            alertType: root.alertType
+            userName: root.userName
+            accessibilityOn: root.accessibilityOn
+            onAnswered: (allow, alwaysAllow) => root.answered(allow, alwaysAllow)
+            onOpenAccessibilitySettings: root.openAccessibilitySettings()
+        }
+    }
+    Component {
+        id: certificate
+        CertWarningView {
+            message: root.description
+            // The request window's certificate dialog carries "yes" as its default.
+            defaultYes: true
+            onAnswered: (proceed) => root.answered(proceed, false)
+        }
+    }
+    Component {
+        id: shared
+        RequestWindowView {
+            description: root.description
+            dialogKind: root.dialogKind
+            defaultYes: root.defaultYes
+            userName: root.userName
+            onAnswered: (result, alwaysAllow) => root.answered(result, alwaysAllow)
+        }
+    }
+}

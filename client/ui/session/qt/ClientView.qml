@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Window
+import Orvanta.Foundation
+import Orvanta.Session
+
+// The main window's root view: one screen for the client loop's state, each in its window frame. A state that
+// keeps the screen's branch keeps the screen (the session screen through the end-session confirmation, the
+// disconnected screen into the countdown); any other change replaces the screen with everything it owned.
+Rectangle {
+    id: root
+
+    objectName: "rootView"
+
+    required property SessionViewModels viewModels
+    // The session window's view model, shared by the in-session, disconnected and session-ended screens for
+    // as long as this view lives; null until the status bar's module provides it.
+    property var sessionViewModel: null
+
+    readonly property ClientScreenModel client: viewModels.clientScreenModel(root)
+    readonly property string screen: client.screen
+    readonly property string branch: client.branch
+    // The frame of the screen shown now (a ClientScreenView).
+    readonly property var currentFrame: loader.item
+
+    // Seam: the dialogs' NotificationsView, made in the sheet with `viewModel` (a NotificationsViewModel).
+    // Without it no sheet is begun and the questions wait in the notifications loop.
+    property Component notificationsView: null
+    readonly property NotificationSheetState sheetState: viewModels.notificationSheetState(root)
+    // The notification sheet shown now, if any.
+    property var notificationSheetWindow: null
+
+    color: OVTheme.colors.brand
+
+    // A new frame with a new screen: everything the old screen owned goes with it.
+    function showScreen() {
+        loader.setSource("ClientScreenView.qml", {
+            viewModels: root.viewModels,
+            screen: root.screen,
+            contentSource: root.contentOf(root.screen),
+            contentProperties: root.propertiesOf(root.screen)
+        })
+    }
+
+    // Each screen's file in this module ("": the plain window fill).
+    function contentOf(screen) {
+        switch (screen) {
+        case "disconnected": return "DisconnectedView.qml"
+        case "sessionEnded": return "SessionEndedView.qml"
+        case "offline": return "OfflineView.qml"
+        case "progress": return "ClientProgressView.qml"
+        case "session": return "SessionView.qml"
+        // Seams: the status bar's InitialView, the dialogs' SessionCodePromptView and ConsentScreen.
+        case "initial":
+        case "prompt":
+        case "consent": return "SlotPlaceholder.qml"
+        default: return ""
+        }
+    }
+
+    function propertiesOf(screen) {
+        switch (screen) {
+        case "disconnected":
+        case "sessionEnded": return { viewModels: root.viewModels }
+        case "session": return { viewModels: root.viewModels, sessionViewModel: root.sessionViewModel }
+        case "progress": return { message: root.client.progressMessage }
+        case "initial": return { slotName: "InitialView" }
+        // The code the prompt starts with: the client's code when the screen is built.
+        case "prompt": return { slotName: "SessionCodePromptView", detail: root.client.sessionPin }
+        case "consent": return { slotName: "ConsentScreen" }
+        default: return {}
+        }
+    }
+
+    // Every update of the notifications: a modal question is shown afresh in a sheet of the main window, and
+    // without one the sheet goes (non-modal questions have windows of their own).
+    function updateNotificationSheet() {
+        if (root.sheetState.modalPending && root.notificationsView !== null) {
+            root.presentNotificationSheet(root.Window.window)
+            return
+        }
+        root.closeNotificationSheet()
+    }
+
+    function closeNotificationSheet() {
+        if (!root.notificationSheetWindow)
+            return
+        root.notificationSheetWindow.close()
+        root.notificationSheetWindow.destroy()
+        root.notificationSheetWindow = null
+    }
+
+    function presentNotificationSheet(parentWindow) {
+        root.closeNotificationSheet()
+        if (!parentWindow)
+            return
+        const sheet = sheetComponent.createObject(root, {
+            transientParent: parentWindow,
+            content: root.notificationsView,
+            viewModel: root.sheetState.notificationsViewModel,
+            viewModels: root.viewModels
+        })
+        root.notificationSheetWindow = sheet
+        root.showSheet(sheet)
+    }
+
+    function showSheet(sheet) {
+        sheet.show()
+        sheet.requestActivate()
+    }
+
+    Connections {
+        target: root.sheetState
+        function onRefreshed() { root.updateNotificationSheet() }
+    }
+
+    Component {
+        id: sheetComponent
+
+        Window {
+            id: sheet
+
+            property Component content
+            property QtObject viewModel
+            property SessionViewModels viewModels
+
+            objectName: "notificationSheet"
+            flags: Qt.Dialog | Qt.FramelessWindowHint
+            modality: Qt.WindowModal
+            color: "transparent"
+
+            Loader {
+                id: sheetContent
+                sourceComponent: sheet.content
+                onLoaded: {
+                    sheetContent.item.viewModel = sheet.viewModel
+                    const size = sheet.viewModels.notificationSheetSize(sheetContent.item.implicitWidth,
+                                                                        sheetContent.item.implicitHeight)
+                    sheet.width = size.width
+                    sheet.height = size.height
+                    sheetContent.item.width = size.width
+                    sheetContent.item.height = size.height
+                }
+            }
+        }
+    }
+
+    onBranchChanged: root.showScreen()
+    Component.onCompleted: root.showScreen()
+
+    // The main window is found by its title: it follows the application's name (branding may change it).
+    Binding {
+        target: root.Window.window
+        property: "title"
+        value: OVTheme.appName
+        when: root.Window.window !== null
+    }
+
+    // A progress screen's message follows the client (the code may come after the screen).
+    Binding {
+        target: root.screen === "progress" && root.currentFrame ? root.currentFrame.contentItem : null
+        property: "message"
+        value: root.client.progressMessage
+        when: root.screen === "progress" && root.currentFrame !== null
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+    }
+}

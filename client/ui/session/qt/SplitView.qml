@@ -1,0 +1,236 @@
+import QtQuick
+import Orvanta.Foundation
+import Orvanta.Session
+
+// Two panes stacked with a divider between them: the divider can be dragged (between 30 % of the height and
+// the collapsed position), and the lower pane collapses to 40 points and expands again, by dragging the
+// divider to the bottom or with the tab button on the divider line. The home pane has the chat above and the
+// brief log below.
+Item {
+    id: root
+
+    property Component upperContent
+    property Component lowerContent
+    property bool collapsed: false
+    property color dividerColor: OVTheme.colors.logViewToggleClosed
+    property color dividerBorderColor: OVTheme.colors.logViewToggleBorderClosed
+
+    // -1: the default for the collapsed state.
+    property real dividerPosition: -1
+    property bool isDragging: false
+    property bool forceFocus: false
+    property bool hasResizeCursor: false
+
+    readonly property real position: SessionRules.dividerPosition({ collapsed: root.collapsed,
+                                                                    dividerPosition: root.dividerPosition,
+                                                                    isDragging: root.isDragging }, height)
+    readonly property real upperHeight: height * position
+    readonly property real lowerHeight: (1 - position) * height
+    readonly property bool tabFocused: (collapsedTab.activeFocus || expandedTab.activeFocus)
+    readonly property var segments: SessionRules.dividerSegments(width, tabFocused)
+
+    function apply(next) {
+        const previous = root.collapsed
+        root.dividerPosition = next.dividerPosition
+        root.isDragging = next.isDragging
+        root.collapsed = next.collapsed
+        if (root.collapsed === previous)
+            return
+    }
+
+    // The state as it is now (handlers run before the bindings that read it are updated).
+    function currentState() {
+        return { collapsed: root.collapsed, dividerPosition: root.dividerPosition, isDragging: root.isDragging }
+    }
+
+    function takePosition(next) {
+        root.dividerPosition = next.dividerPosition
+    }
+
+    function finishDrag(end) {
+        root.apply(end)
+        if (end.clearDraggingLater)
+            clearDragging.restart()
+        root.popCursor()
+    }
+
+    function popCursor() {
+        if (root.hasResizeCursor) {
+            CursorStack.pop()
+            root.hasResizeCursor = false
+        }
+    }
+
+    function toggleFromBar(byKeyboard, barCollapsed) {
+        root.forceFocus = byKeyboard ? true : (barCollapsed ? collapsedTab.activeFocus : expandedTab.activeFocus)
+        root.apply(SessionRules.tabPressed(root.currentState(), barCollapsed))
+    }
+
+    property bool lastCollapsed: collapsed
+    onCollapsedChanged: {
+        root.takePosition(SessionRules.collapsedChanged(root.currentState(), root.lastCollapsed))
+        root.lastCollapsed = root.collapsed
+        if (!root.isDragging)
+            root.popCursor()
+    }
+
+    Component.onCompleted: {
+        root.takePosition(SessionRules.splitViewAppeared(root.currentState(), root.height))
+    }
+    Component.onDestruction: root.popCursor()
+
+    Connections {
+        target: DefaultNotificationCenter
+        function onPosted(name) {
+            if (name !== "MainWindowDidPresent")
+                return
+            root.takePosition(SessionRules.mainWindowPresented(root.currentState(), root.height))
+        }
+    }
+
+    Timer {
+        id: clearDragging
+        interval: 250
+        onTriggered: root.isDragging = false
+    }
+
+    Column {
+        width: root.width
+        spacing: 0
+
+        Loader {
+            objectName: "upperPane"
+            width: root.width
+            height: root.upperHeight
+            sourceComponent: root.upperContent
+        }
+
+        Rectangle {
+            visible: root.collapsed
+            width: root.width
+            height: 20
+            color: OVTheme.colors.window
+
+            TabButton {
+                id: collapsedTab
+                objectName: "collapsedTab"
+                anchors.right: parent.right
+                anchors.rightMargin: 30
+                anchors.bottom: parent.bottom
+                width: 40
+                height: 12
+                orientation: ControlRules.Up
+                color: root.dividerColor
+                borderColor: root.dividerBorderColor
+                forceFocus: root.forceFocus
+                Component.onCompleted: collapsedTab.onSpacebarPress = function() { root.toggleFromBar(true, true) }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: root.toggleFromBar(false, true)
+                }
+            }
+        }
+
+        Item {
+            width: root.width
+            height: divider.height
+
+            SegmentedDividerView {
+                id: divider
+
+                objectName: "divider"
+                width: root.width
+                lineHeight: 1
+                segments: root.collapsed
+                          ? [{ width: root.segments.before, color: root.dividerBorderColor },
+                             { width: root.segments.underButton,
+                               color: root.tabFocused ? "transparent" : root.dividerColor },
+                             { width: root.segments.after, color: root.dividerBorderColor }]
+                          : [{ width: root.width, color: OVTheme.colors.window }]
+                topPadding: root.collapsed ? null : { height: 6, color: OVTheme.colors.window }
+                bottomPadding: root.collapsed ? { height: 0, color: root.dividerBorderColor } : null
+            }
+
+            Item {
+                objectName: "dividerArea"
+                anchors.verticalCenter: divider.bottom
+                width: parent.width
+                height: 8
+
+                HoverHandler {
+                    onHoveredChanged: {
+                        if (hovered && !root.hasResizeCursor) {
+                            CursorStack.push(Qt.SizeVerCursor)
+                            root.hasResizeCursor = true
+                        } else if (!hovered) {
+                            root.popCursor()
+                        }
+                    }
+                }
+
+                DragHandler {
+                    id: drag
+                    target: null
+                    yAxis.enabled: true
+                    xAxis.enabled: false
+                    dragThreshold: 10
+                    property real followed: 0
+                    onActiveTranslationChanged: {
+                        const step = drag.activeTranslation.y - drag.followed
+                        drag.followed = drag.activeTranslation.y
+                        root.apply(SessionRules.dividerDragged(root.currentState(), step, root.height))
+                    }
+                    onActiveChanged: {
+                        if (drag.active) {
+                            drag.followed = 0
+                            return
+                        }
+                        root.finishDrag(SessionRules.dividerDragEnded(root.currentState(), root.height))
+                    }
+                }
+            }
+        }
+
+        Loader {
+            objectName: "lowerPane"
+            width: root.width
+            height: root.lowerHeight
+            sourceComponent: root.lowerContent
+
+            Item {
+                visible: !root.collapsed
+                anchors.top: parent.top
+                anchors.right: parent.right
+                width: parent.width
+                height: 12
+
+                Rectangle {
+                    width: parent.width
+                    height: 1
+                    color: OVTheme.colors.logViewToggleOpenedBorder
+                }
+
+                TabButton {
+                    id: expandedTab
+                    objectName: "expandedTab"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 30
+                    width: 40
+                    height: 12
+                    orientation: ControlRules.Down
+                    color: OVTheme.colors.window
+                    borderColor: OVTheme.isHighContrast ? OVTheme.colors.logViewToggleOpenedBorder
+                                                        : OVTheme.colors.window
+                    forceFocus: root.forceFocus
+                    Component.onCompleted: expandedTab.onSpacebarPress = function() {
+                        root.toggleFromBar(true, false)
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: root.toggleFromBar(false, false)
+                    }
+                }
+            }
+        }
+    }
+}
