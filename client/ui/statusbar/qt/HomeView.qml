@@ -1,4 +1,5 @@
 import QtQuick
+import Orvanta.CommandAgent
 import Orvanta.Foundation
 import Orvanta.StatusBar
 
@@ -13,11 +14,8 @@ Rectangle {
     required property SessionViewModel sessionViewModel
     property LogViewerBriefViewModel logViewerViewModel: ownLog
     property bool collapsed: true
-    // The command agent's view model (isFeatureEnabled, showTerminalAutomationPrompt,
-    // showElevatedPasswordPrompt) and its two banners; none: no banner.
+    // The command agent's view model; none: the banners make their own.
     property var aiAgentViewModel: null
-    property Component terminalAutomationBanner: null
-    property Component adminPromptBanner: null
     // The chat pane shown above the log while the session runs.
     property Component chatPane: null
 
@@ -26,11 +24,6 @@ Rectangle {
     readonly property bool resizable: false
     readonly property bool showsTitle: true
 
-    readonly property string banner: home.aiAgentViewModel
-                                     ? HomeRules.banner(home.aiAgentViewModel.isFeatureEnabled,
-                                                        home.aiAgentViewModel.showTerminalAutomationPrompt,
-                                                        home.aiAgentViewModel.showElevatedPasswordPrompt)
-                                     : "none"
     readonly property bool chatEnabled: home.sessionViewModel.isChatEnabled
 
     color: ControlRules.role(OVTheme.colors, HomeRules.backgroundRole(home.collapsed))
@@ -47,14 +40,13 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        Loader {
+        // At most one banner, the automation one first, none while the session runs no agent.
+        AIAgentBanners {
             id: bannerLoader
 
             objectName: "agentBanner"
             width: parent.width
-            active: home.banner !== "none"
-            sourceComponent: home.banner === "terminalAutomation" ? home.terminalAutomationBanner
-                                                                  : home.adminPromptBanner
+            viewModel: home.aiAgentViewModel
         }
 
         Item {
