@@ -49,6 +49,16 @@ std::shared_ptr<PrivacyCurtainAttachment> PrivacyCurtainAttachment::attach(
       if (communication)
         communication->channel<InfoLogChannel>()->logTranscript(line);
     };
+  // Each window is left out of a running stream the moment it exists: the manager shows a window it makes
+  // while the curtain is on before returning, and a capture between the two would send the curtain.
+  const std::weak_ptr<PrivacyCurtainAttachment> weakAttachment = attachment;
+  links.createWindow = [create = std::move(links.createWindow), weakAttachment](
+                           const StreamingDisplay& display) -> std::unique_ptr<PrivacyCurtainWindow> {
+    auto window = create ? create(display) : nullptr;
+    if (auto owner = weakAttachment.lock(); owner && window)
+      owner->excludeFromStream(window->windowID());
+    return window;
+  };
   const auto dismiss = links.dismiss;
   attachment->manager_ =
       std::make_shared<PrivacyCurtainViewManager>(std::move(links), std::move(options.grab));
@@ -60,17 +70,14 @@ std::shared_ptr<PrivacyCurtainAttachment> PrivacyCurtainAttachment::attach(
     logger.error(kComponent, "No data-model service: the privacy curtain follows nothing");
     return attachment;
   }
-  if (auto streaming = models->model<StreamingModel>()) {
+  if (auto streaming = models->model<StreamingModel>())
     attachment->manager_->updatePrivacyCurtains(streaming->displays);
-    attachment->excludeNewWindows();
-  }
 
   // While the curtain is on, its input grab sees this key first and dismisses the same way.
   attachment->hotKey_ = std::make_unique<HotKey>(KeyCombo{kEscapeKeyCode, KeyCombo::commandKey}, dismiss,
                                                  nullptr, options.hotKeys);
 
   const std::weak_ptr<PrivacyCurtainViewManager> manager = attachment->manager_;
-  const std::weak_ptr<PrivacyCurtainAttachment> weakAttachment = attachment;
   if (auto remote = models->modelPublisher<RemoteControlModel>()) {
     remote->receiveOn(options.mainExecutor)
         .sink([manager](const RemoteControlModel& model) {
@@ -90,11 +97,9 @@ std::shared_ptr<PrivacyCurtainAttachment> PrivacyCurtainAttachment::attach(
     streaming->map([](const StreamingModel& model) { return model.displays; })
         .dropFirst()
         .receiveOn(options.mainExecutor)
-        .sink([manager, weakAttachment](const std::vector<StreamingDisplay>& displays) {
+        .sink([manager](const std::vector<StreamingDisplay>& displays) {
           if (auto held = manager.lock())
             held->updatePrivacyCurtains(displays);
-          if (auto owner = weakAttachment.lock())
-            owner->excludeNewWindows();
         })
         .store(attachment->observers_);
   } else {
@@ -103,15 +108,12 @@ std::shared_ptr<PrivacyCurtainAttachment> PrivacyCurtainAttachment::attach(
   return attachment;
 }
 
-void PrivacyCurtainAttachment::excludeNewWindows() {
-  auto services = services_.lock();
-  auto media = services ? services->media() : nullptr;
-  if (!media || !manager_)
+void PrivacyCurtainAttachment::excludeFromStream(uint32_t windowID) {
+  if (windowID == 0 || !excluded_.insert(windowID).second)
     return;
-  for (uint32_t id : manager_->windowIDs()) {
-    if (id != 0 && excluded_.insert(id).second)
-      media->excludeWindow(id);
-  }
+  auto services = services_.lock();
+  if (auto media = services ? services->media() : nullptr)
+    media->excludeWindow(windowID);
 }
 
 PrivacyCurtainAttachment::~PrivacyCurtainAttachment() {

@@ -44,9 +44,9 @@ class PrivacyCurtainAttachment final {
 
  private:
   PrivacyCurtainAttachment() = default;
-  // Hands curtain windows made since the last call to the media bridge, which leaves them out of a stream
-  // that already runs.
-  void excludeNewWindows();
+  // Hands a new curtain window to the media bridge, which leaves it out of a stream that already runs (the
+  // stream's start reads the manager's list for the windows made before). Main thread.
+  void excludeFromStream(uint32_t windowID);
 
   std::shared_ptr<PrivacyCurtainViewManager> manager_;
   std::unique_ptr<HotKey> hotKey_;

@@ -1,6 +1,8 @@
 #include "client/media/remote_control/privacy_curtain_attachment.h"
 
+#include <algorithm>
 #include <any>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -32,6 +34,9 @@ constexpr uint32_t kSuperL = 0xffeb;
 struct WindowLog {
   uint32_t nextID = 100;
   std::map<uint32_t, std::string> state;
+  // Whether the media bridge leaves a window out of the stream, asked as the window is shown.
+  std::function<bool(uint32_t)> isExcluded;
+  std::vector<uint32_t> shownWhileStreamed;
 };
 
 class FakeWindow final : public PrivacyCurtainWindow {
@@ -40,7 +45,11 @@ class FakeWindow final : public PrivacyCurtainWindow {
   void setFrame(const StreamingDisplay::Rect&) override {}
   void refit(const StreamingDisplay::Rect&) override {}
   void setMessage(const std::string&) override {}
-  void show() override { log_.state[id_] = "shown"; }
+  void show() override {
+    log_.state[id_] = "shown";
+    if (log_.isExcluded && !log_.isExcluded(id_))
+      log_.shownWhileStreamed.push_back(id_);
+  }
   void hide() override { log_.state[id_] = "hidden"; }
   void close() override { log_.state[id_] = "closed"; }
   uint32_t windowID() const override { return id_; }
@@ -173,6 +182,10 @@ struct Fixture {
   std::shared_ptr<PrivacyCurtainAttachment> attachment;
 
   Fixture() {
+    windows.isExcluded = [media = registry->media](uint32_t id) {
+      const auto excluded = media->excluded();
+      return std::find(excluded.begin(), excluded.end(), id) != excluded.end();
+    };
     registry->streaming->publish(withDisplays({display(1, "a", 0), display(2, "b", 1920)}));
     attachment = PrivacyCurtainAttachment::attach(
         registry,
@@ -225,8 +238,10 @@ TEST(PrivacyCurtainAttachmentTest, FollowsTheRemoteControlAndStreamingModels) {
   fixture.registry->streaming->publish(
       withDisplays({display(1, "a", 0), display(2, "b", 1920), display(3, "c", 3840)}));
   ASSERT_TRUE(fixture.main.runUntil([&] { return fixture.shown() == 3; }));
-  // Every curtain is left out of the stream, also one made while the stream runs, and each only once.
+  // Every curtain is left out of the stream, also one made while the stream runs, each only once and before
+  // it is ever shown.
   EXPECT_EQ(fixture.registry->media->excluded(), (std::vector<uint32_t>{100, 101, 102}));
+  EXPECT_TRUE(fixture.windows.shownWhileStreamed.empty());
 
   fixture.registry->remote->publish(curtain(false));
   ASSERT_TRUE(fixture.main.runUntil([&] { return fixture.shown() == 0; }));

@@ -186,12 +186,14 @@ void RemoteControlController::stop() {
   subscriptions_.clear();
   if (clipboardWatcher_)
     clipboardWatcher_->stopTracking();
-  stopMonitor();
   {
     std::lock_guard guard(lock_);
     dismissComboReset_.cancel();
   }
+  // The loop first: stopping it waits for an effect in progress, which may be starting the local-input watch
+  // again (remote control resumed just now); stopped before it, the watch would run on after the stop.
   ControllerWithEventHandlers::stop();
+  stopMonitor();
 }
 
 RemoteControlReduceContext RemoteControlController::context() const {

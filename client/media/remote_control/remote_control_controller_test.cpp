@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -158,6 +160,61 @@ TEST(RemoteControlControllerTest, LocalInputByPolicy) {
     EXPECT_EQ(fixture.values(), (std::vector<bool>{true, false}));
     ASSERT_TRUE(fixture.reaches(State::started));
   }
+}
+
+// A monitor whose start waits until the test opens the gate, so that a stop can come while the loop starts it.
+class GatedMonitor final : public platform::InputMonitor {
+ public:
+  bool start(Callback) override {
+    std::unique_lock guard(lock_);
+    entered_ = true;
+    changed_.notify_all();
+    changed_.wait(guard, [&] { return open_; });
+    running_ = true;
+    return true;
+  }
+  void sync() override {}
+  void stop() override {
+    std::lock_guard guard(lock_);
+    running_ = false;
+  }
+  void awaitStart() {
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [&] { return entered_; });
+  }
+  void open() {
+    std::lock_guard guard(lock_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  bool running() const {
+    std::lock_guard guard(lock_);
+    return running_;
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::condition_variable changed_;
+  bool entered_ = false;
+  bool open_ = false;
+  bool running_ = false;
+};
+
+TEST(RemoteControlControllerTest, AStopWhileTheLoopStartsTheInputWatchLeavesItStopped) {
+  auto monitor = std::make_shared<GatedMonitor>();
+  auto loop = makeController<RemoteControlController>(
+      RemoteControlController::Options{.services = {},
+                                       .links = {},
+                                       .monitor = monitor,
+                                       .scheduler = std::make_shared<ManualScheduler>(),
+                                       .clipboardExecutor = {}});
+  loop->dispatchEvent(External{External::Start{}});
+  monitor->awaitStart();
+  std::thread stopper([&] { loop->stop(); });
+  std::this_thread::sleep_for(100ms);
+  monitor->open();
+  stopper.join();
+  EXPECT_FALSE(monitor->running());
 }
 
 TEST(RemoteControlControllerTest, ALateAcknowledgementDoesNotUndoAStop) {

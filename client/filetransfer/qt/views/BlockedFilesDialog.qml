@@ -4,7 +4,8 @@ import Orvanta.Foundation
 import Orvanta.FileTransfer
 
 // The notice of files refused for upload: `description` as title, a table of `items` ([{id, name, reason}],
-// the reason already written out) and OK, which emits `acknowledged` (Return too).
+// the reason already written out) and OK, which emits `acknowledged` (Return too). The texts take the
+// palette's colour on `window`, the body's background, so they stay readable in every palette.
 Rectangle {
     id: root
 
@@ -55,7 +56,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     font.pointSize: 22
                     font.weight: Font.DemiBold
-                    color: "white"
+                    color: OVTheme.colors.onWindow
                     activeFocusOnTab: root.screenReaderOn
                 }
                 Item { width: 1; height: 20 }
@@ -76,10 +77,10 @@ Rectangle {
                         width: table.width
                         Row {
                             spacing: 4
-                            Text { width: table.width / 2 - 2; text: qsTrId("FileNameHeader"); color: "white" }
-                            Text { width: table.width / 2 - 2; text: qsTrId("ReasonHeader"); color: "white" }
+                            Text { width: table.width / 2 - 2; text: qsTrId("FileNameHeader"); color: OVTheme.colors.onWindow }
+                            Text { width: table.width / 2 - 2; text: qsTrId("ReasonHeader"); color: OVTheme.colors.onWindow }
                         }
-                        Rectangle { width: table.width; height: 1; color: "white" }
+                        Rectangle { width: table.width; height: 1; color: OVTheme.colors.onWindow }
                     }
                     delegate: Row {
                         id: blockedLine
@@ -93,7 +94,7 @@ Rectangle {
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             font.pointSize: FontScaleManager.standardFont(FontScaleManager.Subheadline).pointSize
-                            color: "white"
+                            color: OVTheme.colors.onWindow
                             activeFocusOnTab: root.screenReaderOn
                         }
                         Text {
@@ -102,7 +103,7 @@ Rectangle {
                             textFormat: Text.PlainText
                             wrapMode: Text.WordWrap
                             font.pointSize: FontScaleManager.standardFont(FontScaleManager.Subheadline).pointSize
-                            color: "white"
+                            color: OVTheme.colors.onWindow
                             activeFocusOnTab: root.screenReaderOn
                         }
                     }

@@ -148,12 +148,14 @@ Item {
 
         // Delegates reach the panel by its id; this linter cannot follow that.
         // qmllint disable unqualified
-        delegate: Item {
+        // A focus scope per row, so keyboard focus on one of its buttons counts as focus on the row.
+        delegate: FocusScope {
             id: cell
             required property var modelData
             required property int index
             width: list.width
             height: fileRow.height
+            onActiveFocusChanged: if (cell.activeFocus) panel.focusedChild = cell.index
 
             FileRowView {
                 id: fileRow
@@ -161,7 +163,6 @@ Item {
                 viewModel: panel.model
                 index: cell.index
                 file: cell.modelData
-                onActiveFocusChanged: if (activeFocus) panel.focusedChild = cell.index
             }
             Rectangle {
                 anchors.left: parent.left

@@ -1,19 +1,20 @@
 #include "client/filetransfer/qt/views/file_transfer_panel_model.h"
 
-#include <QApplication>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
 #include <QWindow>
 
 #include "client/filetransfer/file_transfer_service.h"
+#include "client/filetransfer/qt/views/portal_file_chooser.h"
+#include "client/framework/qt/qt_main_queue.h"
 #include "client/framework/registry/the_services.h"
 #include "client/framework/services/data_model_service.h"
 #include "client/logging/logging.h"
 #include "client/ui/dialogs/events/notifications_events.h"
 #include "client/ui/filetransfer/file_transfer_view_rules.h"
+#include "platform/ipc/shared_session_bus.h"
 
 namespace orvanta {
 namespace {
@@ -30,22 +31,52 @@ QString translated(std::string_view key) {
   return key.empty() ? QString() : qtTrId(std::string(key).c_str());
 }
 
-QWindow* mainWindow() {
+bool isOwnWindow(const QWindow* window) {
+  return !window->transientParent() && !window->flags().testFlag(Qt::Popup) &&
+         !window->flags().testFlag(Qt::ToolTip);
+}
+
+// The separate file-transfer window, known by its title (the text of "ButtonShowDownloads").
+QWindow* fileTransferWindow() {
+  const QString title = qtTrId("ButtonShowDownloads");
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
-    if (!window->transientParent() && !window->flags().testFlag(Qt::Popup) &&
-        !window->flags().testFlag(Qt::ToolTip))
+    if (isOwnWindow(window) && window->title() == title)
       return window;
   }
   return nullptr;
 }
 
-// New files in the list: the user's attention is drawn (the window's urgency hint while the application is
-// in the background) and a shown main window that is hidden or minimised comes back.
+QWindow* mainWindow() {
+  const QWindow* transfers = fileTransferWindow();
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (isOwnWindow(window) && window != transfers)
+      return window;
+  }
+  return nullptr;
+}
+
+void bringToFront(QWindow* window) {
+  window->setWindowState(Qt::WindowNoState);
+  window->show();
+  window->raise();
+  window->requestActivate();
+}
+
+// New files in the list: while the application is in the background its window asks for attention (the
+// urgency hint); an open file-transfer window comes forward, else a main window that should be shown but is
+// hidden or minimised.
 std::function<void()> drawAttention(std::weak_ptr<Services> weakServices) {
   return [weakServices] {
     QWindow* window = mainWindow();
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive && window)
-      window->alert(0);
+    QWindow* transfers = fileTransferWindow();
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
+      if (QWindow* alerted = window ? window : transfers)
+        alerted->alert(0);
+    }
+    if (transfers && transfers->isVisible()) {
+      bringToFront(transfers);
+      return;
+    }
     if (!window)
       return;
     std::optional<ApplicationModel> application;
@@ -54,11 +85,8 @@ std::function<void()> drawAttention(std::weak_ptr<Services> weakServices) {
         application = models->applicationModel();
     if (!application || application->uiState != ApplicationModel::UIState::visibile)
       return;
-    if (!window->isVisible() || window->windowState() == Qt::WindowMinimized) {
-      window->setWindowState(Qt::WindowNoState);
-      window->show();
-      window->raise();
-    }
+    if (!window->isVisible() || window->windowState() == Qt::WindowMinimized)
+      bringToFront(window);
   };
 }
 
@@ -185,18 +213,24 @@ void FileTransferPanelModel::openUnchecked(int row) {
 
 void FileTransferPanelModel::chooseFiles() {
   if (!chooser_) {
-    // The chooser is a widget dialog: it needs the widget application object.
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-      Logging::shared().logger().error("File Transfer Service",
-                                       "No file chooser is available in this application.");
-      return;
-    }
-    chooser_ = [] { return QFileDialog::getOpenFileUrls(nullptr, qtTrId("ButtonUploadFiles")); };
+    chooser_ = [](std::function<void(QList<QUrl>)> done) {
+      auto chooser = std::make_shared<PortalFileChooser>(platform::ipc::sharedSessionBus());
+      chooser->chooseFiles(qtTrId("ButtonUploadFiles").toStdString(),
+                           [chooser, done = std::move(done)](std::vector<std::string> uris) {
+                             QList<QUrl> urls;
+                             for (const auto& uri : uris)
+                               urls.append(QUrl(QString::fromStdString(uri)));
+                             done(urls);
+                           });
+    };
   }
-  const QList<QUrl> urls = chooser_();
-  if (urls.isEmpty())
-    return;
-  viewModel_->uploadFilesFromURL(urls);
+  chooser_([alive = std::weak_ptr<bool>(alive_), this](QList<QUrl> urls) {
+    QtMainQueue::shared().post([alive, this, urls = std::move(urls)] {
+      if (!alive.lock() || urls.isEmpty())
+        return;
+      viewModel_->uploadFilesFromURL(urls);
+    });
+  });
 }
 
 void FileTransferPanelModel::uploadFilesFromURL(const QVariantList& urls) {

@@ -57,12 +57,13 @@ class FileTransferPanelModel : public QObject {
   // local files is left out.
   Q_INVOKABLE void uploadFilesFromURL(const QVariantList& urls);
 
-  // The upload button: the user picks files (not folders), several at once; confirmed, they go as one
-  // request, cancelled, nothing is sent.
+  // The upload button: the user picks files (not folders), several at once, in the desktop's file chooser;
+  // confirmed, they go as one request, cancelled, nothing is sent.
   Q_INVOKABLE void chooseFiles();
-  // Replaces the file chooser (tests, or a program with a chooser of its own). It returns the chosen files,
-  // none when cancelled.
-  void setFileChooser(std::function<QList<QUrl>()> chooser) { chooser_ = std::move(chooser); }
+  // Shows a file chooser and hands the chosen files (none when cancelled) to `done`, from any thread.
+  using FileChooser = std::function<void(std::function<void(QList<QUrl>)> done)>;
+  // Replaces the desktop's chooser (tests, or a program with a chooser of its own).
+  void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
 
   FileTransferViewModel& viewModel() { return *viewModel_; }
 
@@ -80,7 +81,8 @@ class FileTransferPanelModel : public QObject {
   std::unique_ptr<ViewModel<SessionModel>> session_;
   std::unique_ptr<ViewModel<StateModel>> state_;
   QVariantList rows_;
-  std::function<QList<QUrl>()> chooser_;
+  FileChooser chooser_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace orvanta

@@ -213,12 +213,13 @@ TEST_F(FileTransferPanelModelTest, UploadingNeedsAPullPolicyAndARunningStream) {
   EXPECT_FALSE(model.uploadEnabled());
 
   // Chosen files go as one request; a cancelled choice sends nothing.
-  model.setFileChooser([] { return QList<QUrl>{}; });
+  model.setFileChooser([](auto done) { done(QList<QUrl>{}); });
   model.chooseFiles();
-  model.setFileChooser([] {
-    return QList<QUrl>{QUrl::fromLocalFile("/tmp/a"), QUrl::fromLocalFile("/tmp/b"), QUrl("https://x/")};
+  model.setFileChooser([](auto done) {
+    done(QList<QUrl>{QUrl::fromLocalFile("/tmp/a"), QUrl::fromLocalFile("/tmp/b"), QUrl("https://x/")});
   });
   model.chooseFiles();
+  ASSERT_TRUE(processEventsUntil([&] { return !controllers->dispatch->sent.empty(); }));
   const auto requests = userEvents<FileTransferUserEvent, FileTransferUserEvent::UploadFilesFromURL>();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].urls.size(), 2u);

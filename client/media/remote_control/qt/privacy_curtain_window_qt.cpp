@@ -41,6 +41,8 @@ PrivacyCurtainRasterWindow::PrivacyCurtainRasterWindow(Colors colors) : colors_(
   setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint |
            Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
   setTitle(accessibleLabel());
+  // The annotation overlays (whiteboard, laser pointer) raise such windows back above themselves.
+  setProperty("orvantaAboveOverlays", true);
   create();
 }
 

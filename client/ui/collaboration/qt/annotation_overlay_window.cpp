@@ -1,9 +1,11 @@
 #include "client/ui/collaboration/qt/annotation_overlay_window.h"
 
 #include <QBitmap>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QRegion>
 #include <QSurfaceFormat>
+#include <QTimer>
 
 namespace orvanta {
 
@@ -38,6 +40,22 @@ void AnnotationOverlayWindow::refresh() {
     shape = QRegion(-2, -2, 1, 1);
   setMask(shape);
   update();
+}
+
+void AnnotationOverlayWindow::raiseBelowCurtains() {
+  raise();
+  raiseCurtains();
+}
+
+void AnnotationOverlayWindow::raiseCurtains() {
+  for (QWindow* window : QGuiApplication::topLevelWindows())
+    if (window->isVisible() && window->property(kAboveOverlaysProperty).toBool())
+      window->raise();
+}
+
+void AnnotationOverlayWindow::showEvent(QShowEvent* event) {
+  QRasterWindow::showEvent(event);
+  QTimer::singleShot(0, this, [] { raiseCurtains(); });
 }
 
 void AnnotationOverlayWindow::paintEvent(QPaintEvent*) {

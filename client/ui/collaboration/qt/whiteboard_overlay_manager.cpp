@@ -61,7 +61,7 @@ void WhiteboardOverlayManager::bringForward() {
   window_->refresh();
   if (!window_->isVisible())
     window_->show();
-  window_->raise();
+  window_->raiseBelowCurtains();
 }
 
 void WhiteboardOverlayManager::showOverlay(const std::optional<StreamingDisplay>& display) {

@@ -12,9 +12,14 @@ import Orvanta.Dialogs
 Item {
     id: root
 
-    // A NotificationsViewModel.
+    // A NotificationsViewModel; made here when the creator gives none.
     property var viewModel: null
     readonly property string kind: viewModel ? viewModel.dialogKind : ""
+
+    Component.onCompleted: {
+        if (!root.viewModel)
+            root.viewModel = DialogViewModels.notifications(root)
+    }
 
     implicitWidth: loader.item ? (viewModel.dialogWidth > 0 ? viewModel.dialogWidth : loader.item.implicitWidth) : 0
     implicitHeight: loader.item ? (viewModel.dialogHeight > 0 ? viewModel.dialogHeight

@@ -14,13 +14,19 @@ Rectangle {
     // The requestor's name; undefined reads "User".
     property var userName: undefined
     property bool whiteboardAllowed: DialogRules.whiteboardAllowed()
-    // Whether input may be injected (the warning row and the settings button of a remote-control alert).
-    property bool accessibilityOn: true
+    // Two RemoteControlViewModels of a remote-control alert (made here when not given): the alert's asks once,
+    // so the warning row stays as it was when the alert appeared; the button's asks every 2.0 s and turns the
+    // settings button into Allow once input may be injected.
+    property var alertViewModel: null
+    property var buttonViewModel: null
     property bool alwaysAllow: false
 
     readonly property var texts: DialogRules.permissionTexts(alertType, userName, whiteboardAllowed)
     readonly property bool hasCheckbox: texts.checkboxLabel !== undefined
-    readonly property bool showsSettingsButton: alertType === DialogRules.RemoteControl && !accessibilityOn
+    readonly property bool isRemoteControl: alertType === DialogRules.RemoteControl
+    readonly property bool showsWarning: isRemoteControl && alertViewModel !== null && !alertViewModel.isAccessibilityOn
+    readonly property bool showsSettingsButton: isRemoteControl && buttonViewModel !== null
+                                                && !buttonViewModel.isAccessibilityOn
 
     signal answered(bool allow, bool alwaysAllow)
     signal openAccessibilitySettings()
@@ -37,7 +43,17 @@ Rectangle {
     implicitWidth: 480
     implicitHeight: 360
 
-    Component.onCompleted: ControlRules.post(function() { rightButton.forceActiveFocus() })
+    Component.onCompleted: {
+        if (root.isRemoteControl) {
+            if (!root.alertViewModel) {
+                root.alertViewModel = DialogViewModels.remoteControl(root, false)
+                root.alertViewModel.refreshAccessibilityStatus()
+            }
+            if (!root.buttonViewModel)
+                root.buttonViewModel = DialogViewModels.remoteControl(root, true)
+        }
+        ControlRules.post(function() { rightButton.forceActiveFocus() })
+    }
 
     Column {
         anchors.fill: parent
@@ -104,7 +120,7 @@ Rectangle {
                 Row {
                     objectName: "accessibilityWarning"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    visible: root.showsSettingsButton
+                    visible: root.showsWarning
                     spacing: 6
                     Text {
                         text: qsTrId("AppNeedsAccessibility")
@@ -169,8 +185,10 @@ Rectangle {
                         Accessible.description: root.showsSettingsButton ? qsTrId("OpenAccessibilitySettingsHint")
                                                                          : qsTrId("AllowPermissionHint")
                         onClicked: {
-                            if (root.showsSettingsButton)
+                            if (root.showsSettingsButton) {
+                                root.buttonViewModel.openAccessibilitySettings()
                                 root.openAccessibilitySettings()
+                            }
                             else
                                 root.answer(true)
                         }

@@ -20,8 +20,6 @@ Item {
     property string userName: ""
     // DialogRules.AlertType of a permission request.
     property int alertType: DialogRules.Unknown
-    // Whether input may be injected (a remote-control alert offers the settings while it may not).
-    property bool accessibilityOn: true
 
     signal answered(bool result, bool alwaysAllow)
     signal openAccessibilitySettings()
@@ -42,7 +40,6 @@ Item {
         PermissionAlertView {
             alertType: root.alertType
             userName: root.userName
-            accessibilityOn: root.accessibilityOn
             onAnswered: (allow, alwaysAllow) => root.answered(allow, alwaysAllow)
             onOpenAccessibilitySettings: root.openAccessibilitySettings()
         }

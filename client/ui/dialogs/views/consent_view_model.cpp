@@ -45,8 +45,10 @@ void ConsentViewModel::update(const SessionModel& model) {
   ConsentContent next =
       consentContentFor(content_, model, [this](std::string_view key) { return text(key); });
   setDataModel(model);
-  const bool changed = next != content_;
+  // The window follows the rows it shows and the message's length.
   const bool messageChanged = next.consentMessage != content_.consentMessage;
+  const bool sizeInputsChanged = messageChanged || next.recordSession != content_.recordSession ||
+                                 next.remoteControl != content_.remoteControl;
   content_ = std::move(next);
   if (messageChanged)
     setNavigation(orvanta::headerMessageChanged(navigation_, content_.consentMessage.size()));
@@ -54,7 +56,7 @@ void ConsentViewModel::update(const SessionModel& model) {
                                   consentMessageLength(content_.consentMessage));
   // The name in the remote-control notice may change without the switches.
   Q_EMIT contentChanged();
-  if (changed)
+  if (sizeInputsChanged)
     Q_EMIT windowSizeRequested(windowSize_.width, windowSize_.height);
 }
 

@@ -8,6 +8,7 @@
 #include "client/ui/dialogs/views/consent_view_model.h"
 #include "client/ui/dialogs/views/end_session_view_model.h"
 #include "client/ui/dialogs/views/session_code_prompt_view_model.h"
+#include "client/ui/remote_control/remote_control_view_model.h"
 
 #ifndef ORVANTA_WEB_HOST
 #define ORVANTA_WEB_HOST "www.orvanta.com"
@@ -64,6 +65,10 @@ QObject* DialogViewModels::endSession(QObject* owner) const {
 }  // namespace orvanta
 
 namespace orvanta {
+
+QObject* DialogViewModels::remoteControl(QObject* owner, bool polling) const {
+  return new RemoteControlViewModel(services(), polling, {}, owner);
+}
 
 QObject* DialogViewModels::notifications(QObject* owner) const {
   return new NotificationsViewModel(services(), owner);

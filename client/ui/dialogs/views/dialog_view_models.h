@@ -31,6 +31,8 @@ class DialogViewModels final : public QObject {
   Q_INVOKABLE QObject* sessionCodePrompt(QObject* owner) const;
   Q_INVOKABLE QObject* consent(QObject* owner) const;
   Q_INVOKABLE QObject* endSession(QObject* owner) const;
+  // Remote control's, for the permission alert: with `polling` the permission is asked every 2.0 s.
+  Q_INVOKABLE QObject* remoteControl(QObject* owner, bool polling) const;
   // The main window's: the modal question of the notifications loop.
   Q_INVOKABLE QObject* notifications(QObject* owner) const;
   // The About box's: the build's version, the client configuration and the shared update driver.

@@ -13,6 +13,7 @@
 #include "client/ui/dialogs/views/fake_view_loops.h"
 #include "client/ui/dialogs/views/view_test_support.h"
 #include "client/ui/foundation/qt/ov_theme.h"
+#include "client/ui/remote_control/remote_control_view_model.h"
 #include "client/update/fake_updater_object.h"
 
 Q_IMPORT_QML_PLUGIN(Orvanta_DialogsPlugin)
@@ -186,8 +187,17 @@ TEST_F(DialogViewsTest, ContinueAnswersOnlyWhileTheCertificateIsAccepted) {
 TEST_F(DialogViewsTest,
        PermissionAlertsAnswerWithTheirBoxAndARemoteControlAlertWithoutPermissionOpensSettings) {
   {
+    // Input may not be injected yet: the warning row and the settings button. The button's view model asks
+    // again every 2.0 s; the alert's asked once.
+    bool trusted = false;
+    RemoteControlViewModel alertViewModel(services_, false, [&] { return trusted; });
+    RemoteControlViewModel buttonViewModel(services_, true, [&] { return trusted; });
+    alertViewModel.refreshAccessibilityStatus();
     ShownView view("PermissionAlertView",
-                   {{"alertType", 2}, {"userName", "Sam"}, {"accessibilityOn", false}});
+                   {{"alertType", 2},
+                    {"userName", "Sam"},
+                    {"alertViewModel", QVariant::fromValue<QObject*>(&alertViewModel)},
+                    {"buttonViewModel", QVariant::fromValue<QObject*>(&buttonViewModel)}});
     ASSERT_NE(view.root(), nullptr) << view.error().toStdString();
     QSignalSpy answers(view.root(), SIGNAL(answered(bool, bool)));
     QSignalSpy settings(view.root(), SIGNAL(openAccessibilitySettings()));
@@ -197,14 +207,17 @@ TEST_F(DialogViewsTest,
     view.key(Qt::Key_Return);
     EXPECT_EQ(settings.size(), 1);
     EXPECT_EQ(answers.size(), 0);
+    EXPECT_EQ(loops_->sentOf<RemoteControlUserEvent>().size(), 1u);  // the settings are asked for
     view.click(view.child("alwaysAllow"));
     view.key(Qt::Key_Escape);
     ASSERT_EQ(answers.size(), 1);
     EXPECT_FALSE(answers[0][0].toBool());
     EXPECT_TRUE(answers[0][1].toBool());
-    // Granted meanwhile: the right-hand button becomes Allow.
-    view.root()->setProperty("accessibilityOn", true);
-    ASSERT_NE(view.child("allowButton"), nullptr);
+    // Granted meanwhile: within one polling interval the right-hand button becomes Allow; the row stays.
+    trusted = true;
+    ASSERT_TRUE(
+        processEventsUntil([&] { return view.child("allowButton") != nullptr; }, std::chrono::seconds(4)));
+    EXPECT_TRUE(view.child("accessibilityWarning")->isVisible());
     view.key(Qt::Key_Return);
     ASSERT_EQ(answers.size(), 2);
     EXPECT_TRUE(answers[1][0].toBool());

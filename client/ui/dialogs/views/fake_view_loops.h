@@ -15,6 +15,7 @@
 #include "client/framework/services/data_provider_service.h"
 #include "client/framework/services/event_dispatch_service.h"
 #include "client/framework/services/service_base.h"
+#include "client/media/events/remote_control_model.h"
 
 namespace orvanta::test {
 
@@ -44,6 +45,8 @@ class FakeViewLoops final : public ServiceBase,
       return AnyDataProvider(std::static_pointer_cast<ProvidesData<ClientModel>>(client));
     if (type == typeid(SessionModel))
       return AnyDataProvider(std::static_pointer_cast<ProvidesData<SessionModel>>(session));
+    if (type == typeid(RemoteControlModel))
+      return AnyDataProvider(std::static_pointer_cast<ProvidesData<RemoteControlModel>>(remoteControl));
     return std::nullopt;
   }
 
@@ -75,6 +78,7 @@ class FakeViewLoops final : public ServiceBase,
 
   std::shared_ptr<Source<ClientModel>> client = std::make_shared<Source<ClientModel>>();
   std::shared_ptr<Source<SessionModel>> session = std::make_shared<Source<SessionModel>>();
+  std::shared_ptr<Source<RemoteControlModel>> remoteControl = std::make_shared<Source<RemoteControlModel>>();
   std::vector<std::any> sent;
 };
 

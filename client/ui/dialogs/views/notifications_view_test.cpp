@@ -15,6 +15,7 @@
 #include "client/framework/registry/the_services.h"
 #include "client/ui/dialogs/notifications_controller.h"
 #include "client/ui/dialogs/qt/notifications_view_model.h"
+#include "client/ui/dialogs/views/dialog_view_models.h"
 #include "client/ui/dialogs/views/view_test_support.h"
 
 namespace orvanta {
@@ -116,6 +117,21 @@ TEST_F(NotificationsViewTest, ACancelledProxyPromptGivesTheAskerNothingTyped) {
   viewModel.answerDialog(true);
   QCoreApplication::processEvents();
   EXPECT_EQ(answers().size(), 1u);
+}
+
+TEST_F(NotificationsViewTest, AViewMadeWithoutAViewModelFollowsTheRegistrysLoop) {
+  DialogViewModels::setServices(services_);
+  {
+    ShownView view("NotificationsView", {}, {480, 400});
+    ASSERT_NE(view.root(), nullptr) << view.error().toStdString();
+    ask(External{External::ConfirmEndSession{"End?", Type::information, false,
+                                             [this](bool end) { answered(end ? "end" : "stay"); }}});
+    ASSERT_TRUE(processEventsUntil([&] { return view.child("EndSessionButton") != nullptr; }));
+    view.key(Qt::Key_Escape);
+    ASSERT_TRUE(processEventsUntil([&] { return answers().size() == 1; }));
+    EXPECT_EQ(answers()[0], "stay");
+  }
+  DialogViewModels::setServices(nullptr);
 }
 
 }  // namespace

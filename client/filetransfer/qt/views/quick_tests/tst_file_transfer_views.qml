@@ -107,6 +107,7 @@ TestCase {
         const made = makePanel([row("offered.zip", true, [button("startDownload")])])
         const start = findChild(made.panel, "fileButton_startDownload")
         start.forceActiveFocus()
+        compare(made.panel.focusedChild, 0)
         keyClick(Qt.Key_Space)
         tryCompare(made.model, "calls", ["download:0"])
     }

@@ -29,7 +29,7 @@ Rectangle {
 
     function sendMessage() {
         const text = ChatRules.textToSend(pane.message)
-        if (text.length === 0)
+        if (text.length === 0 || !pane.viewModel)
             return
         pane.viewModel.addClientMessage(text)
         pane.message = ""

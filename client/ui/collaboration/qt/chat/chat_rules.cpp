@@ -104,8 +104,9 @@ QString ChatRules::tokenText(const QString& message, const QString& linkColor) c
       html += text;
       continue;
     }
-    html += QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration: underline;\">%3</a>")
-                .arg(qs(token.url).toHtmlEscaped(), linkColor.toHtmlEscaped(), text);
+    // Drawn as a link, not made one: links open from the bubble's menu, never on a click.
+    html += QStringLiteral("<span style=\"color:%1; text-decoration: underline;\">%2</span>")
+                .arg(linkColor.toHtmlEscaped(), text);
   }
   // Keep runs of blanks as written.
   return QStringLiteral("<span style=\"white-space: pre-wrap;\">") + html + QStringLiteral("</span>");

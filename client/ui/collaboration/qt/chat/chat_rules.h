@@ -40,8 +40,8 @@ class ChatRules : public QObject {
   Q_INVOKABLE QString transcriptHint(bool empty) const;
   Q_INVOKABLE int bubbleCorners(bool fromUser) const;
 
-  // The message as [{text, url, link}], and as rich text for a bubble: plain runs escaped, links underlined
-  // in `linkColor` and carrying their address.
+  // The message as [{text, url, link}], and as rich text for a bubble: every run escaped, links underlined
+  // in `linkColor`.
   Q_INVOKABLE QVariantList tokens(const QString& message) const;
   Q_INVOKABLE QString tokenText(const QString& message, const QString& linkColor) const;
   // The bubble's menu: [{kind: "copy"|"separator"|"openLink", label, url}], the pointed-at text being the

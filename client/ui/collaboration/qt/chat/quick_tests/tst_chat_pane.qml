@@ -180,6 +180,43 @@ TestCase {
         verify(findChild(made.pane, "chatEditor").activeFocus)
     }
 
+    function rowAt(pane, position) {
+        const transcript = findChild(pane, "chatTranscript")
+        for (let i = 0; i < transcript.contentItem.children.length; ++i) {
+            const child = transcript.contentItem.children[i]
+            if (child.position === position && child.entry !== undefined)
+                return child
+        }
+        return null
+    }
+
+    function test_bubbleMenuCopiesTheMessageAndOffersItsLinks() {
+        const text = "see https://a.example and http://b.example/x then"
+        const made = makePane({ conversation: [message("Anna", text, false)] })
+        ChatRules.copyText("")
+        const row = rowAt(made.pane, 0)
+        verify(row !== null)
+        row.showMenu("")
+        const menu = findChild(row, "chatContextMenu")
+        compare(menu.count, 4)
+        compare(menu.itemAt(0).text, "T:ChatContextMenuCopy")
+        compare(menu.itemAt(2).url, "https://a.example")
+        compare(menu.itemAt(3).url, "http://b.example/x")
+        menu.itemAt(0).triggered()
+        menu.close()
+        // The clipboard now holds the whole message, which contains the first link: that one is offered.
+        row.showMenu("")
+        compare(menu.count, 3)
+        compare(menu.itemAt(2).url, "https://a.example")
+        menu.close()
+        // A selection holding the second link narrows the menu to it.
+        row.showMenu("http://b.example/x")
+        compare(menu.count, 3)
+        compare(menu.itemAt(2).text, "T:ChatContextMenuOpenLink")
+        compare(menu.itemAt(2).url, "http://b.example/x")
+        menu.close()
+    }
+
     Component {
         id: spyComponent
         SignalSpy {}
