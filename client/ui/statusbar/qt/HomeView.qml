@@ -1,4 +1,5 @@
 import QtQuick
+import Orvanta.Chat
 import Orvanta.CommandAgent
 import Orvanta.Foundation
 import Orvanta.StatusBar
@@ -16,7 +17,11 @@ Rectangle {
     property bool collapsed: true
     // The command agent's view model; none: the banners make their own.
     property var aiAgentViewModel: null
-    // The chat pane shown above the log while the session runs.
+    // The chat pane's model, kept by the session view for the session (the unsent text lives there); none: the
+    // home view makes its own while the session allows chat.
+    property var chatPaneModel: null
+    readonly property var chatModel: home.chatPaneModel !== null ? home.chatPaneModel : ownChatModel.item
+    // The pane shown above the log while the session runs; none: the chat pane.
     property Component chatPane: null
 
     // The window this screen asks for.
@@ -31,6 +36,27 @@ Rectangle {
     LogViewerBriefViewModel {
         id: ownLog
     }
+
+    Loader {
+        id: ownChatModel
+
+        active: home.chatPaneModel === null && home.chatEnabled
+        sourceComponent: Component {
+            ChatPaneModel {}
+        }
+    }
+
+    // The chat pane reaches the home view by its id; this linter cannot follow that.
+    // qmllint disable unqualified
+    Component {
+        id: defaultChatPane
+
+        ChatPane {
+            viewModel: home.chatModel
+            onTabButtonFocusRequested: tabButton.forceActiveFocus()
+        }
+    }
+    // qmllint enable unqualified
 
     function toggleCollapsed() {
         home.collapsed = !home.collapsed
@@ -75,9 +101,8 @@ Rectangle {
                     Loader {
                         objectName: "chatPane"
                         anchors.fill: parent
-                        active: home.chatEnabled && home.chatPane !== null
-                                && HomeRules.showsChatPane(home.sessionViewModel.sessionState)
-                        sourceComponent: home.chatPane
+                        active: home.chatEnabled && HomeRules.showsChatPane(home.sessionViewModel.sessionState)
+                        sourceComponent: home.chatPane !== null ? home.chatPane : defaultChatPane
                     }
                 }
 

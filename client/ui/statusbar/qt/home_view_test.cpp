@@ -44,17 +44,18 @@ class HomeViewTest : public ::testing::Test {
     loops->session->model.set(model);
   }
 
-  void show() {
+  void show(bool fakeChat = true) {
     sessionViewModel = std::make_unique<SessionViewModel>(TheServices::shared());
     window = std::make_unique<QQuickWindow>();
     window->resize(400, 450);
     engine = std::make_unique<QQmlEngine>();
     setUpFoundationEngine(*engine);
     QQmlComponent component(engine.get());
+    // The fake pane stands for the chat module's, so the tests see only the home view's own rules.
+    const char* fake = "chatPane: Component { Rectangle { objectName: \"fakeChat\" } }";
     component.setData(
-        "import QtQuick\nimport Orvanta.StatusBar\n"
-        "HomeView { width: 400; height: 450; chatPane: Component { Rectangle { objectName: \"fakeChat\" } } "
-        "}\n",
+        QByteArray("import QtQuick\nimport Orvanta.StatusBar\nHomeView { width: 400; height: 450; ") +
+            (fakeChat ? fake : "") + " }\n",
         QUrl());
     home = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
         {{"sessionViewModel", QVariant::fromValue<QObject*>(sessionViewModel.get())}}));
@@ -118,6 +119,14 @@ TEST_F(HomeViewTest, WithChatTheLogStartsAsOneLineBelowTheRunningChat) {
   publish(true, SessionModel::SessionState::leaving());
   ASSERT_TRUE(processEventsUntil([&] { return !chatShown(); }));
   EXPECT_TRUE(log->isVisible());
+}
+
+TEST_F(HomeViewTest, TheChatPaneIsTheChatModulesOwn) {
+  publish(true, SessionModel::SessionState::started());
+  show(false);
+  ASSERT_TRUE(processEventsUntil([&] { return chatShown(); }));
+  auto* pane = home->findChild<QObject*>("chatPane")->property("item").value<QObject*>();
+  EXPECT_NE(pane->property("viewModel").value<QObject*>(), nullptr);
 }
 
 }  // namespace
