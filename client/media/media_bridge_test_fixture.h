@@ -99,12 +99,16 @@ struct MediaBridgeFixture {
   std::atomic<int> pauseSessions{0};
   std::shared_ptr<TheMediaService> bridge;
 
-  explicit MediaBridgeFixture(bool terminateOnCaptureIssue = false,
-                              std::optional<MediaProxyCredentials> commandLine = std::nullopt) {
+  // `wrap` may put a framework of the test's own in front of the recording one.
+  explicit MediaBridgeFixture(
+      bool terminateOnCaptureIssue = false,
+      std::optional<MediaProxyCredentials> commandLine = std::nullopt,
+      std::function<std::shared_ptr<platform::MediaFramework>(std::shared_ptr<platform::MediaFramework>)>
+          wrap = nullptr) {
     screen.frame = OVRect{0, 0, 1440, 900};
     screen.UID = 7;
     TheMediaService::Parts parts;
-    parts.framework = framework;
+    parts.framework = wrap ? wrap(framework) : framework;
     parts.channels = channels;
     parts.screenSleep = sleep;
     parts.textRenderer = renderer;

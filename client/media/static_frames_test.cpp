@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+
 #include "client/media/media_bridge_test_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -140,6 +146,109 @@ TEST(StaticFramesTest, StartOrStopOfTheStreamEndsARunButPauseDoesNot) {
       EXPECT_EQ(framesSent(f), before) << c.name;
     }
   }
+}
+
+// Tracks of the recording framework behind one that, at the first picture after `hold` is armed, starts the
+// armed action on another thread and gives it 100 ms before the picture goes on.
+struct PictureHold {
+  std::mutex lock;
+  std::function<void()> action;
+  std::thread other;  // runs the action; joined by the test
+  std::function<void()> take() {
+    std::lock_guard<std::mutex> guard(lock);
+    return std::exchange(action, nullptr);
+  }
+};
+
+class HoldingTrack final : public platform::ScreenTrack {
+ public:
+  HoldingTrack(std::shared_ptr<platform::ScreenTrack> inner, std::shared_ptr<PictureHold> hold)
+      : inner_(std::move(inner)), hold_(std::move(hold)) {}
+  void switchScreen(uint32_t id, int width, int height, int rate) override {
+    inner_->switchScreen(id, width, height, rate);
+  }
+  void setStreamingMode(int mode) override { inner_->setStreamingMode(mode); }
+  void start() override { inner_->start(); }
+  void pause() override { inner_->pause(); }
+  void setOutputFormat(int width, int height, int rate) override {
+    inner_->setOutputFormat(width, height, rate);
+  }
+  void excludeWindow(uint32_t id) override { inner_->excludeWindow(id); }
+  void getFrameSize(uint64_t& width, uint64_t& height) override { inner_->getFrameSize(width, height); }
+  void sendARGBFrame(std::shared_ptr<const std::vector<uint8_t>> data, int width, int height) override {
+    if (auto action = hold_->take()) {
+      hold_->other = std::thread(std::move(action));
+      std::this_thread::sleep_for(100ms);
+    }
+    inner_->sendARGBFrame(std::move(data), width, height);
+  }
+
+ private:
+  std::shared_ptr<platform::ScreenTrack> inner_;
+  std::shared_ptr<PictureHold> hold_;
+};
+
+class HoldingService final : public platform::MediaFrameworkService {
+ public:
+  HoldingService(std::shared_ptr<platform::MediaFrameworkService> inner, std::shared_ptr<PictureHold> hold)
+      : inner_(std::move(inner)), hold_(std::move(hold)) {}
+  std::shared_ptr<platform::ScreenTrack> createScreenTrack(
+      const platform::ScreenTrackOptions& options) override {
+    auto track = inner_->createScreenTrack(options);
+    return track ? std::make_shared<HoldingTrack>(std::move(track), hold_) : nullptr;
+  }
+  bool handleChannelMessage(const std::string& message) override {
+    return inner_->handleChannelMessage(message);
+  }
+
+ private:
+  std::shared_ptr<platform::MediaFrameworkService> inner_;
+  std::shared_ptr<PictureHold> hold_;
+};
+
+class HoldingFramework final : public platform::MediaFramework {
+ public:
+  HoldingFramework(std::shared_ptr<platform::MediaFramework> inner, std::shared_ptr<PictureHold> hold)
+      : inner_(std::move(inner)), hold_(std::move(hold)) {}
+  std::shared_ptr<platform::MediaFrameworkService> createService(
+      const platform::MediaConfiguration& configuration,
+      std::weak_ptr<platform::MediaFrameworkDelegate> delegate) override {
+    auto service = inner_->createService(configuration, std::move(delegate));
+    return service ? std::make_shared<HoldingService>(std::move(service), hold_) : nullptr;
+  }
+
+ private:
+  std::shared_ptr<platform::MediaFramework> inner_;
+  std::shared_ptr<PictureHold> hold_;
+};
+
+// A resume that supersedes the pictures while one is on its way to the track: that picture must not follow
+// the switch back to the display, or the track sends it whole to the technician after the stream came back.
+TEST(StaticFramesTest, APictureOnItsWayWhenTheStreamResumesReachesTheTrackBeforeTheSwitch) {
+  auto hold = std::make_shared<PictureHold>();
+  MediaBridgeFixture f(false, std::nullopt, [hold](std::shared_ptr<platform::MediaFramework> inner) {
+    return std::make_shared<HoldingFramework>(std::move(inner), hold);
+  });
+  f.startStream();
+  f.bridge->pause();
+  {
+    std::lock_guard<std::mutex> guard(hold->lock);
+    hold->action = [&f] { f.bridge->start(); };
+  }
+  f.bridge->startStaticFrames("text", [] { return true; });
+  f.runDue();
+  ASSERT_TRUE(hold->other.joinable());
+  hold->other.join();
+  f.advance(200ms);
+
+  const auto calls = f.framework->calls();
+  const auto firstSwitch = std::find_if(
+      calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("switchScreen", 0) == 0; });
+  ASSERT_NE(firstSwitch, calls.end()) << testing::PrintToString(calls);
+  EXPECT_EQ(std::count(firstSwitch, calls.end(), "sendARGBFrame 1024 768"), 0)
+      << testing::PrintToString(calls);
+  EXPECT_EQ(f.framework->frameCount(), 1u);
+  EXPECT_EQ(f.bridge->streamState(), StreamState::active);
 }
 
 TEST(StaticFramesTest, AStartDuringPreparationLeavesNoTimer) {

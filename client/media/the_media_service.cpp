@@ -1,6 +1,8 @@
 #include "client/media/the_media_service.h"
 
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <sstream>
 
 #include "client/framework/screens/ov_screen_platform.h"
@@ -55,9 +57,14 @@ struct TheMediaService::StaticRun {
   int loggedFrameRate = 0;
 
   std::mutex lock;
-  bool cancelled = false;
+  std::atomic<bool> cancelled{false};
   TimerHandle pending;
+  // Held while a picture goes to the track. A start switches the screen right after superseding the run, and
+  // the track sends the first picture after a switch whole: a picture still on its way then would reach the
+  // technician once more after the stream came back.
+  std::mutex sendLock;
 
+  // Once this returns, no picture of the run reaches the track any more.
   void cancel() {
     TimerHandle handle;
     {
@@ -66,10 +73,15 @@ struct TheMediaService::StaticRun {
       handle = pending;
     }
     handle.cancel();
+    std::lock_guard<std::mutex> wait(sendLock);
   }
-  bool isCancelled() {
-    std::lock_guard<std::mutex> guard(lock);
-    return cancelled;
+  bool isCancelled() const { return cancelled.load(); }
+  // Runs `send` unless the run was cancelled, without a cancellation in between.
+  template <typename Send>
+  void sendUnlessCancelled(Send&& send) {
+    std::lock_guard<std::mutex> guard(sendLock);
+    if (!cancelled.load())
+      send();
   }
 };
 
@@ -636,7 +648,8 @@ void TheMediaService::staticTick(const std::shared_ptr<StaticRun>& run) {
   if (run->isCancelled())
     return;
   if (auto track = screenTrack_.get())
-    track->sendARGBFrame(run->picture, kStaticFrameWidth, kStaticFrameHeight);
+    run->sendUnlessCancelled(
+        [&] { track->sendARGBFrame(run->picture, kStaticFrameWidth, kStaticFrameHeight); });
   // Fixed rate: the next tick is one interval after the previous deadline, never in the past.
   run->nextTick += run->interval;
   auto delay = run->nextTick - parts_.scheduler->now();

@@ -204,12 +204,16 @@ TEST_F(StreamSettingsChannelTest, AnAnswerWithoutEligibilityStartsAnUndecidedTra
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.answer) + " " + std::string(TransportModel::rawValue(row.transport)));
+    registry_.socket->clearEmitted();
     eligibility_.clear();
     registry_.models->setTransport(row.transport, platform::socketio::SocketIoStatus::connected);
     channel_->setDelegate(row.withLoop ? std::weak_ptr<StreamSettingsDelegate>(loop_)
                                        : std::weak_ptr<StreamSettingsDelegate>());
     channel_->handleSubscribeAck(Json::parse(row.answer));
     EXPECT_EQ(eligibility(), row.eligibility);
+    // The settings still go out (their thumbnails are made on another thread, which must be done before the
+    // screens of the fixture go).
+    EXPECT_EQ(waitForSent(1).size(), 1u);
   }
 }
 

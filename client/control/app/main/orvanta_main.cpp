@@ -44,6 +44,7 @@
 #include "client/ui/collaboration/qt/whiteboard_overlay_manager.h"
 #include "client/ui/foundation/qt/key_translator.h"
 #include "client/ui/foundation/qt/ov_theme.h"
+#include "client/ui/collaboration/qt/chat/qt_chat_application_shell.h"
 #include "client/ui/session/qt/default_notification_center.h"
 #include "client/ui/shell/application_shape.h"
 #include "client/ui/shell/qt/application_shell.h"
@@ -264,6 +265,9 @@ int main(int argc, char** argv) {
   auto switchToFileTransfer = SwitchToFileTransferTab::publisher().sink([](const SwitchToFileTransferTab&) {
     DefaultNotificationCenter::shared().post(SwitchToFileTransferTab::kName);
   });
+  // A chat message brought the window forward: the navigation shows the chat's pane.
+  QObject::connect(&QtChatApplicationShell::shared(), &QtChatApplicationShell::switchToChatTab, &application,
+                   [] { DefaultNotificationCenter::shared().post(QStringLiteral("SwitchToChatTab")); });
   auto deepLinks = DeepLinkReceiver::start({
       .bus = platform::ipc::sharedSessionBus(),
       .handler =

@@ -2,8 +2,8 @@ import QtQuick
 import Orvanta.Foundation
 import Orvanta.Session
 
-// The frame around every screen of the main window: the screen, with the title-bar row over its top (room
-// for the window's buttons, the high-contrast switch and, for some screens, the application's name). When
+// The frame around every screen of the main window: the title-bar row (room for the window's buttons, the
+// high-contrast switch and, for some screens, the application's name) above the screen. When
 // the screen appears it asks the window for its size and whether it may be resized.
 Item {
     id: frame
@@ -33,14 +33,24 @@ Item {
             loader.setSource(frame.contentSource, frame.contentProperties)
     }
 
-    DefaultView {
-        id: fill
-        visible: frame.contentSource === ""
+    // The window manager draws the window's own title bar above the content: the row takes its own room here
+    // instead of lying over the screen's top.
+    Item {
+        id: screenArea
+        anchors.top: titleRow.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        DefaultView {
+            id: fill
+            visible: frame.contentSource === ""
+        }
     }
 
     Loader {
         id: loader
-        anchors.fill: parent
+        anchors.fill: screenArea
         // The screen's requests to the window, each time a screen appears.
         onLoaded: frame.viewModels.screenAppeared(frame.screen)
     }

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Window
 import Orvanta.Foundation
+import Orvanta.Dialogs
 import Orvanta.Session
+import Orvanta.StatusBar
 
 // The main window's root view: one screen for the client loop's state, each in its window frame. A state that
 // keeps the screen's branch keeps the screen (the session screen through the end-session confirmation, the
@@ -12,9 +14,8 @@ Rectangle {
     objectName: "rootView"
 
     required property SessionViewModels viewModels
-    // The session window's view model, shared by the in-session, disconnected and session-ended screens for
-    // as long as this view lives; null until the status bar's module provides it.
-    property var sessionViewModel: null
+    // The session window's view model, shared by the in-session screens for as long as this view lives.
+    readonly property SessionViewModel sessionViewModel: viewModels.sessionViewModel(root)
 
     readonly property ClientScreenModel client: viewModels.clientScreenModel(root)
     readonly property string screen: client.screen
@@ -22,9 +23,11 @@ Rectangle {
     // The frame of the screen shown now (a ClientScreenView).
     readonly property var currentFrame: loader.item
 
-    // Seam: the dialogs' NotificationsView, made in the sheet with `viewModel` (a NotificationsViewModel).
-    // Without it no sheet is begun and the questions wait in the notifications loop.
-    property Component notificationsView: null
+    // The view of the sheet, made with `viewModel` (a NotificationsViewModel); without one no sheet is begun
+    // and the questions wait in the notifications loop.
+    property Component notificationsView: Component {
+        NotificationsView {}
+    }
     readonly property NotificationSheetState sheetState: viewModels.notificationSheetState(root)
     // The notification sheet shown now, if any.
     property var notificationSheetWindow: null
@@ -49,24 +52,19 @@ Rectangle {
         case "offline": return "OfflineView.qml"
         case "progress": return "ClientProgressView.qml"
         case "session": return "SessionView.qml"
-        // Seams: the status bar's InitialView, the dialogs' SessionCodePromptView and ConsentScreen.
-        case "initial":
-        case "prompt":
-        case "consent": return "SlotPlaceholder.qml"
+        case "initial": return "InitialScreen.qml"
+        case "prompt": return "PromptScreen.qml"
+        case "consent": return "ConsentPromptScreen.qml"
         default: return ""
         }
     }
 
     function propertiesOf(screen) {
         switch (screen) {
-        case "disconnected":
+        case "disconnected": return { viewModels: root.viewModels, sessionViewModel: root.sessionViewModel }
         case "sessionEnded": return { viewModels: root.viewModels }
         case "session": return { viewModels: root.viewModels, sessionViewModel: root.sessionViewModel }
         case "progress": return { message: root.client.progressMessage }
-        case "initial": return { slotName: "InitialView" }
-        // The code the prompt starts with: the client's code when the screen is built.
-        case "prompt": return { slotName: "SessionCodePromptView", detail: root.client.sessionPin }
-        case "consent": return { slotName: "ConsentScreen" }
         default: return {}
         }
     }
@@ -106,6 +104,7 @@ Rectangle {
     function showSheet(sheet) {
         sheet.show()
         sheet.requestActivate()
+        root.viewModels.installSheetBorder(sheet)
     }
 
     Connections {
@@ -128,17 +127,20 @@ Rectangle {
             modality: Qt.WindowModal
             color: "transparent"
 
-            Loader {
-                id: sheetContent
-                sourceComponent: sheet.content
-                onLoaded: {
-                    sheetContent.item.viewModel = sheet.viewModel
-                    const size = sheet.viewModels.notificationSheetSize(sheetContent.item.implicitWidth,
-                                                                        sheetContent.item.implicitHeight)
-                    sheet.width = size.width
-                    sheet.height = size.height
-                    sheetContent.item.width = size.width
-                    sheetContent.item.height = size.height
+            ModalDialogSheet {
+                id: sheetFrame
+
+                Loader {
+                    id: sheetContent
+                    sourceComponent: sheet.content
+                    onLoaded: {
+                        sheetContent.item.viewModel = sheet.viewModel
+                        const size = sheet.viewModels.notificationSheetSize(
+                                sheetContent.item.implicitWidth + 2 * sheetFrame.frame,
+                                sheetContent.item.implicitHeight + 2 * sheetFrame.frame)
+                        sheet.width = size.width
+                        sheet.height = size.height
+                    }
                 }
             }
         }

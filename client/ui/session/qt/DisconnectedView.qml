@@ -1,6 +1,7 @@
 import QtQuick
 import Orvanta.Foundation
 import Orvanta.Session
+import Orvanta.StatusBar
 
 // The screen once the session connection is gone: "session closed", the auto-close countdown while the
 // client closes itself, the button that closes the application and, when files were received, the choice to
@@ -11,8 +12,8 @@ Rectangle {
     required property SessionViewModels viewModels
 
     readonly property ClientScreenModel client: viewModels.clientScreenModel(root)
-    // A SessionEndedViewModel: its deletion choice is the session model's, as the session view model's is.
-    readonly property var session: viewModels.sessionEndedViewModel(root)
+    // The session window's view model: the deletion choice comes from it and goes through it.
+    required property SessionViewModel sessionViewModel
     readonly property var fileTransfer: viewModels.fileTransferViewModel(root)
     readonly property int receivedFiles: viewModels.downloadedFileCount(fileTransfer, fileTransfer.count)
     readonly property bool screenReaderOn: OVAccessibility.screenReaderEnabled
@@ -125,12 +126,14 @@ Rectangle {
             spacing: 10
             text: qsTrId("DeleteDownloads")
             textColor: OVTheme.colors.onWindow
-            checked: root.session.deleteTransferredFiles
+            checked: root.sessionViewModel.deleteFileUponDownload
             // The box shows what the session loop keeps: the click only asks for the change.
             onToggled: {
                 const wanted = deleteFilesToggle.checked
-                deleteFilesToggle.checked = Qt.binding(function() { return root.session.deleteTransferredFiles })
-                root.session.setDeleteTransferredFiles(wanted)
+                deleteFilesToggle.checked = Qt.binding(function() {
+                    return root.sessionViewModel.deleteFileUponDownload
+                })
+                root.sessionViewModel.updateFileDeletePolicy(wanted)
             }
         }
     }

@@ -1,6 +1,8 @@
 import QtQuick
 import Orvanta.Foundation
+import Orvanta.Chat
 import Orvanta.Session
+import Orvanta.StatusBar
 
 // The screen while a session runs: a line, the session status bar, a second line and the main area (the
 // navigation with its panes, or the transfer list alone in the file-transfer-only mode). While the connection
@@ -9,8 +11,10 @@ Item {
     id: root
 
     required property SessionViewModels viewModels
-    // The session window's view model (status bar's module); null until it exists.
-    property var sessionViewModel: null
+    // The session window's view model, the root view's.
+    required property SessionViewModel sessionViewModel
+    // The chat lives as long as the session screen: it survives changes of the selected pane.
+    readonly property ChatPaneModel chatViewModel: ChatPaneModel {}
 
     readonly property SessionScreenState state: viewModels.sessionScreenState(root)
     readonly property bool onlyFileTransfer: SessionRules.onlyFileTransfer(state.windowViewMode)
@@ -19,10 +23,13 @@ Item {
     // The main area is replaced, with what it owned, when the mode changes.
     function showMainArea() {
         if (root.onlyFileTransfer)
-            // Seam: the file-transfer panel of the transfer views' module.
-            mainLoader.setSource("SlotPlaceholder.qml", { slotName: "FileTransferPanel" })
+            mainLoader.setSource("FileTransferScreen.qml", {})
         else
-            mainLoader.setSource("SessionViewNavigation.qml", { viewModels: root.viewModels })
+            mainLoader.setSource("SessionViewNavigation.qml", {
+                viewModels: root.viewModels,
+                sessionViewModel: root.sessionViewModel,
+                chatViewModel: root.chatViewModel
+            })
     }
 
     onOnlyFileTransferChanged: root.showMainArea()
@@ -42,13 +49,16 @@ Item {
                 color: OVTheme.colors.windowHeader
             }
 
-            // Seam: the status bar's SessionStatusBar.
-            SlotPlaceholder {
-                objectName: "statusBarSlot"
-                slotName: "SessionStatusBar"
+            SessionStatusBar {
+                objectName: "statusBar"
                 width: parent.width
-                height: 44
-                color: "white"
+                sessionViewModel: root.sessionViewModel
+                agentIndicator: Component {
+                    AgentView {
+                        // The status bar loads this in its icon row; the count is this screen's.
+                        viewersCount: root.sessionViewModel.viewersCount // qmllint disable unqualified
+                    }
+                }
             }
 
             Rectangle {

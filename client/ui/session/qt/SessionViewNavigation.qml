@@ -1,7 +1,9 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Orvanta.Foundation
+import Orvanta.Chat
 import Orvanta.Session
+import Orvanta.StatusBar
 
 // The session window below the status bar: a narrow column of entries (home, files, screen choice, and Exit
 // at the bottom) beside the selected entry's pane. "SwitchToChatTab" and "SwitchToFileTransferTab" bring the
@@ -11,9 +13,8 @@ Item {
     id: root
 
     required property SessionViewModels viewModels
-    // The navigation's entries and selection (the status bar module's SessionNavigationViewModel: its
-    // navigationItems, selectedItem and select()); null: home and files, chosen here.
-    property var navigationModel: null
+    required property SessionViewModel sessionViewModel
+    property ChatPaneModel chatViewModel: null
 
     readonly property real padding: 8
     readonly property real bottomPadding: 8
@@ -21,31 +22,18 @@ Item {
     readonly property real cornerRadius: 5
 
     readonly property ClientScreenModel client: viewModels.clientScreenModel(root)
-    property string localSelection: "home"
-    readonly property var items: navigationModel ? navigationModel.navigationItems
-                                                 : [{ id: "home", itemType: "home", image: "", badgeText: "" },
-                                                    { id: "fileTransfer", itemType: "fileTransfer", image: "",
-                                                      badgeText: "" }]
-    readonly property string selectedItem: navigationModel ? navigationModel.selectedItem : localSelection
+    // The entries, the selection and the badges.
+    readonly property SessionNavigationViewModel navigationModel: viewModels.sessionNavigationViewModel(root)
+    readonly property var items: navigationModel.navigationItems
+    readonly property string selectedItem: navigationModel.selectedItem
     property string pendingTarget: ""
 
     function select(itemType) {
-        if (root.navigationModel)
-            root.navigationModel.select(itemType)
-        else
-            root.localSelection = itemType
+        root.navigationModel.select(itemType)
     }
 
     function endSession() {
         root.client.endSession()
-    }
-
-    function paneOf(itemType) {
-        switch (itemType) {
-        case "fileTransfer": return "FileTransferPanel"
-        case "displaySelector": return "ScreenSelectionView"
-        default: return "HomeView"
-        }
     }
 
     Connections {
@@ -109,7 +97,7 @@ Item {
 
                         objectName: "navigation_" + modelData.itemType
                         width: root.navItemsWidth
-                        imageName: modelData.image === "" ? "" : modelData.image
+                        imageName: modelData.image
                         texts: SessionRules.navigationTexts(modelData.itemType)
                         selected: root.selectedItem === modelData.itemType
                         badgeText: modelData.badgeText
@@ -128,12 +116,13 @@ Item {
             }
         }
 
-        // Seam: the home pane (status bar's HomeView), the transfer panel and the screen choice.
-        SlotPlaceholder {
+        SessionPane {
             objectName: "pane"
             width: parent.width - root.navItemsWidth - root.padding
             height: parent.height - root.padding
-            slotName: root.paneOf(root.selectedItem)
+            itemType: root.selectedItem
+            sessionViewModel: root.sessionViewModel
+            chatViewModel: root.chatViewModel
         }
     }
 
@@ -147,7 +136,7 @@ Item {
 
         signal activated()
 
-        height: 56
+        height: itemView.implicitHeight
         activeFocusOnTab: entryFocus.focusStop
         Keys.onSpacePressed: (event) => entryFocus.spacePressed(event)
         Accessible.role: Accessible.Button
@@ -156,35 +145,17 @@ Item {
         Accessible.selected: entry.selected
         Accessible.onPressAction: entry.activated()
 
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: 4
-            radius: 5
-            color: entry.selected ? OVTheme.colors.navigationSelected : "transparent"
-        }
-
-        Column {
-            anchors.centerIn: parent
-            spacing: 2
-
-            Image {
-                anchors.horizontalCenter: parent.horizontalCenter
-                visible: entry.imageName !== ""
-                width: 20
-                height: 20
-                source: entry.imageName === "" ? ""
-                        : ControlRules.glyphSource(entry.imageName, entry.selected ? OVTheme.colors.onNavigationSelected
-                                                                                   : OVTheme.colors.onNavigation)
-                sourceSize.width: 40
-                sourceSize.height: 40
-            }
-
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: entry.texts.title
-                font.pixelSize: 10
-                color: entry.selected ? OVTheme.colors.onNavigationSelected : OVTheme.colors.onNavigation
-            }
+        SessionViewNavigationItemView {
+            id: itemView
+            width: entry.width
+            image: entry.imageName
+            title: entry.texts.title
+            selected: entry.selected
+            badgeText: entry.badgeText === "" ? undefined : entry.badgeText
+            badgeOffset: 8
+            imageSize: 20
+            verticalPadding: 10
+            horizontalPadding: 0
         }
 
         MouseArea {

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QQuickWindow>
 #include <QUrl>
 
 #include <utility>
@@ -14,6 +15,7 @@
 #include "client/ui/dialogs/accessibility_service.h"
 #include "client/ui/dialogs/qt/notifications_view_model.h"
 #include "client/ui/foundation/qt/ov_theme.h"
+#include "client/ui/foundation/qt/sheet_border_overlay.h"
 #include "client/ui/session/qt/client_screen_model.h"
 #include "client/ui/session/qt/session_ended_view_model.h"
 #include "client/ui/session/qt/session_screen_state.h"
@@ -74,8 +76,24 @@ QObject* SessionViewModels::fileTransferViewModel(QObject* owner) {
   return new FileTransferViewModel(deps_.services, {}, owner);
 }
 
+SessionViewModel* SessionViewModels::sessionViewModel(QObject* owner) {
+  return new SessionViewModel(deps_.services, owner);
+}
+
+SessionNavigationViewModel* SessionViewModels::sessionNavigationViewModel(QObject* owner) {
+  return new SessionNavigationViewModel(deps_.services, owner);
+}
+
 NotificationSheetState* SessionViewModels::notificationSheetState(QObject* owner) {
   return new NotificationSheetState(std::make_unique<NotificationsViewModel>(deps_.services), owner);
+}
+
+void SessionViewModels::installSheetBorder(QObject* sheetWindow) {
+  auto* window = qobject_cast<QQuickWindow*>(sheetWindow);
+  if (!window)
+    return;
+  SheetBorderOverlay::install(window);
+  SheetBorderOverlay::scheduleInstall(window);
 }
 
 QVariantMap SessionViewModels::notificationSheetSize(double fittingWidth, double fittingHeight) const {

@@ -16,6 +16,8 @@
 #include "client/ui/session/qt/session_ended_view_model.h"
 #include "client/ui/session/qt/session_screen_state.h"
 #include "client/ui/session/qt/state_view_model.h"
+#include "client/ui/statusbar/qt/session_navigation_view_model.h"
+#include "client/ui/statusbar/qt/session_view_model.h"
 
 namespace orvanta {
 
@@ -50,10 +52,15 @@ class SessionViewModels final : public QObject {
   Q_INVOKABLE orvanta::StateViewModel* stateViewModel(QObject* owner);
   // The session screen's reconnecting flag and window mode.
   Q_INVOKABLE orvanta::SessionScreenState* sessionScreenState(QObject* owner);
+  // The session window's view model and the navigation's, over this factory's registry.
+  Q_INVOKABLE orvanta::SessionViewModel* sessionViewModel(QObject* owner);
+  Q_INVOKABLE orvanta::SessionNavigationViewModel* sessionNavigationViewModel(QObject* owner);
   // Whether the main window shows a notification sheet (a NotificationsViewModel inside).
   Q_INVOKABLE orvanta::NotificationSheetState* notificationSheetState(QObject* owner);
   // A FileTransferViewModel.
   Q_INVOKABLE QObject* fileTransferViewModel(QObject* owner);
+  // The high-contrast ring over a sheet window's content, now and again while the sheet settles.
+  Q_INVOKABLE void installSheetBorder(QObject* sheetWindow);
   // The sheet's size for its content's fitting size: {width, height}.
   Q_INVOKABLE QVariantMap notificationSheetSize(double fittingWidth, double fittingHeight) const;
 

@@ -8,12 +8,17 @@
 #include "client/framework/qt/qt_main_queue.h"
 #include "client/ui/foundation/qt/foundation_engine.h"
 #include "client/ui/foundation/qt/ov_theme.h"
+#include "client/ui/session/qt/default_notification_center.h"
 #include "client/ui/shell/qt/main_window_shell.h"
 
 // The views' modules are static: the program that links the shell gets them through here.
 Q_IMPORT_QML_PLUGIN(Orvanta_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanta_FoundationPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanta_SessionPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanta_StatusBarPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanta_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanta_FileTransferPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanta_ScreenSelectionPlugin)
 
 namespace orvanta {
 
@@ -57,6 +62,11 @@ ApplicationShell::~ApplicationShell() {
 void ApplicationShell::attachMainWindow(QQuickWindow& window) {
   windows_.registerWindow(&window);
   MainWindowShell::attach(window, engine_, *commands_, *viewModels_);
+  // Views that keep a height of their own (the home pane's collapsed log) settle it once the window shows.
+  QObject::connect(&window, &QWindow::visibleChanged, &window, [](bool visible) {
+    if (visible)
+      DefaultNotificationCenter::shared().post(QStringLiteral("MainWindowDidPresent"));
+  });
 }
 
 }  // namespace orvanta

@@ -44,11 +44,10 @@ TestCase {
 
     function test_eachClientStateShowsItsScreen_data() {
         return [
-            { tag: "initial", kind: "initial", screen: "initial", content: "slot_InitialView", title: false },
-            { tag: "prompting", kind: "prompting", screen: "prompt", content: "slot_SessionCodePromptView",
-              title: false },
+            { tag: "initial", kind: "initial", screen: "initial", content: "initialView", title: false },
+            { tag: "prompting", kind: "prompting", screen: "prompt", content: "", title: false },
             { tag: "discovering", kind: "discovering", screen: "progress", content: "", title: false },
-            { tag: "authorizing", kind: "authorizing", screen: "consent", content: "slot_ConsentScreen", title: true },
+            { tag: "authorizing", kind: "authorizing", screen: "consent", content: "", title: true },
             { tag: "connecting", kind: "connecting", screen: "progress", content: "", title: false },
             { tag: "offline", kind: "offline", screen: "offline", content: "", title: false },
             { tag: "connected", kind: "connected", screen: "session", content: "", title: true },
@@ -74,6 +73,12 @@ TestCase {
         if (data.content !== "")
             compare(frame.contentItem.objectName, data.content)
         compare(findChild(frame, "appTitle").visible, data.title)
+    }
+
+    function test_thePromptStartsWithTheClientsCode() {
+        const made = make("prompting", 0, "424242")
+        tryCompare(made.view, "screen", "prompt")
+        tryCompare(findChild(made.view.currentFrame, "codeInput"), "text", "424242")
     }
 
     function test_progressScreensSayWhatTheClientWaitsFor_data() {
@@ -171,8 +176,28 @@ TestCase {
 
     function test_withoutTheNotificationsViewNoSheetIsBegun() {
         const made = make("connected", 0, "")
+        made.view.notificationsView = null
         made.loops.setNotifications([true])
         wait(100)
         compare(made.view.notificationSheetWindow, null)
+    }
+
+    function test_theOfflineScreenIsReadAsOneText() {
+        const made = make("offline", 0, "")
+        tryCompare(made.view, "screen", "offline")
+        const text = findChild(made.view.currentFrame, "offlineText")
+        compare(text.Accessible.name, "T:NetworkUnavailable T:NetworkUnavailableHint")
+        compare(text.activeFocusOnTab, OVAccessibility.screenReaderEnabled)
+    }
+
+    function test_aScreenReaderIsTakenToTheProgressMessage() {
+        const before = OVAccessibility.screenReaderEnabled
+        OVAccessibility.screenReaderEnabled = true
+        const made = make("connecting", 0, "")
+        tryVerify(() => made.view.currentFrame && made.view.currentFrame.contentItem)
+        const message = made.view.currentFrame.contentItem.messageText
+        verify(message.activeFocusOnTab)
+        tryVerify(() => message.activeFocus)
+        OVAccessibility.screenReaderEnabled = before
     }
 }

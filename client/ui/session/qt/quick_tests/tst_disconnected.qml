@@ -28,7 +28,10 @@ TestCase {
         const loops = createTemporaryObject(loopsComponent, testCase)
         loops.setClientState("disconnected", 0, "")
         loops.setReceivedFiles(files)
-        const view = createTemporaryObject(viewComponent, testCase, { viewModels: loops.viewModels })
+        const view = createTemporaryObject(viewComponent, testCase, {
+            viewModels: loops.viewModels,
+            sessionViewModel: loops.viewModels.sessionViewModel(loops)
+        })
         verify(view)
         tryCompare(view, "receivedFiles", files)
         return { loops: loops, view: view }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Orvanta.Foundation
 import Orvanta.Session
 import Orvanta.SessionTest
 
@@ -27,7 +28,10 @@ TestCase {
     function make() {
         const loops = createTemporaryObject(loopsComponent, testCase)
         loops.setClientState("connected", 0, "")
-        const view = createTemporaryObject(viewComponent, testCase, { viewModels: loops.viewModels })
+        const view = createTemporaryObject(viewComponent, testCase, {
+            viewModels: loops.viewModels,
+            sessionViewModel: loops.viewModels.sessionViewModel(loops)
+        })
         verify(view)
         return { loops: loops, view: view }
     }
@@ -48,9 +52,9 @@ TestCase {
         const made = make()
         verify(findChild(made.view, "navigation"))
         made.loops.setWindowViewMode("onlyFileTrasfer")
-        tryVerify(() => findChild(made.view, "slot_FileTransferPanel") !== null)
+        tryVerify(() => findChild(made.view, "fileTransferOnly") !== null)
         verify(findChild(made.view, "navigation") === null)
-        verify(findChild(made.view, "statusBarSlot").visible)
+        verify(findChild(made.view, "statusBar").visible)
     }
 
     function test_exitEndsTheSession() {
@@ -63,10 +67,24 @@ TestCase {
     function test_theSwitchNoticesSelectTheirPanes() {
         const made = make()
         const pane = findChild(made.view, "pane")
-        compare(pane.slotName, "HomeView")
+        compare(pane.itemType, "home")
         DefaultNotificationCenter.post("SwitchToFileTransferTab")
-        tryCompare(pane, "slotName", "FileTransferPanel")
+        tryCompare(pane, "itemType", "fileTransfer")
         DefaultNotificationCenter.post("SwitchToChatTab")
-        tryCompare(pane, "slotName", "HomeView")
+        tryCompare(pane, "itemType", "home")
+    }
+
+    function test_theZoomKeysScaleTheSessionTexts() {
+        const made = make()
+        const reset = FontScaleManager.fontScale
+        made.view.forceActiveFocus()
+        keyClick(Qt.Key_Equal, Qt.ControlModifier)
+        verify(FontScaleManager.fontScale > reset)
+        keyClick(Qt.Key_Equal, Qt.ControlModifier)
+        keyClick(Qt.Key_0, Qt.ControlModifier)
+        compare(FontScaleManager.fontScale, reset)
+        keyClick(Qt.Key_Minus, Qt.ControlModifier)
+        verify(FontScaleManager.fontScale < reset)
+        FontScaleManager.resetZoom()
     }
 }

@@ -25,6 +25,7 @@
 #include "client/transport/events/transport_model.h"
 #include "client/ui/dialogs/accessibility_service.h"
 #include "client/ui/dialogs/events/notifications_model.h"
+#include "client/ui/dialogs/views/dialog_view_models.h"
 
 namespace orvanta {
 
@@ -179,6 +180,8 @@ SessionTestLoops::SessionTestLoops(QObject* parent)
   factories.slot<AccessibilityService>() = [this] { return ServiceEntry<AccessibilityService>::of(loops_); };
   auto registry = TheServices::create(factories);
   services_ = registry;
+  // The dialogs' screens make their own view models: over these loops too.
+  DialogViewModels::setServices(services_);
   viewModels_ = std::make_unique<SessionViewModels>(SessionViewModels::Dependencies{
       .services = services_,
       .mainQueue = QtMainQueue::shared(),
@@ -204,6 +207,8 @@ SessionTestLoops::~SessionTestLoops() {
   // Views made over these loops may go after them (a test's objects are destroyed in any order): the factory
   // they hold stays until the event loop runs again, and keeps the registry it uses.
   viewModels_.release()->deleteLater();
+  if (DialogViewModels::services() == services_)
+    DialogViewModels::setServices(nullptr);
 }
 
 void SessionTestLoops::setEchoChoices(bool echo) {

@@ -1,0 +1,5 @@
+import QtQuick
+import Orvanta.Dialogs
+
+// The root view's consent screen.
+ConsentScreen {}

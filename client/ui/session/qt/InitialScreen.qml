@@ -1,0 +1,5 @@
+import QtQuick
+import Orvanta.StatusBar
+
+// The root view's screen before the client has anything to show.
+InitialView {}

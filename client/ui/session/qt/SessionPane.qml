@@ -1,0 +1,43 @@
+import QtQuick
+import Orvanta.Chat
+import Orvanta.FileTransfer
+import Orvanta.ScreenSelection
+import Orvanta.StatusBar
+
+// The pane of the selected navigation entry: the home pane (chat above the brief log), the transfer list or
+// the screen choice. A change of entry replaces the pane and what it owned; the chat's view model is the
+// session screen's and stays.
+Item {
+    id: pane
+
+    property string itemType: "home"
+    required property SessionViewModel sessionViewModel
+    property ChatPaneModel chatViewModel: null
+
+    objectName: "pane_" + itemType
+
+    HomeView {
+        objectName: "homePane"
+        anchors.fill: parent
+        visible: pane.itemType === "home"
+        sessionViewModel: pane.sessionViewModel
+        chatPane: Component {
+            ChatPane {
+                // The home view loads this above its log; the chat is the session screen's.
+                viewModel: pane.chatViewModel // qmllint disable unqualified
+            }
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: pane.itemType === "fileTransfer"
+        sourceComponent: FileTransferPanel {}
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: pane.itemType === "displaySelector"
+        sourceComponent: ScreenSelectionView {}
+    }
+}
