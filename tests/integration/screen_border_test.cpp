@@ -1,15 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "client/ui/foundation/qt/foundation_engine.h"
 #include "client/ui/statusbar/qt/fake_session_loops.h"
 #include "client/ui/statusbar/qt/screen_border_frame_manager.h"
+#include "client/ui/statusbar/qt/session_view_model.h"
 #include "client/ui/statusbar/qt/streaming_view_model.h"
+#include "platform/input/input_injector.h"
 #include "tests/integration/input_test_support.h"
 
 // Xlib last: its macros clash with Qt's names.
@@ -17,6 +25,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+Q_IMPORT_QML_PLUGIN(Orvanta_StatusBarPlugin)
+
+// The red frame around the shared display and the status bar's own buttons, as real X windows.
 namespace orvanta {
 namespace {
 
@@ -193,6 +204,48 @@ TEST_F(ScreenBorderTest, StreamingViewModelShowsItsOwnFrameWhileTheStreamRuns) {
   }));
   loops_->streaming->model.set(sharing(StreamingModel::StreamingState::Kind::paused, 2));
   ASSERT_TRUE(processEventsUntil([&] { return probe.shownFrames().empty(); }));
+}
+
+TEST_F(ScreenBorderTest, StatusBarButtonsAnswerOnlyTheLocalUser) {
+  // The bar's own view models live on the process's registry.
+  auto loops = test::sharedFakeLoops();
+  SessionModel session;
+  session.state = SessionModel::SessionState::started();
+  loops->session->model.set(session);
+  SessionViewModel sessionViewModel(TheServices::shared());
+  QQuickView view;
+  setUpFoundationEngine(*view.engine());
+  QQmlComponent component(view.engine());
+  component.setData("import QtQuick\nimport Orvanta.StatusBar\nSessionStatusBar { width: 600 }\n", QUrl());
+  auto* bar = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+      {{"sessionViewModel", QVariant::fromValue<QObject*>(&sessionViewModel)}}));
+  ASSERT_NE(bar, nullptr) << component.errorString().toStdString();
+  view.setContent(QUrl(), &component, bar);
+  view.setFlags(Qt::FramelessWindowHint);
+  view.setPosition(100, 100);
+  view.show();
+  ASSERT_TRUE(processEventsUntil([&] { return view.isExposed(); }));
+  QQuickItem* pause = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] {
+    for (auto* candidate : bar->findChildren<QQuickItem*>("pauseButton"))
+      if (candidate->isVisible() && candidate->width() > 0)
+        pause = candidate;
+    return pause != nullptr;
+  }));
+  const QPoint at = pause->mapToGlobal(QPointF(pause->width() / 2, pause->height() / 2)).toPoint();
+
+  auto injector = platform::makeX11InputInjector();
+  ASSERT_NE(injector, nullptr);
+  injector->moveTo(at.x(), at.y());
+  injector->button(platform::PointerButton::left, true);
+  injector->button(platform::PointerButton::left, false);
+  test::SecondMaster local;
+  ASSERT_TRUE(local.ok());
+  local.click(at.x(), at.y());
+  // The local click comes after the injected one, so once it has arrived the first has been handled.
+  ASSERT_TRUE(processEventsUntil([&] { return !loops->sessionEvents().empty(); }));
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+  EXPECT_EQ(loops->sessionEvents().size(), 1U);
 }
 
 }  // namespace
