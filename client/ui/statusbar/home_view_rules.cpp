@@ -10,16 +10,6 @@ NavigationItemRoles navigationItemRoles(bool selected, bool hovered) {
   return {"navigation", "onNavigation"};
 }
 
-HomeBanner homeBanner(bool featureEnabled,
-                      bool showTerminalAutomationPrompt,
-                      bool showElevatedPasswordPrompt) {
-  if (featureEnabled && showTerminalAutomationPrompt)
-    return HomeBanner::terminalAutomation;
-  if (featureEnabled && showElevatedPasswordPrompt)
-    return HomeBanner::adminPrompt;
-  return HomeBanner::none;
-}
-
 bool homeShowsChatPane(SessionModel::SessionState::Kind state) {
   using Kind = SessionModel::SessionState::Kind;
   return state == Kind::pausing || state == Kind::resuming || state == Kind::started || state == Kind::paused;

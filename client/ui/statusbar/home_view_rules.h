@@ -18,13 +18,6 @@ struct NavigationItemRoles {
 };
 NavigationItemRoles navigationItemRoles(bool selected, bool hovered);
 
-// Which command-agent banner the home pane shows: the terminal-automation one wins; none while the feature is
-// off.
-enum class HomeBanner { none, terminalAutomation, adminPrompt };
-HomeBanner homeBanner(bool featureEnabled,
-                      bool showTerminalAutomationPrompt,
-                      bool showElevatedPasswordPrompt);
-
 // The chat pane shows above the log only while the session runs (pausing, resuming, started, paused).
 bool homeShowsChatPane(SessionModel::SessionState::Kind state);
 // The pane's background: the log's while collapsed, the opened toggle's otherwise.

@@ -12,13 +12,6 @@ TEST(HomeViewRulesTest, NavigationEntryColoursPreferSelectionOverHover) {
   EXPECT_EQ(navigationItemRoles(false, false), (NavigationItemRoles{"navigation", "onNavigation"}));
 }
 
-TEST(HomeViewRulesTest, AtMostOneBannerAndOnlyWithTheFeature) {
-  EXPECT_EQ(homeBanner(true, true, true), HomeBanner::terminalAutomation);
-  EXPECT_EQ(homeBanner(true, false, true), HomeBanner::adminPrompt);
-  EXPECT_EQ(homeBanner(false, true, true), HomeBanner::none);
-  EXPECT_EQ(homeBanner(true, false, false), HomeBanner::none);
-}
-
 TEST(HomeViewRulesTest, ChatPaneOnlyWhileTheSessionRuns) {
   using Kind = SessionModel::SessionState::Kind;
   for (Kind kind : {Kind::pausing, Kind::resuming, Kind::started, Kind::paused})

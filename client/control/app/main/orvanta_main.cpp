@@ -48,6 +48,7 @@
 #include "client/ui/session/qt/default_notification_center.h"
 #include "client/ui/shell/application_shape.h"
 #include "client/ui/shell/qt/application_shell.h"
+#include "client/ui/statusbar/qt/screen_border_frame_manager.h"
 #include "client/update/auto_upgrade_command_line.h"
 #include "platform/ipc/shared_session_bus.h"
 #include "platform/net/network_thread.h"
@@ -227,13 +228,18 @@ int main(int argc, char** argv) {
   // Application shape, before any window of its own: curtain, border, whiteboard overlay, main window size,
   // manual main window.
   std::shared_ptr<PrivacyCurtainAttachment> privacyCurtain;
+  // Headless: the red frame around the shared display follows the streaming model by itself.
+  std::unique_ptr<ScreenBorderFrameManager> screenBorder;
   ApplicationShape::create(
       shell->shape(),
       ShapeSetUp{
           .setUpPrivacyCurtain = [&privacyCurtain,
                                   &registry] { privacyCurtain = attachPrivacyCurtain(registry); },
           .startScreenBorder =
-              [] { Logging::shared().logger().debug(kComponent, "No border around the shared display yet"); },
+              [&screenBorder, &registry] {
+                screenBorder = std::make_unique<ScreenBorderFrameManager>();
+                screenBorder->startObserving(registry);
+              },
           .setUpWhiteboardOverlay =
               [&registry] {
                 static const DefaultAnnotationPalette palette;
@@ -279,6 +285,7 @@ int main(int argc, char** argv) {
   delegate->applicationWillTerminate();
   mainWindow.reset();
   privacyCurtain.reset();
+  screenBorder.reset();
   std::fflush(stdout);
   // The registry's threads are never joined by static destructors: the process ends here.
   std::_Exit(0);

@@ -1,4 +1,6 @@
 import QtQuick
+import Orvanta.Chat
+import Orvanta.CommandAgent
 import Orvanta.Foundation
 import Orvanta.StatusBar
 
@@ -13,12 +15,13 @@ Rectangle {
     required property SessionViewModel sessionViewModel
     property LogViewerBriefViewModel logViewerViewModel: ownLog
     property bool collapsed: true
-    // The command agent's view model (isFeatureEnabled, showTerminalAutomationPrompt,
-    // showElevatedPasswordPrompt) and its two banners; none: no banner.
+    // The command agent's view model; none: the banners make their own.
     property var aiAgentViewModel: null
-    property Component terminalAutomationBanner: null
-    property Component adminPromptBanner: null
-    // The chat pane shown above the log while the session runs.
+    // The chat pane's model, kept by the session view for the session (the unsent text lives there); none: the
+    // home view makes its own while the session allows chat.
+    property var chatPaneModel: null
+    readonly property var chatModel: home.chatPaneModel !== null ? home.chatPaneModel : ownChatModel.item
+    // The pane shown above the log while the session runs; none: the chat pane.
     property Component chatPane: null
 
     // The window this screen asks for.
@@ -26,11 +29,6 @@ Rectangle {
     readonly property bool resizable: false
     readonly property bool showsTitle: true
 
-    readonly property string banner: home.aiAgentViewModel
-                                     ? HomeRules.banner(home.aiAgentViewModel.isFeatureEnabled,
-                                                        home.aiAgentViewModel.showTerminalAutomationPrompt,
-                                                        home.aiAgentViewModel.showElevatedPasswordPrompt)
-                                     : "none"
     readonly property bool chatEnabled: home.sessionViewModel.isChatEnabled
 
     color: ControlRules.role(OVTheme.colors, HomeRules.backgroundRole(home.collapsed))
@@ -38,6 +36,27 @@ Rectangle {
     LogViewerBriefViewModel {
         id: ownLog
     }
+
+    Loader {
+        id: ownChatModel
+
+        active: home.chatPaneModel === null && home.chatEnabled
+        sourceComponent: Component {
+            ChatPaneModel {}
+        }
+    }
+
+    // The chat pane reaches the home view by its id; this linter cannot follow that.
+    // qmllint disable unqualified
+    Component {
+        id: defaultChatPane
+
+        ChatPane {
+            viewModel: home.chatModel
+            onTabButtonFocusRequested: tabButton.forceActiveFocus()
+        }
+    }
+    // qmllint enable unqualified
 
     function toggleCollapsed() {
         home.collapsed = !home.collapsed
@@ -47,14 +66,13 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        Loader {
+        // At most one banner, the automation one first, none while the session runs no agent.
+        AIAgentBanners {
             id: bannerLoader
 
             objectName: "agentBanner"
             width: parent.width
-            active: home.banner !== "none"
-            sourceComponent: home.banner === "terminalAutomation" ? home.terminalAutomationBanner
-                                                                  : home.adminPromptBanner
+            viewModel: home.aiAgentViewModel
         }
 
         Item {
@@ -83,9 +101,8 @@ Rectangle {
                     Loader {
                         objectName: "chatPane"
                         anchors.fill: parent
-                        active: home.chatEnabled && home.chatPane !== null
-                                && HomeRules.showsChatPane(home.sessionViewModel.sessionState)
-                        sourceComponent: home.chatPane
+                        active: home.chatEnabled && HomeRules.showsChatPane(home.sessionViewModel.sessionState)
+                        sourceComponent: home.chatPane !== null ? home.chatPane : defaultChatPane
                     }
                 }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import Orvanta.Foundation
+import Orvanta.Input
 
 // A button of the status bar: its text on a filled shape whose rounded corners are `corners` (1 top-left,
 // 2 top-right, 4 bottom-left, 8 bottom-right), the pointing hand while hovered, the space bar and a click both
@@ -19,12 +20,19 @@ Item {
     property real rightPadding: 8
     property real topPadding: 2
     property real bottomPadding: 3
+    // Only the local user may press it: the technician's injected clicks are dropped, and since X key events
+    // do not tell their device, it then takes no keyboard focus either.
+    property bool rejectRemoteEvents: false
     // What the space bar runs; null: the same as a click.
     property var spaceAction: null
     readonly property bool hovered: hover.hovered
 
     signal clicked()
 
+    // The linter does not resolve the filter's attached type.
+    // qmllint disable
+    InjectedInputFilter.enabled: root.rejectRemoteEvents
+    // qmllint enable
     implicitWidth: tooltipView.implicitWidth
     implicitHeight: tooltipView.implicitHeight
     activeFocusOnTab: focusOptions.focusStop
@@ -75,8 +83,12 @@ Item {
         cursorShape: Qt.PointingHandCursor
     }
 
-    TapHandler {
-        onTapped: root.clicked()
+    MouseArea {
+        anchors.fill: parent
+        // qmllint disable
+        InjectedInputFilter.enabled: root.rejectRemoteEvents
+        // qmllint enable
+        onClicked: root.clicked()
     }
 
     FocusOptions {

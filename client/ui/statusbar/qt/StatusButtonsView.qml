@@ -40,6 +40,7 @@ Row {
         id: pauseButton
 
         objectName: "pauseButton"
+        rejectRemoteEvents: true
         visible: view.buttons.showPause
         anchors.verticalCenter: parent.verticalCenter
         text: view.buttons.pause.text
@@ -63,6 +64,7 @@ Row {
         id: stopButton
 
         objectName: "stopButton"
+        rejectRemoteEvents: true
         visible: view.buttons.showStop
         anchors.verticalCenter: parent.verticalCenter
         text: view.buttons.stop.text

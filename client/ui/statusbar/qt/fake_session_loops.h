@@ -12,6 +12,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "client/collaboration/events/chat_model.h"
 #include "client/collaboration/events/laser_pointer_model.h"
 #include "client/control/events/session_events.h"
 #include "client/framework/models/application_model.h"
@@ -61,6 +62,8 @@ class FakeSessionLoops final : public ServiceBase,
       return AnyDataProvider(std::static_pointer_cast<ProvidesData<LaserPointerModel>>(laserPointer));
     if (type == typeid(TransportModel))
       return AnyDataProvider(std::static_pointer_cast<ProvidesData<TransportModel>>(transport));
+    if (type == typeid(ChatModel))
+      return AnyDataProvider(std::static_pointer_cast<ProvidesData<ChatModel>>(chat));
     if (type == typeid(ApplicationModel))
       return AnyDataProvider(std::static_pointer_cast<ProvidesData<ApplicationModel>>(application));
     return std::nullopt;
@@ -98,6 +101,7 @@ class FakeSessionLoops final : public ServiceBase,
     laserPointer->model.set(LaserPointerModel{});
     transport->model.set(TransportModel{});
     application->model.set(ApplicationModel{});
+    chat->model.set(ChatModel{});
     clearEvents();
   }
 
@@ -110,6 +114,7 @@ class FakeSessionLoops final : public ServiceBase,
   std::shared_ptr<ModelSource<TransportModel>> transport = std::make_shared<ModelSource<TransportModel>>();
   std::shared_ptr<ModelSource<ApplicationModel>> application =
       std::make_shared<ModelSource<ApplicationModel>>();
+  std::shared_ptr<ModelSource<ChatModel>> chat = std::make_shared<ModelSource<ChatModel>>();
 
  private:
   void record(std::type_index type, std::any event) {

@@ -10,20 +10,6 @@ QVariantMap HomeRules::navigationItemRoles(bool selected, bool hovered) const {
           {"foreground", QString::fromStdString(roles.foreground)}};
 }
 
-QString HomeRules::banner(bool featureEnabled,
-                          bool showTerminalAutomationPrompt,
-                          bool showElevatedPasswordPrompt) const {
-  switch (homeBanner(featureEnabled, showTerminalAutomationPrompt, showElevatedPasswordPrompt)) {
-    case HomeBanner::none:
-      return QStringLiteral("none");
-    case HomeBanner::terminalAutomation:
-      return QStringLiteral("terminalAutomation");
-    case HomeBanner::adminPrompt:
-      return QStringLiteral("adminPrompt");
-  }
-  return QStringLiteral("none");
-}
-
 bool HomeRules::showsChatPane(const QString& sessionState) const {
   using State = SessionModel::SessionState;
   // The states without payload, by the names the session view model gives them.

@@ -19,10 +19,6 @@ class HomeRules : public QObject {
 
   // {"background", "foreground"} colour role names.
   Q_INVOKABLE QVariantMap navigationItemRoles(bool selected, bool hovered) const;
-  // "none", "terminalAutomation" or "adminPrompt".
-  Q_INVOKABLE QString banner(bool featureEnabled,
-                             bool showTerminalAutomationPrompt,
-                             bool showElevatedPasswordPrompt) const;
   // By the session state's case name.
   Q_INVOKABLE bool showsChatPane(const QString& sessionState) const;
   Q_INVOKABLE QString backgroundRole(bool collapsed) const;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "client/control/events/application_events.h"
+#include "client/ui/dialogs/events/notifications_events.h"
 #include "client/ui/foundation/qt/foundation_engine.h"
 #include "client/ui/foundation/qt/key_translator.h"
 #include "client/ui/statusbar/qt/fake_session_loops.h"
@@ -59,7 +61,7 @@ class SessionStatusBarTest : public ::testing::Test {
   void show(double width = 900) {
     sessionViewModel = std::make_unique<SessionViewModel>(TheServices::shared());
     window = std::make_unique<QQuickWindow>();
-    window->resize(int(width), 80);
+    window->resize(int(width), 400);
     engine = std::make_unique<QQmlEngine>();
     setUpFoundationEngine(*engine);
     QQmlComponent component(engine.get());
@@ -183,6 +185,37 @@ TEST_F(SessionStatusBarTest, ReconnectRecordingAndMissingPermissionFollowTheirMo
   EXPECT_FALSE(visible("pauseButton"));
   EXPECT_FALSE(visible("iconRow"));
   EXPECT_FALSE(visible("reconnectIndicator"));
+}
+
+TEST_F(SessionStatusBarTest, PermissionHelpAndProxyDetailsAskTheirLoops) {
+  show();
+  TransportModel transport;
+  transport.proxy = TransportModel::Proxy{"http", "proxy.local", 3128};
+  loops->transport->model.set(transport);
+  ASSERT_TRUE(processEventsUntil([&] { return visible("proxyButton"); }));
+  click("proxyButton");
+  ASSERT_TRUE(processEventsUntil([&] { return !loops->otherEvents().empty(); }));
+  EXPECT_EQ(loops->otherEvents(), std::vector<std::type_index>{typeid(NotificationsExternalEvent)});
+
+  // Screen recording missing: the button opens the help; the help's button asks for the other copies.
+  loops->clearEvents();
+  StreamingModel denied;
+  denied.hasRecordingPermissions = false;
+  loops->streaming->model.set(denied);
+  ASSERT_TRUE(processEventsUntil([&] { return visible("permissionButton"); }));
+  EXPECT_FALSE(visible("proxyButton"));
+  click("permissionButton");
+  auto* help = shown("permissionButton")->findChild<QObject*>("screenPermissionHelp");
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(processEventsUntil([&] { return help->property("visible").toBool(); }));
+  auto* settings = help->findChild<QQuickItem*>("openSettingsButton");
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(processEventsUntil([&] { return settings->isVisible() && settings->width() > 0; }));
+  const QPointF center = settings->mapToScene(QPointF(settings->width() / 2, settings->height() / 2));
+  QTest::mouseClick(settings->window(), Qt::LeftButton, {}, center.toPoint());
+  ASSERT_TRUE(processEventsUntil([&] { return !loops->otherEvents().empty(); }));
+  EXPECT_EQ(loops->otherEvents(), std::vector<std::type_index>{typeid(ApplicationExternalEvent)});
+  EXPECT_TRUE(loops->sessionEvents().empty());
 }
 
 TEST_F(SessionStatusBarTest, NarrowBarTakesTwoRowsAndGoesBackWhenWidened) {

@@ -178,5 +178,58 @@ TEST_F(StatusBarViewModelsTest, HeadlessManagerFollowsTheStreamingModelByItself)
   ASSERT_TRUE(processEventsUntil([&] { return manager.panel() == nullptr; }));
 }
 
+QStringList badges(const SessionNavigationViewModel& viewModel) {
+  QStringList list;
+  for (const auto& entry : viewModel.navigationItems()) {
+    const auto map = entry.toMap();
+    list.push_back(map["itemType"].toString() + ":" + map["badgeText"].toString());
+  }
+  return list;
+}
+
+ChatModel chatWith(std::vector<std::string> mids) {
+  ChatModel model;
+  for (auto& mid : mids) {
+    ChatMessage message;
+    message.value.mid = std::move(mid);
+    model.messages.push_back(std::move(message));
+  }
+  return model;
+}
+
+TEST_F(StatusBarViewModelsTest, NavigationFollowsDisplaysAndCountsUnseenChatOnHome) {
+  SessionModel session;
+  session.sessionConfig = SupportConfig{};
+  session.sessionConfig->sessionFeatures.chat = true;
+  session.sessionConfig->sessionFeatures.fileTransfer = FileTransferPolicy::disabled;
+  loops->session->model.set(session);
+  loops->streaming->model.set(streamingOn(1));  // two displays
+  SessionNavigationViewModel viewModel(TheServices::shared());
+  EXPECT_EQ(viewModel.fileTransferViewModel(), nullptr);
+  EXPECT_EQ(badges(viewModel), QStringList({"home:"}));
+
+  // The session gets its identifier: the live lists are followed from now on.
+  session.sessionID = "s1";
+  loops->session->model.set(session);
+  ASSERT_TRUE(processEventsUntil([&] { return viewModel.navigation().sessionID().has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return badges(viewModel).size() == 2; }));
+  EXPECT_EQ(badges(viewModel), QStringList({"home:", "displaySelector:"}));
+
+  viewModel.select(QStringLiteral("displaySelector"));
+  loops->chat->model.set(chatWith({"m1", "m2"}));
+  ASSERT_TRUE(processEventsUntil([&] { return badges(viewModel).front() == "home:2"; }));
+  viewModel.select(QStringLiteral("home"));
+  EXPECT_EQ(viewModel.selectedItemName(), "home");
+  EXPECT_EQ(badges(viewModel).front(), "home:");
+
+  // One display left while the screen choice is selected: home is selected again.
+  viewModel.select(QStringLiteral("displaySelector"));
+  auto one = streamingOn(1);
+  one.displays.pop_back();
+  loops->streaming->model.set(one);
+  ASSERT_TRUE(processEventsUntil([&] { return badges(viewModel).size() == 1; }));
+  EXPECT_EQ(viewModel.selectedItemName(), "home");
+}
+
 }  // namespace
 }  // namespace orvanta
