@@ -14,6 +14,7 @@
 #include "client/framework/registry/the_data_model_service.h"
 #include "client/framework/registry/the_services.h"
 #include "client/ui/dialogs/notifications_controller.h"
+#include "client/ui/dialogs/qt/dialogs_qt_test_support.h"
 #include "client/ui/dialogs/qt/notifications_view_model.h"
 #include "client/ui/dialogs/qt/request_windows_binding.h"
 #include "client/ui/foundation/fake_window_system.h"
@@ -25,64 +26,13 @@ using namespace std::chrono_literals;
 using External = NotificationsExternalEvent;
 using User = NotificationsUserEvent;
 
+using test::Answers;
+using test::processEventsUntil;
+using test::Registry;
+
 QCoreApplication& application() {
-  static int argc = 1;
-  static char name[] = "orvanta_ui_dialogs_qt_tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* instance = new QCoreApplication(argc, argv);
-  return *instance;
+  return test::dialogsQtTestApplication();
 }
-
-bool processEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
-// A registry with the real notifications loop behind the controller service.
-struct Registry {
-  Registry() {
-    ServiceFactories factories;
-    factories.slot<ControllerService>() = [this] {
-      service = std::make_shared<TheControllerService>(std::make_shared<test::FunctionControllerFactory>(
-          [this](const std::shared_ptr<Services>& services) {
-            loop = makeController<NotificationsController>(
-                NotificationsController::Options{.services = services});
-            return std::vector<std::shared_ptr<ControllerBase>>{loop};
-          }));
-      return ServiceEntry<ControllerService>::of(service);
-    };
-    factories.slot<DataModelService>() = [] {
-      return ServiceEntry<DataModelService>::of(std::make_shared<TheDataModelService>());
-    };
-    services = TheServices::create(factories);
-  }
-  ~Registry() { services->dispose(); }
-
-  void ask(External event) { service->eventDispatch()->send(std::move(event)); }
-
-  std::shared_ptr<TheControllerService> service;
-  std::shared_ptr<NotificationsController> loop;
-  std::shared_ptr<TheServices> services;
-};
-
-// Answers given to the senders' callbacks, from the loop's thread.
-struct Answers {
-  std::mutex mutex;
-  std::vector<std::string> given;
-  void add(std::string text) {
-    std::lock_guard lock(mutex);
-    given.push_back(std::move(text));
-  }
-  std::vector<std::string> get() {
-    std::lock_guard lock(mutex);
-    return given;
-  }
-};
 
 class NotificationViewModelsTest : public testing::Test {
  protected:

@@ -43,4 +43,41 @@ void RequestWindowsBinding::answer(const RequestAnswer& answer) {
   shown_.erase(found);
 }
 
+PermissionAlertType permissionAlertTypeOf(RequestView::AlertType type) {
+  switch (type) {
+    case RequestView::AlertType::kLaserPointer:
+      return PermissionAlertType::lp;
+    case RequestView::AlertType::kRemoteControl:
+      return PermissionAlertType::rc;
+    case RequestView::AlertType::kPrivacyCurtain:
+      return PermissionAlertType::pc;
+    case RequestView::AlertType::kUnknown:
+      break;
+  }
+  return PermissionAlertType::unknown;
+}
+
+QtRequestWindowHost::ContentSource requestDialogContent() {
+  return {"import Orvanta.Dialogs\nRequestDialogView {}\n", [](const RequestView& view) {
+            return QVariantMap{
+                {QStringLiteral("alertType"), static_cast<int>(permissionAlertTypeOf(view.alertType))}};
+          }};
+}
+
+RequestDialogWindows::RequestDialogWindows(std::shared_ptr<Services> services,
+                                           QtWindowSystem& windows,
+                                           WindowUtility& utility,
+                                           QQmlEngine& engine,
+                                           std::function<std::string(const std::string&)> localized)
+    : requestWindows_(utility),
+      host_(
+          windows,
+          engine,
+          [&utility] { return utility.mainWindow(); },
+          [this](WindowId window) { requestWindows_.orderAboveMainWindow(window); }),
+      binding_(std::move(services), requestWindows_, host_, std::move(localized)) {
+  host_.setContentSource(requestDialogContent());
+  host_.setAnswerHandler([this](const RequestAnswer& answer) { binding_.answer(answer); });
+}
+
 }  // namespace orvanta

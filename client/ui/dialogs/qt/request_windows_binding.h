@@ -7,8 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "client/ui/dialogs/permission_alert_rules.h"
 #include "client/ui/dialogs/qt/request_view_model.h"
+#include "client/ui/foundation/qt/qt_request_window_host.h"
 #include "client/ui/foundation/request_window_manager.h"
+#include "client/ui/foundation/request_windows.h"
+
+class QQmlEngine;
 
 namespace orvanta {
 
@@ -38,6 +43,37 @@ class RequestWindowsBinding final : public QObject {
   RequestWindowManager manager_;
   // Every question a window was opened for, by id: the answer names the copy the window showed.
   std::map<std::string, AppNotification> shown_;
+};
+
+// The permission alert a request window shows for the request view's alert type (the dialogs' QML takes it
+// as `alertType`, DialogRules.AlertType, numbered as PermissionAlertType).
+PermissionAlertType permissionAlertTypeOf(RequestView::AlertType type);
+
+// The request windows' content of the dialogs: Orvanta.Dialogs' RequestDialogView, which shows a permission
+// request in the permission alert of its kind and a certificate warning in the certificate dialog. The
+// program must import the Orvanta.Dialogs plugin.
+QtRequestWindowHost::ContentSource requestDialogContent();
+
+// The program's request windows in one piece: their order above the main window, their Qt host showing the
+// dialogs' content, and the binding to the notifications loop (the host's answers go to it). The window
+// utility given should answer its newest request window with `requestWindows().newest()`. Main thread; made
+// after the registry and the engine, dropped before them.
+class RequestDialogWindows final {
+ public:
+  RequestDialogWindows(std::shared_ptr<Services> services,
+                       QtWindowSystem& windows,
+                       WindowUtility& utility,
+                       QQmlEngine& engine,
+                       std::function<std::string(const std::string&)> localized);
+
+  RequestWindows& requestWindows() { return requestWindows_; }
+  QtRequestWindowHost& host() { return host_; }
+  RequestWindowsBinding& binding() { return binding_; }
+
+ private:
+  RequestWindows requestWindows_;
+  QtRequestWindowHost host_;
+  RequestWindowsBinding binding_;
 };
 
 }  // namespace orvanta

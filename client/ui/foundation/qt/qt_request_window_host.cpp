@@ -68,6 +68,10 @@ class AnswerRelay final : public QObject {
 
 }  // namespace
 
+QtRequestWindowHost::ContentSource QtRequestWindowHost::defaultContent() {
+  return {"import Orvanta.Foundation\nRequestWindowView {}\n", {}};
+}
+
 QtRequestWindowHost::QtRequestWindowHost(QtWindowSystem& windows,
                                          QQmlEngine& engine,
                                          std::function<std::optional<WindowId>()> mainWindow,
@@ -96,19 +100,32 @@ WindowId QtRequestWindowHost::open(const RequestNotification& notification,
   window->setColor(theme.isHighContrast() ? theme.colors()->property("brand").value<QColor>()
                                           : theme.colors()->property("window").value<QColor>());
 
-  auto* component = new QQmlComponent(&engine_, window);
-  component->setData("import Orvanta.Foundation\nRequestWindowView {}\n", QUrl());
   const QVariantMap properties{
       {QStringLiteral("description"), QString::fromStdString(notification.description)},
       {QStringLiteral("dialogKind"), dialogKind(view.dialog.value_or(Dialog::kYesNo))},
       {QStringLiteral("defaultYes"), view.defaultYes},
       {QStringLiteral("userName"), QString::fromStdString(view.userName)},
   };
-  QObject* content = component->createWithInitialProperties(properties);
-  if (!content) {
-    Logging::shared().logger().error(
-        "WindowFactory", "request view could not be built: " + component->errorString().toStdString());
-  } else {
+  QObject* content = nullptr;
+  QQmlComponent* component = nullptr;
+  auto build = [&](const ContentSource& source) {
+    component = new QQmlComponent(&engine_, window);
+    component->setData(source.qml, QUrl());
+    QVariantMap all = properties;
+    if (source.properties)
+      all.insert(source.properties(view));
+    // A component that failed to load must not be asked to create (Qt crashes there).
+    if (component->isReady())
+      content = component->createWithInitialProperties(all);
+    if (!content) {
+      Logging::shared().logger().error(
+          "WindowFactory", "request view could not be built: " + component->errorString().toStdString());
+    }
+  };
+  build(content_);
+  if (!content && content_.qml != defaultContent().qml)
+    build(defaultContent());
+  if (content) {
     window->setContent(QUrl(), component, content);
     const std::string id = notification.id;
     const RequestAnswer::Kind kind = answerKind(notification.dialog);

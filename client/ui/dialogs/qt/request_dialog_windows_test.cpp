@@ -1,0 +1,178 @@
+// The request windows with the dialogs' content, offscreen: a technician's permission request opens a window
+// showing the permission alert of its kind and a certificate warning the certificate dialog; what the user
+// presses there reaches the question's answer path.
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "client/framework/qt/qt_main_queue.h"
+#include "client/ui/dialogs/qt/dialogs_qt_test_support.h"
+#include "client/ui/dialogs/qt/request_windows_binding.h"
+#include "client/ui/dialogs/views/dialog_rules_object.h"
+#include "client/ui/dialogs/views/dialog_view_models.h"
+#include "client/ui/foundation/qt/foundation_engine.h"
+#include "client/ui/foundation/qt/qt_request_window_host.h"
+#include "client/ui/foundation/qt/qt_window_system.h"
+
+Q_IMPORT_QML_PLUGIN(Orvanta_DialogsPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanta_FoundationPlugin)
+
+namespace orvanta {
+namespace {
+
+using External = NotificationsExternalEvent;
+using test::processEventsUntil;
+
+QQuickItem* child(QQuickView& view, const char* name) {
+  return view.rootObject() ? view.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name)) : nullptr;
+}
+
+void click(QQuickView& view, QQuickItem* item) {
+  const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+  QCoreApplication::processEvents();
+}
+
+TEST(RequestDialogWindowsTest, EachAlertTypeShowsItsOwnPermissionAlert) {
+  // Named case by case: the request view's and the dialogs' numbering are kept apart on purpose.
+  struct Case {
+    RequestView::AlertType from;
+    PermissionAlertType alert;
+    DialogRulesObject::AlertType inQml;
+  } cases[] = {
+      {RequestView::AlertType::kUnknown, PermissionAlertType::unknown, DialogRulesObject::Unknown},
+      {RequestView::AlertType::kLaserPointer, PermissionAlertType::lp, DialogRulesObject::LaserPointer},
+      {RequestView::AlertType::kRemoteControl, PermissionAlertType::rc, DialogRulesObject::RemoteControl},
+      {RequestView::AlertType::kPrivacyCurtain, PermissionAlertType::pc, DialogRulesObject::PrivacyCurtain},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.from));
+    EXPECT_EQ(permissionAlertTypeOf(c.from), c.alert);
+    RequestView view;
+    view.alertType = c.from;
+    EXPECT_EQ(requestDialogContent().properties(view).value("alertType"), QVariant(int(c.inQml)));
+  }
+}
+
+class RequestDialogWindowsViewTest : public testing::Test {
+ protected:
+  RequestDialogWindowsViewTest() {
+    setUpFoundationEngine(engine_);
+    DialogViewModels::setServices(registry_.services);
+  }
+  ~RequestDialogWindowsViewTest() override { DialogViewModels::setServices(nullptr); }
+
+  // Before the loops and the engine.
+  QGuiApplication& application_ = test::dialogsQtTestApplication();
+  test::Registry registry_;
+  test::Answers answers_;
+  QtWindowSystem windows_;
+  QQmlEngine engine_;
+};
+
+TEST_F(RequestDialogWindowsViewTest, APermissionRequestIsAnsweredInThePermissionAlertOfItsKind) {
+  struct Case {
+    const char* name;
+    NotificationPermissionRequestType type;
+    const char* header;
+    // Pressed in order.
+    std::vector<const char*> presses;
+    const char* answer;
+  } cases[] = {
+      {"laser pointer, from now on",
+       NotificationPermissionRequestType::laserPointer,
+       "T:LaserPointerRequestHeader",
+       {"alwaysAllow", "allowButton"},
+       "allow always"},
+      {"remote control",
+       NotificationPermissionRequestType::remoteControl,
+       "T:RemoteControlRequestHeader",
+       {"allowButton"},
+       "allow"},
+      {"privacy curtain refused",
+       NotificationPermissionRequestType::privacyCurtain,
+       "T:PrivacyCurtainConsentDialogHeader",
+       {"denyButton"},
+       "deny"},
+  };
+  RequestDialogWindows* made = nullptr;
+  WindowUtility utility({windows_, QtMainQueue::shared(),
+                         [] { return std::optional<std::string>("Orvanta"); },
+                         [&] { return made ? made->requestWindows().newest() : std::nullopt; }});
+  RequestDialogWindows requestWindows(registry_.services, windows_, utility, engine_,
+                                      [](const std::string& key) { return "L:" + key; });
+  made = &requestWindows;
+  RequestWindowsBinding& binding = requestWindows.binding();
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t answered = answers_.get().size();
+    registry_.ask(External{External::RequestPermission{
+        "Sam", "Sam asks", c.type, [this](bool allow, bool always) {
+          answers_.add(std::string(allow ? "allow" : "deny") + (always ? " always" : ""));
+        }}});
+    ASSERT_TRUE(processEventsUntil([&] { return binding.viewModel().requests().size() == 1; }));
+    const std::string id = binding.viewModel().requests()[0].id;
+    ASSERT_TRUE(binding.manager().hasWindow(id));
+    QQuickView* window = requestWindows.host().view(*requestWindows.requestWindows().newest());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(processEventsUntil([&] { return child(*window, "header") != nullptr; }));
+    EXPECT_EQ(child(*window, "header")->property("text").toString().toStdString(), c.header);
+    EXPECT_TRUE(child(*window, "alertMessage")->property("text").toString().startsWith("Sam "));
+
+    for (const char* press : c.presses) {
+      // The remote-control alert's Allow comes once its view model has asked whether input is allowed.
+      ASSERT_TRUE(processEventsUntil([&] { return child(*window, press) != nullptr; })) << press;
+      click(*window, child(*window, press));
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return answers_.get().size() == answered + 1; }));
+    EXPECT_EQ(answers_.get().back(), c.answer);
+    EXPECT_FALSE(binding.manager().hasWindow(id));
+    ASSERT_TRUE(processEventsUntil([&] { return binding.viewModel().requests().empty(); }));
+  }
+}
+
+TEST_F(RequestDialogWindowsViewTest, ACertificateWarningIsTheCertificateDialogThatContinuesOnlyOnceTrusted) {
+  std::vector<RequestAnswer> answers;
+  QtRequestWindowHost host(
+      windows_, engine_, [] { return std::nullopt; }, nullptr);
+  host.setContentSource(requestDialogContent());
+  host.setAnswerHandler([&](const RequestAnswer& answer) { answers.push_back(answer); });
+  RequestNotification notification;
+  notification.id = "C1";
+  notification.dialog = RequestNotification::Dialog::kCertWarning;
+  notification.description = "Untrusted issuer";
+  RequestView view;
+  view.dialog = RequestNotification::Dialog::kCertWarning;
+  const WindowId id = host.open(notification, view, {480, 360});
+  QQuickView* window = host.view(id);
+  ASSERT_NE(window, nullptr);
+  window->show();
+  window->requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  ASSERT_TRUE(processEventsUntil([&] { return child(*window, "acceptCertificate") != nullptr; }));
+
+  QQuickItem* proceed = child(*window, "continueButton");
+  ASSERT_NE(proceed, nullptr);
+  click(*window, proceed);
+  QTest::keyClick(window, Qt::Key_Return);
+  EXPECT_TRUE(answers.empty());  // not trusted yet
+  click(*window, child(*window, "acceptCertificate"));
+  QTest::keyClick(window, Qt::Key_Return);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], (RequestAnswer{RequestAnswer::Kind::kYesNo, true, false, "C1"}));
+  host.close(id);
+}
+
+}  // namespace
+}  // namespace orvanta
