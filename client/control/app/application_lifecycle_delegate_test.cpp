@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "base/manual_main_queue.h"
+#include "base/manual_scheduler.h"
+#include "client/control/app/client_updater.h"
 #include "client/control/app/fake_app_registry.h"
 #include "client/control/config/command_line_arguments.h"
 #include "client/framework/storage/user_defaults.h"
+#include "client/update/app_updater.h"
+#include "client/update/fake_updater_object.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -59,6 +63,7 @@ class ApplicationLifecycleDelegateTest : public ::testing::Test {
     dependencies.terminate = [this] { ++terminations_; };
     dependencies.setAccessoryPolicy = [this](bool accessory) { accessory_ = accessory; };
     dependencies.showAsRegularApp = [this] { ++shownAsRegular_; };
+    dependencies.appUpdater = appUpdater_;
     return ApplicationLifecycleDelegate::create(std::move(dependencies));
   }
 
@@ -78,6 +83,7 @@ class ApplicationLifecycleDelegateTest : public ::testing::Test {
   int terminations_ = 0;
   std::optional<bool> accessory_;
   int shownAsRegular_ = 0;
+  std::shared_ptr<AppUpdater> appUpdater_;
 };
 
 TEST_F(ApplicationLifecycleDelegateTest, APlainStartShowsTheInterfaceAndTellsTheBackEndWhoItIs) {
@@ -226,6 +232,39 @@ TEST_F(ApplicationLifecycleDelegateTest,
   next->start();
   EXPECT_TRUE(sentOnce("client.discover:sess-42"));
   EXPECT_FALSE(defaults_->value(kKey));
+}
+
+TEST_F(ApplicationLifecycleDelegateTest, OnlyTheClientOutsideTheAgentStartsItsUpdaterAndOnlyWhenConfigured) {
+  struct Case {
+    const char* name;
+    bool usedInTarsel;
+    std::optional<std::string> key;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"configured", false, "a2V5", true},
+      {"no key", false, std::nullopt, false},
+      {"inside the agent", true, "a2V5", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto engine = std::make_shared<FakeUpdaterObject>();
+    int stops = 0;
+    AppUpdaterEnvironment environment;
+    environment.mainExecutor = [](std::function<void()> task) { task(); };
+    environment.scheduler = std::make_shared<ManualScheduler>();
+    environment.makeUpdaterObject = [engine](AppUpdater&) -> std::shared_ptr<UpdaterObject> { return engine; };
+    environment.feedURL = [] { return std::optional<std::string>("https://updates.example/orvanta.xml"); };
+    environment.publicKey = [key = c.key] { return key; };
+    environment.stopProgram = [&stops](std::string_view) { ++stops; };
+    appUpdater_ = AppUpdater::create(std::move(environment));
+    auto delegate = make({"-service"}, "alice", c.usedInTarsel);
+    delegate->start();
+    EXPECT_EQ(engine->starts, c.starts ? 1 : 0);
+    EXPECT_EQ(stops, 0);
+    EXPECT_EQ(delegate->clientUpdater() != nullptr, !c.usedInTarsel);
+    EXPECT_TRUE(delegate->canTerminate());
+  }
 }
 
 }  // namespace

@@ -47,7 +47,9 @@
 #include "client/ui/session/qt/default_notification_center.h"
 #include "client/ui/shell/application_shape.h"
 #include "client/ui/shell/qt/application_shell.h"
+#include "client/update/app_updater.h"
 #include "client/update/auto_upgrade_command_line.h"
+#include "client/update/qt/update_window_qt.h"
 #include "platform/ipc/shared_session_bus.h"
 #include "platform/net/network_thread.h"
 
@@ -111,6 +113,7 @@ int main(int argc, char** argv) {
   const bool usedInTarsel = TarselUtils::isUsedInTarsel();
 
   std::weak_ptr<AppDelegate> weakDelegate;
+  std::weak_ptr<ApplicationLifecycleDelegate> weakLifecycle;
   // Every way out (quit rule, Quit command, signals) leaves the event loop; the teardown follows it. The loop
   // is left without asking the windows: their close rule must not hold a termination back.
   auto quit = [] { QCoreApplication::exit(0); };
@@ -125,6 +128,11 @@ int main(int argc, char** argv) {
     });
   };
 
+  // The updater runs on this thread and shows its screens in the Qt update window; it starts (outside the
+  // agent) only when the configuration names a feed and a key.
+  configureQtUpdater();
+
+  std::unique_ptr<PlainMainWindow> mainWindow;
   ApplicationLifecycleDelegate::Dependencies lifecycle;
   lifecycle.services = registry;
   lifecycle.usedInTarsel = usedInTarsel;
@@ -136,6 +144,13 @@ int main(int argc, char** argv) {
     NetworkMonitor::shared().setNetworkConnectedCallback(std::move(callback));
   };
   lifecycle.terminate = requestTermination;
+  if (!usedInTarsel)
+    lifecycle.appUpdater = AppUpdater::shared().shared_from_this();
+  // Hidden rather than closed: the window's close rule would end the client before the update installs.
+  lifecycle.closeMainWindow = [&mainWindow] {
+    if (mainWindow)
+      mainWindow->hide();
+  };
   lifecycle.setAccessoryPolicy = [](bool accessory) {
     Logging::shared().logger().debug(
         kComponent, accessory ? "Runs without a task-bar entry" : "Runs as a regular application");
@@ -152,17 +167,24 @@ int main(int argc, char** argv) {
             if (auto delegate = weakDelegate.lock())
               delegate->requestQuit();
           },
-      // The manual update check is not wired to the updater yet.
-      .checkForUpdates = [] { Logging::shared().logger().info(kComponent, "Manual update check requested"); },
+      .checkForUpdates =
+          [&weakLifecycle] {
+            auto lifecycle = weakLifecycle.lock();
+            if (auto updater = lifecycle ? lifecycle->clientUpdater() : nullptr; updater && updater->started())
+              updater->updater().checkForUpdates();
+            else
+              Logging::shared().logger().info(kComponent, "Manual update check: updates are off for this run");
+          },
       .services = registry,
       .mainQueue = &mainQueue,
   });
 
-  std::unique_ptr<PlainMainWindow> mainWindow;
   AppDelegate::Dependencies dependencies;
   dependencies.services = registry;
   dependencies.disposeServices = [registry] { registry->dispose(); };
-  dependencies.lifecycle = ApplicationLifecycleDelegate::create(std::move(lifecycle));
+  auto lifecycleDelegate = ApplicationLifecycleDelegate::create(std::move(lifecycle));
+  weakLifecycle = lifecycleDelegate;
+  dependencies.lifecycle = lifecycleDelegate;
   dependencies.mainQueue = &mainQueue;
   dependencies.launchTime = ProcessLaunchTime::value();
   dependencies.processStartDate = []() -> std::optional<ApplicationModel::Date> {
