@@ -24,6 +24,9 @@
 #include "client/framework/services/event_dispatch_service.h"
 #include "client/framework/services/services.h"
 #include "client/framework/services/storage_service.h"
+#include "client/framework/crypto/request_signature.h"
+#include "client/framework/storage/client_configuration.h"
+#include "client/logging/crash/crash_report_utility.h"
 #include "client/framework/storage/user_defaults.h"
 #include "client/logging/logging.h"
 #include "client/media/the_media_service.h"
@@ -350,7 +353,51 @@ void ApplicationLifecycleDelegate::storeSessionCodeForRestart() {
 }
 
 void ApplicationLifecycleDelegate::startCrashReporting() {
-  Logging::shared().logger().debug(kComponent, "Crash reporting: not started by this build");
+  const auto dsn =
+      dependencies_.crashReportDSN ? dependencies_.crashReportDSN() : ClientConfiguration::shared().crashReportDSN;
+  if (!dsn || dsn->empty()) {
+    Logging::shared().logger().info(kComponent, "Crash reporting: no address configured; crash reports are off");
+    return;
+  }
+  if (dependencies_.startCrashReporter) {
+    dependencies_.startCrashReporter(*dsn);
+  } else {
+    Logging::shared().setCrashReportCapture(CrashReportUtility::logCapture());
+    CrashReportUtility::start(*dsn);
+  }
+  CrashReportUtility::setTag(CrashReportUtility::componentTagValue(dependencies_.usedInTarsel),
+                             CrashReportTag::component);
+  observeSessionForCrashReports();
+}
+
+// Reports name the session they happened in: its identifier once it is initiated, its code and this user's
+// signature identifier once it has one. The code and the identifier are tagged masked only.
+void ApplicationLifecycleDelegate::observeSessionForCrashReports() {
+  auto dataModel = dependencies_.services ? dependencies_.services->dataModel() : nullptr;
+  auto publisher = dataModel ? dataModel->sessionModelPublisher() : std::nullopt;
+  if (!publisher)
+    return;
+  const std::string signature = deviceSignatureID(defaults());
+  // The model delivered before the new one: what the session loop held when the change was made.
+  auto previous = std::make_shared<std::optional<SessionModel>>();
+  std::weak_ptr<ApplicationLifecycleDelegate> weak = weak_from_this();
+  publisher
+      ->sink([weak, previous, signature](const SessionModel& model) {
+        if (!weak.lock())
+          return;
+        const bool wasInitiating =
+            *previous && (*previous)->state.kind() == SessionModel::SessionState::Kind::initiating;
+        *previous = model;
+        if (!wasInitiating)
+          return;
+        if (model.state.kind() == SessionModel::SessionState::Kind::initiated && model.sessionID)
+          CrashReportUtility::setTag(*model.sessionID, CrashReportTag::sessionId);
+        if (model.sessionPin) {
+          CrashReportUtility::setTag(*model.sessionPin, CrashReportTag::pin);
+          CrashReportUtility::setTag(signature, CrashReportTag::sig);
+        }
+      })
+      .store(observers_);
 }
 
 void ApplicationLifecycleDelegate::end() {

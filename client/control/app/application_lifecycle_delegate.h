@@ -73,6 +73,10 @@ class ApplicationLifecycleDelegate final : public ApplicationLifecycleEvents,
     std::shared_ptr<AppUpdater> appUpdater;
     // Closes the main window before an update installs at the end of the run.
     std::function<void()> closeMainWindow;
+    // Where crash reports go (the client configuration's when empty); none leaves crash reporting off.
+    std::function<std::optional<std::string>()> crashReportDSN;
+    // Starts the process's reporting client with that address; CrashReportUtility's when empty.
+    std::function<void(const std::string& dsn)> startCrashReporter;
   };
 
   static std::shared_ptr<ApplicationLifecycleDelegate> create(Dependencies dependencies);
@@ -108,6 +112,7 @@ class ApplicationLifecycleDelegate final : public ApplicationLifecycleEvents,
   bool mustQuitWithoutCode() const;
   void configureUpdater();
   std::shared_ptr<ClientUpdater> makeClientUpdater();
+  void observeSessionForCrashReports();
 
   template <typename Event>
   void sendAsync(Event event);
