@@ -41,7 +41,11 @@
 #include "client/logging/applogger/system_log.h"
 #include "client/logging/logging.h"
 #include "client/media/remote_control/qt/privacy_curtain_app.h"
+#include "client/ui/collaboration/qt/chat/chat_environment.h"
+#include "client/ui/collaboration/qt/chat/qt_chat_application_shell.h"
 #include "client/ui/collaboration/qt/whiteboard_overlay_manager.h"
+#include "client/ui/dialogs/desktop_notification_center.h"
+#include "client/ui/dialogs/the_accessibility_service.h"
 #include "client/ui/foundation/qt/key_translator.h"
 #include "client/ui/foundation/qt/ov_theme.h"
 #include "client/ui/session/qt/default_notification_center.h"
@@ -127,6 +131,16 @@ int main(int argc, char** argv) {
         QCoreApplication::exit(0);
     });
   };
+
+  // The chat panes, made later from QML, notify through the desktop's notification server.
+  DesktopNotificationCenter chatNotifications(platform::ipc::sharedSessionBus(),
+                                              TheAccessibilityService::kProductName);
+  ChatEnvironment::install({
+      .services = registry->services(),
+      .shell = &QtChatApplicationShell::shared(),
+      .notifications = &chatNotifications,
+      .mainQueue = &mainQueue,
+  });
 
   // The updater runs on this thread and shows its screens in the Qt update window; it starts (outside the
   // agent) only when the configuration names a feed and a key.
