@@ -24,6 +24,7 @@
 #include "client/framework/services/services.h"
 #include "client/framework/storage/client_configuration.h"
 #include "client/logging/logging.h"
+#include "client/control/app/metrics_model_readers.h"
 #include "client/logging/metrics/metrics_controller.h"
 #include "client/media/remote_control/remote_control_controller.h"
 #include "client/media/streaming/screen_saver_inhibitor.h"
@@ -193,7 +194,7 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
             auto media = services ? std::dynamic_pointer_cast<TheMediaService>(services->media()) : nullptr;
             return media ? media->mediaServiceVersion() : std::string();
           },
-      .models = MetricsController::registryReaders(registry),
+      .models = programMetricsReaders(registry),
       .now = {},
   }));
   return controllers;
