@@ -19,20 +19,20 @@
 #include "client/control/ipc/inter_process_communication_service.h"
 #include "client/control/reboot/reboot_os_utils.h"
 #include "client/control/session/session_controller.h"
+#include "client/framework/crypto/request_signature.h"
 #include "client/framework/services/controller_service.h"
 #include "client/framework/services/data_model_service.h"
 #include "client/framework/services/event_dispatch_service.h"
 #include "client/framework/services/services.h"
 #include "client/framework/services/storage_service.h"
-#include "client/framework/crypto/request_signature.h"
 #include "client/framework/storage/client_configuration.h"
-#include "client/logging/crash/crash_report_utility.h"
 #include "client/framework/storage/user_defaults.h"
+#include "client/logging/crash/crash_report_utility.h"
 #include "client/logging/logging.h"
 #include "client/media/the_media_service.h"
 #include "client/transport/transport_services.h"
-#include "client/update/app_updater.h"
 #include "client/ui/dialogs/events/notifications_events.h"
+#include "client/update/app_updater.h"
 
 namespace orvanta {
 
@@ -215,8 +215,8 @@ std::shared_ptr<ClientUpdater> ApplicationLifecycleDelegate::makeClientUpdater()
   };
   updater.readInstallAfterSessionEnds = [storage] {
     auto store = storage();
-    auto value = store ? store->appStorageJSON(std::string(ClientUpdater::kInstallAfterSessionEndsKey))
-                       : std::nullopt;
+    auto value =
+        store ? store->appStorageJSON(std::string(ClientUpdater::kInstallAfterSessionEndsKey)) : std::nullopt;
     return value && value->is_boolean() && value->get<bool>();
   };
   updater.writeInstallAfterSessionEnds = [storage](bool value) {
@@ -234,8 +234,8 @@ std::shared_ptr<ClientUpdater> ApplicationLifecycleDelegate::makeClientUpdater()
   updater.shutdownClientApp = [services] {
     auto registry = services.lock();
     auto controllers = registry ? registry->controller() : nullptr;
-    if (auto app = std::dynamic_pointer_cast<AppController>(controllers ? controllers->controller(ControllerKind::app)
-                                                                        : nullptr))
+    if (auto app = std::dynamic_pointer_cast<AppController>(
+            controllers ? controllers->controller(ControllerKind::app) : nullptr))
       app->shutdownClientApp();
   };
   return ClientUpdater::create(std::move(updater));
@@ -250,8 +250,8 @@ void ApplicationLifecycleDelegate::configureUpdater() {
     return;
   // The client's closing goes through the updater, which installs a requested update first when it may.
   auto controllers = dependencies_.services ? dependencies_.services->controller() : nullptr;
-  auto app = std::dynamic_pointer_cast<AppController>(controllers ? controllers->controller(ControllerKind::app)
-                                                                  : nullptr);
+  auto app = std::dynamic_pointer_cast<AppController>(
+      controllers ? controllers->controller(ControllerKind::app) : nullptr);
   if (!app)
     return;
   std::weak_ptr<ClientUpdater> weak = clientUpdater_;
@@ -353,10 +353,11 @@ void ApplicationLifecycleDelegate::storeSessionCodeForRestart() {
 }
 
 void ApplicationLifecycleDelegate::startCrashReporting() {
-  const auto dsn =
-      dependencies_.crashReportDSN ? dependencies_.crashReportDSN() : ClientConfiguration::shared().crashReportDSN;
+  const auto dsn = dependencies_.crashReportDSN ? dependencies_.crashReportDSN()
+                                                : ClientConfiguration::shared().crashReportDSN;
   if (!dsn || dsn->empty()) {
-    Logging::shared().logger().info(kComponent, "Crash reporting: no address configured; crash reports are off");
+    Logging::shared().logger().info(kComponent,
+                                    "Crash reporting: no address configured; crash reports are off");
     return;
   }
   if (dependencies_.startCrashReporter) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,8 +17,8 @@
 #include "client/framework/storage/user_defaults.h"
 #include "client/logging/crash/crash_report_utility.h"
 #include "client/update/app_updater.h"
-#include "platform/crash/crash_reporter.h"
 #include "client/update/fake_updater_object.h"
+#include "platform/crash/crash_reporter.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -260,7 +260,9 @@ TEST_F(ApplicationLifecycleDelegateTest, OnlyTheClientOutsideTheAgentStartsItsUp
     AppUpdaterEnvironment environment;
     environment.mainExecutor = [](std::function<void()> task) { task(); };
     environment.scheduler = std::make_shared<ManualScheduler>();
-    environment.makeUpdaterObject = [engine](AppUpdater&) -> std::shared_ptr<UpdaterObject> { return engine; };
+    environment.makeUpdaterObject = [engine](AppUpdater&) -> std::shared_ptr<UpdaterObject> {
+      return engine;
+    };
     environment.feedURL = [] { return std::optional<std::string>("https://updates.example/orvanta.xml"); };
     environment.publicKey = [key = c.key] { return key; };
     environment.stopProgram = [&stops](std::string_view) { ++stops; };
@@ -332,13 +334,30 @@ TEST_F(LifecycleCrashReportTest, AnInitiatedSessionIsTaggedWithoutItsCodeOrIdent
     std::vector<std::string> tagged;
   };
   const Case cases[] = {
-      {"initiated with id and code", SessionState::initiating(), SessionState::initiated(), "sess-4711",
-       "123456789", {"pin", "sessionId", "sig"}},
-      {"still initiating, code known", SessionState::initiating(), SessionState::initiating(), std::nullopt,
-       "123456789", {"pin", "sig"}},
-      {"initiated without id or code", SessionState::initiating(), SessionState::initiated(), std::nullopt,
-       std::nullopt, {}},
-      {"not from initiating", SessionState::started(), SessionState::initiated(), "sess-4711", "123456789", {}},
+      {"initiated with id and code",
+       SessionState::initiating(),
+       SessionState::initiated(),
+       "sess-4711",
+       "123456789",
+       {"pin", "sessionId", "sig"}},
+      {"still initiating, code known",
+       SessionState::initiating(),
+       SessionState::initiating(),
+       std::nullopt,
+       "123456789",
+       {"pin", "sig"}},
+      {"initiated without id or code",
+       SessionState::initiating(),
+       SessionState::initiated(),
+       std::nullopt,
+       std::nullopt,
+       {}},
+      {"not from initiating",
+       SessionState::started(),
+       SessionState::initiated(),
+       "sess-4711",
+       "123456789",
+       {}},
   };
   crashReportDSN_ = "https://key@crash.example/3";
   for (const auto& c : cases) {

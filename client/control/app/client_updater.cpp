@@ -54,7 +54,8 @@ bool ClientUpdater::configure() {
       held->showPendingInstallPrompt();
   };
 
-  const bool installNow = dependencies_.readInstallAfterSessionEnds && dependencies_.readInstallAfterSessionEnds();
+  const bool installNow =
+      dependencies_.readInstallAfterSessionEnds && dependencies_.readInstallAfterSessionEnds();
   if (installNow) {
     // The update accepted during the last session installs without asking again.
     driver.autoAcceptInstall = true;

@@ -18,6 +18,7 @@
 #include "client/collaboration/whiteboard_controller.h"
 #include "client/control/app/app_delegate.h"
 #include "client/control/app/application_lifecycle_delegate.h"
+#include "client/control/app/client_updater.h"
 #include "client/control/app/core_services.h"
 #include "client/control/app/plain_main_window.h"
 #include "client/control/app/process_launch_time.h"
@@ -184,10 +185,12 @@ int main(int argc, char** argv) {
       .checkForUpdates =
           [&weakLifecycle] {
             auto lifecycle = weakLifecycle.lock();
-            if (auto updater = lifecycle ? lifecycle->clientUpdater() : nullptr; updater && updater->started())
+            if (auto updater = lifecycle ? lifecycle->clientUpdater() : nullptr;
+                updater && updater->started())
               updater->updater().checkForUpdates();
             else
-              Logging::shared().logger().info(kComponent, "Manual update check: updates are off for this run");
+              Logging::shared().logger().info(kComponent,
+                                              "Manual update check: updates are off for this run");
           },
       .services = registry,
       .mainQueue = &mainQueue,
