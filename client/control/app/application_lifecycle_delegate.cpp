@@ -6,7 +6,9 @@
 #include "base/main_queue.h"
 #include "client/backend/backend_service.h"
 #include "client/backend/organization_allow_list.h"
+#include "client/control/app/client_updater.h"
 #include "client/control/app/masked_code.h"
+#include "client/control/application/app_controller.h"
 #include "client/control/application/inter_process_communication.h"
 #include "client/control/client/client_controller.h"
 #include "client/control/config/command_line_arguments.h"
@@ -17,15 +19,20 @@
 #include "client/control/ipc/inter_process_communication_service.h"
 #include "client/control/reboot/reboot_os_utils.h"
 #include "client/control/session/session_controller.h"
+#include "client/framework/crypto/request_signature.h"
 #include "client/framework/services/controller_service.h"
 #include "client/framework/services/data_model_service.h"
 #include "client/framework/services/event_dispatch_service.h"
 #include "client/framework/services/services.h"
+#include "client/framework/services/storage_service.h"
+#include "client/framework/storage/client_configuration.h"
 #include "client/framework/storage/user_defaults.h"
+#include "client/logging/crash/crash_report_utility.h"
 #include "client/logging/logging.h"
 #include "client/media/the_media_service.h"
 #include "client/transport/transport_services.h"
 #include "client/ui/dialogs/events/notifications_events.h"
+#include "client/update/app_updater.h"
 
 namespace orvanta {
 
@@ -59,6 +66,8 @@ ApplicationLifecycleDelegate::ApplicationLifecycleDelegate(Dependencies dependen
     dependencies_.sessionExpirationHandler = std::make_shared<PKGSessionExpirationHandler>();
   if (!dependencies_.makeOrganizationIDValidator)
     dependencies_.makeOrganizationIDValidator = [] { return std::make_shared<PKGOrganizationIDValidator>(); };
+  if (!dependencies_.usedInTarsel && dependencies_.appUpdater)
+    clientUpdater_ = makeClientUpdater();
   // Only the copy inside the agent listens to the agent's messages.
   if (dependencies_.usedInTarsel && dependencies_.services) {
     interProcessCommunication_ = std::make_unique<InterProcessCommunication>(
@@ -190,8 +199,73 @@ void ApplicationLifecycleDelegate::postToAgentAfterDelay() {
   });
 }
 
+std::shared_ptr<ClientUpdater> ApplicationLifecycleDelegate::makeClientUpdater() {
+  std::weak_ptr<Services> services = dependencies_.services;
+  const auto storage = [services]() -> std::shared_ptr<StorageService> {
+    auto registry = services.lock();
+    return registry ? registry->storage() : nullptr;
+  };
+  ClientUpdater::Dependencies updater;
+  updater.updater = dependencies_.appUpdater;
+  updater.sessionConnected = [services] {
+    auto registry = services.lock();
+    auto dataModel = registry ? registry->dataModel() : nullptr;
+    auto client = dataModel ? dataModel->model<ClientModel>() : std::nullopt;
+    return client && client->state.kind() == ClientModel::ClientState::Kind::connected;
+  };
+  updater.readInstallAfterSessionEnds = [storage] {
+    auto store = storage();
+    auto value =
+        store ? store->appStorageJSON(std::string(ClientUpdater::kInstallAfterSessionEndsKey)) : std::nullopt;
+    return value && value->is_boolean() && value->get<bool>();
+  };
+  updater.writeInstallAfterSessionEnds = [storage](bool value) {
+    if (auto store = storage())
+      store->setAppStorageJSON(std::string(ClientUpdater::kInstallAfterSessionEndsKey), value);
+  };
+  UserDefaults* defaults = dependencies_.defaults;
+  updater.allowedOrgIDs = [defaults] {
+    const auto& store = defaults ? *defaults : UserDefaults::standard();
+    if (auto allowed = PKGOrganizationIDStore::allowedOrganizationIDs(store))
+      return *allowed;
+    return PKGOrganizationIDStore::lastUsedOrganizationID(store).value_or("");
+  };
+  updater.closeMainWindow = dependencies_.closeMainWindow;
+  updater.shutdownClientApp = [services] {
+    auto registry = services.lock();
+    auto controllers = registry ? registry->controller() : nullptr;
+    if (auto app = std::dynamic_pointer_cast<AppController>(
+            controllers ? controllers->controller(ControllerKind::app) : nullptr))
+      app->shutdownClientApp();
+  };
+  return ClientUpdater::create(std::move(updater));
+}
+
 void ApplicationLifecycleDelegate::configureUpdater() {
-  Logging::shared().logger().debug(kComponent, "Updater: not started by this build");
+  if (!clientUpdater_) {
+    Logging::shared().logger().info(kComponent, "Updater: no update driver for this run; updates are off");
+    return;
+  }
+  if (!clientUpdater_->configure())
+    return;
+  // The client's closing goes through the updater, which installs a requested update first when it may.
+  auto controllers = dependencies_.services ? dependencies_.services->controller() : nullptr;
+  auto app = std::dynamic_pointer_cast<AppController>(
+      controllers ? controllers->controller(ControllerKind::app) : nullptr);
+  if (!app)
+    return;
+  std::weak_ptr<ClientUpdater> weak = clientUpdater_;
+  MainQueue* mainQueue = dependencies_.mainQueue;
+  app->setShutdownClient([weak, mainQueue] {
+    auto run = [weak] {
+      if (auto updater = weak.lock())
+        updater->shutdownClient();
+    };
+    if (mainQueue)
+      mainQueue->post(std::move(run));
+    else
+      run();
+  });
 }
 
 void ApplicationLifecycleDelegate::startInitialSession() {
@@ -279,18 +353,64 @@ void ApplicationLifecycleDelegate::storeSessionCodeForRestart() {
 }
 
 void ApplicationLifecycleDelegate::startCrashReporting() {
-  Logging::shared().logger().debug(kComponent, "Crash reporting: not started by this build");
+  const auto dsn = dependencies_.crashReportDSN ? dependencies_.crashReportDSN()
+                                                : ClientConfiguration::shared().crashReportDSN;
+  if (!dsn || dsn->empty()) {
+    Logging::shared().logger().info(kComponent,
+                                    "Crash reporting: no address configured; crash reports are off");
+    return;
+  }
+  if (dependencies_.startCrashReporter) {
+    dependencies_.startCrashReporter(*dsn);
+  } else {
+    Logging::shared().setCrashReportCapture(CrashReportUtility::logCapture());
+    CrashReportUtility::start(*dsn);
+  }
+  CrashReportUtility::setTag(CrashReportUtility::componentTagValue(dependencies_.usedInTarsel),
+                             CrashReportTag::component);
+  observeSessionForCrashReports();
+}
+
+// Reports name the session they happened in: its identifier once it is initiated, its code and this user's
+// signature identifier once it has one. The code and the identifier are tagged masked only.
+void ApplicationLifecycleDelegate::observeSessionForCrashReports() {
+  auto dataModel = dependencies_.services ? dependencies_.services->dataModel() : nullptr;
+  auto publisher = dataModel ? dataModel->sessionModelPublisher() : std::nullopt;
+  if (!publisher)
+    return;
+  const std::string signature = deviceSignatureID(defaults());
+  // The model delivered before the new one: what the session loop held when the change was made.
+  auto previous = std::make_shared<std::optional<SessionModel>>();
+  std::weak_ptr<ApplicationLifecycleDelegate> weak = weak_from_this();
+  publisher
+      ->sink([weak, previous, signature](const SessionModel& model) {
+        if (!weak.lock())
+          return;
+        const bool wasInitiating =
+            *previous && (*previous)->state.kind() == SessionModel::SessionState::Kind::initiating;
+        *previous = model;
+        if (!wasInitiating)
+          return;
+        if (model.state.kind() == SessionModel::SessionState::Kind::initiated && model.sessionID)
+          CrashReportUtility::setTag(*model.sessionID, CrashReportTag::sessionId);
+        if (model.sessionPin) {
+          CrashReportUtility::setTag(*model.sessionPin, CrashReportTag::pin);
+          CrashReportUtility::setTag(signature, CrashReportTag::sig);
+        }
+      })
+      .store(observers_);
 }
 
 void ApplicationLifecycleDelegate::end() {
   trace("end");
   observers_.clear();
   streamingObservers_.clear();
+  if (clientUpdater_)
+    clientUpdater_->rememberInstallAfterSessionEnds();
 }
 
-// The updater is not part of this build, so no pending installation can hold the application back.
 bool ApplicationLifecycleDelegate::canTerminate() {
-  return true;
+  return !clientUpdater_ || clientUpdater_->canTerminate();
 }
 
 }  // namespace orvanta

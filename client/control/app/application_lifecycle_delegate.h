@@ -11,7 +11,9 @@
 
 namespace orvanta {
 
+class AppUpdater;
 class BackendServiceOrganizationIDValidator;
+class ClientUpdater;
 class InterProcessCommunication;
 class SessionStartStopHandler;
 class CommandLineArguments;
@@ -67,6 +69,14 @@ class ApplicationLifecycleDelegate final : public ApplicationLifecycleEvents,
     std::function<void()> showAsRegularApp;
     // The back end's organisation check; PKGOrganizationIDValidator over the standard store when empty.
     std::function<std::shared_ptr<BackendServiceOrganizationIDValidator>()> makeOrganizationIDValidator;
+    // The update driver of the copy outside the agent; none leaves updates off.
+    std::shared_ptr<AppUpdater> appUpdater;
+    // Closes the main window before an update installs at the end of the run.
+    std::function<void()> closeMainWindow;
+    // Where crash reports go (the client configuration's when empty); none leaves crash reporting off.
+    std::function<std::optional<std::string>()> crashReportDSN;
+    // Starts the process's reporting client with that address; CrashReportUtility's when empty.
+    std::function<void(const std::string& dsn)> startCrashReporter;
   };
 
   static std::shared_ptr<ApplicationLifecycleDelegate> create(Dependencies dependencies);
@@ -78,6 +88,9 @@ class ApplicationLifecycleDelegate final : public ApplicationLifecycleEvents,
   void end() override;
   bool canTerminate() override;
   PKGInitialSessionCodeProvider& sessionCodeProvider() override { return *dependencies_.sessionCodeProvider; }
+
+  // The client's updates; none inside the agent or without a driver.
+  const std::shared_ptr<ClientUpdater>& clientUpdater() const { return clientUpdater_; }
 
   const std::shared_ptr<PKGSessionExpirationHandler>& sessionExpirationHandler() const {
     return dependencies_.sessionExpirationHandler;
@@ -98,6 +111,8 @@ class ApplicationLifecycleDelegate final : public ApplicationLifecycleEvents,
   UserDefaults& defaults() const;
   bool mustQuitWithoutCode() const;
   void configureUpdater();
+  std::shared_ptr<ClientUpdater> makeClientUpdater();
+  void observeSessionForCrashReports();
 
   template <typename Event>
   void sendAsync(Event event);
@@ -108,6 +123,7 @@ class ApplicationLifecycleDelegate final : public ApplicationLifecycleEvents,
   Dependencies dependencies_;
   std::unique_ptr<InterProcessCommunication> interProcessCommunication_;
   std::shared_ptr<SessionStartStopHandler> pkgSessionHandler_;
+  std::shared_ptr<ClientUpdater> clientUpdater_;
   CancellableSet streamingObservers_;
   CancellableSet observers_;
 };

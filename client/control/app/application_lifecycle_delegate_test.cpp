@@ -4,14 +4,21 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/manual_main_queue.h"
+#include "base/manual_scheduler.h"
+#include "client/control/app/client_updater.h"
 #include "client/control/app/fake_app_registry.h"
 #include "client/control/config/command_line_arguments.h"
 #include "client/framework/storage/user_defaults.h"
+#include "client/logging/crash/crash_report_utility.h"
+#include "client/update/app_updater.h"
+#include "client/update/fake_updater_object.h"
+#include "platform/crash/crash_reporter.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -59,6 +66,9 @@ class ApplicationLifecycleDelegateTest : public ::testing::Test {
     dependencies.terminate = [this] { ++terminations_; };
     dependencies.setAccessoryPolicy = [this](bool accessory) { accessory_ = accessory; };
     dependencies.showAsRegularApp = [this] { ++shownAsRegular_; };
+    dependencies.appUpdater = appUpdater_;
+    dependencies.crashReportDSN = [this] { return crashReportDSN_; };
+    dependencies.startCrashReporter = [this](const std::string& dsn) { crashReporterStarts_.push_back(dsn); };
     return ApplicationLifecycleDelegate::create(std::move(dependencies));
   }
 
@@ -78,6 +88,9 @@ class ApplicationLifecycleDelegateTest : public ::testing::Test {
   int terminations_ = 0;
   std::optional<bool> accessory_;
   int shownAsRegular_ = 0;
+  std::shared_ptr<AppUpdater> appUpdater_;
+  std::optional<std::string> crashReportDSN_;
+  std::vector<std::string> crashReporterStarts_;
 };
 
 TEST_F(ApplicationLifecycleDelegateTest, APlainStartShowsTheInterfaceAndTellsTheBackEndWhoItIs) {
@@ -226,6 +239,156 @@ TEST_F(ApplicationLifecycleDelegateTest,
   next->start();
   EXPECT_TRUE(sentOnce("client.discover:sess-42"));
   EXPECT_FALSE(defaults_->value(kKey));
+}
+
+TEST_F(ApplicationLifecycleDelegateTest, OnlyTheClientOutsideTheAgentStartsItsUpdaterAndOnlyWhenConfigured) {
+  struct Case {
+    const char* name;
+    bool usedInTarsel;
+    std::optional<std::string> key;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"configured", false, "a2V5", true},
+      {"no key", false, std::nullopt, false},
+      {"inside the agent", true, "a2V5", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto engine = std::make_shared<FakeUpdaterObject>();
+    int stops = 0;
+    AppUpdaterEnvironment environment;
+    environment.mainExecutor = [](std::function<void()> task) { task(); };
+    environment.scheduler = std::make_shared<ManualScheduler>();
+    environment.makeUpdaterObject = [engine](AppUpdater&) -> std::shared_ptr<UpdaterObject> {
+      return engine;
+    };
+    environment.feedURL = [] { return std::optional<std::string>("https://updates.example/orvanta.xml"); };
+    environment.publicKey = [key = c.key] { return key; };
+    environment.stopProgram = [&stops](std::string_view) { ++stops; };
+    appUpdater_ = AppUpdater::create(std::move(environment));
+    auto delegate = make({"-service"}, "alice", c.usedInTarsel);
+    delegate->start();
+    EXPECT_EQ(engine->starts, c.starts ? 1 : 0);
+    EXPECT_EQ(stops, 0);
+    EXPECT_EQ(delegate->clientUpdater() != nullptr, !c.usedInTarsel);
+    EXPECT_TRUE(delegate->canTerminate());
+  }
+}
+
+class LifecycleCrashReportTest : public ApplicationLifecycleDelegateTest {
+ protected:
+  void SetUp() override {
+    ApplicationLifecycleDelegateTest::SetUp();
+    reporter_ = std::make_unique<platform::crash::CrashReporter>(folder_ / "spool");
+    CrashReportUtility::useReporterForTesting(reporter_.get());
+  }
+  void TearDown() override {
+    CrashReportUtility::useReporterForTesting(nullptr);
+    ApplicationLifecycleDelegateTest::TearDown();
+  }
+  std::map<std::string, std::string> tags() const {
+    std::map<std::string, std::string> result;
+    for (const auto& [key, value] : reporter_->tags())
+      result[key] = value;
+    return result;
+  }
+  std::unique_ptr<platform::crash::CrashReporter> reporter_;
+};
+
+TEST_F(LifecycleCrashReportTest, StartsWithTheConfiguredAddressAndNamesTheEdition) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> dsn;
+    bool usedInTarsel;
+    std::optional<std::string> component;
+  };
+  const Case cases[] = {
+      {"own copy", "https://key@crash.example/3", false, "PKG"},
+      {"inside the agent", "https://key@crash.example/3", true, "PKG in TARSEL"},
+      {"no address", std::nullopt, false, std::nullopt},
+      {"empty address", "", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reporter_ = std::make_unique<platform::crash::CrashReporter>(folder_ / c.name);
+    CrashReportUtility::useReporterForTesting(reporter_.get());
+    crashReporterStarts_.clear();
+    crashReportDSN_ = c.dsn;
+    auto delegate = make({"-service"}, "alice", c.usedInTarsel);
+    delegate->startCrashReporting();
+    EXPECT_EQ(crashReporterStarts_,
+              c.component ? std::vector<std::string>{*c.dsn} : std::vector<std::string>{});
+    const auto set = tags();
+    EXPECT_EQ(set.count("component") ? std::optional(set.at("component")) : std::nullopt, c.component);
+  }
+}
+
+TEST_F(LifecycleCrashReportTest, AnInitiatedSessionIsTaggedWithoutItsCodeOrIdentifierInClear) {
+  struct Case {
+    const char* name;
+    SessionModel::SessionState before;
+    SessionModel::SessionState after;
+    std::optional<std::string> sessionID;
+    std::optional<std::string> pin;
+    std::vector<std::string> tagged;
+  };
+  const Case cases[] = {
+      {"initiated with id and code",
+       SessionState::initiating(),
+       SessionState::initiated(),
+       "sess-4711",
+       "123456789",
+       {"pin", "sessionId", "sig"}},
+      {"still initiating, code known",
+       SessionState::initiating(),
+       SessionState::initiating(),
+       std::nullopt,
+       "123456789",
+       {"pin", "sig"}},
+      {"initiated without id or code",
+       SessionState::initiating(),
+       SessionState::initiated(),
+       std::nullopt,
+       std::nullopt,
+       {}},
+      {"not from initiating",
+       SessionState::started(),
+       SessionState::initiated(),
+       "sess-4711",
+       "123456789",
+       {}},
+  };
+  crashReportDSN_ = "https://key@crash.example/3";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reporter_ = std::make_unique<platform::crash::CrashReporter>(folder_ / c.name);
+    CrashReportUtility::useReporterForTesting(reporter_.get());
+    registry_.setSession(c.before);
+    auto delegate = make({});
+    delegate->startCrashReporting();
+    SessionModel next;
+    next.state = c.after;
+    next.sessionID = c.sessionID;
+    next.sessionPin = c.pin;
+    registry_.models->session->set(next);
+
+    auto set = tags();
+    set.erase("component");
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : set) {
+      keys.push_back(key);
+      EXPECT_EQ(value.find("123456789"), std::string::npos) << key;
+      EXPECT_EQ(value.find("sess-4711"), std::string::npos) << key;
+      EXPECT_FALSE(value.empty()) << key;
+    }
+    EXPECT_EQ(keys, c.tagged);
+    // Once the run ends, later sessions tag nothing.
+    delegate->end();
+    registry_.setSession(SessionState::initiating());
+    registry_.models->session->set(next);
+    EXPECT_EQ(tags().size(), set.size() + 1);
+  }
 }
 
 }  // namespace

@@ -26,6 +26,8 @@
 #include "client/framework/services/controller_service.h"
 #include "client/framework/services/data_model_service.h"
 #include "client/framework/services/event_dispatch_service.h"
+#include "client/media/events/streaming_model.h"
+#include "client/transport/events/transport_model.h"
 #include "client/transport/transport_services.h"
 #include "client/ui/dialogs/events/notifications_events.h"
 
@@ -144,6 +146,8 @@ class FakeAppDataModels final : public ServiceBase, public DataModelService {
   std::shared_ptr<ModelSource<ClientModel>> client = std::make_shared<ModelSource<ClientModel>>();
   std::shared_ptr<ModelSource<ApplicationModel>> application =
       std::make_shared<ModelSource<ApplicationModel>>();
+  std::shared_ptr<ModelSource<StreamingModel>> streaming = std::make_shared<ModelSource<StreamingModel>>();
+  std::shared_ptr<ModelSource<TransportModel>> transport = std::make_shared<ModelSource<TransportModel>>();
 
   std::optional<AnyDataProvider> providerFor(std::type_index type, DataProviderService::Request) override {
     if (type == typeid(SessionModel))
@@ -152,6 +156,10 @@ class FakeAppDataModels final : public ServiceBase, public DataModelService {
       return AnyDataProvider(std::static_pointer_cast<ProvidesData<ClientModel>>(client));
     if (type == typeid(ApplicationModel))
       return AnyDataProvider(std::static_pointer_cast<ProvidesData<ApplicationModel>>(application));
+    if (type == typeid(StreamingModel))
+      return AnyDataProvider(std::static_pointer_cast<ProvidesData<StreamingModel>>(streaming));
+    if (type == typeid(TransportModel))
+      return AnyDataProvider(std::static_pointer_cast<ProvidesData<TransportModel>>(transport));
     return std::nullopt;
   }
 };

@@ -10,6 +10,7 @@
 #include "client/collaboration/whiteboard_controller.h"
 #include "client/commandagent/ai_agent_controller.h"
 #include "client/control/app/initial_session_code_provider.h"
+#include "client/control/app/metrics_model_readers.h"
 #include "client/control/application/app_controller.h"
 #include "client/control/client/client_controller.h"
 #include "client/control/config/command_line_arguments.h"
@@ -193,7 +194,7 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
             auto media = services ? std::dynamic_pointer_cast<TheMediaService>(services->media()) : nullptr;
             return media ? media->mediaServiceVersion() : std::string();
           },
-      .models = MetricsController::registryReaders(registry),
+      .models = programMetricsReaders(registry),
       .now = {},
   }));
   return controllers;

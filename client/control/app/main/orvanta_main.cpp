@@ -18,6 +18,7 @@
 #include "client/collaboration/whiteboard_controller.h"
 #include "client/control/app/app_delegate.h"
 #include "client/control/app/application_lifecycle_delegate.h"
+#include "client/control/app/client_updater.h"
 #include "client/control/app/core_services.h"
 #include "client/control/app/plain_main_window.h"
 #include "client/control/app/process_launch_time.h"
@@ -41,15 +42,20 @@
 #include "client/logging/applogger/system_log.h"
 #include "client/logging/logging.h"
 #include "client/media/remote_control/qt/privacy_curtain_app.h"
+#include "client/ui/collaboration/qt/chat/chat_environment.h"
+#include "client/ui/collaboration/qt/chat/qt_chat_application_shell.h"
 #include "client/ui/collaboration/qt/whiteboard_overlay_manager.h"
+#include "client/ui/dialogs/desktop_notification_center.h"
+#include "client/ui/dialogs/the_accessibility_service.h"
 #include "client/ui/foundation/qt/key_translator.h"
 #include "client/ui/foundation/qt/ov_theme.h"
-#include "client/ui/collaboration/qt/chat/qt_chat_application_shell.h"
 #include "client/ui/session/qt/default_notification_center.h"
 #include "client/ui/shell/application_shape.h"
 #include "client/ui/shell/qt/application_shell.h"
 #include "client/ui/statusbar/qt/screen_border_frame_manager.h"
+#include "client/update/app_updater.h"
 #include "client/update/auto_upgrade_command_line.h"
+#include "client/update/qt/update_window_qt.h"
 #include "platform/ipc/shared_session_bus.h"
 #include "platform/net/network_thread.h"
 
@@ -113,6 +119,7 @@ int main(int argc, char** argv) {
   const bool usedInTarsel = TarselUtils::isUsedInTarsel();
 
   std::weak_ptr<AppDelegate> weakDelegate;
+  std::weak_ptr<ApplicationLifecycleDelegate> weakLifecycle;
   // Every way out (quit rule, Quit command, signals) leaves the event loop; the teardown follows it. The loop
   // is left without asking the windows: their close rule must not hold a termination back.
   auto quit = [] { QCoreApplication::exit(0); };
@@ -127,6 +134,21 @@ int main(int argc, char** argv) {
     });
   };
 
+  // The chat panes, made later from QML, notify through the desktop's notification server.
+  DesktopNotificationCenter chatNotifications(platform::ipc::sharedSessionBus(),
+                                              TheAccessibilityService::kProductName);
+  ChatEnvironment::install({
+      .services = registry->services(),
+      .shell = &QtChatApplicationShell::shared(),
+      .notifications = &chatNotifications,
+      .mainQueue = &mainQueue,
+  });
+
+  // The updater runs on this thread and shows its screens in the Qt update window; it starts (outside the
+  // agent) only when the configuration names a feed and a key.
+  configureQtUpdater();
+
+  std::unique_ptr<PlainMainWindow> mainWindow;
   ApplicationLifecycleDelegate::Dependencies lifecycle;
   lifecycle.services = registry;
   lifecycle.usedInTarsel = usedInTarsel;
@@ -138,6 +160,13 @@ int main(int argc, char** argv) {
     NetworkMonitor::shared().setNetworkConnectedCallback(std::move(callback));
   };
   lifecycle.terminate = requestTermination;
+  if (!usedInTarsel)
+    lifecycle.appUpdater = AppUpdater::shared().shared_from_this();
+  // Hidden rather than closed: the window's close rule would end the client before the update installs.
+  lifecycle.closeMainWindow = [&mainWindow] {
+    if (mainWindow)
+      mainWindow->hide();
+  };
   lifecycle.setAccessoryPolicy = [](bool accessory) {
     Logging::shared().logger().debug(
         kComponent, accessory ? "Runs without a task-bar entry" : "Runs as a regular application");
@@ -154,17 +183,26 @@ int main(int argc, char** argv) {
             if (auto delegate = weakDelegate.lock())
               delegate->requestQuit();
           },
-      // The manual update check is not wired to the updater yet.
-      .checkForUpdates = [] { Logging::shared().logger().info(kComponent, "Manual update check requested"); },
+      .checkForUpdates =
+          [&weakLifecycle] {
+            auto lifecycle = weakLifecycle.lock();
+            if (auto updater = lifecycle ? lifecycle->clientUpdater() : nullptr;
+                updater && updater->started())
+              updater->updater().checkForUpdates();
+            else
+              Logging::shared().logger().info(kComponent,
+                                              "Manual update check: updates are off for this run");
+          },
       .services = registry,
       .mainQueue = &mainQueue,
   });
 
-  std::unique_ptr<PlainMainWindow> mainWindow;
   AppDelegate::Dependencies dependencies;
   dependencies.services = registry;
   dependencies.disposeServices = [registry] { registry->dispose(); };
-  dependencies.lifecycle = ApplicationLifecycleDelegate::create(std::move(lifecycle));
+  auto lifecycleDelegate = ApplicationLifecycleDelegate::create(std::move(lifecycle));
+  weakLifecycle = lifecycleDelegate;
+  dependencies.lifecycle = lifecycleDelegate;
   dependencies.mainQueue = &mainQueue;
   dependencies.launchTime = ProcessLaunchTime::value();
   dependencies.processStartDate = []() -> std::optional<ApplicationModel::Date> {
