@@ -38,8 +38,14 @@ ApplicationShell::ApplicationShell(Options options) : shape_(options.shape) {
       .windows = windows_,
       .mainQueue = mainQueue,
       .appName = [] { return std::optional<std::string>(OVTheme::shared().appName().toStdString()); },
-      .newestRequestWindow = {},
+      .newestRequestWindow = [this]() -> std::optional<WindowId> {
+        return requestWindows_ ? requestWindows_->requestWindows().newest() : std::nullopt;
+      },
   });
+  if (options.services)
+    requestWindows_ = std::make_unique<RequestDialogWindows>(
+        options.services, windows_, *utility_, engine_,
+        [](const std::string& key) { return qtTrId(key.c_str()).toStdString(); });
   sizer_ = std::make_unique<WindowSizer>(*utility_);
   viewModels_ = std::make_unique<SessionViewModels>(SessionViewModels::Dependencies{
       .services = std::move(options.services),
@@ -56,6 +62,7 @@ ApplicationShell::ApplicationShell(Options options) : shape_(options.shape) {
 ApplicationShell::~ApplicationShell() {
   // The About windows use the engine: they go first.
   about_.reset();
+  requestWindows_.reset();
   // Views still in the engine's windows hold view models made here; the window is the caller's.
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/main_queue.h"
 #include "client/framework/services/services.h"
+#include "client/ui/dialogs/qt/request_windows_binding.h"
 #include "client/ui/foundation/qt/qt_window_system.h"
 #include "client/ui/foundation/window_sizer.h"
 #include "client/ui/foundation/window_utility.h"
@@ -60,6 +61,9 @@ class ApplicationShell final {
   std::unique_ptr<WindowUtility> utility_;
   std::unique_ptr<WindowSizer> sizer_;
   std::unique_ptr<SessionViewModels> viewModels_;
+  // The non-modal questions of the notifications loop (permission requests and the like), each in a window of
+  // its own with the dialogs' content.
+  std::unique_ptr<RequestDialogWindows> requestWindows_;
 };
 
 }  // namespace orvanta
