@@ -8,9 +8,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include <QCoreApplication>
+
 #include "agent/service/tarsel_logging.h"
 #include "client/control/config/command_line_arguments.h"
 #include "client/logging/applogger/logger_verbosity.h"
+#include "client/ui/foundation/qt/key_translator.h"
 
 namespace tarsel {
 
@@ -100,6 +103,12 @@ void applyCommandLineLogVerbosity(const orvanta::CommandLineArguments& arguments
         logging.tarselFileOutputDelegate()->setVerbosity(*level);
     }
   }
+}
+
+QTranslator* installViewTexts(QCoreApplication& application) {
+  auto* translator = orvanta::KeyTranslator::makeLocalized(&application);
+  QCoreApplication::installTranslator(translator);
+  return translator;
 }
 
 }  // namespace tarsel

@@ -7,6 +7,9 @@
 
 #include "agent/service/tarsel_client_model.h"
 
+class QCoreApplication;
+class QTranslator;
+
 namespace orvanta {
 class CommandLineArguments;
 }
@@ -50,5 +53,10 @@ std::optional<SessionPromptPolicy> commandLinePolicy(const orvanta::CommandLineA
 // Applies "consoleLogsLevel" and "fileLogsLevel" to the outputs "Console" and "File" when the level parser
 // accepts them, each logged (info, "AppDelegate") with the option's raw text; other values are ignored quietly.
 void applyCommandLineLogVerbosity(const orvanta::CommandLineArguments& arguments, Logging& logging);
+
+// Installs the translator that answers the views' text keys (`qsTrId`) from the client's translation tables in
+// the user's language: the agent's windows (configure panes, update window, uninstall views) name their texts
+// by those keys. The translator belongs to `application`.
+QTranslator* installViewTexts(QCoreApplication& application);
 
 }  // namespace tarsel

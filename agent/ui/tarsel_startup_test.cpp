@@ -8,16 +8,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTranslator>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "agent/ui/test_application.h"
 #include "client/control/config/command_line_arguments.h"
 #include "tests/support/eventually.h"
 
@@ -273,6 +280,34 @@ TEST_F(TarselProgramTest, WithoutATrayTheConfigureWindowOpens) {
   EXPECT_TRUE(logShows(pid, "No system tray to show the status item in; opening the configure window"));
   // Its views load: no QML error reaches the log.
   EXPECT_EQ(logOf(pid).find(".qml:"), std::string::npos) << logOf(pid);
+}
+
+TEST(ViewTextsTest, TheUpdateWindowsKeysShowTheirEnglishTexts) {
+  auto& application = test::application();
+  // Without the start-up's translator a view shows the bare key.
+  EXPECT_EQ(qtTrId("ButtonSkipVersion"), "ButtonSkipVersion");
+
+  QTranslator* translator = installViewTexts(application);
+  ASSERT_NE(translator, nullptr);
+  EXPECT_EQ(translator->parent(), &application);
+  const std::vector<std::pair<const char*, const char*>> cases{
+      {"ButtonSkipVersion", "Skip This Version"},
+      {"ButtonNo", "No"},
+      {"ButtonYes", "Yes"},
+      {"ButtonClose", "Close"},
+      {"ButtonOk", "OK"},
+  };
+  for (const auto& [key, english] : cases)
+    EXPECT_EQ(qtTrId(key), english) << key;
+
+  // The views ask in QML.
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData("import QtQml\nQtObject { property string text: qsTrId(\"ButtonSkipVersion\") }", QUrl());
+  std::unique_ptr<QObject> object(component.create());
+  ASSERT_NE(object, nullptr) << component.errorString().toStdString();
+  EXPECT_EQ(object->property("text").toString(), "Skip This Version");
+  QCoreApplication::removeTranslator(translator);
 }
 
 }  // namespace

@@ -137,6 +137,8 @@ int main(int argc, char** argv) {
   // The status item needs widgets (its menu); the application object is the main thread's loop.
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  // The views' texts (qsTrId keys) from the same tables the client uses.
+  tarsel::installViewTexts(application);
   QObject* mainContext = &application;
 
   tarsel::TheServices::Environment environment;

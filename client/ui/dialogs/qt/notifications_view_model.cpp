@@ -1,6 +1,7 @@
 #include "client/ui/dialogs/qt/notifications_view_model.h"
 
 #include <utility>
+#include <variant>
 
 #include "client/ui/dialogs/notification_dialog_rules.h"
 #include "client/ui/dialogs/notification_view_rules.h"
@@ -78,6 +79,19 @@ QVariant NotificationsViewModel::requestor() const {
   if (!newNotification_ || !newNotification_->requestor)
     return {};
   return QString::fromStdString(*newNotification_->requestor);
+}
+
+QStringList NotificationsViewModel::paths() const {
+  QStringList result;
+  if (!newNotification_)
+    return result;
+  const auto* removal = std::get_if<AppNotification::ResponseType::RemoveExistingAppsDialog>(
+      &newNotification_->responseType.value);
+  if (removal == nullptr)
+    return result;
+  for (const auto& path : removal->paths)
+    result.append(QString::fromStdString(path));
+  return result;
 }
 
 }  // namespace orvanta

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -31,6 +32,8 @@ class NotificationsViewModel final : public ViewModelWithEvents<NotificationsUse
   Q_PROPERTY(double dialogHeight READ dialogHeight NOTIFY hasNotificationChanged)
   // The requestor's name, or undefined.
   Q_PROPERTY(QVariant requestor READ requestor NOTIFY hasNotificationChanged)
+  // The other installed copies the removal question lists; empty for every other question.
+  Q_PROPERTY(QStringList paths READ paths NOTIFY hasNotificationChanged)
 
  public:
   explicit NotificationsViewModel(std::shared_ptr<Services> services, QObject* parent = nullptr);
@@ -55,6 +58,7 @@ class NotificationsViewModel final : public ViewModelWithEvents<NotificationsUse
   QString label() const;
   bool showDeleteCheckbox() const;
   QVariant requestor() const;
+  QStringList paths() const;
   double dialogWidth() const;
   double dialogHeight() const;
 

@@ -1,6 +1,7 @@
 import QtQuick
 import Orvanta.Foundation
 import Orvanta.Dialogs
+import Orvanta.Update
 
 // qmllint disable unqualified
 // (The dialogs below are made by the Loader in this file's own context, where `root` is known.)
@@ -37,8 +38,8 @@ Item {
             case "OkOnly": return info
             case "ProxyUserPasswordPrompt": return proxy
             case "FileDownload":
-            case "BlockedFiles":
-            case "RemoveExistingApps": return other
+            case "BlockedFiles": return other
+            case "RemoveExistingApps": return removeExistingApps
             default: return null
             }
         }
@@ -96,7 +97,18 @@ Item {
             onAnswered: (ok, user, password) => root.viewModel.answerDialog(ok, false, user, password)
         }
     }
-    // The dialogs of file transfer and of earlier installations: the shared request view.
+    // The other installed copies of the client, listed with the question whether to remove them.
+    Component {
+        id: removeExistingApps
+        RemoveExistingAppsDialog {
+            paths: root.viewModel.paths
+            message: root.viewModel.description
+            defaultYes: root.viewModel.defaultYes
+            minDialogWidth: 360
+            onAnswered: (remove) => root.viewModel.answerDialog(remove)
+        }
+    }
+    // The dialogs of file transfer: the shared request view.
     Component {
         id: other
         RequestWindowView {

@@ -1,5 +1,7 @@
 #include "client/ui/dialogs/views/dialog_view_models.h"
 
+#include <QtQml/qqmlextensionplugin.h>
+
 #include <mutex>
 
 #include "client/framework/registry/the_services.h"
@@ -9,6 +11,10 @@
 #include "client/ui/dialogs/views/end_session_view_model.h"
 #include "client/ui/dialogs/views/session_code_prompt_view_model.h"
 #include "client/ui/remote_control/remote_control_view_model.h"
+
+// NotificationsView shows the update module's removal dialog: every program that loads the dialogs gets that
+// module with them.
+Q_IMPORT_QML_PLUGIN(Orvanta_UpdatePlugin)
 
 #ifndef ORVANTA_WEB_HOST
 #define ORVANTA_WEB_HOST "www.orvanta.com"

@@ -2,7 +2,10 @@
 // of its kind, and the user's keys reach the sender's callback with the answer (the proxy credentials as typed).
 
 #include <QtQml/qqmlextensionplugin.h>
+#include <QQmlComponent>
+#include <QQmlEngine>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,6 +28,16 @@ using test::processEventsUntil;
 using test::ShownView;
 using External = NotificationsExternalEvent;
 using Type = AppNotification::NotificationType;
+
+// An item of the visual tree by its object name; unlike findChild it also reaches the items a Repeater made.
+QQuickItem* itemNamed(QQuickItem* item, const QString& name) {
+  if (item == nullptr || item->objectName() == name)
+    return item;
+  for (auto* child : item->childItems())
+    if (auto* found = itemNamed(child, name))
+      return found;
+  return nullptr;
+}
 
 class NotificationsViewTest : public testing::Test {
  protected:
@@ -117,6 +130,61 @@ TEST_F(NotificationsViewTest, ACancelledProxyPromptGivesTheAskerNothingTyped) {
   viewModel.answerDialog(true);
   QCoreApplication::processEvents();
   EXPECT_EQ(answers().size(), 1u);
+}
+
+// The loop hands the removal question to a request window (it is not modal); the view still shows it, with
+// its rows, when a view model brings it, and hands the answer back to that view model.
+TEST_F(NotificationsViewTest, TheRemovalQuestionListsItsCopiesAndAnswersTheViewModel) {
+  NotificationsViewModel viewModel(services_);
+  ShownView view("NotificationsView", {{"viewModel", QVariant::fromValue<QObject*>(&viewModel)}}, {480, 600});
+  ASSERT_NE(view.root(), nullptr) << view.error().toStdString();
+  const auto item = [&view](const std::string& name) {
+    return itemNamed(view.root(), QString::fromStdString(name));
+  };
+  QQmlComponent component(view.window()->engine());
+  component.setData(R"(import QtQml
+QtObject {
+    property string dialogKind: "RemoveExistingApps"
+    property var paths: ["/opt/orvanta-old/Orvanta", "/home/ann/Apps/<b>Orvanta</b>"]
+    property string description: "Remove the other copies?"
+    property bool defaultYes: false
+    property double dialogWidth: 0
+    property double dialogHeight: 0
+    property var answers: []
+    function answerDialog(result) { answers = answers.concat([result]); dialogKind = "" }
+})",
+                    QUrl());
+  std::unique_ptr<QObject> fake(component.create());
+  ASSERT_NE(fake, nullptr) << component.errorString().toStdString();
+  view.root()->setProperty("viewModel", QVariant::fromValue(fake.get()));
+
+  ASSERT_TRUE(processEventsUntil([&] { return item("pathRow1") != nullptr; }));
+  EXPECT_EQ(item("messageText")->property("text").toString(), "Remove the other copies?");
+  EXPECT_EQ(item("pathRow2"), nullptr);
+  const QStringList paths = fake->property("paths").toStringList();
+  for (int row = 0; row < 2; ++row) {
+    auto* text = itemNamed(item("pathRow" + std::to_string(row)), "pathText");
+    ASSERT_NE(text, nullptr);
+    // Numbered from 1, the path as given (markup shown, not applied).
+    EXPECT_EQ(text->property("text").toString(), QString::number(row + 1) + ". " + paths[row]);
+  }
+  EXPECT_GE(view.root()->implicitWidth(), 360);
+  view.click(item("removeButton"));
+  ASSERT_TRUE(processEventsUntil([&] { return fake->property("answers").toList().size() == 1; }));
+  EXPECT_EQ(fake->property("answers").toList()[0], QVariant(true));
+  EXPECT_EQ(item("pathRow0"), nullptr);
+  view.root()->setProperty("viewModel", QVariant::fromValue<QObject*>(&viewModel));
+}
+
+// The real loop's questions of other kinds list no copies.
+TEST_F(NotificationsViewTest, OnlyTheRemovalQuestionHasPaths) {
+  NotificationsViewModel viewModel(services_);
+  ask(External{External::ConfirmYesNo{"Retry?", Type::information, false, "",
+                                      [this](bool yes) { answered(yes ? "yes" : "no"); }}});
+  ASSERT_TRUE(processEventsUntil([&] { return viewModel.hasNotification(); }));
+  EXPECT_TRUE(viewModel.paths().isEmpty());
+  viewModel.answerDialog(false);
+  ASSERT_TRUE(processEventsUntil([&] { return answers().size() == 1; }));
 }
 
 TEST_F(NotificationsViewTest, AViewMadeWithoutAViewModelFollowsTheRegistrysLoop) {
