@@ -290,9 +290,15 @@ int main(int argc, char** argv) {
           // Qt places a window by its top-left corner: a resize keeps the top edge.
           .sizeMainWindow = [&mainWindow](double width,
                                           double height) { mainWindow->resize(int(width), int(height)); },
-          // This program has no hand-made main window yet.
-          .usesManualMainWindow = [] { return false; },
-          .startManualMainWindow = {},
+          // Headless: the main window is built by hand whenever the interface is shown.
+          .usesManualMainWindow = [headless] { return headless; },
+          .startManualMainWindow =
+              [&shell, &weakDelegate] {
+                shell->startManualMainWindow([&weakDelegate] {
+                  auto delegate = weakDelegate.lock();
+                  return !delegate || delegate->mainWindowShouldClose();
+                });
+              },
           .usedInTarsel = usedInTarsel,
       });
 

@@ -1,11 +1,17 @@
 #include "client/ui/shell/qt/application_shell.h"
 
 #include <QtQml/qqmlextensionplugin.h>
+#include <QColor>
+#include <QEvent>
+#include <QPointer>
 #include <QQuickWindow>
+
+#include <map>
 
 #include <utility>
 
 #include "client/framework/qt/qt_main_queue.h"
+#include "client/framework/services/data_model_service.h"
 #include "client/ui/foundation/qt/foundation_engine.h"
 #include "client/ui/foundation/qt/ov_theme.h"
 #include "client/ui/session/qt/default_notification_center.h"
@@ -22,6 +28,85 @@ Q_IMPORT_QML_PLUGIN(Orvanta_ScreenSelectionPlugin)
 
 namespace orvanta {
 
+namespace {
+
+// The hand-made main window: its close button asks the application first, and reports a close it let happen.
+class ManualMainWindow final : public QQuickWindow {
+ public:
+  ManualMainWindow(std::function<bool()> shouldClose, std::function<void()> willClose)
+      : shouldClose_(std::move(shouldClose)), willClose_(std::move(willClose)) {}
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      if (shouldClose_ && !shouldClose_()) {
+        event->ignore();
+        return true;
+      }
+      const bool handled = QQuickWindow::event(event);
+      if (event->isAccepted() && willClose_)
+        willClose_();
+      return handled;
+    }
+    return QQuickWindow::event(event);
+  }
+
+ private:
+  std::function<bool()> shouldClose_;
+  std::function<void()> willClose_;
+};
+
+}  // namespace
+
+// Builds the headless shape's main window with the same content as the windowed shape's main window.
+class ManualMainWindowHost final : public WindowHost {
+ public:
+  ManualMainWindowHost(QtWindowSystem& windows, std::function<void(QQuickWindow&)> attachContent)
+      : windows_(windows), attachContent_(std::move(attachContent)) {}
+  ~ManualMainWindowHost() override {
+    for (auto& [id, window] : windows_by_id_) {
+      windows_.unregisterWindow(id);
+      delete window.data();
+    }
+  }
+
+  WindowId create(const Blueprint& blueprint) override {
+    auto* window = new ManualMainWindow(blueprint.shouldClose, blueprint.willClose);
+    window->setTitle(QString::fromStdString(blueprint.title));
+    window->resize(int(blueprint.size.width), int(blueprint.size.height));
+    if (blueprint.brandBackground)
+      window->setColor(OVTheme::shared().colors()->property("brand").value<QColor>());
+    const WindowId id = windows_.registerWindow(window);
+    attachContent_(*window);
+    windows_.setStyleMask(id, blueprint.styleMask);
+    windows_by_id_[id] = window;
+    return id;
+  }
+
+  void setContentMinSize(WindowId id, SizeF size) override {
+    if (auto found = windows_by_id_.find(id); found != windows_by_id_.end() && found->second)
+      found->second->setMinimumSize(QSize(int(size.width), int(size.height)));
+  }
+
+  void destroy(WindowId id) override {
+    auto found = windows_by_id_.find(id);
+    if (found == windows_by_id_.end())
+      return;
+    QPointer<QQuickWindow> window = found->second;
+    windows_by_id_.erase(found);
+    windows_.unregisterWindow(id);
+    if (window) {
+      window->hide();
+      window->deleteLater();
+    }
+  }
+
+ private:
+  QtWindowSystem& windows_;
+  std::function<void(QQuickWindow&)> attachContent_;
+  std::map<WindowId, QPointer<QQuickWindow>> windows_by_id_;
+};
+
 ApplicationShell::ApplicationShell(Options options) : shape_(options.shape) {
   setUpFoundationEngine(engine_);
   about_ = std::make_unique<AboutWindowFactory>(engine_, qtTrId("AboutOrvanta"));
@@ -34,6 +119,8 @@ ApplicationShell::ApplicationShell(Options options) : shape_(options.shape) {
   commands_->setHandlers(std::move(handlers));
 
   MainQueue& mainQueue = options.mainQueue ? *options.mainQueue : QtMainQueue::shared();
+  mainQueue_ = &mainQueue;
+  services_ = options.services;
   utility_ = std::make_unique<WindowUtility>(WindowUtility::Dependencies{
       .windows = windows_,
       .mainQueue = mainQueue,
@@ -63,6 +150,8 @@ ApplicationShell::~ApplicationShell() {
   // The About windows use the engine: they go first.
   about_.reset();
   requestWindows_.reset();
+  manualController_.reset();
+  manualHost_.reset();
   // Views still in the engine's windows hold view models made here; the window is the caller's.
 }
 
@@ -74,6 +163,30 @@ void ApplicationShell::attachMainWindow(QQuickWindow& window) {
     if (visible)
       DefaultNotificationCenter::shared().post(QStringLiteral("MainWindowDidPresent"));
   });
+}
+
+void ApplicationShell::startManualMainWindow(std::function<bool()> shouldClose) {
+  if (manualController_)
+    return;
+  manualHost_ = std::make_unique<ManualMainWindowHost>(windows_, [this](QQuickWindow& window) {
+    MainWindowShell::attach(window, engine_, *commands_, *viewModels_);
+  });
+  manualController_ = MainWindowController::create({
+      .utility = *utility_,
+      .sizer = *sizer_,
+      .host = *manualHost_,
+      .usesManualMainWindow = true,
+      .clientState = {},
+      .onlyFileTransfer = {},
+      .mainWindowShouldClose =
+          [shouldClose = std::move(shouldClose)](WindowId) { return !shouldClose || shouldClose(); },
+      // Views that keep a height of their own (the home pane's collapsed log) settle it once the window shows.
+      .didPresent =
+          [](WindowId) { DefaultNotificationCenter::shared().post(QStringLiteral("MainWindowDidPresent")); },
+  });
+  auto models = services_ ? services_->dataModel() : nullptr;
+  manualController_->start(models ? models->applicationModel() : std::nullopt,
+                           models ? models->modelPublisher<ApplicationModel>() : std::nullopt);
 }
 
 }  // namespace orvanta

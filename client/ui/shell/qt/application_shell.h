@@ -8,6 +8,7 @@
 #include "base/main_queue.h"
 #include "client/framework/services/services.h"
 #include "client/ui/dialogs/qt/request_windows_binding.h"
+#include "client/ui/foundation/main_window_controller.h"
 #include "client/ui/foundation/qt/qt_window_system.h"
 #include "client/ui/foundation/window_sizer.h"
 #include "client/ui/foundation/window_utility.h"
@@ -19,6 +20,8 @@
 class QQuickWindow;
 
 namespace orvanta {
+
+class ManualMainWindowHost;
 
 // What a shape shows of its own for the whole run: the engine of its views, the commands (About, the manual
 // update check outside the agent, Quit) and the About window; in the windowed shape also the main window's
@@ -46,6 +49,13 @@ class ApplicationShell final {
   // and switch its resizing through the window layer, which finds it by its title (the application's name).
   void attachMainWindow(QQuickWindow& window);
 
+  // Headless shape outside the agent: the main window is built by hand, with the windowed shape's content,
+  // whenever the application loop's interface state turns visible, and destroyed when it turns hidden.
+  // `shouldClose` is the application's close rule for the window's close button. Once per run.
+  void startManualMainWindow(std::function<bool()> shouldClose);
+  // The controller of the hand-made main window; null before startManualMainWindow.
+  MainWindowController* manualMainWindow() const { return manualController_.get(); }
+
   AppShape shape() const { return shape_; }
   QQmlEngine& engine() { return engine_; }
   ShellCommandsModel& commands() { return *commands_; }
@@ -64,6 +74,10 @@ class ApplicationShell final {
   // The non-modal questions of the notifications loop (permission requests and the like), each in a window of
   // its own with the dialogs' content.
   std::unique_ptr<RequestDialogWindows> requestWindows_;
+  std::shared_ptr<Services> services_;
+  MainQueue* mainQueue_ = nullptr;
+  std::unique_ptr<ManualMainWindowHost> manualHost_;
+  std::shared_ptr<MainWindowController> manualController_;
 };
 
 }  // namespace orvanta
