@@ -25,6 +25,7 @@
 
 Q_IMPORT_QML_PLUGIN(Orvanta_DialogsPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanta_FoundationPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanta_UpdatePlugin)
 
 namespace orvanta {
 namespace {
@@ -34,6 +35,17 @@ using test::processEventsUntil;
 
 QQuickItem* child(QQuickView& view, const char* name) {
   return view.rootObject() ? view.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name)) : nullptr;
+}
+
+QQuickItem* visualChild(QQuickItem* item, const char* name) {
+  if (!item)
+    return nullptr;
+  if (item->objectName() == QLatin1String(name))
+    return item;
+  for (QQuickItem* child : item->childItems())
+    if (QQuickItem* found = visualChild(child, name))
+      return found;
+  return nullptr;
 }
 
 void click(QQuickView& view, QQuickItem* item) {
@@ -59,7 +71,8 @@ TEST(RequestDialogWindowsTest, EachAlertTypeShowsItsOwnPermissionAlert) {
     EXPECT_EQ(permissionAlertTypeOf(c.from), c.alert);
     RequestView view;
     view.alertType = c.from;
-    EXPECT_EQ(requestDialogContent().properties(view).value("alertType"), QVariant(int(c.inQml)));
+    EXPECT_EQ(requestDialogContent().properties(RequestNotification{}, view).value("alertType"),
+              QVariant(int(c.inQml)));
   }
 }
 
@@ -171,6 +184,38 @@ TEST_F(RequestDialogWindowsViewTest, ACertificateWarningIsTheCertificateDialogTh
   QTest::keyClick(window, Qt::Key_Return);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0], (RequestAnswer{RequestAnswer::Kind::kYesNo, true, false, "C1"}));
+  host.close(id);
+}
+
+TEST_F(RequestDialogWindowsViewTest, TheRemovalOfEarlierCopiesListsItsFoldersAndAnswersRemove) {
+  std::vector<RequestAnswer> answers;
+  QtRequestWindowHost host(
+      windows_, engine_, [] { return std::nullopt; }, nullptr);
+  host.setContentSource(requestDialogContent());
+  host.setAnswerHandler([&](const RequestAnswer& answer) { answers.push_back(answer); });
+  RequestNotification notification;
+  notification.id = "R1";
+  notification.dialog = RequestNotification::Dialog::kRemoveExistingApps;
+  notification.description = "Earlier copies were found";
+  notification.paths = {"/opt/old copy", "/home/user/<b>bold</b>"};
+  RequestView view;
+  view.dialog = RequestNotification::Dialog::kRemoveExistingApps;
+  const WindowId id = host.open(notification, view, {480, 360});
+  QQuickView* window = host.view(id);
+  ASSERT_NE(window, nullptr);
+  window->show();
+  window->requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  // A Repeater's rows are visual children only, so they are looked up through the item tree.
+  ASSERT_TRUE(
+      processEventsUntil([&] { return visualChild(window->rootObject(), "removeButton") != nullptr; }));
+  EXPECT_NE(visualChild(window->rootObject(), "pathRow0"), nullptr);
+  EXPECT_NE(visualChild(window->rootObject(), "pathRow1"), nullptr);
+  EXPECT_EQ(visualChild(window->rootObject(), "pathRow2"), nullptr);
+
+  click(*window, visualChild(window->rootObject(), "removeButton"));
+  ASSERT_TRUE(processEventsUntil([&] { return !answers.empty(); }));
+  EXPECT_EQ(answers[0], (RequestAnswer{RequestAnswer::Kind::kYesNo, true, false, "R1"}));
   host.close(id);
 }
 

@@ -58,9 +58,14 @@ PermissionAlertType permissionAlertTypeOf(RequestView::AlertType type) {
 }
 
 QtRequestWindowHost::ContentSource requestDialogContent() {
-  return {"import Orvanta.Dialogs\nRequestDialogView {}\n", [](const RequestView& view) {
+  return {"import Orvanta.Dialogs\nRequestDialogView {}\n",
+          [](const RequestNotification& notification, const RequestView& view) {
+            QStringList paths;
+            for (const auto& path : notification.paths)
+              paths.append(QString::fromStdString(path));
             return QVariantMap{
-                {QStringLiteral("alertType"), static_cast<int>(permissionAlertTypeOf(view.alertType))}};
+                {QStringLiteral("alertType"), static_cast<int>(permissionAlertTypeOf(view.alertType))},
+                {QStringLiteral("paths"), paths}};
           }};
 }
 

@@ -1,13 +1,15 @@
 import QtQuick
 import Orvanta.Foundation
 import Orvanta.Dialogs
+import Orvanta.Update
 
 // qmllint disable unqualified
 // (The dialogs below are made by the Loader in this file's own context, where `root` is known.)
 
 // The content of a request window (a non-modal question in a window of its own), with the properties and the
 // `answered` signal of the shared request view: a permission request shows the permission alert of its kind, a
-// certificate warning the certificate dialog; the other kinds the shared request view.
+// certificate warning the certificate dialog, the removal of earlier copies its list of folders; the other kinds
+// the shared request view.
 Item {
     id: root
 
@@ -20,6 +22,8 @@ Item {
     property string userName: ""
     // DialogRules.AlertType of a permission request.
     property int alertType: DialogRules.Unknown
+    // The folders of a "RemoveExistingApps" question.
+    property var paths: []
 
     signal answered(bool result, bool alwaysAllow)
     signal openAccessibilitySettings()
@@ -32,7 +36,8 @@ Item {
         anchors.fill: parent
         focus: true
         sourceComponent: root.dialogKind === "PermissionRequest" ? permission
-                       : root.dialogKind === "CertWarning" ? certificate : shared
+                       : root.dialogKind === "CertWarning" ? certificate
+                       : root.dialogKind === "RemoveExistingApps" ? removal : shared
     }
 
     Component {
@@ -51,6 +56,15 @@ Item {
             // The request window's certificate dialog carries "yes" as its default.
             defaultYes: true
             onAnswered: (proceed) => root.answered(proceed, false)
+        }
+    }
+    Component {
+        id: removal
+        RemoveExistingAppsDialog {
+            paths: root.paths
+            message: root.description
+            defaultYes: root.defaultYes
+            onAnswered: (remove) => root.answered(remove, false)
         }
     }
     Component {

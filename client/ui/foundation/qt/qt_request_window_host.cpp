@@ -113,7 +113,7 @@ WindowId QtRequestWindowHost::open(const RequestNotification& notification,
     component->setData(source.qml, QUrl());
     QVariantMap all = properties;
     if (source.properties)
-      all.insert(source.properties(view));
+      all.insert(source.properties(notification, view));
     // A component that failed to load must not be asked to create (Qt crashes there).
     if (component->isReady())
       content = component->createWithInitialProperties(all);

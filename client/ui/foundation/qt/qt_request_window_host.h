@@ -30,7 +30,7 @@ class QtRequestWindowHost final : public QObject, public RequestWindowHost {
   // the initial properties of the content's own.
   struct ContentSource {
     QByteArray qml;
-    std::function<QVariantMap(const RequestView&)> properties;
+    std::function<QVariantMap(const RequestNotification&, const RequestView&)> properties;
   };
   // The shared request view of Orvanta.Foundation.
   static ContentSource defaultContent();

@@ -41,13 +41,13 @@ TEST(QtRequestWindowHostTest, TheWindowShowsTheGivenContentOrTheSharedViewAndAns
       {"nothing given: the shared view", std::nullopt, "yesLabel", QVariant(QStringLiteral("Yes"))},
       {"own content with its own property",
        QtRequestWindowHost::ContentSource{kOwnContent,
-                                          [](const RequestView& view) {
+                                          [](const RequestNotification&, const RequestView& view) {
                                             return QVariantMap{{"minimumWidth", view.minDialogWidth}};
                                           }},
        "minimumWidth", QVariant(420.0)},
       {"content that cannot be built: the shared view",
        QtRequestWindowHost::ContentSource{"import Orvanta.NotInThisProgram\nMissingView {}\n",
-                                          [](const RequestView&) {
+                                          [](const RequestNotification&, const RequestView&) {
                                             return QVariantMap{{"alertType", 2}};
                                           }},
        "yesLabel", QVariant(QStringLiteral("Yes"))},
