@@ -24,7 +24,7 @@ using Localize = std::function<std::string(std::string_view key)>;
 // fraction digit and GB two; `zeroPad` keeps trailing zeros ("10.0 MB"), otherwise they go ("10 MB").
 std::string formatFileSize(std::int64_t bytes, bool zeroPad);
 
-// The size column of a row: the total, or while bytes move "<done> <of> <total>" with the part done from the
+// The size column of a row: the total, or while bytes move "<done> <of> <total>" with the amount done from the
 // fraction (kept within 0...1; a fraction that is not a number counts as 0).
 std::string fileRowSizeText(std::int64_t size, const FileItemStatus& status, const Localize& localize);
 
