@@ -11,6 +11,7 @@
 
 #include "base/manual_main_queue.h"
 #include "client/framework/observe/published.h"
+#include "client/framework/qt/view_model_test_support.h"
 #include "client/framework/registry/the_services.h"
 #include "client/framework/services/controller_service.h"
 #include "client/framework/services/data_provider_service.h"
@@ -30,23 +31,10 @@ QCoreApplication& application() {
   return *instance;
 }
 
-bool processEventsUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+using test::processEventsUntilDone;
 
 template <typename M>
-class Source final : public ProvidesData<M> {
- public:
-  M data() const override { return model.get(); }
-  Publisher<M> dataPublisher() const override { return model.publisher(); }
-  Published<M> model;
-};
+using Source = test::PublishedSource<M>;
 
 // The agent's and the session's models, set by the test.
 class Models final : public DataProviderService {
@@ -104,7 +92,7 @@ class AIAgentViewModelTest : public testing::Test {
     model.elevatedSessionState = state;
     const int before = applied;
     models->agent->model.set(model);
-    ASSERT_TRUE(processEventsUntil([&] { return applied > before; }));
+    ASSERT_TRUE(processEventsUntilDone([&] { return applied > before; }));
     (void)viewModel;
   }
 
@@ -123,13 +111,13 @@ TEST_F(AIAgentViewModelTest, PasswordBannerComesHalfASecondIntoTheWaitUnlessTheW
   enableFeature(true);
   AIAgentViewModel viewModel(services, mainQueue, nullptr);
   count(viewModel);
-  ASSERT_TRUE(processEventsUntil([&] { return viewModel.isFeatureEnabled(); }));
+  ASSERT_TRUE(processEventsUntilDone([&] { return viewModel.isFeatureEnabled(); }));
 
   // The wait starts (no flag changes yet, so wait on the debounce instead).
   AIAgentModel waiting;
   waiting.elevatedSessionState = State::waitingForPassword();
   models->agent->model.set(waiting);
-  ASSERT_TRUE(processEventsUntil([&] { return viewModel.passwordPromptDebounceRunning(); }));
+  ASSERT_TRUE(processEventsUntilDone([&] { return viewModel.passwordPromptDebounceRunning(); }));
   mainQueue.advance(400ms);
   EXPECT_FALSE(viewModel.showElevatedPasswordPrompt());
   // A repeated "waiting" does not restart the wait.
@@ -141,7 +129,7 @@ TEST_F(AIAgentViewModelTest, PasswordBannerComesHalfASecondIntoTheWaitUnlessTheW
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_FALSE(viewModel.showElevatedPasswordPrompt());
   mainQueue.advance(100ms);
-  ASSERT_TRUE(processEventsUntil([&] { return viewModel.showElevatedPasswordPrompt(); }));
+  ASSERT_TRUE(processEventsUntilDone([&] { return viewModel.showElevatedPasswordPrompt(); }));
   EXPECT_EQ(viewModel.visibleBanner(), "elevatedPassword");
 
   // Refused automation replaces the password banner.
@@ -164,11 +152,11 @@ TEST_F(AIAgentViewModelTest, AWaitThatEndsEarlyNeverShowsTheBanner) {
   AIAgentModel waiting;
   waiting.elevatedSessionState = State::waitingForPassword();
   models->agent->model.set(waiting);
-  ASSERT_TRUE(processEventsUntil([&] { return viewModel.passwordPromptDebounceRunning(); }));
+  ASSERT_TRUE(processEventsUntilDone([&] { return viewModel.passwordPromptDebounceRunning(); }));
   AIAgentModel ready;
   ready.elevatedSessionState = State::ready();
   models->agent->model.set(ready);
-  ASSERT_TRUE(processEventsUntil([&] { return !viewModel.passwordPromptDebounceRunning(); }));
+  ASSERT_TRUE(processEventsUntilDone([&] { return !viewModel.passwordPromptDebounceRunning(); }));
   mainQueue.advance(1s);
   QCoreApplication::processEvents();
   EXPECT_FALSE(viewModel.showElevatedPasswordPrompt());

@@ -13,6 +13,7 @@
 
 #include "client/filetransfer/file_transfer_service.h"
 #include "client/framework/observe/published.h"
+#include "client/framework/qt/view_model_test_support.h"
 #include "client/framework/registry/the_services.h"
 #include "client/framework/services/controller_service.h"
 #include "client/framework/services/data_provider_service.h"
@@ -34,23 +35,10 @@ QGuiApplication& application() {
   return *instance;
 }
 
-bool processEventsUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+using test::processEventsUntilDone;
 
 template <typename M>
-class Source final : public ProvidesData<M> {
- public:
-  M data() const override { return model.get(); }
-  Publisher<M> dataPublisher() const override { return model.publisher(); }
-  Published<M> model;
-};
+using Source = test::PublishedSource<M>;
 
 class Models final : public DataProviderService {
  public:
@@ -136,7 +124,7 @@ class FileTransferPanelModelTest : public testing::Test {
   void publish(FileTransferPanelModel& model, std::vector<FileItem> files) {
     const auto expected = FileTransferViewModel::visibleFiles(FileTransferModel{files}).size();
     controllers->models->files->model.set(FileTransferModel{std::move(files)});
-    ASSERT_TRUE(processEventsUntil([&] { return model.count() == static_cast<int>(expected); }));
+    ASSERT_TRUE(processEventsUntilDone([&] { return model.count() == static_cast<int>(expected); }));
   }
 
   template <typename E, typename Case>
@@ -207,9 +195,9 @@ TEST_F(FileTransferPanelModelTest, UploadingNeedsAPullPolicyAndARunningStream) {
   session.sessionConfig.emplace();
   session.sessionConfig->sessionFeatures.fileTransfer = FileTransferPolicy::full;
   controllers->models->session->model.set(session);
-  ASSERT_TRUE(processEventsUntil([&] { return model.uploadEnabled(); }));
+  ASSERT_TRUE(processEventsUntilDone([&] { return model.uploadEnabled(); }));
   controllers->models->state->model.set(StateModel{true, true});
-  ASSERT_TRUE(processEventsUntil([&] { return model.sessionPaused(); }));
+  ASSERT_TRUE(processEventsUntilDone([&] { return model.sessionPaused(); }));
   EXPECT_FALSE(model.uploadEnabled());
 
   // Chosen files go as one request; a cancelled choice sends nothing.
@@ -219,7 +207,7 @@ TEST_F(FileTransferPanelModelTest, UploadingNeedsAPullPolicyAndARunningStream) {
     done(QList<QUrl>{QUrl::fromLocalFile("/tmp/a"), QUrl::fromLocalFile("/tmp/b"), QUrl("https://x/")});
   });
   model.chooseFiles();
-  ASSERT_TRUE(processEventsUntil([&] { return !controllers->dispatch->sent.empty(); }));
+  ASSERT_TRUE(processEventsUntilDone([&] { return !controllers->dispatch->sent.empty(); }));
   const auto requests = userEvents<FileTransferUserEvent, FileTransferUserEvent::UploadFilesFromURL>();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].urls.size(), 2u);

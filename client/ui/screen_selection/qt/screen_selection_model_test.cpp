@@ -12,6 +12,7 @@
 
 #include "client/framework/models/support_data.h"
 #include "client/framework/observe/published.h"
+#include "client/framework/qt/view_model_test_support.h"
 #include "client/framework/registry/the_services.h"
 #include "client/framework/services/controller_service.h"
 #include "client/framework/services/data_provider_service.h"
@@ -30,23 +31,10 @@ QCoreApplication& application() {
   return *instance;
 }
 
-bool processEventsUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+using test::processEventsUntilDone;
 
 template <typename M>
-class Source final : public ProvidesData<M> {
- public:
-  M data() const override { return model.get(); }
-  Publisher<M> dataPublisher() const override { return model.publisher(); }
-  Published<M> model;
-};
+using Source = test::PublishedSource<M>;
 
 class Models final : public DataProviderService {
  public:
@@ -138,7 +126,7 @@ class ScreenSelectionModelTest : public testing::Test {
 TEST_F(ScreenSelectionModelTest, PicturesAreTakenWhenTheDisplaysChangeAndTilesFollowTheArrangement) {
   ScreenSelectionModel model(services, taker(), nullptr);
   stream({display(1, 0, 500), display(2, 0, 0), display(99, 1000, 0)}, 1);
-  ASSERT_TRUE(processEventsUntil([&] { return model.screensLoaded(); }));
+  ASSERT_TRUE(processEventsUntilDone([&] { return model.screensLoaded(); }));
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(model.selectedDisplay(), 1);
 
@@ -155,16 +143,16 @@ TEST_F(ScreenSelectionModelTest, PicturesAreTakenWhenTheDisplaysChangeAndTilesFo
 
   // Only a change of the list takes new pictures.
   stream({display(1, 0, 500), display(2, 0, 0), display(99, 1000, 0)}, 2);
-  ASSERT_TRUE(processEventsUntil([&] { return model.selectedDisplay() == 2; }));
+  ASSERT_TRUE(processEventsUntilDone([&] { return model.selectedDisplay() == 2; }));
   EXPECT_EQ(runs, 1);
   stream({display(1, 0, 500)}, 1);
-  ASSERT_TRUE(processEventsUntil([&] { return runs == 2; }));
+  ASSERT_TRUE(processEventsUntilDone([&] { return runs == 2; }));
 }
 
 TEST_F(ScreenSelectionModelTest, AChoiceIsSentOnlyForAnotherDisplayAndWhileTheUserMayChoose) {
   ScreenSelectionModel model(services, taker(), nullptr);
   stream({display(1, 0, 0), display(2, 1000, 0)}, 1);
-  ASSERT_TRUE(processEventsUntil([&] { return model.selectedDisplay() == 1; }));
+  ASSERT_TRUE(processEventsUntilDone([&] { return model.selectedDisplay() == 1; }));
   EXPECT_FALSE(model.selectScreen(1));
   EXPECT_TRUE(model.selectScreen(2));
   EXPECT_EQ(chosen(), std::vector<uint32_t>{2});
@@ -175,7 +163,7 @@ TEST_F(ScreenSelectionModelTest, AChoiceIsSentOnlyForAnotherDisplayAndWhileTheUs
   session.sessionData->config->sessionfeatures.emplace();
   session.sessionData->config->sessionfeatures->select_screen_policy = SelectScreenPolicy::agent;
   controllers->models->session->model.set(session);
-  ASSERT_TRUE(processEventsUntil([&] { return !model.userCanSelectScreen(); }));
+  ASSERT_TRUE(processEventsUntilDone([&] { return !model.userCanSelectScreen(); }));
   EXPECT_FALSE(model.selectScreen(2));
   EXPECT_EQ(chosen(), std::vector<uint32_t>{2});
 }

@@ -14,6 +14,7 @@
 #include "base/manual_main_queue.h"
 #include "client/collaboration/events/chat_info_model.h"
 #include "client/framework/observe/published.h"
+#include "client/framework/qt/view_model_test_support.h"
 #include "client/framework/registry/the_services.h"
 #include "client/framework/services/controller_service.h"
 #include "client/framework/services/data_provider_service.h"
@@ -37,23 +38,10 @@ QGuiApplication& application() {
   return *instance;
 }
 
-bool processEventsUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+using test::processEventsUntilDone;
 
 template <typename M>
-class Source final : public ProvidesData<M> {
- public:
-  M data() const override { return model.get(); }
-  Publisher<M> dataPublisher() const override { return model.publisher(); }
-  Published<M> model;
-};
+using Source = test::PublishedSource<M>;
 
 class Models final : public DataProviderService {
  public:
@@ -179,7 +167,7 @@ TEST_F(ChatPaneModelTest, ConversationRowsSayWhoWroteAndWhen) {
   chat.messages = {wire("host", "Me", "Hi", 1'700'000'000'000),
                    wire("agent", "Anna", "Hello", 1'700'000'000'000), wire("system", "x", "skipped", 0)};
   controllers->models->chat->model.set(chat);
-  ASSERT_TRUE(processEventsUntil([&] { return model.conversation().size() == 2; }));
+  ASSERT_TRUE(processEventsUntilDone([&] { return model.conversation().size() == 2; }));
   const auto first = model.conversation()[0].toMap();
   const auto second = model.conversation()[1].toMap();
   EXPECT_TRUE(first["fromUser"].toBool());
@@ -202,7 +190,7 @@ TEST_F(ChatPaneModelTest, WritingNeedsATechnicianAndTheSwitchFollowsTheSession) 
   session.sessionData->config->sessionfeatures.emplace();
   session.sessionData->config->sessionfeatures->focusonchat = false;
   controllers->models->session->model.set(session);
-  ASSERT_TRUE(processEventsUntil([&] { return model.attendeeCount() == 1; }));
+  ASSERT_TRUE(processEventsUntilDone([&] { return model.attendeeCount() == 1; }));
   EXPECT_FALSE(model.focusOnChatSwitch());
 }
 
