@@ -60,14 +60,7 @@ class Dispatch final : public EventDispatchService {
   std::vector<std::type_index> sent;
 };
 
-class Controllers final : public ServiceBase, public ControllerService {
- public:
-  std::shared_ptr<EventDispatchService> eventDispatch() override { return dispatch; }
-  std::shared_ptr<DataProviderService> dataProvider() override { return models; }
-  std::shared_ptr<ControllerBase> controller(ControllerKind) const override { return nullptr; }
-  std::shared_ptr<Models> models = std::make_shared<Models>();
-  std::shared_ptr<Dispatch> dispatch = std::make_shared<Dispatch>();
-};
+using Controllers = test::TestControllers<Models, Dispatch>;
 
 class AIAgentViewModelTest : public testing::Test {
  protected:

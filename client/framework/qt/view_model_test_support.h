@@ -2,11 +2,19 @@
 
 #include <QCoreApplication>
 
+#include <any>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <typeindex>
+#include <vector>
 
 #include "client/framework/observe/provides_data.h"
 #include "client/framework/observe/published.h"
+#include "client/framework/services/controller_service.h"
+#include "client/framework/services/data_provider_service.h"
+#include "client/framework/services/event_dispatch_service.h"
+#include "client/framework/services/service_base.h"
 
 namespace orvanta::test {
 
@@ -28,6 +36,30 @@ class PublishedSource final : public ProvidesData<M> {
   M data() const override { return model.get(); }
   Publisher<M> dataPublisher() const override { return model.publisher(); }
   Published<M> model;
+};
+
+// Keeps every user event a view model sends, in order; external events go nowhere.
+class RecordingDispatch final : public EventDispatchService {
+ public:
+  void sendUserEvent(std::type_index, std::any event) override { sent.push_back(std::move(event)); }
+  void sendUserEventAsync(std::type_index, std::any event, Completion) override {
+    sent.push_back(std::move(event));
+  }
+  void sendExternalEvent(std::type_index, std::any) override {}
+  void sendExternalEventAsync(std::type_index, std::any, Completion) override {}
+  std::vector<std::any> sent;
+};
+
+// The controller service a view model reaches its loops through: the test's models and event dispatch, no
+// controllers.
+template <typename Models, typename Dispatch>
+class TestControllers final : public ServiceBase, public ControllerService {
+ public:
+  std::shared_ptr<EventDispatchService> eventDispatch() override { return dispatch; }
+  std::shared_ptr<DataProviderService> dataProvider() override { return models; }
+  std::shared_ptr<ControllerBase> controller(ControllerKind) const override { return nullptr; }
+  std::shared_ptr<Models> models = std::make_shared<Models>();
+  std::shared_ptr<Dispatch> dispatch = std::make_shared<Dispatch>();
 };
 
 }  // namespace orvanta::test

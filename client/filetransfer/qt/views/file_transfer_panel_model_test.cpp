@@ -70,14 +70,7 @@ class Dispatch final : public EventDispatchService {
   std::vector<std::any> external;
 };
 
-class Controllers final : public ServiceBase, public ControllerService {
- public:
-  std::shared_ptr<EventDispatchService> eventDispatch() override { return dispatch; }
-  std::shared_ptr<DataProviderService> dataProvider() override { return models; }
-  std::shared_ptr<ControllerBase> controller(ControllerKind) const override { return nullptr; }
-  std::shared_ptr<Models> models = std::make_shared<Models>();
-  std::shared_ptr<Dispatch> dispatch = std::make_shared<Dispatch>();
-};
+using Controllers = test::TestControllers<Models, Dispatch>;
 
 // Answers whether a received file is still there, and records the checks.
 class Transfers final : public ServiceBase, public FileTransferService {

@@ -62,25 +62,9 @@ class Models final : public DataProviderService {
   std::shared_ptr<Source<SessionModel>> session = std::make_shared<Source<SessionModel>>();
 };
 
-class Dispatch final : public EventDispatchService {
- public:
-  void sendUserEvent(std::type_index, std::any event) override { sent.push_back(std::move(event)); }
-  void sendUserEventAsync(std::type_index, std::any event, Completion) override {
-    sent.push_back(std::move(event));
-  }
-  void sendExternalEvent(std::type_index, std::any) override {}
-  void sendExternalEventAsync(std::type_index, std::any, Completion) override {}
-  std::vector<std::any> sent;
-};
+using Dispatch = test::RecordingDispatch;
 
-class Controllers final : public ServiceBase, public ControllerService {
- public:
-  std::shared_ptr<EventDispatchService> eventDispatch() override { return dispatch; }
-  std::shared_ptr<DataProviderService> dataProvider() override { return models; }
-  std::shared_ptr<ControllerBase> controller(ControllerKind) const override { return nullptr; }
-  std::shared_ptr<Models> models = std::make_shared<Models>();
-  std::shared_ptr<Dispatch> dispatch = std::make_shared<Dispatch>();
-};
+using Controllers = test::TestControllers<Models, Dispatch>;
 
 class Shell final : public ChatApplicationShell {
  public:
