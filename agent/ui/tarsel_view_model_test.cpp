@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "agent/service/offline_test_registry.h"
 #include "agent/service/rest_service.h"
 #include "agent/service/storage_key.h"
 #include "agent/service/the_services.h"
@@ -49,28 +50,7 @@ class TarselViewModelTest : public testing::Test {
     char pattern[] = "/tmp/tarsel-view-model-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    TheServices::Environment environment;
-    environment.secretStore = std::make_shared<platform::secrets::FakeSecretStore>();
-    environment.scheduler = scheduler_;
-    auto factories = TheServices::defaultFactories(std::move(environment));
-    factories.storage = [folder = folder_](TheServices&) {
-      TheStorageService::Options options;
-      options.folder = folder;
-      options.log = [](orvanta::LoggerVerbosity, std::string) {};
-      return std::make_shared<TheStorageService>(std::move(options));
-    };
-    // A back end that is never reached: the key check stays pending.
-    factories.rest = [](TheServices& registry) {
-      RestService::Options options;
-      options.storage = registry.storage();
-      options.apiBaseURL = [] { return std::optional<std::string>("https://api.test"); };
-      options.fatal = [](std::string_view message) { ADD_FAILURE() << message; };
-      return std::make_shared<RestService>(std::move(options));
-    };
-    factories.interprocessCommunication = [](TheServices&) {
-      return std::make_shared<orvanta::FakeInterProcessCommunicationService>();
-    };
-    registry_ = TheServices::create(factories);
+    registry_ = test::offlineRegistry(folder_, scheduler_);
   }
   void TearDown() override { fs::remove_all(folder_); }
 

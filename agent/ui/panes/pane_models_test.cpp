@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "agent/service/offline_test_registry.h"
 #include "agent/service/rest_service.h"
 #include "agent/service/the_services.h"
 #include "agent/service/the_storage_service.h"
@@ -123,28 +124,7 @@ class RegistryPanesTest : public testing::Test {
     char pattern[] = "/tmp/tarsel-panes-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    TheServices::Environment environment;
-    environment.secretStore = std::make_shared<platform::secrets::FakeSecretStore>();
-    environment.scheduler = scheduler_;
-    auto factories = TheServices::defaultFactories(std::move(environment));
-    factories.storage = [folder = folder_](TheServices&) {
-      TheStorageService::Options options;
-      options.folder = folder;
-      options.log = [](orvanta::LoggerVerbosity, std::string) {};
-      return std::make_shared<TheStorageService>(std::move(options));
-    };
-    // A back end that is never reached: a key check stays pending.
-    factories.rest = [](TheServices& registry) {
-      RestService::Options options;
-      options.storage = registry.storage();
-      options.apiBaseURL = [] { return std::optional<std::string>("https://api.test"); };
-      options.fatal = [](std::string_view message) { ADD_FAILURE() << message; };
-      return std::make_shared<RestService>(std::move(options));
-    };
-    factories.interprocessCommunication = [](TheServices&) {
-      return std::make_shared<orvanta::FakeInterProcessCommunicationService>();
-    };
-    registry_ = TheServices::create(factories);
+    registry_ = test::offlineRegistry(folder_, scheduler_);
     services_ = std::make_shared<RegistryPaneServices>(registry_);
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -173,7 +153,8 @@ TEST_F(RegistryPanesTest, ATypedKeyIsStoredTrimmedByTheLoopAndTheEntryFollowsIts
   ASSERT_TRUE(processEventsUntil([&] { return pane.groupKeyState() == "validatingGroupKey"; }));
   EXPECT_EQ(viewModel->groupKeyState(), "validatingGroupKey");
   // The loop stores the key on its own thread, possibly just after the state change is seen here.
-  EXPECT_TRUE(processEventsUntil([&] { return registry_->storage()->get(StorageKey::groupKey) == "ORG-KEY-7"; }));
+  EXPECT_TRUE(
+      processEventsUntil([&] { return registry_->storage()->get(StorageKey::groupKey) == "ORG-KEY-7"; }));
   EXPECT_FALSE(pane.validateEnabled()) << "no second press";
 }
 
