@@ -22,6 +22,7 @@
 #include "client/media/input/rc_text_event.h"
 #include "platform/input/input_injector.h"
 #include "tests/integration/input_test_support.h"
+#include "tests/integration/qt_two_monitor_desktop.h"
 
 // Xlib last: its macros clash with Qt's names.
 #include <X11/keysym.h>
@@ -75,26 +76,11 @@ bool processEventsUntil(const std::function<bool()>& done) {
 
 class InjectedInputFilterTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new test::XvfbServer();
-    setupError_ = new std::string(test::startTwoMonitorServer(*server_));
-    if (!setupError_->empty())
-      return;
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    static int argc = 1;
-    static char name[] = "orvanta_input_qml_integration_tests";
-    static char* argv[] = {name, nullptr};
-    application_ = new QGuiApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete application_;
-    server_->stop();
-    delete server_;
-    delete setupError_;
-  }
+  static void SetUpTestSuite() { test::QtTwoMonitorDesktop::start("orvanta_input_qml_integration_tests"); }
+  static void TearDownTestSuite() { test::QtTwoMonitorDesktop::stop(); }
   void SetUp() override {
-    if (!setupError_->empty())
-      GTEST_FAIL() << *setupError_;
+    if (!test::QtTwoMonitorDesktop::setupError().empty())
+      GTEST_FAIL() << test::QtTwoMonitorDesktop::setupError();
     view_ = std::make_unique<QQuickView>();
     QQmlComponent component(view_->engine());
     component.setData(kView, QUrl());
@@ -122,16 +108,9 @@ class InjectedInputFilterTest : public testing::Test {
     injector_->button(platform::PointerButton::left, false);
   }
 
-  static test::XvfbServer* server_;
-  static std::string* setupError_;
-  static QGuiApplication* application_;
   std::unique_ptr<QQuickView> view_;
   std::unique_ptr<platform::InputInjector> injector_;
 };
-
-test::XvfbServer* InjectedInputFilterTest::server_ = nullptr;
-std::string* InjectedInputFilterTest::setupError_ = nullptr;
-QGuiApplication* InjectedInputFilterTest::application_ = nullptr;
 
 TEST_F(InjectedInputFilterTest, AnInjectedClickDoesNothingAndALocalClickPresses) {
   injectedClick(centreOf("filtered"));

@@ -11,6 +11,7 @@
 #include "platform/input/input_injector.h"
 #include "platform/input/physical_input_grab.h"
 #include "tests/integration/input_test_support.h"
+#include "tests/integration/qt_two_monitor_desktop.h"
 
 // Xlib last: its macros clash with Qt's names.
 #include <X11/keysym.h>
@@ -41,25 +42,12 @@ StreamingDisplay monitor(uint32_t id, std::string physicalID, double x, double w
 class PrivacyCurtainTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = new test::XvfbServer();
-    setupError_ = new std::string(test::startTwoMonitorServer(*server_));
-    if (!setupError_->empty())
-      return;
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    static int argc = 1;
-    static char name[] = "orvanta_privacy_curtain_integration_tests";
-    static char* argv[] = {name, nullptr};
-    application_ = new QGuiApplication(argc, argv);
+    test::QtTwoMonitorDesktop::start("orvanta_privacy_curtain_integration_tests");
   }
-  static void TearDownTestSuite() {
-    delete application_;
-    server_->stop();
-    delete server_;
-    delete setupError_;
-  }
+  static void TearDownTestSuite() { test::QtTwoMonitorDesktop::stop(); }
   void SetUp() override {
-    if (!setupError_->empty())
-      GTEST_FAIL() << *setupError_;
+    if (!test::QtTwoMonitorDesktop::setupError().empty())
+      GTEST_FAIL() << test::QtTwoMonitorDesktop::setupError();
     std::shared_ptr<platform::PhysicalInputGrab> grab = platform::makeX11PhysicalInputGrab();
     ASSERT_NE(grab, nullptr);
     manager_ = std::make_unique<PrivacyCurtainViewManager>(
@@ -79,18 +67,11 @@ class PrivacyCurtainTest : public testing::Test {
     ASSERT_NE(injector_, nullptr);
   }
 
-  static test::XvfbServer* server_;
-  static std::string* setupError_;
-  static QGuiApplication* application_;
   std::vector<PrivacyCurtainRasterWindow*> windows_;
   std::vector<std::string> transcript_;
   std::unique_ptr<PrivacyCurtainViewManager> manager_;
   std::unique_ptr<platform::InputInjector> injector_;
 };
-
-test::XvfbServer* PrivacyCurtainTest::server_ = nullptr;
-std::string* PrivacyCurtainTest::setupError_ = nullptr;
-QGuiApplication* PrivacyCurtainTest::application_ = nullptr;
 
 TEST_F(PrivacyCurtainTest, CoversEachMonitorAndShutsOutOnlyLocalInput) {
   test::TestWindow target;

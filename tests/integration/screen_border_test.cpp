@@ -19,6 +19,7 @@
 #include "client/ui/statusbar/qt/streaming_view_model.h"
 #include "platform/input/input_injector.h"
 #include "tests/integration/input_test_support.h"
+#include "tests/integration/qt_two_monitor_desktop.h"
 
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -114,25 +115,12 @@ StreamingModel sharing(StreamingModel::StreamingState::Kind state, uint32_t curr
 class ScreenBorderTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = new test::XvfbServer();
-    setupError_ = new std::string(test::startTwoMonitorServer(*server_));
-    if (!setupError_->empty())
-      return;
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    static int argc = 1;
-    static char name[] = "orvanta_screen_border_integration_tests";
-    static char* argv[] = {name, nullptr};
-    application_ = new QGuiApplication(argc, argv);
+    test::QtTwoMonitorDesktop::start("orvanta_screen_border_integration_tests");
   }
-  static void TearDownTestSuite() {
-    delete application_;
-    server_->stop();
-    delete server_;
-    delete setupError_;
-  }
+  static void TearDownTestSuite() { test::QtTwoMonitorDesktop::stop(); }
   void SetUp() override {
-    if (!setupError_->empty())
-      GTEST_FAIL() << *setupError_;
+    if (!test::QtTwoMonitorDesktop::setupError().empty())
+      GTEST_FAIL() << test::QtTwoMonitorDesktop::setupError();
     ServiceFactories factories;
     factories.slot<ControllerService>() = [this] { return ServiceEntry<ControllerService>::of(loops_); };
     factories.slot<DataModelService>() = [this] { return ServiceEntry<DataModelService>::of(loops_); };
@@ -146,16 +134,9 @@ class ScreenBorderTest : public testing::Test {
       services_->dispose();
   }
 
-  static test::XvfbServer* server_;
-  static std::string* setupError_;
-  static QGuiApplication* application_;
   std::shared_ptr<test::FakeSessionLoops> loops_ = std::make_shared<test::FakeSessionLoops>();
   std::shared_ptr<TheServices> services_;
 };
-
-test::XvfbServer* ScreenBorderTest::server_ = nullptr;
-std::string* ScreenBorderTest::setupError_ = nullptr;
-QGuiApplication* ScreenBorderTest::application_ = nullptr;
 
 constexpr unsigned long kRed = 0xFF0000;
 
