@@ -225,7 +225,7 @@ class ScreenLoopsTest : public ::testing::Test {
     SupportData data;
     data.meeting_start_time = 1764999999000;
     data.config.emplace();
-    data.config->sessionfeatures.emplace();
+    data.config->sessionfeatures = SupportData::Config::Sessionfeatures{};
     data.config->sessionfeatures->rc_interrupt_state = policy;
     session.sessionData = data;
     session.sessionConfig = SupportConfig{};
