@@ -152,6 +152,10 @@ TEST(ChatFloodTest, TheClientStaysResponsiveAndBoundedUnderAChatFlood) {
   while (std::chrono::steady_clock::now() < started + 300s) {
     report = getJson(peer.url() + "/technician/report");
     ASSERT_FALSE(client.waitExit(0s)) << "the client ended during the flood";
+    if (!report.is_object()) {
+      std::this_thread::sleep_for(100ms);
+      continue;
+    }
     if (report["flood"]["sentAt"].is_number()) {
       ASSERT_TRUE(ping()) << "the main thread did not answer";
       peakSeen = std::max(peakSeen, statusKiB(pid, "VmRSS"));
@@ -162,7 +166,7 @@ TEST(ChatFloodTest, TheClientStaysResponsiveAndBoundedUnderAChatFlood) {
     }
     std::this_thread::sleep_for(100ms);
   }
-  ASSERT_FALSE(report["chat"]["client"].is_null())
+  ASSERT_TRUE(report.is_object() && !report["chat"]["client"].is_null())
       << "the client never worked through the flood: " << report.dump();
   EXPECT_EQ(report["chat"]["client"], kChatLine);
   const long peak = statusKiB(pid, "VmHWM");
