@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -85,7 +87,8 @@ std::map<std::string, std::string> LaunchCtlParser::parse(std::string_view outpu
   return values;
 }
 
-std::optional<CommandResult> runCommand(const std::vector<std::string>& arguments) {
+std::optional<CommandResult> runCommand(const std::vector<std::string>& arguments,
+                                        std::chrono::milliseconds limit) {
   if (arguments.empty())
     return std::nullopt;
   int pipe[2];
@@ -109,19 +112,45 @@ std::optional<CommandResult> runCommand(const std::vector<std::string>& argument
     ::close(pipe[0]);
     return std::nullopt;
   }
+  constexpr std::size_t kMaximumOutput = 1 << 20;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   CommandResult result;
   std::array<char, 4096> buffer{};
+  bool timedOut = false;
   while (true) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timedOut = true;
+      break;
+    }
+    pollfd readable{pipe[0], POLLIN, 0};
+    const int ready = ::poll(&readable, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready < 0)
+      break;
+    if (ready == 0)
+      continue;
     const auto got = ::read(pipe[0], buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR)
       continue;
     if (got <= 0)
       break;
-    result.output.append(buffer.data(), static_cast<std::size_t>(got));
+    if (result.output.size() < kMaximumOutput)
+      result.output.append(buffer.data(),
+                           std::min(static_cast<std::size_t>(got), kMaximumOutput - result.output.size()));
   }
   ::close(pipe[0]);
+  if (timedOut)
+    ::kill(pid, SIGKILL);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (timedOut) {
+    orvanta::Logging::shared().logger().warning(kComponent,
+                                                arguments[0] + " did not answer in time and was stopped");
+    return std::nullopt;
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
@@ -154,7 +183,8 @@ TheLaunchCtlService::Listing TheLaunchCtlService::show() {
   if (!options_.unitName)
     return listing;
   auto result =
-      runCommand({options_.systemctl, "--user", "show", "--property=MainPID,LoadState", *options_.unitName});
+      runCommand({options_.systemctl, "--user", "show", "--property=MainPID,LoadState", *options_.unitName},
+                 options_.commandTimeLimit);
   if (!result || !validUtf8(result->output))
     return listing;
   listing.usable = true;
@@ -187,7 +217,8 @@ TheLaunchCtlService::RelaunchResult TheLaunchCtlService::relaunchAsService() {
     return RelaunchResult::nothingToDo;
   if (options_.releaseSingleInstance)
     options_.releaseSingleInstance();
-  auto result = runCommand({options_.systemctl, "--user", "enable", "--now", *options_.unitName});
+  auto result = runCommand({options_.systemctl, "--user", "enable", "--now", *options_.unitName},
+                           options_.commandTimeLimit);
   if (!result || result->status != 0) {
     logger.error(kComponent,
                  "systemctl --user enable --now failed: " + (result ? result->output : "not started"));

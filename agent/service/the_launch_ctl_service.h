@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -37,6 +38,8 @@ class TheLaunchCtlService final : public orvanta::ServiceBase {
     // Ends the process (std::exit by default).
     std::function<void(int)> exit;
     std::string systemctl = "systemctl";
+    // How long one systemctl call may take before it is stopped and its answer counts as uncertain.
+    std::chrono::milliseconds commandTimeLimit = std::chrono::seconds(10);
   };
 
   explicit TheLaunchCtlService(LaunchCtlParser parser = {});
@@ -64,11 +67,13 @@ class TheLaunchCtlService final : public orvanta::ServiceBase {
 };
 
 // Runs `arguments` (the program found on PATH) with standard output and error into one pipe; the output and
-// the exit status, or none when the program could not be started.
+// the exit status, or none when the program could not be started or did not end within `limit` (it is then
+// killed): a user manager that hangs must not hang the agent. Output past 1 MiB is dropped.
 struct CommandResult {
   int status = -1;
   std::string output;
 };
-std::optional<CommandResult> runCommand(const std::vector<std::string>& arguments);
+std::optional<CommandResult> runCommand(const std::vector<std::string>& arguments,
+                                        std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 }  // namespace tarsel

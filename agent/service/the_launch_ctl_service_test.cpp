@@ -43,6 +43,7 @@ class FakeSystemctl {
                              "dir=$(dirname \"$0\")\n"
                              "line=\"\"; for a in \"$@\"; do line=\"$line|$a\"; done\n"
                              "echo \"$line\" >> \"$dir/calls\"\n"
+                             "if [ -f \"$dir/hang\" ]; then exec sleep 600; fi\n"
                              "if [ \"$2\" = show ]; then cat \"$dir/show\"; exit 0; fi\n"
                              "exit $(cat \"$dir/enable-status\" 2>/dev/null || echo 0)\n";
     ::chmod(script.c_str(), 0700);
@@ -56,6 +57,8 @@ class FakeSystemctl {
 
   void show(const std::string& output) { std::ofstream(folder_ / "show") << output; }
   void enableStatus(int status) { std::ofstream(folder_ / "enable-status") << status; }
+  // Every later call hangs, as with a user manager that does not answer.
+  void hang() { std::ofstream(folder_ / "hang") << ""; }
   std::vector<std::string> calls() const {
     std::ifstream file(folder_ / "calls");
     std::vector<std::string> lines;
@@ -74,6 +77,7 @@ class TheLaunchCtlServiceTest : public testing::Test {
   TheLaunchCtlService service(std::optional<std::string> unit = "orvanta-tarsel.service",
                               bool buildTree = false) {
     TheLaunchCtlService::Options options;
+    options.commandTimeLimit = std::chrono::milliseconds(300);
     options.unitName = std::move(unit);
     options.isBuildTreeRun = [buildTree] { return buildTree; };
     options.releaseSingleInstance = [this] { ++released_; };
@@ -124,6 +128,16 @@ TEST_F(TheLaunchCtlServiceTest, BuildTreeRunsAndRunsWithoutAUnitAreLeftAlone) {
   EXPECT_TRUE(exits_.empty());
   EXPECT_TRUE(TheLaunchCtlService::inBuildTree(std::string(ORVANTA_FAKE_SUPPORT_CLIENT)));
   EXPECT_FALSE(TheLaunchCtlService::inBuildTree("/usr/bin/env"));
+}
+
+TEST_F(TheLaunchCtlServiceTest, ASystemctlThatHangsIsStoppedAndItsAnswerCountsAsUncertain) {
+  systemctl_.show("MainPID=0\nLoadState=loaded\n");
+  systemctl_.hang();
+  auto launch = service();
+  EXPECT_TRUE(launch.isRunningAsService());
+  EXPECT_EQ(launch.relaunchAsService(), TheLaunchCtlService::RelaunchResult::nothingToDo);
+  EXPECT_TRUE(exits_.empty());
+  EXPECT_FALSE(runCommand({"sleep", "600"}, std::chrono::milliseconds(100)));
 }
 
 TEST_F(TheLaunchCtlServiceTest, OutputThatIsNoTextCountsAsRunning) {

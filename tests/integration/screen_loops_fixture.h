@@ -230,6 +230,8 @@ class ScreenLoopsTest : public ::testing::Test {
     session.sessionData = data;
     session.sessionConfig = SupportConfig{};
     session.state = SessionModel::SessionState::started();
+    // The user approved the technician's curtain: the service's "enabled" is then shown.
+    session.approvedPermissionRequests.push_back({"tech-1", "Ada", PermissionPrivilege::privacycurtain, {}});
     models_->session->set(session);
     service_->start();
     ASSERT_TRUE(pumpUntil([&] { return connected_->connected.load(); }));
