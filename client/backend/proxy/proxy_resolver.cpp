@@ -310,7 +310,7 @@ SystemProxyConfigProvider::SystemProxyConfigProvider(Sources sources) : sources_
     };
   }
   if (!sources_.desktopSettings)
-    sources_.desktopSettings = [] { return platform::net::readDesktopProxySettings(); };
+    sources_.desktopSettings = [] { return platform::net::readSessionProxySettings(); };
 }
 
 std::optional<std::vector<ProxyEntry>> SystemProxyConfigProvider::proxies(const std::string& url) {
@@ -350,11 +350,17 @@ std::optional<std::vector<ProxyEntry>> SystemProxyConfigProvider::proxies(const 
   if (!desktop)
     return std::vector<ProxyEntry>{direct};
   using Mode = platform::net::DesktopProxySettings::Mode;
-  if (desktop->mode == Mode::automatic && !desktop->autoconfigUrl.empty()) {
+  if (desktop->mode == Mode::automatic) {
     ProxyEntry entry;
     entry.type = kProxyTypeAutoConfigurationURL;
-    entry.autoConfigURL = desktop->autoconfigUrl;
-    return std::vector<ProxyEntry>{entry};
+    if (!desktop->autoconfigUrl.empty()) {
+      entry.autoConfigURL = desktop->autoconfigUrl;
+      return std::vector<ProxyEntry>{entry};
+    }
+    // Automatic detection without an address: the network's WPAD file, found by its DNS name; where the
+    // network has none, the connection goes direct.
+    entry.autoConfigURL = kWpadURL;
+    return std::vector<ProxyEntry>{entry, direct};
   }
   if (desktop->mode != Mode::manual || hostListMatches(desktop->ignoreHosts, parts->host))
     return std::vector<ProxyEntry>{direct};
