@@ -10,7 +10,7 @@ if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET Orvanta)
   add_executable(orvanta_client_assembly_integration_tests
     ${CMAKE_CURRENT_LIST_DIR}/client_assembly_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_test_support.cpp)
   target_link_libraries(orvanta_client_assembly_integration_tests PRIVATE
-    orvanta_screens orvanta_platform_net Qt6::Gui X11::X11 nlohmann_json::nlohmann_json orvanta_test_main
+    orvanta_screens orvanta_platform_net Qt6::Gui X11::X11 X11::Xtst nlohmann_json::nlohmann_json orvanta_test_main
     GTest::gmock)
   add_dependencies(orvanta_client_assembly_integration_tests Orvanta assembly_test_window)
   target_compile_definitions(orvanta_client_assembly_integration_tests PRIVATE

@@ -36,6 +36,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace orvanta::test {
 namespace {
@@ -165,6 +167,84 @@ std::optional<QColor> screenPixel(int x, int y) {
   }
   XCloseDisplay(display);
   return colour;
+}
+
+// A person at the local keyboard and mouse (the X server's core devices).
+class LocalPerson final {
+ public:
+  LocalPerson() : display_(XOpenDisplay(nullptr)) {}
+  ~LocalPerson() {
+    if (display_)
+      XCloseDisplay(display_);
+  }
+  LocalPerson(const LocalPerson&) = delete;
+  LocalPerson& operator=(const LocalPerson&) = delete;
+
+  void click(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+  }
+  void key(KeySym keysym) {
+    const KeyCode code = XKeysymToKeycode(display_, keysym);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XSync(display_, False);
+  }
+  // Letters, digits and a few marks of the US layout.
+  void type(const std::string& text) {
+    for (char c : text) {
+      const bool shifted = (c >= 'A' && c <= 'Z') || c == '_' || c == '@';
+      KeySym keysym = c == '_'   ? XK_minus
+                      : c == '@' ? XK_2
+                      : c == '-' ? XK_minus
+                      : c == '.' ? XK_period
+                                 : static_cast<KeySym>(std::tolower(static_cast<unsigned char>(c)));
+      const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+      if (shifted)
+        XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+      key(keysym);
+      if (shifted)
+        XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+      XSync(display_, False);
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+
+ private:
+  Display* display_;
+};
+
+// The white text fields of a dialog drawn on a coloured panel: the vertical middles of the white bands 30 to 42
+// pixels tall that the column at `x` crosses between `top` and `bottom`.
+std::vector<int> whiteFieldsAt(int x, int top, int bottom) {
+  std::vector<int> middles;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display)
+    return middles;
+  if (XImage* image =
+          XGetImage(display, DefaultRootWindow(display), x, top, 1, bottom - top, AllPlanes, ZPixmap)) {
+    int start = -1;
+    for (int y = 0; y <= bottom - top; ++y) {
+      bool white = false;
+      if (y < bottom - top) {
+        const unsigned long pixel = XGetPixel(image, 0, y);
+        white = ((pixel >> 16) & 0xff) >= 250 && ((pixel >> 8) & 0xff) >= 250 && (pixel & 0xff) >= 250;
+      }
+      if (white && start < 0)
+        start = y;
+      if (!white && start >= 0) {
+        const int height = y - start;
+        if (height >= 30 && height <= 42)
+          middles.push_back(top + start + height / 2);
+        start = -1;
+      }
+    }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return middles;
 }
 
 bool near(const QColor& a, const QColor& b, int tolerance = 40) {
@@ -365,10 +445,12 @@ class ClientAssemblyTest : public ::testing::Test {
   void grant(const std::string& operation, const std::string& channel, const Json& request) {
     publish(channel, request, kTechnician);
     ASSERT_TRUE(waitUntil([&] {
-      for (const auto& command : events("command"))
-        if (command["args"].size() >= 3 && command["args"][0] == "permission_grants" &&
-            command["args"][2].value("operation", "") == operation)
+      for (const auto& command : events("command")) {
+        const auto& args = command["args"];
+        if (args.is_array() && args.size() >= 3 && args[0] == "permission_grants" && args[1] == "grant" &&
+            args[2].is_object() && args[2].value("operation", "") == operation)
           return true;
+      }
       return false;
     })) << "no grant of "
         << operation;
@@ -430,7 +512,7 @@ TEST_F(ClientAssemblyTest, ASecondMonitorAddedMidSessionReachesTheTechniciansDis
   auto displaysSent = [&](size_t count) {
     for (const auto& entry : requestSets("roomsettings")) {
       const auto& items = entry["args"][1];
-      if (items.is_array() && !items.empty() && items[0].contains("displays") &&
+      if (items.is_array() && !items.empty() && items[0].is_object() && items[0].contains("displays") &&
           items[0]["displays"].size() == count)
         return true;
     }
@@ -596,6 +678,61 @@ TEST_F(ClientAssemblyTest, ABrandedSessionChangesTitleAndColourAndTheNextStartSh
   EXPECT_TRUE(titled(brandName, next.pid()));
   EXPECT_TRUE(waitForLog(next, "Branding: the cached brand is applied"));
   next.stop();
+}
+
+TEST_F(ClientAssemblyTest, ThroughTheDesktopsProxyTheTypedCredentialsAreKeptForTheNextRun) {
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(peer_.process().proxyPort());
+  ::setenv("https_proxy", proxy.c_str(), 1);
+  auto proxyStats = [&] {
+    auto parsed = Json::parse(httpCall("GET", proxy + "/stats"), nullptr, false);
+    return parsed.is_object() ? parsed : Json::object();
+  };
+
+  // First run: the proxy asks, the person types the credentials into the prompt.
+  scriptSession();
+  auto& first = startClient({}, /*waitForJoin=*/false);
+  ASSERT_TRUE(waitForLog(first, "Enter proxy password for")) << clientLog(first).substr(0, 20000);
+  std::optional<XWindowInfo> window;
+  std::vector<int> fields;
+  ASSERT_TRUE(waitUntil([&] {
+    for (const auto& candidate : topLevelWindows())
+      if (candidate.viewable && candidate.pid == first.pid() && candidate.width >= 300)
+        window = candidate;
+    if (!window)
+      return false;
+    fields = whiteFieldsAt(window->x + window->width / 2, window->y, window->y + window->height);
+    return fields.size() >= 2;
+  })) << "no prompt with two fields";
+  LocalPerson person;
+  const int x = window->x + window->width / 2;
+  person.click(x, fields[0]);
+  person.type("proxyuser");
+  person.click(x, fields[1]);
+  person.type("proxypass");
+  person.key(XK_Return);
+
+  ASSERT_TRUE(waitUntil([&] { return !events("child-connect").empty(); }, 90s))
+      << clientLog(first).substr(0, 20000);
+  const Json afterFirst = proxyStats();
+  EXPECT_GT(afterFirst.value("challenges", 0), 0);
+  // The discovery, the stream start and the session's socket each went through a tunnel.
+  EXPECT_GE(afterFirst.value("tunnels", 0), 2) << afterFirst.dump();
+  first.stop();
+
+  // Second run: the kept credentials answer the proxy; nobody is asked.
+  control("POST", "/session/reset", Json::object());
+  control(
+      "POST", "/session/script",
+      Json{{"nsp", nsp()},
+           {"subscribeAnswers",
+            {{"streamsettings", Json::array({nullptr,
+                                             {{"options", {{"syncmode", "full"}}},
+                                              {"sharedData", {{"webrtcEligible", {{"value", 0}}}}}}})}}}});
+  scriptSession();
+  auto& second = startClient({"hideUI=true"});
+  EXPECT_FALSE(events("child-connect").empty());
+  EXPECT_GT(proxyStats().value("tunnels", 0), afterFirst.value("tunnels", 0));
+  EXPECT_EQ(clientLog(second).find("Enter proxy password for"), std::string::npos);
 }
 
 }  // namespace

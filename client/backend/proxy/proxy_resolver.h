@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -51,6 +52,8 @@ class SystemProxyConfigProvider final : public ProxyConfigProvider {
  public:
   // Where automatic detection looks without an address of its own (WPAD through DNS).
   static constexpr const char* kWpadURL = "http://wpad/wpad.dat";
+  // How long one reading of the desktop's settings serves.
+  static constexpr std::chrono::seconds kDesktopSettingsLifetime{5};
 
   struct Sources {
     // getenv; the process's environment when empty.

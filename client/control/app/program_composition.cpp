@@ -74,7 +74,7 @@ void configureProcessWideParts() {
 
 void applyCachedBranding(BrandingCache& cache, OVTheme& theme) {
   if (auto cached = cache.cachedTheme()) {
-    Logging::shared().logger().debug("AppDelegate", "Branding: the cached brand is applied");
+    Logging::shared().logger().info("AppDelegate", "Branding: the cached brand is applied");
     theme.applyBranding(*cached);
   }
 }

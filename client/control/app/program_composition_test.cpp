@@ -156,7 +156,7 @@ TEST_F(ProgramCompositionTest, EverySlotHoldsTheProductionClass) {
       {"client", is<ClientController>(controllers_->controller(ControllerKind::client))},
       {"notifications", is<NotificationsController>(controllers_->controller(ControllerKind::notifications))},
       {"state", is<StateController>(controllers_->controller(ControllerKind::state))},
-      {"application", is<AppController>(controllers_->controller(ControllerKind::application))},
+      {"application", is<AppController>(controllers_->controller(ControllerKind::app))},
       {"enhanced logging",
        is<EnhancedLoggingController>(controllers_->controller(ControllerKind::enhancedLogging))},
       {"diagnostic agent", is<AIAgentController>(controllers_->controller(ControllerKind::aiAgent))},

@@ -47,7 +47,10 @@ RemoteShellResult ShellUtilsRemoteShell::runInTerminal(const std::string& comman
                                                        double timeLimit,
                                                        double pollInterval) {
   if (!terminal_)
-    return resultOf(ShellRunOutcome::FailedToLaunch{.errorDescription = "No terminal to run the command in"});
+    return resultOf(ShellRunOutcome::FailedToLaunch{.errorCode = -1,
+                                                    .errorDescription = "No terminal to run the command in",
+                                                    .standardOutput = {},
+                                                    .standardError = {}});
   return resultOf(ShellUtils::runInTerminal(*terminal_, command, timeLimit, pollInterval));
 }
 
