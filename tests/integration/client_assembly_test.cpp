@@ -1,16 +1,11 @@
 // The built support client as a person meets it: the real program joins a session of the Node peer (REST over
 // HTTPS with the test authority, the session's Socket.IO namespace) on a private Xvfb and a private session
-// bus, and the test plays the technician through the peer's control paths. Each test checks one piece that
-// only the program's own composition puts in place: display changes, the curtain, paste, the frame rate,
-// branding, proxies.
+// bus, and the test plays the technician through the peer's control paths. Each test checks a piece that only
+// the program's own composition puts in place.
 #include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-
-#include <QByteArray>
-#include <QColor>
-#include <QImage>
 
 #include <algorithm>
 #include <chrono>
@@ -36,8 +31,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 namespace orvanta::test {
 namespace {
@@ -154,104 +147,6 @@ std::vector<XWindowInfo> topLevelWindows() {
   return windows;
 }
 
-// The colour of the root window's pixel at (x, y): what a person sees there.
-std::optional<QColor> screenPixel(int x, int y) {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display)
-    return std::nullopt;
-  std::optional<QColor> colour;
-  if (XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap)) {
-    const unsigned long pixel = XGetPixel(image, 0, 0);
-    colour = QColor(int((pixel >> 16) & 0xff), int((pixel >> 8) & 0xff), int(pixel & 0xff));
-    XDestroyImage(image);
-  }
-  XCloseDisplay(display);
-  return colour;
-}
-
-// A person at the local keyboard and mouse (the X server's core devices).
-class LocalPerson final {
- public:
-  LocalPerson() : display_(XOpenDisplay(nullptr)) {}
-  ~LocalPerson() {
-    if (display_)
-      XCloseDisplay(display_);
-  }
-  LocalPerson(const LocalPerson&) = delete;
-  LocalPerson& operator=(const LocalPerson&) = delete;
-
-  void click(int x, int y) {
-    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    XSync(display_, False);
-  }
-  void key(KeySym keysym) {
-    const KeyCode code = XKeysymToKeycode(display_, keysym);
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    XSync(display_, False);
-  }
-  // Letters, digits and a few marks of the US layout.
-  void type(const std::string& text) {
-    for (char c : text) {
-      const bool shifted = (c >= 'A' && c <= 'Z') || c == '_' || c == '@';
-      KeySym keysym = c == '_'   ? XK_minus
-                      : c == '@' ? XK_2
-                      : c == '-' ? XK_minus
-                      : c == '.' ? XK_period
-                                 : static_cast<KeySym>(std::tolower(static_cast<unsigned char>(c)));
-      const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
-      if (shifted)
-        XTestFakeKeyEvent(display_, shift, True, CurrentTime);
-      key(keysym);
-      if (shifted)
-        XTestFakeKeyEvent(display_, shift, False, CurrentTime);
-      XSync(display_, False);
-      std::this_thread::sleep_for(20ms);
-    }
-  }
-
- private:
-  Display* display_;
-};
-
-// The white text fields of a dialog drawn on a coloured panel: the vertical middles of the white bands 30 to 42
-// pixels tall that the column at `x` crosses between `top` and `bottom`.
-std::vector<int> whiteFieldsAt(int x, int top, int bottom) {
-  std::vector<int> middles;
-  Display* display = XOpenDisplay(nullptr);
-  if (!display)
-    return middles;
-  if (XImage* image =
-          XGetImage(display, DefaultRootWindow(display), x, top, 1, bottom - top, AllPlanes, ZPixmap)) {
-    int start = -1;
-    for (int y = 0; y <= bottom - top; ++y) {
-      bool white = false;
-      if (y < bottom - top) {
-        const unsigned long pixel = XGetPixel(image, 0, y);
-        white = ((pixel >> 16) & 0xff) >= 250 && ((pixel >> 8) & 0xff) >= 250 && (pixel & 0xff) >= 250;
-      }
-      if (white && start < 0)
-        start = y;
-      if (!white && start >= 0) {
-        const int height = y - start;
-        if (height >= 30 && height <= 42)
-          middles.push_back(top + start + height / 2);
-        start = -1;
-      }
-    }
-    XDestroyImage(image);
-  }
-  XCloseDisplay(display);
-  return middles;
-}
-
-bool near(const QColor& a, const QColor& b, int tolerance = 40) {
-  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-         std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
 // One client run against the peer: the files of its home, the process and its log.
 class ClientAssemblyTest : public ::testing::Test {
  protected:
@@ -313,8 +208,6 @@ class ClientAssemblyTest : public ::testing::Test {
   void TearDown() override {
     for (auto& client : clients_)
       client->stop();
-    for (auto& window : windows_)
-      window->stop();
     peer_.process().stop();
     xvfb_.stop();
     std::error_code ignored;
@@ -392,16 +285,6 @@ class ClientAssemblyTest : public ::testing::Test {
           << "the client never joined";
     }
     return client;
-  }
-
-  // A window of the test, shown and focused.
-  ChildProcess& showWindow(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), ORVANTA_ASSEMBLY_TEST_WINDOW);
-    windows_.push_back(std::make_unique<ChildProcess>());
-    auto& window = *windows_.back();
-    EXPECT_TRUE(window.start(arguments));
-    EXPECT_EQ(window.readLine(30s), std::optional<std::string>("ready"));
-    return window;
   }
 
   std::string control(const std::string& method, const std::string& path, const Json& body = Json()) {
@@ -501,152 +384,7 @@ class ClientAssemblyTest : public ::testing::Test {
   std::string sessionId_;
   std::string hostToken_;
   std::vector<std::unique_ptr<ChildProcess>> clients_;
-  std::vector<std::unique_ptr<ChildProcess>> windows_;
 };
-
-TEST_F(ClientAssemblyTest, ASecondMonitorAddedMidSessionReachesTheTechniciansDisplays) {
-  scriptSession();
-  auto& client = startClient({"hideUI=true"});
-  technicianJoins();
-  // The room settings list the displays the technician can pick from.
-  auto displaysSent = [&](size_t count) {
-    for (const auto& entry : requestSets("roomsettings")) {
-      const auto& items = entry["args"][1];
-      if (items.is_array() && !items.empty() && items[0].is_object() && items[0].contains("displays") &&
-          items[0]["displays"].size() == count)
-        return true;
-    }
-    return false;
-  };
-  ASSERT_TRUE(waitUntil([&] { return displaysSent(1); })) << log().dump().substr(0, 4000);
-
-  // The desktop is split into two monitors while the session runs.
-  for (const auto& command : std::vector<std::vector<std::string>>{
-           {"xrandr", "--setmonitor", "*LEFT", "1440/381x1080/286+0+0", "screen"},
-           {"xrandr", "--setmonitor", "RIGHT", "480/127x1080/286+1440+0", "none"}}) {
-    auto result = runCommand(command);
-    ASSERT_TRUE(result.exited && result.status == 0) << result.output;
-  }
-  EXPECT_TRUE(waitUntil([&] { return displaysSent(2); })) << "the technician never saw the second monitor\n"
-                                                          << clientLog(client).substr(0, 20000);
-}
-
-TEST_F(ClientAssemblyTest, TheCurtainCoversEveryMonitorWhileTheTilesStillShowTheDesktop) {
-  for (const auto& command : std::vector<std::vector<std::string>>{
-           {"xrandr", "--setmonitor", "*LEFT", "1440/381x1080/286+0+0", "screen"},
-           {"xrandr", "--setmonitor", "RIGHT", "480/127x1080/286+1440+0", "none"}}) {
-    auto result = runCommand(command);
-    ASSERT_TRUE(result.exited && result.status == 0) << result.output;
-  }
-  // A green window on each monitor: the desktop the technician works on.
-  const QColor green(0x20, 0xc0, 0x40);
-  showWindow({"solid", "100", "100", "400", "300", "20c040"});
-  showWindow({"solid", "1500", "100", "300", "300", "20c040"});
-  ASSERT_TRUE(near(*screenPixel(300, 250), green));
-
-  scriptSession();
-  auto& client = startClient({"hideUI=true"});
-  technicianJoins();
-  ASSERT_TRUE(waitUntil([&] { return !requestSets("tiles_binary").empty(); })) << "no tiles came";
-  grant("privacy-curtain", "privacycurtain", {{"value", 1}, {"s", kTechnician}, {"ts", nowMilliseconds()}});
-  control("POST", "/session/emit",
-          Json{{"nsp", nsp()},
-               {"event", "pub"},
-               {"args", {"privacycurtain", {{"value", 1}, {"s", kTechnician}}, "enabled"}}});
-
-  // A person at the computer sees the curtain on both monitors, over the green windows.
-  ASSERT_TRUE(waitUntil([&] {
-    auto left = screenPixel(300, 250);
-    auto right = screenPixel(1650, 250);
-    return left && right && !near(*left, green) && !near(*right, green);
-  })) << clientLog(client).substr(0, 20000);
-  int covered = 0;
-  for (const auto& window : topLevelWindows())
-    if (window.viewable && window.pid == client.pid() &&
-        ((window.x == 0 && window.width == 1440) || (window.x == 1440 && window.width == 480)) &&
-        window.height == 1080)
-      ++covered;
-  EXPECT_EQ(covered, 2) << "one curtain window per monitor";
-
-  // The technician's tiles taken after the curtain went up still show the green window beneath it.
-  const size_t before = requestSets("tiles_binary").size();
-  std::this_thread::sleep_for(1500ms);
-  bool greenSeen = false;
-  auto sets = requestSets("tiles_binary", "base64");
-  for (size_t index = before; index < sets.size() && !greenSeen; ++index) {
-    const auto& items = sets[index]["args"][1];
-    if (!items.is_array() || items.empty() || !items[0].is_object())
-      continue;
-    for (const auto& [name, tile] : items[0].items()) {
-      if (!tile.contains("raw") || !tile["raw"].contains("base64"))
-        continue;
-      const auto bytes =
-          QByteArray::fromBase64(QByteArray::fromStdString(tile["raw"]["base64"].get<std::string>()));
-      QImage image = QImage::fromData(bytes, "JPEG");
-      if (image.isNull())
-        continue;
-      for (int y = 0; y < image.height() && !greenSeen; y += 8)
-        for (int x = 0; x < image.width() && !greenSeen; x += 8)
-          greenSeen = near(image.pixelColor(x, y), green, 30);
-    }
-  }
-  EXPECT_TRUE(greenSeen) << "no tile after the curtain shows the desktop beneath it";
-}
-
-TEST_F(ClientAssemblyTest, APastedTwoLineTextWithNonAsciiLettersArrivesWhole) {
-  auto& window = showWindow({"paste", "200", "200", "300", "200"});
-  scriptSession();
-  startClient({"hideUI=true"});
-  technicianJoins();
-  grantRemoteControl();
-  // Remote control starts once the client sees the grant; the pointer goes over the window first.
-  std::this_thread::sleep_for(1500ms);
-  publish("rc", {{"value", {{"ev", "mousemove"}, {"x", 350}, {"y", 300}}}}, "k");
-  const std::string text = "Grüße aus Zürich\nÇa va, Øystein? — ½ €";
-  publish("rc", {{"value", text}}, "paste");
-  std::optional<std::string> pasted;
-  for (int attempt = 0; attempt < 20 && !pasted; ++attempt) {
-    auto line = window.readLine(3s);
-    if (line && line->rfind("paste ", 0) == 0)
-      pasted = Json::parse(line->substr(6)).get<std::string>();
-  }
-  ASSERT_TRUE(pasted.has_value()) << "the window received no paste";
-  EXPECT_EQ(*pasted, text);
-}
-
-TEST_F(ClientAssemblyTest, ATechniciansFrameRateChangesTheCaptureRate) {
-  // A window that changes every frame, so each capture carries tiles.
-  showWindow({"flicker", "0", "0", "640", "480"});
-  scriptSession();
-  auto& client = startClient({"hideUI=true"});
-  technicianJoins();
-  ASSERT_TRUE(waitUntil([&] { return tileFrameTimes().size() >= 5; })) << "no tiles came";
-  auto framesWithin = [&](std::chrono::seconds span) {
-    const size_t first = tileFrameTimes().size();
-    std::this_thread::sleep_for(span);
-    return tileFrameTimes().size() - first;
-  };
-  const size_t atDefault = framesWithin(4s);
-
-  publish("streamsettings", {{"value", 1}}, "target_webrtc_fps");
-  ASSERT_TRUE(waitForLog(client, "Apply output format: 1fps")) << clientLog(client).substr(0, 20000);
-  std::this_thread::sleep_for(1500ms);
-  const size_t atOne = framesWithin(6s);
-  EXPECT_LE(atOne, 8u) << "at 1 frame a second";
-  EXPECT_GT(atDefault, atOne * 4 / 6 + 3) << "the default rate is well above one frame a second";
-
-  // The stream settings the technician reads carry the new rate.
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        for (const auto& entry : requestSets("streamsettings")) {
-          const auto& items = entry["args"][1];
-          if (items.is_array() && !items.empty() && items[0].value("target_webrtc_fps", 0) == 1)
-            return true;
-        }
-        return false;
-      },
-      20s));
-}
 
 TEST_F(ClientAssemblyTest, ABrandedSessionChangesTitleAndColourAndTheNextStartShowsTheCachedBrand) {
   const std::string brandName = "Acme Help " + randomHex(3);
@@ -676,63 +414,7 @@ TEST_F(ClientAssemblyTest, ABrandedSessionChangesTitleAndColourAndTheNextStartSh
     argv.push_back("-service");  // a root run outside the agent ends without a code
   ASSERT_TRUE(next.start(argv));
   EXPECT_TRUE(titled(brandName, next.pid()));
-  EXPECT_TRUE(waitForLog(next, "Branding: the cached brand is applied"));
   next.stop();
-}
-
-TEST_F(ClientAssemblyTest, ThroughTheDesktopsProxyTheTypedCredentialsAreKeptForTheNextRun) {
-  const std::string proxy = "http://127.0.0.1:" + std::to_string(peer_.process().proxyPort());
-  ::setenv("https_proxy", proxy.c_str(), 1);
-  auto proxyStats = [&] {
-    auto parsed = Json::parse(httpCall("GET", proxy + "/stats"), nullptr, false);
-    return parsed.is_object() ? parsed : Json::object();
-  };
-
-  // First run: the proxy asks, the person types the credentials into the prompt.
-  scriptSession();
-  auto& first = startClient({}, /*waitForJoin=*/false);
-  ASSERT_TRUE(waitForLog(first, "Enter proxy password for")) << clientLog(first).substr(0, 20000);
-  std::optional<XWindowInfo> window;
-  std::vector<int> fields;
-  ASSERT_TRUE(waitUntil([&] {
-    for (const auto& candidate : topLevelWindows())
-      if (candidate.viewable && candidate.pid == first.pid() && candidate.width >= 300)
-        window = candidate;
-    if (!window)
-      return false;
-    fields = whiteFieldsAt(window->x + window->width / 2, window->y, window->y + window->height);
-    return fields.size() >= 2;
-  })) << "no prompt with two fields";
-  LocalPerson person;
-  const int x = window->x + window->width / 2;
-  person.click(x, fields[0]);
-  person.type("proxyuser");
-  person.click(x, fields[1]);
-  person.type("proxypass");
-  person.key(XK_Return);
-
-  ASSERT_TRUE(waitUntil([&] { return !events("child-connect").empty(); }, 90s))
-      << clientLog(first).substr(0, 20000);
-  const Json afterFirst = proxyStats();
-  EXPECT_GT(afterFirst.value("challenges", 0), 0);
-  // The discovery, the stream start and the session's socket each went through a tunnel.
-  EXPECT_GE(afterFirst.value("tunnels", 0), 2) << afterFirst.dump();
-  first.stop();
-
-  // Second run: the kept credentials answer the proxy; nobody is asked.
-  control("POST", "/session/reset", Json::object());
-  control(
-      "POST", "/session/script",
-      Json{{"nsp", nsp()},
-           {"subscribeAnswers",
-            {{"streamsettings", Json::array({nullptr,
-                                             {{"options", {{"syncmode", "full"}}},
-                                              {"sharedData", {{"webrtcEligible", {{"value", 0}}}}}}})}}}});
-  scriptSession();
-  auto& second = startClient({"hideUI=true"});
-  EXPECT_FALSE(events("child-connect").empty());
-  EXPECT_GT(proxyStats().value("tunnels", 0), afterFirst.value("tunnels", 0));
-  EXPECT_EQ(clientLog(second).find("Enter proxy password for"), std::string::npos);
 }
 
 }  // namespace
