@@ -386,7 +386,7 @@ class ClientAssemblyTest : public ::testing::Test {
   std::vector<std::unique_ptr<ChildProcess>> clients_;
 };
 
-TEST_F(ClientAssemblyTest, ABrandedSessionChangesTitleAndColourAndTheNextStartShowsTheCachedBrand) {
+TEST_F(ClientAssemblyTest, ABrandedSessionTitlesTheWindowAndTheNextStartShowsTheCachedBrand) {
   const std::string brandName = "Acme Help " + randomHex(3);
   scriptSession({{"app_name", brandName},
                  {"branding_data",
