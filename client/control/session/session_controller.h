@@ -92,6 +92,7 @@ class SessionController final : public ControllerWithEventHandlers<SessionModel,
   SessionController(ConstructionKey key, Options options);
 
   ControllerKind kind() const override { return ControllerKind::session; }
+  const Options& options() const { return options_; }
 
   // Becomes the delegate of the four channels, installs the streaming observer and registers the
   // "Session Status" output.
