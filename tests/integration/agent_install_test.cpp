@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/integration/agent_program_run.h"
 #include "tests/integration/x11_test_support.h"
+#include "tests/support/agent_program_run.h"
 #include "tests/support/eventually.h"
 
 namespace tarsel {
@@ -52,17 +52,6 @@ const std::vector<std::string> kInstalledFiles = {
 const std::vector<std::string> kArrivingFiles = {
     "share/polkit-1/actions/com.orvanta.update.install.policy",
 };
-const std::vector<std::string> kPrograms = {
-    "bin/kestrixctl",
-    "libexec/orvanta/Kestrix",
-    "libexec/orvanta/Orvanta",
-    "libexec/orvanta/OrvantaTarsel",
-    "libexec/orvanta/orvanta-pac-helper",
-    "libexec/orvanta/orvanta-tarsel-remove",
-    "libexec/orvanta/orvanta-update-install",
-    "libexec/orvanta/register-url-handler",
-};
-
 std::string read(const fs::path& file) {
   std::ifstream in(file);
   std::stringstream text;
@@ -85,7 +74,8 @@ std::set<std::string> filesUnder(const fs::path& root, bool folders = false) {
 std::set<std::string> expectedFiles(const fs::path& prefix) {
   std::set<std::string> files(kInstalledFiles.begin(), kInstalledFiles.end());
   for (const auto& entry : fs::directory_iterator(fs::path(ORVANTA_SOURCE_DIR) / "resources" / "i18n"))
-    files.insert("share/orvanta/i18n/" + entry.path().filename().string());
+    if (entry.path().extension() == ".tsv")
+      files.insert("share/orvanta/i18n/" + entry.path().filename().string());
   for (const auto& arriving : kArrivingFiles)
     if (fs::exists(prefix / arriving))
       files.insert(arriving);
@@ -121,7 +111,10 @@ TEST_F(AgentInstallTest, EveryFileLandsWhereTheProgramsLookAndNamesThemUnderTheP
   install(prefix);
   const auto expected = expectedFiles(prefix);
   EXPECT_EQ(filesUnder(prefix), expected);
-  for (const auto& program : kPrograms) {
+  // The programs: everything in bin and libexec.
+  for (const auto& program : kInstalledFiles) {
+    if (!program.starts_with("bin/") && !program.starts_with("libexec/"))
+      continue;
     struct stat info {};
     ASSERT_EQ(::stat((prefix / program).c_str(), &info), 0) << program;
     EXPECT_EQ(info.st_mode & 0555, 0555u) << program;

@@ -16,10 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "agent/service/password_manager.h"
-#include "tests/integration/agent_program_run.h"
 #include "tests/integration/x11_test_support.h"
 #include "tests/peer/agent_backend_peer.h"
 #include "tests/peer/agent_socket_peer.h"
+#include "tests/support/agent_program_run.h"
 #include "tests/support/eventually.h"
 
 namespace tarsel {
@@ -68,10 +68,11 @@ class AgentProgramTest : public testing::Test {
     return handshakes[handshakesBefore];
   }
 
-  orvanta::test::AgentProgramRun run_;
   orvanta::test::AgentSocketPeer socket_;
   orvanta::test::AgentBackendPeer backend_;
   orvanta::test::XvfbServer xvfb_;
+  // Last, so the agent ends before its display and its peers.
+  orvanta::test::AgentProgramRun run_;
   pid_t pid_ = -1;
 };
 
@@ -177,9 +178,9 @@ class AgentWithoutKeyringTest : public testing::Test {
     return false;
   }
 
-  orvanta::test::AgentProgramRun run_;
   orvanta::test::XvfbServer xvfb_;
   orvanta::test::ChildProcess bus_;
+  orvanta::test::AgentProgramRun run_;
 };
 
 TEST_F(AgentWithoutKeyringTest, TheWindowComesUpAtOnceAndTheMissingKeyringIsLogged) {

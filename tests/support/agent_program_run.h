@@ -1,8 +1,9 @@
 #pragma once
 
-// The agent program as a person starts it, for the integration tests: a folder of its own with a home, a
-// private runtime folder and the shared support folder (its Config.plist), its delivered settings file, and
-// the log file of each run. The display and the session bus are the test process's own.
+// The agent program as a person starts it, for the tests: a folder of its own with a home, a private runtime
+// folder and the shared support folder (its Config.plist with the file log on), its delivered settings file,
+// and the log file of each run. The display and the session bus are the test process's own unless `set`
+// says otherwise.
 
 #include <signal.h>
 #include <spawn.h>
@@ -74,20 +75,29 @@ class AgentProgramRun final {
     std::ofstream(dataFolder() / "Config.plist", std::ios::trunc) << text;
   }
 
+  // Sets (or, with none, leaves out) a variable of the program's environment for the next starts.
+  void set(const std::string& name, std::optional<std::string> value) { overrides_[name] = std::move(value); }
+
   std::vector<std::string> environment() const {
-    std::vector<std::string> environment{
-        "PATH=" + binFolder().string() + ":/usr/bin:/bin",
-        "HOME=" + (root_ / "home").string(),
-        "XDG_CONFIG_HOME=" + (root_ / "home" / ".config").string(),
-        "XDG_RUNTIME_DIR=" + runtimeFolder().string(),
-        "ORVANTA_SHARED_BASE=" + (root_ / "base").string(),
-        "ORVANTA_AGENT_CONFIG=" + (root_ / "agent.json").string(),
-        "QT_QPA_PLATFORM=xcb",
+    std::map<std::string, std::optional<std::string>> variables{
+        {"PATH", binFolder().string() + ":/usr/bin:/bin"},
+        {"HOME", (root_ / "home").string()},
+        {"XDG_CONFIG_HOME", (root_ / "home" / ".config").string()},
+        {"XDG_RUNTIME_DIR", runtimeFolder().string()},
+        {"ORVANTA_SHARED_BASE", (root_ / "base").string()},
+        {"ORVANTA_AGENT_CONFIG", (root_ / "agent.json").string()},
+        {"QT_QPA_PLATFORM", "xcb"},
     };
     for (const char* name :
          {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "LSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
       if (const char* value = std::getenv(name))
-        environment.push_back(std::string(name) + "=" + value);
+        variables[name] = value;
+    for (const auto& [name, value] : overrides_)
+      variables[name] = value;
+    std::vector<std::string> environment;
+    for (const auto& [name, value] : variables)
+      if (value)
+        environment.push_back(name + "=" + *value);
     return environment;
   }
 
@@ -146,6 +156,7 @@ class AgentProgramRun final {
 
  private:
   std::filesystem::path root_;
+  std::map<std::string, std::optional<std::string>> overrides_;
   std::vector<pid_t> running_;
 };
 
