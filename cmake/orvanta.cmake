@@ -149,3 +149,29 @@ function(orvanta_fuzz name)
     set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz_replay TIMEOUT 300)
   endif()
 endfunction()
+
+# orvanta_install_configured(<template.in> <destination> [COMPONENT <name>])
+#
+# Installs <template> (named without its ".in") into <destination> below the install prefix, configured when it
+# is installed, so that a file naming an installed program names it under the prefix it really goes to
+# (`cmake --install --prefix`, the package's /usr), not the one the build was configured with. The template's
+# placeholders are listed in cmake/install_configured.cmake.
+function(orvanta_install_configured template destination)
+  cmake_parse_arguments(ARG "" "COMPONENT" "" ${ARGN})
+  if(NOT IS_ABSOLUTE ${template})
+    set(template ${CMAKE_CURRENT_SOURCE_DIR}/${template})
+  endif()
+  get_filename_component(name ${template} NAME)
+  string(REGEX REPLACE "\\.in$" "" name ${name})
+  set(component)
+  if(ARG_COMPONENT)
+    set(component COMPONENT ${ARG_COMPONENT})
+  endif()
+  install(CODE "
+    set(ORVANTA_TEMPLATE \"${template}\")
+    set(ORVANTA_OUTPUT_FOLDER \"${CMAKE_CURRENT_BINARY_DIR}/install\")
+    set(ORVANTA_OUTPUT_NAME \"${name}\")
+    set(ORVANTA_DESTINATION \"${destination}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/install_configured.cmake\")"
+    ${component})
+endfunction()

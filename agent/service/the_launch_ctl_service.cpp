@@ -163,6 +163,21 @@ TheLaunchCtlService::TheLaunchCtlService(LaunchCtlParser parser, Options options
     : parser_(std::move(parser)), options_(std::move(options)) {
   if (!options_.exit)
     options_.exit = [](int status) { std::exit(status); };
+  if (options_.unitName && !validUnitName(*options_.unitName)) {
+    orvanta::Logging::shared().logger().error(
+        kComponent, "\"LaunchUnitName\" is no service unit name; the agent is not handed over to a unit");
+    options_.unitName.reset();
+  }
+}
+
+bool TheLaunchCtlService::validUnitName(std::string_view name) {
+  constexpr std::string_view kSuffix = ".service";
+  if (name.size() <= kSuffix.size() || name.size() > 255 || name.front() == '-' || !name.ends_with(kSuffix))
+    return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view(":-_.@\\").find(c) != std::string_view::npos;
+  });
 }
 
 bool TheLaunchCtlService::inBuildTree(const std::string& executable) {
@@ -185,7 +200,8 @@ TheLaunchCtlService::Listing TheLaunchCtlService::show() {
   auto result =
       runCommand({options_.systemctl, "--user", "show", "--property=MainPID,LoadState", *options_.unitName},
                  options_.commandTimeLimit);
-  if (!result || !validUtf8(result->output))
+  // A failed call (no user manager to ask) tells nothing about the unit.
+  if (!result || result->status != 0 || !validUtf8(result->output))
     return listing;
   listing.usable = true;
   listing.values = parser_.parse(result->output);
@@ -222,11 +238,26 @@ TheLaunchCtlService::RelaunchResult TheLaunchCtlService::relaunchAsService() {
   if (!result || result->status != 0) {
     logger.error(kComponent,
                  "systemctl --user enable --now failed: " + (result ? result->output : "not started"));
+    if (options_.retakeSingleInstance && !options_.retakeSingleInstance()) {
+      // The unit's copy runs after all: it is the agent from now on.
+      logger.info(kComponent, "Another copy of the agent holds the single-instance lock; this one ends");
+      options_.exit(0);
+      return RelaunchResult::nothingToDo;
+    }
     return RelaunchResult::reloadFailed;
   }
   logger.info(kComponent, "Handed over to the user unit " + *options_.unitName);
   options_.exit(0);
   return RelaunchResult::nothingToDo;
+}
+
+void TheLaunchCtlService::disableUnit() {
+  if (!options_.unitName)
+    return;
+  auto result = runCommand({options_.systemctl, "--user", "disable", *options_.unitName});
+  if (!result || result->status != 0)
+    orvanta::Logging::shared().logger().warning(
+        kComponent, "systemctl --user disable failed: " + (result ? result->output : "not started"));
 }
 
 }  // namespace tarsel
