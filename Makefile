@@ -32,10 +32,18 @@ export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/lsan_qt.supp:print_suppressi
 bootstrap:
 	./scripts/bootstrap
 
+# $(call configure_dir,<build dir>,<cmake arguments>): configures the folder unless it was configured with exactly
+# these arguments (ninja configures again by itself when a CMake file changes), so that a run with nothing changed
+# builds nothing.
+define configure_dir
+	@if [ ! -f $(1)/build.ninja ] || [ "$$(cat $(1)/.make-configure 2>/dev/null)" != "$(strip $(2))" ]; then \
+		cmake -S . -B $(1) -G Ninja $(2) >/dev/null && echo "$(strip $(2))" > $(1)/.make-configure; fi
+endef
+
 # QML is not compiled ahead of time in the test and demo builds (it only speeds up loading views).
 configure: bootstrap
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_ASAN=ON -DORVANTA_BUILD_BENCH=OFF \
-		-DORVANTA_QML_CACHEGEN=OFF >/dev/null
+	$(call configure_dir,$(BUILD_DIR),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_ASAN=ON -DORVANTA_BUILD_BENCH=OFF \
+		-DORVANTA_QML_CACHEGEN=OFF)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -47,7 +55,7 @@ unit-test: build
 
 # The framework's threads under ThreadSanitizer, in a build of its own without Qt.
 tsan-configure: bootstrap
-	cmake -S . -B $(TSAN_DIR) -G Ninja -DORVANTA_TSAN=ON -DORVANTA_WITH_QT=OFF -DORVANTA_BUILD_BENCH=OFF >/dev/null
+	$(call configure_dir,$(TSAN_DIR),-DORVANTA_TSAN=ON -DORVANTA_WITH_QT=OFF -DORVANTA_BUILD_BENCH=OFF)
 
 tsan-build: tsan-configure
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target tsan_tests
@@ -72,8 +80,8 @@ fuzz: bootstrap
 
 # Builds only what the demo runs (the demo build of the client and the click window), then runs it.
 demo: bootstrap
-	cmake -S . -B $(DEMO_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -DNDEBUG" \
-		-DORVANTA_QML_CACHEGEN=OFF -DORVANTA_BUILD_BENCH=OFF >/dev/null
+	$(call configure_dir,$(DEMO_DIR),-DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-DNDEBUG -DORVANTA_QML_CACHEGEN=OFF \
+		-DORVANTA_BUILD_BENCH=OFF)
 	cmake --build $(DEMO_DIR) -j $(JOBS) --target OrvantaDemo demo_click_window
 	./scripts/demo --build-dir $(DEMO_DIR)
 
