@@ -68,7 +68,7 @@ namespace service_slots_detail {
 template <typename P, typename Table, std::size_t... I>
 constexpr std::size_t indexOf(std::index_sequence<I...>) {
   std::size_t index = sizeof...(I);
-  ((std::is_same_v<P, typename std::tuple_element_t<I, Table>::Protocol> ? (index = I, true) : false) || ...);
+  (void)((std::is_same_v<P, typename std::tuple_element_t<I, Table>::Protocol> ? (index = I, true) : false) || ...);
   return index;
 }
 
