@@ -22,6 +22,7 @@ namespace {
 
 using Feedback = FileTransferEffectsFeedbackEvent;
 using Effect = FileTransferEffect;
+using Model = FileTransferModel;
 using Kind = FileItemStatus::Kind;
 
 ApplicationLogger& logger() {
@@ -169,13 +170,30 @@ void FileTransferController::clearServerFileList() {
   feed(Feedback{Feedback::Clear{}});
 }
 
+void FileTransferController::noteRefusal(std::size_t refused, const std::string& why) {
+  if (refused == 0) {
+    refusalLogged_.store(false);
+    return;
+  }
+  // Once, until a later list or offer fits again: a technician who floods the list must not flood the log.
+  if (!refusalLogged_.exchange(true))
+    logger().warning(kComponent, "Refused " + std::to_string(refused) + " files from the server: " + why);
+}
+
 void FileTransferController::initiateServerFileList(const std::vector<FileTransferItem>& items) {
   const auto session = sessionID();
   const auto cancelled = session ? store_.cancelledFileDownloads(session) : std::vector<std::string>{};
+  // The loop takes only as many; the rest are not even looked at.
+  const auto current = modelSnapshot();
+  const std::size_t room =
+      Model{Model::pendingUploads(current ? current->files : std::vector<FileItem>{})}.roomForServerFiles();
+  const std::size_t taken = std::min(items.size(), room);
+  noteRefusal(items.size() - taken,
+              "the list holds at most " + std::to_string(Model::kMaximumServerFiles) + " entries");
   std::vector<FileItem> files;
-  files.reserve(items.size());
-  for (const auto& item : items) {
-    auto file = convert(item, session);
+  files.reserve(taken);
+  for (std::size_t i = 0; i < taken; ++i) {
+    auto file = convert(items[i], session);
     if (std::find(cancelled.begin(), cancelled.end(), file.matchKey()) != cancelled.end())
       file.status = FileItemStatus::of(Kind::canceled);
     files.push_back(std::move(file));
@@ -185,17 +203,37 @@ void FileTransferController::initiateServerFileList(const std::vector<FileTransf
 
 void FileTransferController::insertServerFileList(const std::vector<FileTransferItem>& items) {
   const auto session = sessionID();
+  const auto current = modelSnapshot();
+  std::size_t room = current ? current->roomForServerFiles() : Model::kMaximumServerFiles;
+  std::size_t offerRoom = current ? current->roomForOffers() : Model::kMaximumWaitingOffers;
+  std::size_t refusedForList = 0;
+  std::size_t refusedOffers = 0;
   std::vector<FileItem> technician;
   std::vector<FileItem> own;
   for (const auto& item : items) {
+    if (room == 0) {
+      ++refusedForList;
+      continue;
+    }
     auto file = convert(item, session);
     if (file.uploader.type == FileItem::Uploader::Type::user) {
       own.push_back(std::move(file));
+    } else if (offerRoom == 0) {
+      ++refusedOffers;
+      continue;
     } else {
+      --offerRoom;
       file.status = FileItemStatus::of(Kind::requestDownload);
       technician.push_back(std::move(file));
     }
+    --room;
   }
+  if (refusedOffers > 0)
+    noteRefusal(refusedForList + refusedOffers, "at most " + std::to_string(Model::kMaximumWaitingOffers) +
+                                                    " offered files wait for an answer");
+  else
+    noteRefusal(refusedForList,
+                "the list holds at most " + std::to_string(Model::kMaximumServerFiles) + " entries");
   if (!technician.empty()) {
     // The question names who offers the files: the first technician's entry, never the user's own.
     std::string uploader = technician.front().uploader.name;

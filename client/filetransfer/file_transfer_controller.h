@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,7 +27,8 @@ namespace orvanta {
 // queue), the transfer service (on its callback threads) and the transfer panel (user events); each source's
 // events are handed to the loop's own thread before the source goes on. The reducer is the free function
 // reduceFileTransfer; this class runs its effects: transfers through the service, the user's questions
-// through the notifications loop, the screening of picked files and the session's stored choices.
+// through the notifications loop, the screening of picked files and the session's stored choices. Entries from
+// the server past the list's bounds are refused (FileTransferModel) and logged once.
 class FileTransferController final : public ControllerWithEventHandlers<FileTransferModel,
                                                                         FileTransferUserEvent,
                                                                         FileTransferEffectsFeedbackEvent,
@@ -109,8 +112,12 @@ class FileTransferController final : public ControllerWithEventHandlers<FileTran
   void cancelAllPendingRequests();
   bool uploadsPermitted() const;
 
+  // Logs that `refused` entries of a list or offer did not fit (`why`), once until one fits whole again.
+  void noteRefusal(std::size_t refused, const std::string& why);
+
   Dependencies deps_;
   FileTransferSessionStore store_;
+  std::atomic<bool> refusalLogged_{false};
 };
 
 }  // namespace orvanta

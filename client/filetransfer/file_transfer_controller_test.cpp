@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "client/framework/storage/the_storage_service.h"
+#include "client/logging/logging.h"
 #include "client/ui/dialogs/events/notifications_events.h"
 #include "tests/support/log_capture.h"
 
@@ -396,6 +397,44 @@ TEST(FileTransferControllerStatusTest, FailuresMapToTheirStatus) {
     EXPECT_EQ(FileTransferController::uploadFailureStatus(c.status, *c.file), c.upload);
     EXPECT_EQ(FileTransferController::downloadFailureStatus(c.status), c.download);
   }
+}
+
+TEST_F(FileTransferControllerTest, AFloodOfOffersAsksOnceAndIsLoggedOnce) {
+  std::vector<FileTransferItem> offers;
+  for (std::size_t i = 0; i < FileTransferModel::kMaximumWaitingOffers; ++i)
+    offers.push_back(
+        serverEntry("o" + std::to_string(i) + ".txt", 1000 + static_cast<int64_t>(i), "agent", "Tess"));
+  controller_->insertServerFileList(offers);
+  ASSERT_TRUE(eventually(
+      [&] { return dispatch_->of<NotificationsExternalEvent::ConfirmFileDownload>().size() == 1; }));
+
+  for (int round = 0; round < 3; ++round)
+    controller_->insertServerFileList(
+        {serverEntry("late" + std::to_string(round) + ".txt", 5000, "agent", "Tess"),
+         serverEntry("later" + std::to_string(round) + ".txt", 5001, "agent", "Tess")});
+  EXPECT_EQ(controller_->model().files.size(), FileTransferModel::kMaximumWaitingOffers);
+
+  // A complete list longer than the list holds.
+  std::vector<FileTransferItem> list;
+  for (std::size_t i = 0; i < FileTransferModel::kMaximumServerFiles + 5; ++i)
+    list.push_back(
+        serverEntry("l" + std::to_string(i) + ".txt", 900000 - static_cast<int64_t>(i), "host", "Me"));
+  controller_->clearServerFileList();
+  controller_->initiateServerFileList(list);
+  EXPECT_EQ(controller_->model().files.size(), FileTransferModel::kMaximumServerFiles);
+
+  EXPECT_EQ(dispatch_->of<NotificationsExternalEvent::ConfirmFileDownload>().size(), 1u);
+  // Every line written before this one has arrived once this one has.
+  Logging::shared().logger().info("test", "end of flood");
+  ASSERT_TRUE(log_.waitFor("test", "end of flood"));
+  std::vector<std::string> refusals;
+  for (const auto& entry : log_.entries()) {
+    if (entry.message.find("Refused ") == 0)
+      refusals.push_back(entry.message);
+  }
+  EXPECT_EQ(refusals,
+            (std::vector<std::string>{"Refused 2 files from the server: at most 100 offered files wait "
+                                      "for an answer"}));
 }
 
 }  // namespace

@@ -46,6 +46,11 @@ std::vector<FileItem>::const_iterator findEntry(const std::vector<FileItem>& fil
                       [&](const FileItem& entry) { return entry.matchKey() == key; });
 }
 
+// The first `count` of `files`: a list from the server comes newest first.
+std::vector<FileItem> first(const std::vector<FileItem>& files, std::size_t count) {
+  return {files.begin(), files.begin() + static_cast<std::ptrdiff_t>(std::min(count, files.size()))};
+}
+
 Effect report(Report kind, std::string fileName = {}) {
   return Effect{Effect::ReportStatus{{kind, std::move(fileName)}}};
 }
@@ -72,14 +77,22 @@ Update reduceFeedback(const Model& model, const Feedback& event) {
   return std::visit(
       Overloaded{
           [&](const Feedback::InitiateFiles& e) {
-            return Update::next(Model{sortedByDate(joined(e.files, Model::pendingUploads(model.files)))});
+            Model kept{Model::pendingUploads(model.files)};
+            const auto server = first(e.files, kept.roomForServerFiles());
+            return Update::next(Model{sortedByDate(joined(server, kept.files))});
           },
           [&](const Feedback::InsertFiles& e) {
-            return Update::next(Model{sortedByDate(joined(model.files, e.files))});
+            return Update::next(
+                Model{sortedByDate(joined(model.files, first(e.files, model.roomForServerFiles())))});
           },
           [&](const Feedback::RequestDownload& e) {
-            return Update::next(Model{sortedByDate(joined(model.files, e.files))},
-                                {Effect{Effect::RequestDownload{e.uploaderName, e.files}},
+            auto offered = first(e.files, std::min(model.roomForServerFiles(), model.roomForOffers()));
+            // No room: no question either.
+            if (offered.empty())
+              return Update::noChange();
+            auto next = Model{sortedByDate(joined(model.files, offered))};
+            return Update::next(std::move(next),
+                                {Effect{Effect::RequestDownload{e.uploaderName, std::move(offered)}},
                                  report(Report::fileTransferRequested)});
           },
           [&](const Feedback::ApproveDownload& e) {

@@ -1,5 +1,6 @@
 #include "client/filetransfer/file_transfer_reducer.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -287,6 +288,77 @@ TEST(FileTransferReducerTest, TwinsInOneSecondActOnTheFirst) {
                                                Model{{first}},
                                                {report(Report::fileTransferRejected)}},
                                           });
+}
+
+// `count` entries of `type` and `status`, newest first, as the server lists them.
+std::vector<FileItem> many(std::size_t count, FileItem::FileType type, FileItemStatus status) {
+  std::vector<FileItem> files;
+  for (std::size_t i = 0; i < count; ++i)
+    files.push_back(entry("f" + std::to_string(i), 100000.0 - static_cast<double>(i), type, status));
+  return files;
+}
+
+std::vector<FileItem> plus(std::vector<FileItem> files, const std::vector<FileItem>& more) {
+  files.insert(files.end(), more.begin(), more.end());
+  return files;
+}
+
+Model sortedModel(std::vector<FileItem> files) {
+  std::stable_sort(files.begin(), files.end(),
+                   [](const FileItem& a, const FileItem& b) { return a.date < b.date; });
+  return Model{std::move(files)};
+}
+
+TEST(FileTransferReducerTest, ATechnicianCannotFillTheListOrTheQuestionsWithoutBound) {
+  constexpr auto kList = Model::kMaximumServerFiles;
+  constexpr auto kOffers = Model::kMaximumWaitingOffers;
+  const auto pendingUpload = entry("up.txt", 1, up, FileItemStatus::ofProgress(0.5));
+  const auto x = entry("x", 200000, down, requested);
+  const auto y = entry("y", 200001, down, requested);
+  const auto picked = entry("picked", 3, up, ready);
+
+  const auto tooLong = many(kList + 5, down, ready);
+  const auto full = sortedModel(many(kList, down, ready));
+  const auto oneBelowFull = sortedModel(many(kList - 1, down, ready));
+  const auto offersFull = many(kOffers, down, requested);
+  const auto offersOneBelow = many(kOffers - 1, down, requested);
+
+  expectReducerTable(
+      &reduceFileTransfer,
+      std::vector<Case>{
+          {"a complete list past the bound keeps the pending uploads and the newest entries that fit",
+           Model{{pendingUpload}},
+           feedback(Feedback::InitiateFiles{tooLong}),
+           sortedModel(
+               plus({pendingUpload}, std::vector<FileItem>(tooLong.begin(), tooLong.begin() + kList - 1))),
+           {}},
+          {"a full list takes no more entries", full, feedback(Feedback::InsertFiles{{x}}), full, {}},
+          {"one below full takes the first of two",
+           oneBelowFull,
+           feedback(Feedback::InsertFiles{{x, y}}),
+           sortedModel(plus(oneBelowFull.files, {x})),
+           {}},
+          {"an offer to a full list is refused without a question",
+           full,
+           feedback(Feedback::RequestDownload{"Tess", {x}}),
+           full,
+           {}},
+          {"an offer past the waiting offers is refused without a question",
+           Model{offersFull},
+           feedback(Feedback::RequestDownload{"Tess", {x}}),
+           Model{offersFull},
+           {}},
+          {"an offer that fits in part asks only about what was listed",
+           Model{offersOneBelow},
+           feedback(Feedback::RequestDownload{"Tess", {x, y}}),
+           sortedModel(plus(offersOneBelow, {x})),
+           {Effect{Effect::RequestDownload{"Tess", {x}}}, report(Report::fileTransferRequested)}},
+          {"the user's own picks are listed in a full list",
+           full,
+           feedback(Feedback::DidCheckFilesForUpload{{{picked}, {}}}),
+           sortedModel(plus(full.files, {picked})),
+           {Effect{Effect::UploadFiles{{picked}}}}},
+      });
 }
 
 }  // namespace

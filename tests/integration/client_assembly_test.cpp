@@ -272,14 +272,19 @@ class ClientAssemblyTest : public ::testing::Test {
     peer_.script({{"route", "startSupportStream"}, {"status", 200}, {"json", support}});
   }
 
-  // Starts the client with the session code and waits until it joined the session's namespace.
-  ChildProcess& startClient(std::vector<std::string> extra = {}, bool waitForJoin = true) {
-    std::vector<std::string> argv = {ORVANTA_CLIENT_PROGRAM, "code=" + code_,       "confirmconsent=false",
-                                     "unattended=true",      "fileLogsLevel=debug", "consoleLogsLevel=off"};
+  // Starts the client with the session code and waits until it joined the session's namespace. With
+  // `codeFile`, the code is not on the command line: the file is the client's standard input, as the relaunch
+  // units hand it over.
+  ChildProcess& startClient(std::vector<std::string> extra = {},
+                            bool waitForJoin = true,
+                            const std::optional<fs::path>& codeFile = std::nullopt) {
+    std::vector<std::string> argv = {ORVANTA_CLIENT_PROGRAM, codeFile ? "codefd=0" : "code=" + code_,
+                                     "confirmconsent=false", "unattended=true",
+                                     "fileLogsLevel=debug",  "consoleLogsLevel=off"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     clients_.push_back(std::make_unique<ChildProcess>());
     auto& client = *clients_.back();
-    EXPECT_TRUE(client.start(argv));
+    EXPECT_TRUE(codeFile ? client.startReadingFrom(argv, codeFile->string()) : client.start(argv));
     if (waitForJoin) {
       EXPECT_TRUE(waitUntil([&] { return !events("child-connect").empty(); }, 90s))
           << "the client never joined";
@@ -415,6 +420,23 @@ TEST_F(ClientAssemblyTest, ABrandedSessionTitlesTheWindowAndTheNextStartShowsThe
   ASSERT_TRUE(next.start(argv));
   EXPECT_TRUE(titled(brandName, next.pid()));
   next.stop();
+}
+
+TEST_F(ClientAssemblyTest, AClientRelaunchedByAUnitJoinsWithTheCodeFromItsPrivateFile) {
+  scriptSession();
+  const auto codeFile = root_ / "launchonlogin.code";
+  {
+    std::ofstream out(codeFile);
+    out << code_ << "\n";
+  }
+  fs::permissions(codeFile, fs::perms::owner_read | fs::perms::owner_write);
+  auto& client = startClient({"onBootLaunched=true"}, true, codeFile);
+  // The code is in no argument another user could read.
+  std::ifstream commandLine("/proc/" + std::to_string(client.pid()) + "/cmdline");
+  const std::string arguments((std::istreambuf_iterator<char>(commandLine)),
+                              std::istreambuf_iterator<char>());
+  EXPECT_EQ(arguments.find(code_), std::string::npos);
+  client.stop();
 }
 
 }  // namespace

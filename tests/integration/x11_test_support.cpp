@@ -190,6 +190,27 @@ bool ChildProcess::start(const std::vector<std::string>& argv, bool withInput) {
   return true;
 }
 
+bool ChildProcess::startReadingFrom(const std::vector<std::string>& argv, const std::string& file) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0)
+    return false;
+  const int input = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (input < 0) {
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    return false;
+  }
+  pid_ = spawnTied(argv, pipeFds[1], input);
+  close(pipeFds[1]);
+  close(input);
+  output_ = pipeFds[0];
+  if (pid_ < 0) {
+    stop();
+    return false;
+  }
+  return true;
+}
+
 bool ChildProcess::writeLine(const std::string& line) {
   // A child that already ended must fail the write, not end the test process.
   signal(SIGPIPE, SIG_IGN);

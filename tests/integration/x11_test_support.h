@@ -35,6 +35,8 @@ class ChildProcess final {
 
   // With `withInput`, the test writes the child's standard input (else it reads /dev/null).
   bool start(const std::vector<std::string>& argv, bool withInput = false);
+  // The child's standard input is `file`, opened for reading, as a service manager's "StandardInput=file:".
+  bool startReadingFrom(const std::vector<std::string>& argv, const std::string& file);
   bool writeLine(const std::string& line);
   void closeInput();
   // The next line of output, nothing when the child closed its output or the time ran out.

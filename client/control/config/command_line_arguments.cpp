@@ -1,6 +1,7 @@
 #include "client/control/config/command_line_arguments.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <system_error>
@@ -67,6 +68,22 @@ bool isInside(const std::filesystem::path& file, std::string folder) {
          path[folder.size()] == '/';
 }
 
+// The relaunch units have the service manager open the code file as standard input; a terminal or a pipe there
+// is a person's or another program's, never read for a code.
+bool standardInputIsAFile() {
+  struct stat info {};
+  return ::fstat(0, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Standard input stays open, on nothing, so that no file opened later takes descriptor 0.
+void detachStandardInput() {
+  const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (nothing < 0)
+    return;
+  ::dup2(nothing, 0);
+  ::close(nothing);
+}
+
 }  // namespace
 
 CommandLineArguments& CommandLineArguments::shared() {
@@ -85,7 +102,7 @@ std::vector<std::string> CommandLineArguments::withInheritedCode(std::vector<std
       typed = true;
     if (!descriptor && argument.rfind(kKey, 0) == 0) {
       const auto number = parseDecimalInteger(std::string_view(argument).substr(kKey.size()));
-      if (number && *number >= 3)
+      if (number && (*number >= 3 || (*number == 0 && standardInputIsAFile())))
         descriptor = *number;
     }
   }
@@ -93,7 +110,10 @@ std::vector<std::string> CommandLineArguments::withInheritedCode(std::vector<std
     return arguments;
   std::string code;
   const int status = file_io::readToEnd(*descriptor, code, kMaximumCode + 2);
-  ::close(*descriptor);
+  if (*descriptor == 0)
+    detachStandardInput();
+  else
+    ::close(*descriptor);
   if (!code.empty() && code.back() == '\n')
     code.pop_back();
   if (!code.empty() && code.back() == '\r')

@@ -1,6 +1,7 @@
 #include "client/control/config/command_line_arguments.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -213,10 +214,80 @@ TEST(CommandLineArgumentsTest, TheAgentsCodeComesFromAnInheritedDescriptorNotThe
     // The descriptor was used up and closed.
     EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
   }
-  // Standard input and descriptors that are not open are not read.
-  for (const char* option : {"codefd=0", "codefd=2", "codefd=987", "codefd=x"}) {
+  // Standard output, standard error and descriptors that are not open are not read.
+  for (const char* option : {"codefd=2", "codefd=987", "codefd=x"}) {
     const std::vector<std::string> line = {"/opt/orvanta/Orvanta", option};
     EXPECT_EQ(CommandLineArguments::withInheritedCode(line), line) << option;
+  }
+}
+
+// Puts `fd` on standard input while it lives (taking it over), and the old standard input back afterwards.
+class StandardInputFrom final {
+ public:
+  explicit StandardInputFrom(int fd) : saved_(::fcntl(0, F_DUPFD_CLOEXEC, 3)) {
+    ::dup2(fd, 0);
+    ::close(fd);
+  }
+  ~StandardInputFrom() {
+    ::dup2(saved_, 0);
+    ::close(saved_);
+  }
+  StandardInputFrom(const StandardInputFrom&) = delete;
+  StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+
+ private:
+  int saved_;
+};
+
+// A private file holding `text`, opened for reading, as the relaunch units' service manager opens the code file.
+int fileHolding(const std::string& text) {
+  char name[] = "/tmp/orvanta-code-XXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd < 0)
+    return -1;
+  [[maybe_unused]] auto written = ::write(fd, text.data(), text.size());
+  ::close(fd);
+  const int reading = ::open(name, O_RDONLY | O_CLOEXEC);
+  ::unlink(name);
+  return reading;
+}
+
+TEST(CommandLineArgumentsTest, TheRelaunchedClientReadsItsCodeFromTheFileOnItsStandardInput) {
+  struct Case {
+    const char* what;
+    bool regularFile;
+    std::string sent;
+    std::optional<std::string> code;
+  };
+  const Case cases[] = {
+      {"the unit's code file", true, "845213\n", "845213"},
+      {"a code file with two lines", true, "8452\n13\n", std::nullopt},
+      {"an empty code file", true, "", std::nullopt},
+      // A pipe or a terminal on standard input belongs to whoever started the program.
+      {"a pipe", false, "845213\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int fd = c.regularFile ? fileHolding(c.sent) : pipeHolding(c.sent);
+    ASSERT_GE(fd, 0);
+    StandardInputFrom input(fd);
+    const std::vector<std::string> line = {"/opt/orvanta/Orvanta", "codefd=0", "confirmconsent=false",
+                                           "onBootLaunched=true"};
+    CommandLineArguments arguments(CommandLineArguments::withInheritedCode(line), "ada",
+                                   "/opt/orvanta/Orvanta");
+    EXPECT_EQ(arguments.value("code"), c.code);
+    EXPECT_EQ(arguments.boolValue("onBootLaunched"), true);
+    struct stat info {};
+    ASSERT_EQ(::fstat(0, &info), 0) << "standard input was left closed";
+    if (c.regularFile) {
+      // The code file is let go; standard input stays taken, by nothing.
+      EXPECT_TRUE(S_ISCHR(info.st_mode));
+    } else {
+      // Not read: what was sent is still there.
+      char first = 0;
+      EXPECT_EQ(::read(0, &first, 1), 1);
+      EXPECT_EQ(first, '8');
+    }
   }
 }
 

@@ -77,9 +77,9 @@ TEST(LaunchUnitTest, LoginUnitAndItsListDescribeTheSameStart) {
 TEST(LaunchUnitTest, LoginWindowUnitRunsOnlyForTheGreeterAndIsKeptAlive) {
   LaunchUnit unit;
   unit.label = "com.orvanta.support.launchonprelogin.plist";
-  unit.programArguments = {"/opt/orvanta/bin/Orvanta", "code=1", "-prelogin"};
+  unit.programArguments = {"/opt/orvanta/bin/Orvanta", "codefd=0", "-prelogin"};
   unit.loginWindow = true;
-  unit.loginWindowUser = "lightdm";
+  unit.onlyForUser = "lightdm";
   auto text = unit.unitFileText();
   ASSERT_TRUE(text);
   EXPECT_THAT(*text, HasSubstr("\nConditionUser=lightdm\n"));
@@ -87,8 +87,42 @@ TEST(LaunchUnitTest, LoginWindowUnitRunsOnlyForTheGreeterAndIsKeptAlive) {
   EXPECT_THAT(*unit.propertyListXml(),
               HasSubstr("<key>LimitLoadToSessionType</key>\n\t<string>LoginWindow</string>"));
 
-  unit.loginWindowUser.clear();
+  unit.onlyForUser.clear();
   EXPECT_EQ(unit.unitFileText(), std::nullopt);
+}
+
+TEST(LaunchUnitTest, TheCodeFileIsTheProgramsStandardInput) {
+  LaunchUnit unit;
+  unit.label = "com.orvanta.support.launchonlogin.plist";
+  unit.programArguments = {"/opt/orvanta/bin/Orvanta", "codefd=0"};
+  EXPECT_EQ(unit.codeFileName(), "com.orvanta.support.launchonlogin.code");
+  EXPECT_THAT(*unit.unitFileText(), testing::Not(HasSubstr("StandardInput")));
+  EXPECT_THAT(*unit.propertyListXml(), testing::Not(HasSubstr("StandardInPath")));
+
+  struct Case {
+    const char* path;
+    std::optional<std::string> setting;  // the unit's line; nothing: no unit can be written
+  };
+  const Case cases[] = {
+      {"/etc/systemd/user/com.orvanta.support.launchonlogin.code",
+       "\nStandardInput=file:/etc/systemd/user/com.orvanta.support.launchonlogin.code\n"},
+      // The service manager expands specifiers in the path.
+      {"/home/a%h b/.config/x.code", "\nStandardInput=file:/home/a%%h b/.config/x.code\n"},
+      {"relative/x.code", std::nullopt},
+      {"/home/a\nb/x.code", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    unit.standardInputFile = c.path;
+    auto text = unit.unitFileText();
+    if (!c.setting) {
+      EXPECT_EQ(text, std::nullopt) << c.path;
+      continue;
+    }
+    ASSERT_TRUE(text) << c.path;
+    EXPECT_THAT(*text, HasSubstr(*c.setting));
+    EXPECT_THAT(*unit.propertyListXml(),
+                HasSubstr("<key>StandardInPath</key>\n\t<string>" + std::string(c.path) + "</string>"));
+  }
 }
 
 }  // namespace

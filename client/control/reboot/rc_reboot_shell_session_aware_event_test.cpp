@@ -70,7 +70,9 @@ class RCRebootShellSessionAwareEventTest : public ::testing::Test {
     environment.scheduler = scheduler_;
     environment.isFileVaultEnabled = [this] { return fileVault_; };
     environment.terminateApplication = [this] { ++terminations_; };
-    environment.locations = UnitLocations{root_ / "global", root_ / "user", "/usr/bin/env", "lightdm"};
+    // The administrator commands run as this process here, which may give the code files only to itself.
+    environment.locations =
+        UnitLocations{root_ / "global", root_ / "user", "/usr/bin/env", UnitLocations::effectiveUserName()};
     return RCRebootShellSessionAwareEvent(command, false, activityLog_, std::move(environment));
   }
 

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/control/reboot/child_process.h"
 #include "client/control/reboot/fake_privileged_tools.h"
 #include "client/control/reboot/run_at_login_configuration_step.h"
 #include "client/control/reboot/run_at_pre_login_configuration_step.h"
@@ -28,6 +29,10 @@ const std::string kLoginUnit = "com.orvanta.support.launchonlogin.service";
 const std::string kLoginList = "com.orvanta.support.launchonlogin.plist";
 const std::string kLoginWindowUnit = "com.orvanta.support.launchonprelogin.service";
 const std::string kLoginWindowList = "com.orvanta.support.launchonprelogin.plist";
+const std::string kLoginCode = "com.orvanta.support.launchonlogin.code";
+const std::string kLoginWindowCode = "com.orvanta.support.launchonprelogin.code";
+// Administrator commands run as this process here, which may give files only to itself.
+const std::string kMe = UnitLocations::effectiveUserName();
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path);
@@ -56,7 +61,44 @@ class RebootOSUtilsTest : public ::testing::Test {
 
   // The login window starts a root-owned program from root-owned folders only.
   UnitLocations locations(fs::path executable = "/usr/bin/env") const {
-    return UnitLocations{global_, user_, std::move(executable), "lightdm"};
+    return UnitLocations{global_, user_, std::move(executable), kMe};
+  }
+
+  // The code is in the code files of `folder` (`codeFiles` among them), readable by this process's account
+  // alone, and in no unit or list there.
+  void expectCodeOnlyInCodeFiles(const fs::path& folder, const std::vector<std::string>& codeFiles) const {
+    for (const auto& name : codeFiles)
+      EXPECT_TRUE(fs::exists(folder / name)) << name;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      SCOPED_TRACE(entry.path().string());
+      struct stat info {};
+      ASSERT_EQ(::stat(entry.path().c_str(), &info), 0);
+      if (entry.path().extension() == ".code") {
+        EXPECT_EQ(readFile(entry.path()), kCode + "\n");
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(info.st_uid, ::geteuid());
+      } else {
+        EXPECT_THAT(readFile(entry.path()), testing::Not(HasSubstr(kCode)));
+        EXPECT_EQ(info.st_mode & 0777, 0644u);
+      }
+    }
+  }
+
+  // The service manager's own reading of the units finds nothing to complain about (a path it would not
+  // open, a setting it does not know). Nothing is checked where systemd-analyze is not installed.
+  void expectServiceManagerAccepts(const std::vector<fs::path>& units) const {
+    const auto runtime = root_ / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    std::vector<std::string> command = {"env", "XDG_RUNTIME_DIR=" + runtime.string(), "systemd-analyze",
+                                        "--user", "verify"};
+    for (const auto& unit : units)
+      command.push_back(unit.string());
+    auto result = ChildProcess::run(command);
+    if (result.exitStatus == 127)
+      return;
+    EXPECT_TRUE(result.succeeded()) << result.output;
+    EXPECT_EQ(result.output, "");
   }
 
   std::optional<RebootInstallError> install(RebootOSUtils::Steps steps,
@@ -137,11 +179,15 @@ TEST_F(RebootOSUtilsTest, SameUserStepWithoutGlobalUnitNeedsNoAdministrator) {
   EXPECT_EQ(outcome, std::nullopt);
   EXPECT_TRUE(privileged().empty());
   EXPECT_THAT(ownCommands(), ElementsAre(ElementsAre("systemctl", "--user", "enable", kLoginUnit)));
-  EXPECT_THAT(readFile(user_ / kLoginUnit),
-              HasSubstr("ExecStart=\"/usr/bin/env\" \"code=845213\" \"confirmconsent=false\" "
-                        "\"onBootLaunched=true\"\n"));
+  const auto unit = readFile(user_ / kLoginUnit);
+  EXPECT_THAT(unit, HasSubstr("ExecStart=\"/usr/bin/env\" \"codefd=0\" \"confirmconsent=false\" "
+                              "\"onBootLaunched=true\"\nStandardInput=file:" +
+                              (user_ / kLoginCode).string() + "\n"));
+  EXPECT_THAT(unit, testing::Not(HasSubstr("ConditionUser")));
   EXPECT_THAT(readFile(user_ / kLoginList),
               HasSubstr("<string>com.orvanta.support.launchonlogin.plist</string>"));
+  expectCodeOnlyInCodeFiles(user_, {kLoginCode});
+  expectServiceManagerAccepts({user_ / kLoginUnit});
   EXPECT_FALSE(fs::exists(global_ / kLoginUnit));
 }
 
@@ -149,14 +195,17 @@ TEST_F(RebootOSUtilsTest, SameUserStepTakesAwayTheUnitInstalledForEveryone) {
   fs::create_directories(global_);
   std::ofstream(global_ / kLoginUnit) << "[Unit]\n";
   std::ofstream(global_ / kLoginList) << "<plist/>\n";
+  std::ofstream(global_ / kLoginCode) << "111111\n";
   auto outcome = install(
       {std::make_shared<RunAtLoginConfigurationStep>(kCode, LoginConfigurationMode::sameuser, locations())});
   EXPECT_EQ(outcome, std::nullopt);
-  EXPECT_THAT(privileged(), ElementsAre(ElementsAre("systemctl", "--global", "disable", kLoginUnit),
-                                        ElementsAre("rm", "-f", "--", (global_ / kLoginUnit).string(),
-                                                    (global_ / kLoginList).string())));
+  EXPECT_THAT(privileged(),
+              ElementsAre(ElementsAre("systemctl", "--global", "disable", kLoginUnit),
+                          ElementsAre("rm", "-f", "--", (global_ / kLoginUnit).string(),
+                                      (global_ / kLoginList).string(), (global_ / kLoginCode).string())));
   EXPECT_FALSE(fs::exists(global_ / kLoginUnit));
   EXPECT_FALSE(fs::exists(global_ / kLoginList));
+  EXPECT_FALSE(fs::exists(global_ / kLoginCode));
   EXPECT_TRUE(fs::exists(user_ / kLoginUnit));
   expectPasswordOnlyOnStandardInput();
 }
@@ -165,6 +214,7 @@ TEST_F(RebootOSUtilsTest, RemoteRebootStepsInstallBothUnitsForEveryoneInOneRun) 
   // The user's own login unit would hide the one for everyone; it goes.
   fs::create_directories(user_);
   std::ofstream(user_ / kLoginUnit) << "[Unit]\n";
+  std::ofstream(user_ / kLoginCode) << "111111\n";
   auto outcome = install({
       std::make_shared<RunAtPreLoginConfigurationStep>(kCode, locations()),
       std::make_shared<RunAtLoginConfigurationStep>(kCode, LoginConfigurationMode::crossuser, locations()),
@@ -172,12 +222,16 @@ TEST_F(RebootOSUtilsTest, RemoteRebootStepsInstallBothUnitsForEveryoneInOneRun) 
   EXPECT_EQ(outcome, std::nullopt);
   EXPECT_THAT(privileged(),
               ElementsAre(ElementsAre("mkdir", "-p", "--", global_.string()),
+                          ElementsAre("install", "-m", "0600", "-o", kMe, "--",
+                                      "<staged>/" + kLoginWindowCode, (global_ / kLoginWindowCode).string()),
                           ElementsAre("install", "-m", "0644", "--", "<staged>/" + kLoginWindowUnit,
                                       (global_ / kLoginWindowUnit).string()),
                           ElementsAre("install", "-m", "0644", "--", "<staged>/" + kLoginWindowList,
                                       (global_ / kLoginWindowList).string()),
                           ElementsAre("systemctl", "--global", "enable", kLoginWindowUnit),
                           ElementsAre("mkdir", "-p", "--", global_.string()),
+                          ElementsAre("install", "-m", "0600", "-o", kMe, "--", "<staged>/" + kLoginCode,
+                                      (global_ / kLoginCode).string()),
                           ElementsAre("install", "-m", "0644", "--", "<staged>/" + kLoginUnit,
                                       (global_ / kLoginUnit).string()),
                           ElementsAre("install", "-m", "0644", "--", "<staged>/" + kLoginList,
@@ -185,16 +239,22 @@ TEST_F(RebootOSUtilsTest, RemoteRebootStepsInstallBothUnitsForEveryoneInOneRun) 
                           ElementsAre("systemctl", "--global", "enable", kLoginUnit)));
   EXPECT_THAT(ownCommands(), ElementsAre(ElementsAre("systemctl", "--user", "disable", kLoginUnit)));
   EXPECT_FALSE(fs::exists(user_ / kLoginUnit));
+  EXPECT_FALSE(fs::exists(user_ / kLoginCode));
 
   auto loginWindow = readFile(global_ / kLoginWindowUnit);
-  EXPECT_THAT(loginWindow, HasSubstr("ConditionUser=lightdm\n"));
-  EXPECT_THAT(loginWindow, HasSubstr("ExecStart=\"/usr/bin/env\" \"code=845213\" \"confirmconsent=false\" "
-                                     "\"-prelogin\" \"onBootLaunched=true\"\n"));
+  EXPECT_THAT(loginWindow, HasSubstr("ConditionUser=" + kMe + "\n"));
+  EXPECT_THAT(loginWindow, HasSubstr("ExecStart=\"/usr/bin/env\" \"codefd=0\" \"confirmconsent=false\" "
+                                     "\"-prelogin\" \"onBootLaunched=true\"\nStandardInput=file:" +
+                                     (global_ / kLoginWindowCode).string() + "\n"));
   EXPECT_THAT(readFile(global_ / kLoginWindowList), HasSubstr("<string>LoginWindow</string>"));
-  EXPECT_THAT(readFile(global_ / kLoginUnit), HasSubstr("\"onBootLaunched=true\"\n"));
-  struct stat info {};
-  ASSERT_EQ(::stat((global_ / kLoginUnit).c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  // The unit for every user continues the session only for the account that approved it.
+  auto login = readFile(global_ / kLoginUnit);
+  EXPECT_THAT(login, HasSubstr("ConditionUser=" + kMe + "\n"));
+  EXPECT_THAT(
+      login,
+      HasSubstr("\"onBootLaunched=true\"\nStandardInput=file:" + (global_ / kLoginCode).string() + "\n"));
+  expectCodeOnlyInCodeFiles(global_, {kLoginWindowCode, kLoginCode});
+  expectServiceManagerAccepts({global_ / kLoginWindowUnit, global_ / kLoginUnit});
   expectPasswordOnlyOnStandardInput();
   // The staging folders are gone once the steps finished.
   std::size_t staged = 0;
@@ -206,7 +266,46 @@ TEST_F(RebootOSUtilsTest, RemoteRebootStepsInstallBothUnitsForEveryoneInOneRun) 
       }
     }
   }
-  EXPECT_EQ(staged, 4u);
+  EXPECT_EQ(staged, 6u);
+}
+
+TEST_F(RebootOSUtilsTest, EachCodeFileBelongsToTheAccountItsUnitStartsFor) {
+  auto named = locations();
+  named.loginWindowUser = "greeter";
+  named.sessionUser = "ada";
+  struct Case {
+    const char* what;
+    std::shared_ptr<RebootConfigurationStep> step;
+    std::string codeFile;
+    std::string account;
+  };
+  const Case cases[] = {
+      {"login window", std::make_shared<RunAtPreLoginConfigurationStep>(kCode, named), kLoginWindowCode,
+       "greeter"},
+      {"every user's login",
+       std::make_shared<RunAtLoginConfigurationStep>(kCode, LoginConfigurationMode::crossuser, named),
+       kLoginCode, "ada"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto install = c.step->install();
+    ASSERT_EQ(install.error, std::nullopt);
+    std::vector<std::string> installCode;
+    for (const auto& command : install.commands) {
+      if (!command.empty() && command.back() == (global_ / c.codeFile).string())
+        installCode = command;
+    }
+    ASSERT_GE(installCode.size(), 5u);
+    EXPECT_THAT(std::vector<std::string>(installCode.begin(), installCode.begin() + 5),
+                ElementsAre("install", "-m", "0600", "-o", c.account));
+    c.step->finishInstall();
+  }
+  EXPECT_THAT(*RunAtPreLoginConfigurationStep(kCode, named).plistContent().unitFileText(),
+              HasSubstr("\nConditionUser=greeter\n"));
+  EXPECT_THAT(*RunAtLoginConfigurationStep(kCode, LoginConfigurationMode::crossuser, named)
+                   .plistContent()
+                   .unitFileText(),
+              HasSubstr("\nConditionUser=ada\n"));
 }
 
 TEST_F(RebootOSUtilsTest, WithoutAPasswordTheUserIsAskedThroughPkexec) {
@@ -255,7 +354,7 @@ TEST_F(RebootOSUtilsTest, AStepThatCannotBePreparedRunsNothingPrivilegedAndFinis
       {"program in a folder anyone may write", locations(writable / "Orvanta"), kCode},
       {"relative program path", locations("bin/Orvanta"), kCode},
       {"no login-window account", noGreeter, kCode},
-      {"a code no unit can carry", locations(), "84\n5213"},
+      {"a code that is not one line", locations(), "84\n5213"},
   };
   for (const auto& c : cases) {
     auto sameUser =
@@ -276,12 +375,22 @@ TEST_F(RebootOSUtilsTest, TheLoginWindowUnitIsRemovedOnlyWhenItIsThere) {
   fs::create_directories(global_);
   std::ofstream(global_ / kLoginWindowUnit) << "[Unit]\n";
   std::ofstream(global_ / kLoginWindowList) << "<plist/>\n";
+  std::ofstream(global_ / kLoginWindowCode) << kCode << "\n";
+  const auto removal =
+      ElementsAre("rm", "-f", "--", (global_ / kLoginWindowUnit).string(),
+                  (global_ / kLoginWindowList).string(), (global_ / kLoginWindowCode).string());
   EXPECT_EQ(RebootOSUtils::removeLoginWindowStep(kPassword, locations()), std::nullopt);
-  EXPECT_THAT(privileged(), ElementsAre(ElementsAre("systemctl", "--global", "disable", kLoginWindowUnit),
-                                        ElementsAre("rm", "-f", "--", (global_ / kLoginWindowUnit).string(),
-                                                    (global_ / kLoginWindowList).string())));
+  EXPECT_THAT(privileged(),
+              ElementsAre(ElementsAre("systemctl", "--global", "disable", kLoginWindowUnit), removal));
   EXPECT_FALSE(fs::exists(global_ / kLoginWindowUnit));
   EXPECT_FALSE(fs::exists(global_ / kLoginWindowList));
+  EXPECT_FALSE(fs::exists(global_ / kLoginWindowCode));
+
+  // A code file left alone still goes.
+  std::ofstream(global_ / kLoginWindowCode) << kCode << "\n";
+  EXPECT_EQ(RebootOSUtils::removeLoginWindowStep(kPassword, locations()), std::nullopt);
+  EXPECT_THAT(privileged().back(), removal);
+  EXPECT_FALSE(fs::exists(global_ / kLoginWindowCode));
 }
 
 }  // namespace

@@ -23,8 +23,16 @@ RunAtLoginConfigurationStep::RunAtLoginConfigurationStep(std::string code,
 LaunchUnit RunAtLoginConfigurationStep::plistContent() const {
   LaunchUnit unit;
   unit.label = std::string(kLabel);
-  unit.programArguments = {locations_.executable.string(), "code=" + code_, "confirmconsent=false",
+  unit.programArguments = {locations_.executable.string(), "codefd=0", "confirmconsent=false",
                            "onBootLaunched=true"};
+  if (mode_ == LoginConfigurationMode::crossuser) {
+    // Only the account that approved the session may read its code, and only its login continues the
+    // session.
+    unit.onlyForUser = locations_.sessionUser;
+    unit.standardInputFile = (locations_.globalUnitFolder / unit.codeFileName()).lexically_normal().string();
+  } else {
+    unit.standardInputFile = (locations_.userUnitFolder / unit.codeFileName()).lexically_normal().string();
+  }
   return unit;
 }
 
@@ -34,7 +42,8 @@ StepInstall RunAtLoginConfigurationStep::install() {
       // A unit an earlier run installed for every user would start a second copy at this user's login.
       return {unit_files::uninstallGlobally(plistContent(), locations_.globalUnitFolder), std::nullopt};
     case LoginConfigurationMode::crossuser: {
-      auto result = unit_files::installGlobally(plistContent(), locations_.globalUnitFolder, temporary_);
+      auto result = unit_files::installGlobally(plistContent(), code_, locations_.sessionUser,
+                                                locations_.globalUnitFolder, temporary_);
       if (result.error)
         Logging::shared().logger().error(kComponent, "Temporary login unit failed: " + *result.error);
       return result;
@@ -47,7 +56,7 @@ std::optional<std::string> RunAtLoginConfigurationStep::finishInstall() {
   temporary_.reset();
   auto unit = plistContent();
   if (mode_ == LoginConfigurationMode::sameuser) {
-    if (auto failure = unit_files::write(unit, locations_.userUnitFolder))
+    if (auto failure = unit_files::write(unit, code_, locations_.userUnitFolder))
       return failure;
     auto enabled = ChildProcess::run({"systemctl", "--user", "enable", unit.unitName()});
     if (!enabled.succeeded())
@@ -61,6 +70,7 @@ std::optional<std::string> RunAtLoginConfigurationStep::finishInstall() {
     ChildProcess::run({"systemctl", "--user", "disable", unit.unitName()});
   std::filesystem::remove(unitFile, error);
   std::filesystem::remove(locations_.userUnitFolder / unit.plistName(), error);
+  std::filesystem::remove(locations_.userUnitFolder / unit.codeFileName(), error);
   return std::nullopt;
 }
 

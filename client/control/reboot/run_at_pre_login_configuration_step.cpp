@@ -36,10 +36,11 @@ RunAtPreLoginConfigurationStep::RunAtPreLoginConfigurationStep(std::string code,
 LaunchUnit RunAtPreLoginConfigurationStep::plistContent() const {
   LaunchUnit unit;
   unit.label = std::string(kLabel);
-  unit.programArguments = {locations_.executable.string(), "code=" + code_, "confirmconsent=false",
-                           "-prelogin", "onBootLaunched=true"};
+  unit.programArguments = {locations_.executable.string(), "codefd=0", "confirmconsent=false", "-prelogin",
+                           "onBootLaunched=true"};
   unit.loginWindow = true;
-  unit.loginWindowUser = locations_.loginWindowUser.value_or("");
+  unit.onlyForUser = locations_.loginWindowUser.value_or("");
+  unit.standardInputFile = (locations_.globalUnitFolder / unit.codeFileName()).lexically_normal().string();
   return unit;
 }
 
@@ -55,7 +56,8 @@ StepInstall RunAtPreLoginConfigurationStep::install() {
   if (failure)
     result.error = failure;
   else
-    result = unit_files::installGlobally(plistContent(), locations_.globalUnitFolder, temporary_);
+    result = unit_files::installGlobally(plistContent(), code_, *locations_.loginWindowUser,
+                                         locations_.globalUnitFolder, temporary_);
   if (result.error)
     Logging::shared().logger().error(kComponent,
                                      "Installing prelogin step for reboot failed: " + *result.error);

@@ -27,7 +27,8 @@ class RunAtPreLoginConfigurationStep final : public RebootConfigurationStep {
 
   const std::string& code() const { return code_; }
 
-  // The executable, "code=<code>", "confirmconsent=false", "-prelogin", "onBootLaunched=true".
+  // The executable, "codefd=0", "confirmconsent=false", "-prelogin", "onBootLaunched=true"; the code file
+  // beside the unit, readable by the login window's account alone, is its standard input.
   LaunchUnit plistContent() const;
 
   StepInstall install() override;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/control/config/command_line_arguments.h"
+#include "client/logging/logging.h"
 
 namespace orvanta {
 
@@ -36,6 +37,10 @@ UnitLocations UnitLocations::standard() {
   locations.executable = CommandLineArguments::shared().executablePath();
   locations.loginWindowUser = findLoginWindowUser();
   return locations;
+}
+
+std::string UnitLocations::effectiveUserName() {
+  return Logging::currentUserName();
 }
 
 std::optional<std::string> UnitLocations::findLoginWindowUser() {

@@ -16,8 +16,12 @@ struct UnitLocations final {
   std::filesystem::path executable;
   // The account the login window runs as; nothing when none was found.
   std::optional<std::string> loginWindowUser;
+  // The account whose session is relaunched: the login unit for every user starts only for it, and its code
+  // file is this account's. The effective user's name by default.
+  std::string sessionUser = effectiveUserName();
 
   static UnitLocations standard();
+  static std::string effectiveUserName();
   // The first of the display managers' usual greeter accounts that exists on this system.
   static std::optional<std::string> findLoginWindowUser();
 };

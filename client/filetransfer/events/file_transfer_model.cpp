@@ -9,6 +9,19 @@ bool FileTransferModel::operator==(const FileTransferModel& other) const {
                     [](const FileItem& a, const FileItem& b) { return a.sameRecord(b); });
 }
 
+std::size_t FileTransferModel::roomForServerFiles() const {
+  return kMaximumServerFiles - std::min(files.size(), kMaximumServerFiles);
+}
+
+std::size_t FileTransferModel::roomForOffers() const {
+  const auto waiting =
+      static_cast<std::size_t>(std::count_if(files.begin(), files.end(), [](const FileItem& file) {
+        return file.type == FileItem::FileType::download &&
+               file.status.kind == FileItemStatus::Kind::requestDownload;
+      }));
+  return kMaximumWaitingOffers - std::min(waiting, kMaximumWaitingOffers);
+}
+
 std::vector<FileItem> FileTransferModel::pendingUploads(const std::vector<FileItem>& files) {
   std::vector<FileItem> result;
   for (const auto& file : files) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,19 @@ namespace orvanta {
 struct FileTransferModel {
   static constexpr std::string_view typeName = "FileTransferModel";
 
+  // A technician can send entries faster than anyone reads them. The list takes entries from the server up
+  // to this many (the user's own picks always); the rest of a list or an offer is refused.
+  static constexpr std::size_t kMaximumServerFiles = 1000;
+  // Each offer of files is a question to the user: past this many offered files waiting for an answer, new
+  // offers are refused.
+  static constexpr std::size_t kMaximumWaitingOffers = 100;
+
   std::vector<FileItem> files;
+
+  // How many more entries from the server the list takes.
+  std::size_t roomForServerFiles() const;
+  // How many more offered files may wait for the user's answer.
+  std::size_t roomForOffers() const;
 
   // Every field of every entry counts: a progress or status change is a new model to publish, even though
   // the entries themselves compare equal by identity.
