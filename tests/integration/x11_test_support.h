@@ -60,9 +60,10 @@ std::string readTextFile(const std::filesystem::path& file);
 std::optional<std::filesystem::path> processLogFile(const std::filesystem::path& root, pid_t pid);
 
 // A private Xvfb of 1920x1080x24 on a display number of its own choosing; sets DISPLAY for this process.
+// `extraArguments` go to Xvfb after the usual ones ("-extension", "XTEST" leaves XTEST out).
 class XvfbServer final {
  public:
-  bool start(std::string& error);
+  bool start(std::string& error, const std::vector<std::string>& extraArguments = {});
   void stop();
   const std::string& display() const { return display_; }
 

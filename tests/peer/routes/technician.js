@@ -15,6 +15,9 @@
 //   --technician-blocked <exts>    the file types the session refuses to upload, as the support data's
 //                                  comma-separated list (default none)
 //   --key-pieces <hex>,<hex>       the key pieces the discovery answer is secured with (see signed_requests.js)
+//   --technician-flood <count>     instead of the demo's story: once the client joined, <count> chat messages of
+//                                  1 KB in one burst (every tenth of a type the client does not know), then a second
+//                                  technician joins the room; the meeting ends on GET /technician/finish
 //
 // Routes (matched by the end of the path, like routes/backend.js, which they take over for this one code):
 //   POST .../support/connectsecure  the secured discovery answer when the body carries the code and the trace
@@ -41,6 +44,7 @@ const holding = shared.option('--technician-script') === 'hold';
 const blockedTypes = shared.option('--technician-blocked');
 const stepMs = Number(shared.option('--technician-step-ms') || 30000);
 const click = (shared.option('--technician-click') || '100,100').split(',').map(Number);
+const floodCount = Number(shared.option('--technician-flood') || 0);
 
 const TECHNICIAN_ID = 'tech-1';
 const TECHNICIAN_NAME = 'Ada Technician';
@@ -77,6 +81,9 @@ const report = {
   // The steps a test asked for (--technician-script hold).
   actions: [],
   done: false,
+  // The flood: when its last message and the second technician went out, and when each "fetch" of the grants
+  // came from the client (milliseconds since 1970).
+  flood: { count: floodCount, sentAt: null, viewerAt: null, grantFetches: [] },
 };
 
 function say(text) {
@@ -222,6 +229,12 @@ function control(req, res) {
     res.end(JSON.stringify(report));
     return true;
   }
+  if (url.pathname === '/technician/finish') {
+    signal('finish', true);
+    res.setHeader('Content-Type', 'application/json');
+    res.end('{}');
+    return true;
+  }
   if (url.pathname === '/technician/secrets') {
     res.setHeader('Content-Type', 'application/json');
     res.end(JSON.stringify(secrets));
@@ -344,7 +357,9 @@ function onClientEvent(socket, event, args, ack) {
     return;
   }
   if (ack) ack({ ok: true });
-  if (event === 'command' && args[0] === 'chat' && args[1] === 'message') {
+  if (event === 'fetch' && args[0] === 'permission_grants') {
+    report.flood.grantFetches.push(Date.now());
+  } else if (event === 'command' && args[0] === 'chat' && args[1] === 'message') {
     // The service puts every line into the room, the customer's own too (as the host's).
     sayInChat(String(args[2]), 'host');
     signal('chat', String(args[2]));
@@ -369,9 +384,51 @@ function onClientEvent(socket, event, args, ack) {
   }
 }
 
+function chatItem(index, type, text) {
+  const now = Date.now();
+  const mid = `flood-${index}`;
+  return {
+    ts: now,
+    value: {
+      company: 'Orvanta Demo', guest: false, message: text, mid, name: TECHNICIAN_NAME, sender_id: TECHNICIAN_ID,
+      ts: now, type,
+    },
+  };
+}
+
+// The hostile technician of the flood test: a burst of chat messages as fast as the socket takes them, then a
+// second technician joins, whose arrival the client must answer with a fetch of the grants.
+async function runFlood() {
+  publish('viewers', { value: { cid: TECHNICIAN_ID, name: TECHNICIAN_NAME } }, TECHNICIAN_ID);
+  const filler = 'x'.repeat(1000);
+  for (let i = 0; i < floodCount; i += 1) {
+    const type = i % 10 === 9 ? 'bogus' : 'message';
+    publish('chat', chatItem(i, type, `${i} ${filler}`), `flood-${i}`);
+  }
+  report.flood.sentAt = Date.now();
+  step('flood sent', true, `${floodCount} chat messages`);
+  publish('viewers', { value: { cid: 'tech-2', name: 'Bo Technician' } }, 'tech-2');
+  report.flood.viewerAt = Date.now();
+  const line = await waitFor('chat');
+  report.chat.client = line === undefined ? null : line;
+  step('chat from the client', line !== undefined, line !== undefined ? `"${line}"` : 'no line came');
+  await waitFor('finish');
+  if (current) {
+    current.emit('termination-started');
+    current.emit('terminate');
+  }
+  report.done = true;
+  step('meeting ended', true);
+}
+
 async function runScript() {
   const joined = await waitFor('joined');
   if (!joined) return;
+  if (floodCount > 0) {
+    await waitFor('subscribed');
+    await runFlood();
+    return;
+  }
   await waitFor('subscribed');
   if (holding) {
     publish('viewers', { value: { cid: TECHNICIAN_ID, name: TECHNICIAN_NAME } }, TECHNICIAN_ID);

@@ -22,6 +22,7 @@
 #include "client/control/app/core_services.h"
 #include "client/control/app/plain_main_window.h"
 #include "client/control/app/process_launch_time.h"
+#include "client/control/app/program_composition.h"
 #include "client/control/app/termination_signals.h"
 #include "client/control/application/application_termination.h"
 #include "client/control/application/execution_status.h"
@@ -47,6 +48,7 @@
 #include "client/ui/collaboration/qt/whiteboard_overlay_manager.h"
 #include "client/ui/dialogs/desktop_notification_center.h"
 #include "client/ui/dialogs/the_accessibility_service.h"
+#include "client/ui/foundation/branding_cache.h"
 #include "client/ui/foundation/qt/key_translator.h"
 #include "client/ui/foundation/qt/ov_theme.h"
 #include "client/ui/session/qt/default_notification_center.h"
@@ -65,11 +67,6 @@ namespace {
 using namespace orvanta;
 
 constexpr std::string_view kComponent = "AppDelegate";
-
-// The interface layer applies the brand an earlier run cached; until it does, the default theme shows.
-void applyCachedBranding() {
-  Logging::shared().logger().debug(kComponent, "Branding: the default theme is used");
-}
 
 // Links handed over on the command line, as the desktop's scheme handler starts the client.
 void forwardLinkArguments(const CommandLineArguments& arguments, AppDelegate& delegate) {
@@ -106,7 +103,8 @@ int main(int argc, char** argv) {
       std::_Exit(0);
     }
   }
-  applyCachedBranding();
+  // Before anything else is logged: start-up lines are uploaded too, once the registry exists.
+  attachProgramLogOutputs();
   const bool headless = arguments.hideUI();
 
   // Without a display the toolkit would end the process with advice of its own; say what is missing instead.
@@ -123,7 +121,10 @@ int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
   // Whether the last closed window ends the client is the delegate's decision.
   application.setQuitOnLastWindowClosed(false);
+  // The first window already shows the brand of the last branded session.
+  applyCachedBranding(BrandingCache::shared(), OVTheme::shared());
   platform::net::NetworkThread::shared();
+  configureProcessWideParts();
   installCoreServices();
   const auto& registry = TheServices::shared();
   auto& mainQueue = QtMainQueue::shared();
@@ -209,7 +210,11 @@ int main(int argc, char** argv) {
       mainWindow->hide();
   };
   // The agent's copy shows, hides and moves the client off the task bar through the shell's windows.
-  lifecycle.setAccessoryPolicy = [&shell](bool accessory) { shell->setAccessoryPolicy(accessory); };
+  lifecycle.setAccessoryPolicy = [&shell](bool accessory) {
+    shell->setAccessoryPolicy(accessory);
+    // Other copies read it: a start of the client leaves a hidden copy with its unattended session alone.
+    AppUtils::publishActivationPolicy(accessory);
+  };
   lifecycle.showAsRegularApp = [&shell] { shell->showAsRegularApp(); };
   lifecycle.showFileTransferWindow = [&shell] { shell->openFileTransferWindow(); };
 
@@ -227,10 +232,7 @@ int main(int argc, char** argv) {
       return std::nullopt;
     return ApplicationModel::Date(started->time_since_epoch());
   };
-  dependencies.makeEventSources = [](const std::shared_ptr<Services>& services) {
-    auto controllers = services ? services->controller() : nullptr;
-    return std::make_shared<EventSources>(controllers ? controllers->eventDispatch() : nullptr);
-  };
+  dependencies.makeEventSources = makeProgramEventSources;
   dependencies.terminateOtherInstances = [] { return AppUtils::terminateOtherInstances(); };
   if (!headless) {
     dependencies.setUpMainWindow = [&mainWindow, &weakDelegate, &shell] {
@@ -240,6 +242,9 @@ int main(int argc, char** argv) {
           return !delegate || delegate->mainWindowShouldClose();
         });
         shell->attachMainWindow(*mainWindow);
+        // The window is found by the application's name: its title follows the brand.
+        QObject::connect(&OVTheme::shared(), &OVTheme::appNameChanged, mainWindow.get(),
+                         [window = mainWindow.get()] { window->setTitle(OVTheme::shared().appName()); });
         mainWindow->show();
         // The login window's copy runs before anyone is logged in: it must show on top at once.
         if (CommandLineArguments::shared().runLocationKind() == RunLocationKind::installedRootRun)
