@@ -37,6 +37,7 @@
 #include "tests/integration/input_test_support.h"
 #include "tests/integration/x11_test_support.h"
 #include "tests/peer/backend_peer.h"
+#include "tests/support/client_environment.h"
 
 // Xlib last: its macros clash with other names.
 #include <X11/Xatom.h>
@@ -324,18 +325,8 @@ class ClientRun final {
       out << settings.dump();
     }
     fs::permissions(configuration, fs::perms::owner_read | fs::perms::owner_write);
-    for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy",
-                             "ALL_PROXY", "no_proxy", "NO_PROXY"})
-      ::unsetenv(name);
-    ::setenv("HOME", (root_ / "home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
-    ::setenv("ORVANTA_SHARED_BASE", (root_ / "shared").c_str(), 1);
+    orvanta::test::useClientEnvironment(root_);
     ::setenv("ORVANTA_CLIENT_CONFIG", configuration.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::setenv("QT_QUICK_BACKEND", "software", 1);
     arguments.insert(arguments.begin(), ORVANTA_CLIENT_PROGRAM);
     arguments.push_back("fileLogsLevel=debug");
     arguments.push_back("consoleLogsLevel=off");
