@@ -94,6 +94,8 @@ Rectangle {
                 collapsed: true
                 dividerColor: OVTheme.colors.logViewToggleClosed
                 dividerBorderColor: OVTheme.colors.logViewToggleBorderClosed
+                // The split view makes its two parts from these components inside this file's scope.
+                // qmllint disable unqualified
                 upperContent: Component {
                     Rectangle {
                         objectName: "chatArea"
@@ -114,6 +116,7 @@ Rectangle {
                         collapsed: home.collapsed
                     }
                 }
+                // qmllint enable unqualified
             }
 
             // Without chat: the log alone, opened.
