@@ -99,6 +99,8 @@ struct ShownWindow {
   // Drawn without a frame: the request windows and sheets (the toolkit titles them with the program's name
   // when they have no title of their own).
   bool frameless = false;
+  // Placed by the program past any window manager: the border around the shared screen, the curtain.
+  bool overlay = false;
 };
 
 // The top-level windows of one process, as the server has them (no window manager: the program's windows
@@ -136,6 +138,7 @@ class Screen final {
       window.frame = {attributes.x, attributes.y, attributes.width, attributes.height};
       window.skipsTaskbar = hasState(children[i], "_NET_WM_STATE_SKIP_TASKBAR");
       window.frameless = undecorated(children[i]);
+      window.overlay = attributes.override_redirect != 0;
       found.push_back(window);
     }
     if (children)
@@ -151,11 +154,12 @@ class Screen final {
     return std::nullopt;
   }
 
-  // The mapped windows of `pid` without a frame: request windows and sheets, topmost last.
+  // The mapped windows of `pid` without a frame that a window manager would place: request windows and
+  // sheets, topmost last.
   std::vector<ShownWindow> questions(pid_t pid) {
     std::vector<ShownWindow> found;
     for (const auto& window : windowsOf(pid))
-      if (window.mapped && window.frameless && window.frame.width > 50)
+      if (window.mapped && window.frameless && !window.overlay && window.frame.width > 50)
         found.push_back(window);
     return found;
   }
@@ -234,9 +238,10 @@ class Reader final {
         std::copy_n(picture.pixel(x / 2, y / 2), 4, larger.pixel(x, y));
     const auto recognition = recognizer_->recognize(larger);
     EXPECT_TRUE(recognition.performed) << recognition.error;
+    // The lines as one text: a sentence the window wraps reads as written.
     std::string text;
     for (const auto& line : recognition.lines)
-      text += line.text + "\n";
+      text += (text.empty() ? "" : " ") + line.text;
     return lower(text);
   }
 
