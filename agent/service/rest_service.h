@@ -23,7 +23,7 @@ class TheStorageService;
 class RestService final : public orvanta::ServiceBase {
  public:
   static constexpr std::string_view kMissingBaseURLMessage =
-      "Missing or empty Info.plist key 'APIBaseURL'. Application cannot continue.";
+      "Missing or empty configuration key 'APIBaseURL'. Application cannot continue.";
 
   struct Options {
     // "uuid" for unregistration and uploads.

@@ -40,7 +40,7 @@ TEST(RestServiceTest, AnUnusableAddressStopsTheProgramWithTheMessage) {
   RestService rest(std::move(options));
   rest.getServerTime([](auto, auto, auto) {});
   ASSERT_EQ(stops.size(), 1u);
-  EXPECT_EQ(stops[0], "Missing or empty Info.plist key 'APIBaseURL'. Application cannot continue.");
+  EXPECT_EQ(stops[0], "Missing or empty configuration key 'APIBaseURL'. Application cannot continue.");
 }
 
 TEST(RestServiceTest, TheRequestServiceIsMadeOnceAndWithoutOneNothingIsSent) {

@@ -39,7 +39,7 @@ class TheTarselSocketService final : public orvanta::ServiceBase,
  public:
   static constexpr std::string_view kComponent = "TheTarselSocketService";
   static constexpr std::string_view kMissingURLMessage =
-      "Missing or empty Info.plist key 'TarselSocketURL'. Application cannot continue.";
+      "Missing or empty configuration key 'TarselSocketURL'. Application cannot continue.";
 
   struct Dependencies {
     // SocketIoClient::create in the program.

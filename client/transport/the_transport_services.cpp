@@ -34,6 +34,7 @@ void TheTransportServices::connectServiceProvider(const std::weak_ptr<ServicePro
 }
 
 void TheTransportServices::setProxyManager(const std::shared_ptr<ProxyManager>& manager) {
+  proxyManager_.set(manager);
   // Each slot's lock is held only to read the reference, never while the service is called.
   const auto backend = backend_.get();
   if (auto* client = dynamic_cast<ProxyManagerClient*>(backend.get()))

@@ -25,6 +25,7 @@ class TheTransportServices final : public TransportServices, public ServiceLifet
   // Gives the proxy manager to the back end's request core and then to the socket service, so both take
   // their proxy from it. Called once, by the transport loop when it starts.
   void setProxyManager(const std::shared_ptr<ProxyManager>& manager);
+  std::shared_ptr<ProxyManager> proxyManager() const override { return proxyManager_.get(); }
 
   void initialize() override;
   void dispose() override;
@@ -32,6 +33,7 @@ class TheTransportServices final : public TransportServices, public ServiceLifet
  private:
   Synchronized<std::shared_ptr<SocketService>> socket_;
   Synchronized<std::shared_ptr<BackendService>> backend_;
+  Synchronized<std::shared_ptr<ProxyManager>> proxyManager_;
 };
 
 }  // namespace orvanta

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/framework/storage/user_defaults.h"
+#include "client/framework/text/format_file_size.h"
 #include "client/framework/text/localized.h"
 #include "client/logging/logging.h"
 
@@ -558,16 +559,20 @@ void AppUpdater::showDownloadInitiated(std::function<void()> cancellation) {
 
 void AppUpdater::showDownloadDidReceiveExpectedContentLength(std::uint64_t bytes) {
   traceUI("showDownloadDidReceiveExpectedContentLength");
-  present(progressScreen("DownloadStarted", localizedWithValue("DownloadSize", std::to_string(bytes)),
-                         AppUpdaterState::downloading));
+  present(progressScreen(
+      "DownloadStarted",
+      localizedWithValue("DownloadSize", formatFileSize(static_cast<std::int64_t>(bytes), false)),
+      AppUpdaterState::downloading));
 }
 
 void AppUpdater::showDownloadDidReceiveData(std::uint64_t bytes) {
   traceUI("showDownloadDidReceiveData");
   downloadedTotal_ += bytes;
-  present(progressScreen("DownloadStarted",
-                         localizedWithValue("DownloadedTotal", std::to_string(downloadedTotal_)),
-                         AppUpdaterState::downloading));
+  present(
+      progressScreen("DownloadStarted",
+                     localizedWithValue("DownloadedTotal",
+                                        formatFileSize(static_cast<std::int64_t>(downloadedTotal_), false)),
+                     AppUpdaterState::downloading));
 }
 
 void AppUpdater::showDownloadDidStartExtractingUpdate() {

@@ -280,7 +280,7 @@ TEST_F(AppUpdaterTest, StartStopsWithoutTheSigningKeyAndLogsAFailedStart) {
   updater->start();
   EXPECT_EQ(stopped_, std::vector<std::string>{"UpdatePublicEDKey"});
   EXPECT_EQ(missingConfigurationMessage("UpdatePublicEDKey"),
-            "Missing or empty Info.plist key 'UpdatePublicEDKey'. Application cannot continue.");
+            "Missing or empty configuration key 'UpdatePublicEDKey'. Application cannot continue.");
 
   test::LogCapture log;
   engine_->startError = UpdateError{UpdateError::Code::notConfigured, "no key"};
@@ -339,11 +339,11 @@ TEST_F(AppUpdaterTest, ProgressScreens) {
   updater_->showDownloadInitiated([&] { cancelled = true; });
   EXPECT_EQ(lastScreen().state, AppUpdaterState::downloading);
   EXPECT_TRUE(updater_->holdsCancellation());
-  updater_->showDownloadDidReceiveExpectedContentLength(300);
-  EXPECT_EQ(lastScreen().label, "Size 300");
-  updater_->showDownloadDidReceiveData(100);
-  updater_->showDownloadDidReceiveData(150);
-  EXPECT_EQ(lastScreen().label, "Got 250");
+  updater_->showDownloadDidReceiveExpectedContentLength(3'500'000);
+  EXPECT_EQ(lastScreen().label, "Size 3.5 MB");
+  updater_->showDownloadDidReceiveData(1'000'000);
+  updater_->showDownloadDidReceiveData(48'576);
+  EXPECT_EQ(lastScreen().label, "Got 1 MB");
   updater_->showDownloadDidStartExtractingUpdate();
   EXPECT_EQ(lastScreen().state, AppUpdaterState::extracting);
   const std::pair<double, const char*> fractions[] = {{0.507, "50 percent"},
@@ -359,7 +359,7 @@ TEST_F(AppUpdaterTest, ProgressScreens) {
   // A new download starts its total again.
   updater_->showDownloadInitiated([] {});
   updater_->showDownloadDidReceiveData(7);
-  EXPECT_EQ(lastScreen().label, "Got 7");
+  EXPECT_EQ(lastScreen().label, "Got 7 bytes");
 }
 
 TEST_F(AppUpdaterTest, NoUpdateErrorAndAnswersWithoutScreens) {

@@ -8,7 +8,7 @@
 namespace orvanta {
 
 std::string missingConfigurationMessage(std::string_view key) {
-  return "Missing or empty Info.plist key '" + std::string(key) + "'. Application cannot continue.";
+  return "Missing or empty configuration key '" + std::string(key) + "'. Application cannot continue.";
 }
 
 void stopWithMissingConfiguration(std::string_view key) {

@@ -5,7 +5,7 @@
 
 namespace orvanta {
 
-// "Missing or empty Info.plist key '<key>'. Application cannot continue."
+// "Missing or empty configuration key '<key>'. Application cannot continue."
 std::string missingConfigurationMessage(std::string_view key);
 
 // Logs the message at fatal, writes it to standard error, flushes the log and ends the program with status 1.

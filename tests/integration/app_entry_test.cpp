@@ -76,13 +76,6 @@ std::vector<TopLevelWindow> viewableWindows() {
   return windows;
 }
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class AppEntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -136,24 +129,13 @@ class AppEntryTest : public ::testing::Test {
   }
 
   // The log file of the client with this process id.
-  std::optional<fs::path> logFile(pid_t pid) const {
-    const std::string suffix = "-" + std::to_string(pid) + ".log";
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(root_ / "shared", error), end; !error && it != end;
-         it.increment(error)) {
-      const auto name = it->path().filename().string();
-      if (name.size() > suffix.size() &&
-          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-        return it->path();
-    }
-    return std::nullopt;
-  }
+  std::optional<fs::path> logFile(pid_t pid) const { return processLogFile(root_ / "shared", pid); }
 
   // Waits until the client's log holds `text`.
   bool waitForLog(pid_t pid, const std::string& text, std::chrono::seconds timeout = 30s) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-      if (auto file = logFile(pid); file && readFile(*file).find(text) != std::string::npos)
+      if (auto file = logFile(pid); file && readTextFile(*file).find(text) != std::string::npos)
         return true;
       std::this_thread::sleep_for(50ms);
     }
@@ -211,7 +193,7 @@ TEST_F(AppEntryTest, TheHeadlessShapeShowsNoWindowAndSigtermEndsItInOrder) {
 
   const auto file = logFile(pid);
   ASSERT_TRUE(file);
-  const auto log = readFile(*file);
+  const auto log = readTextFile(*file);
   const auto called = log.find("ApplicationWillTerminate() called");
   const auto dispose = log.find("Dispose services.");
   const auto registryDispose = log.find("Dispose.", dispose == std::string::npos ? 0 : dispose);
@@ -244,7 +226,7 @@ TEST_F(AppEntryTest, APreLoginRunWithoutACodeEndsByItself) {
   EXPECT_EQ(process.waitExit(30s), 0);
   const auto file = logFile(pid);
   ASSERT_TRUE(file);
-  EXPECT_NE(readFile(*file).find("Flush and shutdown logger."), std::string::npos);
+  EXPECT_NE(readTextFile(*file).find("Flush and shutdown logger."), std::string::npos);
 }
 
 TEST_F(AppEntryTest, TheWindowedShapeShowsOnePlainMainWindowTitledWithTheAppName) {
@@ -275,7 +257,7 @@ TEST_F(AppEntryTest, ASecondPlainStartEndsTheFirstCopyAndStartsASecondLater) {
   ASSERT_TRUE(waitForLog(second.pid(), "configureServices"));
   const auto file = logFile(second.pid());
   ASSERT_TRUE(file);
-  const auto log = readFile(*file);
+  const auto log = readTextFile(*file);
   EXPECT_NE(log.find("Asked other instance " + std::to_string(firstPid) + " to quit"), std::string::npos)
       << log;
   EXPECT_EQ(terminate(second), 0);
@@ -298,7 +280,7 @@ TEST_F(AppEntryTest, ALinkGivenToASecondCopyReachesTheRunningOneWhichKeepsRunnin
   ASSERT_TRUE(waitForLog(first.pid(), "userEvent(ClientUserEvent.DiscoverSession)"));
   const auto file = logFile(first.pid());
   ASSERT_TRUE(file);
-  auto log = readFile(*file);
+  auto log = readTextFile(*file);
   std::size_t taken = 0;
   for (auto at = log.find("Set the session code from deeplink: "); at != std::string::npos;
        at = log.find("Set the session code from deeplink: ", at + 1))
@@ -306,7 +288,7 @@ TEST_F(AppEntryTest, ALinkGivenToASecondCopyReachesTheRunningOneWhichKeepsRunnin
   EXPECT_EQ(taken, 1u) << log;
   // The first copy is still there and ends in order.
   EXPECT_EQ(terminate(first), 0);
-  log = readFile(*file);
+  log = readTextFile(*file);
   EXPECT_EQ(log.find(code), std::string::npos) << "the whole code is in the log";
 }
 
@@ -341,7 +323,7 @@ TEST_F(AppEntryTest, SigtermDuringASessionStartEndsWithStatusZeroAndTheLogHoldsN
 
   const auto file = logFile(pid);
   ASSERT_TRUE(file);
-  const auto log = readFile(*file);
+  const auto log = readTextFile(*file);
   EXPECT_NE(log.find("Flush and shutdown logger."), std::string::npos);
   EXPECT_EQ(log.find("480273915"), std::string::npos);
   EXPECT_EQ(log.find("615204837"), std::string::npos);

@@ -22,6 +22,7 @@
 
 #include "tests/integration/x11_test_support.h"
 #include "tests/peer/backend_peer.h"
+#include "tests/support/client_environment.h"
 
 namespace orvanta::test {
 namespace {
@@ -105,18 +106,8 @@ TEST(ChatFloodTest, TheClientStaysResponsiveAndBoundedUnderAChatFlood) {
                                         .dump();
   }
   fs::permissions(configuration, fs::perms::owner_read | fs::perms::owner_write);
-  for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
-                           "no_proxy", "NO_PROXY"})
-    ::unsetenv(name);
-  ::setenv("HOME", (root / "home").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-  ::setenv("ORVANTA_SHARED_BASE", (root / "shared").c_str(), 1);
+  orvanta::test::useClientEnvironment(root);
   ::setenv("ORVANTA_CLIENT_CONFIG", configuration.c_str(), 1);
-  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-  ::setenv("QT_QUICK_BACKEND", "software", 1);
 
   // Windowed, so that the session window and its chat views follow the transcript.
   ChildProcess client;

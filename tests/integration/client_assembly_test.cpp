@@ -26,6 +26,7 @@
 #include "platform/net/http_client.h"
 #include "tests/integration/x11_test_support.h"
 #include "tests/peer/backend_peer.h"
+#include "tests/support/client_environment.h"
 
 // Last: Xlib defines macros (None, Status) that clash with names in the headers above.
 #include <X11/Xatom.h>
@@ -159,17 +160,7 @@ class ClientAssemblyTest : public ::testing::Test {
       fs::create_directories(root_ / folder);
     fs::permissions(root_ / "runtime", fs::perms::owner_all);
     fs::permissions(root_ / "secrets", fs::perms::owner_all);
-    for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy",
-                             "ALL_PROXY", "no_proxy", "NO_PROXY"})
-      ::unsetenv(name);
-    ::setenv("HOME", (root_ / "home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
-    ::setenv("ORVANTA_SHARED_BASE", (root_ / "shared").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::setenv("QT_QUICK_BACKEND", "software", 1);
+    orvanta::test::useClientEnvironment(root_);
 
     std::string error;
     ASSERT_TRUE(xvfb_.start(error)) << error;

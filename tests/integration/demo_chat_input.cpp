@@ -1,14 +1,25 @@
-// The demo's way of typing a chat line without a chat view: the demo build of the client (OrvantaDemo, an
-// executable of the test tree; the released `Orvanta` never contains this file) reads its standard input
-// line by line and hands each line to the chat loop as the user's message. Linked as an object of the
-// executable, it starts by itself: no code of the client knows about it. A line "/ping <n>" is no message: it
-// queues a task on the main thread that writes "pong <n>" to standard output, so that a test can see how long
-// the main thread takes to answer.
+// The demo's way of typing a chat line and of reading the chat pane: the demo build of the client
+// (OrvantaDemo, an executable of the test tree; the released `Orvanta` never contains this file) reads its
+// standard input line by line and hands each line to the chat loop as the user's message, and prints each
+// message that a chat pane of the running program shows ("chat pane: technician: <text>", "chat pane: you:
+// <text>") on its standard output. Linked as an object of the executable, it starts by itself: no code of the
+// client knows about it. A line "/ping <n>" is no message: it queues a task on the main thread that writes
+// "pong <n>" to standard output, so that a test can see how long the main thread takes to answer.
 #include <poll.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QVariantMap>
+#include <QWindow>
+
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -18,6 +29,7 @@
 #include "client/framework/services/controller_service.h"
 #include "client/framework/services/event_dispatch_service.h"
 #include "client/logging/logging.h"
+#include "client/ui/collaboration/qt/chat/chat_pane_model.h"
 
 namespace orvanta {
 namespace {
@@ -38,18 +50,28 @@ class DemoChatInput final {
  private:
   void run() {
     std::string pending;
+    bool inputOpen = true;
     while (!stop_) {
+      askForChatPanes();
+      if (!inputOpen) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        continue;
+      }
       pollfd input{STDIN_FILENO, POLLIN, 0};
       // Short waits, so the end of the program never waits on a silent input.
       const int ready = ::poll(&input, 1, 200);
-      if (ready < 0)
-        return;
+      if (ready < 0) {
+        inputOpen = false;
+        continue;
+      }
       if (ready == 0)
         continue;
       char buffer[512];
       const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-      if (count <= 0)
-        return;  // end of input: nothing more will be typed
+      if (count <= 0) {
+        inputOpen = false;  // end of input: nothing more will be typed
+        continue;
+      }
       pending.append(buffer, static_cast<size_t>(count));
       for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
         std::string line = pending.substr(0, end);
@@ -64,6 +86,43 @@ class DemoChatInput final {
       // A line longer than any chat message is cut off rather than kept growing.
       if (pending.size() > 4096)
         pending.clear();
+    }
+  }
+
+  // The chat panes are the views': they are read on the main thread, once the application object exists.
+  void askForChatPanes() {
+    if (QCoreApplication::instance() == nullptr || reportQueued_.exchange(true))
+      return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this] {
+          reportChatPanes();
+          reportQueued_ = false;
+        },
+        Qt::QueuedConnection);
+  }
+
+  // Every message a chat pane of the program's windows shows, each once.
+  void reportChatPanes() {
+    std::set<ChatPaneModel*> panes;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+      for (ChatPaneModel* pane : window->findChildren<ChatPaneModel*>())
+        panes.insert(pane);
+      if (auto* quick = qobject_cast<QQuickWindow*>(window))
+        for (ChatPaneModel* pane : quick->contentItem()->findChildren<ChatPaneModel*>())
+          panes.insert(pane);
+    }
+    for (ChatPaneModel* pane : panes) {
+      for (const QVariant& entry : pane->conversation()) {
+        const QVariantMap message = entry.toMap();
+        const bool fromUser = message.value("fromUser").toBool();
+        const std::string text = message.value("message").toString().toStdString();
+        const std::string line = std::string("chat pane: ") + (fromUser ? "you: " : "technician: ") + text;
+        if (!printed_.insert(line).second)
+          continue;
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+      }
     }
   }
 
@@ -90,6 +149,9 @@ class DemoChatInput final {
   }
 
   std::atomic<bool> stop_{false};
+  std::atomic<bool> reportQueued_{false};
+  // Main thread only.
+  std::set<std::string> printed_;
   std::thread reader_;
 };
 

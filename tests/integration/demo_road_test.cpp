@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +27,7 @@
 
 #include "tests/integration/x11_test_support.h"
 #include "tests/peer/backend_peer.h"
+#include "tests/support/client_environment.h"
 
 namespace orvanta::test {
 namespace {
@@ -66,15 +66,8 @@ std::string randomHex(size_t bytes) {
 
 // GET of a JSON answer over plain HTTP.
 Json getJson(const std::string& url) {
-  platform::net::HttpRequest request;
-  request.url = url;
-  auto answer = std::make_shared<std::promise<std::string>>();
-  auto future = answer->get_future();
-  auto call = platform::net::sendHttpRequest(
-      std::move(request), [answer](platform::net::HttpResponse r) { answer->set_value(r.body); });
-  if (future.wait_for(20s) != std::future_status::ready)
-    return Json();
-  return Json::parse(future.get(), nullptr, false);
+  const std::string body = plainHttpRequest("GET", url);
+  return body.empty() ? Json() : Json::parse(body, nullptr, false);
 }
 
 // GET on the peer's plain control port.
@@ -144,6 +137,8 @@ struct Road {
   Json report;
   Json proxyStats;
   std::vector<std::string> windowLines;
+  // What the demo build printed: among it each message its chat pane showed ("chat pane: ...").
+  std::vector<std::string> clientOutput;
   std::vector<LogLine> clientLog;
   std::vector<fs::path> logFiles;
   std::optional<int> clientExit;
@@ -230,18 +225,8 @@ class DemoRoadTest : public ::testing::Test {
     }
     fs::permissions(configuration, fs::perms::owner_read | fs::perms::owner_write);
 
-    for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy",
-                             "ALL_PROXY", "no_proxy", "NO_PROXY"})
-      ::unsetenv(name);
-    ::setenv("HOME", (*root_ / "home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (*root_ / "config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (*root_ / "cache").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (*root_ / "data").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (*root_ / "runtime").c_str(), 1);
-    ::setenv("ORVANTA_SHARED_BASE", (*root_ / "shared").c_str(), 1);
+    orvanta::test::useClientEnvironment(*root_);
     ::setenv("ORVANTA_CLIENT_CONFIG", configuration.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::setenv("QT_QUICK_BACKEND", "software", 1);
 
     ChildProcess client;
     if (!client.start(
@@ -272,10 +257,14 @@ class DemoRoadTest : public ::testing::Test {
         break;
       if ((road.clientExit = client.waitExit(0s)))
         break;
-      std::this_thread::sleep_for(200ms);
+      // Waits for the client's next line, at most a second.
+      if (auto line = client.readLine(1s))
+        road.clientOutput.push_back(*line);
     }
     if (!road.clientExit)
       road.clientExit = client.waitExit(30s);
+    while (auto line = client.readLine(1s))
+      road.clientOutput.push_back(*line);
     if (!road.clientExit) {
       road.endedByTest = true;
       client.stop();
@@ -351,13 +340,27 @@ TEST_F(DemoRoadTest, TheClientAnsweredTheProxysChallengeWithTheCommandLineCreden
 }
 
 TEST_F(DemoRoadTest, ChatTravelsBothWays) {
-  // The technician's greeting reached the chat loop, and the typed line reached the technician.
-  bool greetingArrived = false;
+  // The technician's greeting and answer are in the chat pane as the technician's, the typed line reached the
+  // technician and is in the pane as the user's.
+  const auto& chat = road_->report["chat"];
+  const auto shown = [](const std::string& line) {
+    return std::find(road_->clientOutput.begin(), road_->clientOutput.end(), line) !=
+           road_->clientOutput.end();
+  };
+  const std::string greeting = "chat pane: technician: " + chat.value("technician", "");
+  EXPECT_TRUE(shown(greeting)) << joined(road_->clientOutput);
+  EXPECT_EQ(chat.value("client", Json()).dump(), Json(kChatLine).dump());
+  EXPECT_TRUE(chat.value("answered", false));
+  EXPECT_TRUE(shown("chat pane: you: " + std::string(kChatLine))) << joined(road_->clientOutput);
+  EXPECT_TRUE(shown("chat pane: technician: " + chat.value("reply", ""))) << joined(road_->clientOutput);
   for (const auto& line : road_->clientLog)
-    if (line.component == "Chat Controller" && line.message.find("insertAgentMessage") != std::string::npos)
-      greetingArrived = true;
-  EXPECT_TRUE(greetingArrived);
-  EXPECT_EQ(road_->report["chat"].value("client", Json()).dump(), Json(kChatLine).dump());
+    EXPECT_EQ(line.message.find("Invalid chat structure format"), std::string::npos) << line.message;
+}
+
+// Every text the client looked up on the road has a translation: a missing one shows as "NT-[key]-".
+TEST_F(DemoRoadTest, EveryTextTheRoadShowedHasATranslation) {
+  for (const auto& line : road_->clientLog)
+    EXPECT_EQ(line.message.find("No translation for key"), std::string::npos) << line.message;
 }
 
 TEST_F(DemoRoadTest, TheTechnicianReceivesJpegTiles) {

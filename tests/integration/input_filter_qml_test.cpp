@@ -124,32 +124,31 @@ TEST_F(InjectedInputFilterTest, AnInjectedClickDoesNothingAndALocalClickPresses)
   QPoint at = centreOf("filtered");
   local.click(at.x(), at.y());
   EXPECT_TRUE(processEventsUntil([&] { return counter("filteredClicks") == 1; }));
-  EXPECT_FALSE(item("filtered")->hasActiveFocus()) << "a click gives it no focus either";
 }
 
-TEST_F(InjectedInputFilterTest, TabNeverFocusesAFilteredControl) {
+// A keyboard user reaches the control with Tab and presses it with Space; the same keys injected by remote
+// control, with the control focused, do nothing.
+TEST_F(InjectedInputFilterTest, OnlyLocalKeysPressAFocusedFilteredControl) {
   ASSERT_TRUE(processEventsUntil([&] { return item("field")->hasActiveFocus(); }));
-  bool probeFocused = false;
-  for (int i = 0; i < 4; ++i) {
-    injector_->key(XK_Tab, true, platform::InputInjector::KeyMode::key);
-    injector_->key(XK_Tab, false, platform::InputInjector::KeyMode::key);
-    QQuickItem* expected = (i % 2 == 0) ? item("probe") : item("field");
-    ASSERT_TRUE(processEventsUntil([&] { return expected->hasActiveFocus(); })) << "tab " << i;
-    probeFocused = probeFocused || item("probe")->hasActiveFocus();
-    EXPECT_FALSE(item("filtered")->hasActiveFocus());
-  }
-  EXPECT_TRUE(probeFocused);
-}
-
-TEST_F(InjectedInputFilterTest, KeysOfferedToAFilteredControlAreSwallowed) {
-  // Focus given by code, which no policy prevents: Space would click a button.
-  item("filtered")->forceActiveFocus();
+  test::SecondMaster local;
+  ASSERT_TRUE(local.ok());
+  // The local keyboard types into the window its pointer is over.
+  const QPoint field = centreOf("field");
+  local.click(field.x(), field.y());
+  ASSERT_TRUE(processEventsUntil([&] { return item("field")->hasActiveFocus(); }));
+  local.key(XK_Tab);
   ASSERT_TRUE(processEventsUntil([&] { return item("filtered")->hasActiveFocus(); }));
+
   injector_->key(XK_space, true, platform::InputInjector::KeyMode::key);
   injector_->key(XK_space, false, platform::InputInjector::KeyMode::key);
+  // The probe's click comes after the injected keys, so once it has arrived they have been handled.
   injectedClick(centreOf("probe"));
   ASSERT_TRUE(processEventsUntil([&] { return counter("probeClicks") == 1; }));
   EXPECT_EQ(counter("filteredClicks"), 0);
+
+  item("filtered")->forceActiveFocus();
+  local.key(XK_space);
+  EXPECT_TRUE(processEventsUntil([&] { return counter("filteredClicks") == 1; }));
 }
 
 TEST_F(InjectedInputFilterTest, APasteGoesThroughTheClipboardIntoTheFocusedField) {

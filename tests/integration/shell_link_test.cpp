@@ -22,13 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::vector<std::string> split(const std::string& line) {
   std::vector<std::string> words;
   std::istringstream in(line);
@@ -66,16 +59,8 @@ class ShellLinkTest : public ::testing::Test {
   }
 
   std::string logText(pid_t pid) const {
-    const std::string suffix = "-" + std::to_string(pid) + ".log";
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(root_ / "shared", error), end; !error && it != end;
-         it.increment(error)) {
-      const auto name = it->path().filename().string();
-      if (name.size() > suffix.size() &&
-          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-        return readFile(it->path());
-    }
-    return {};
+    const auto file = processLogFile(root_ / "shared", pid);
+    return file ? readTextFile(*file) : std::string();
   }
 
   bool waitForLog(pid_t pid, const std::string& text) const {
@@ -97,7 +82,7 @@ TEST_F(ShellLinkTest, ALinkOpenedThroughTheInstalledEntryReachesTheClient) {
   const auto install = runCommand({ORVANTA_CMAKE, "--install", ORVANTA_BUILD_DIR, "--component",
                                    "desktop_entry", "--prefix", prefix.string()});
   ASSERT_TRUE(install.exited && install.status == 0) << install.output;
-  const auto entry = readFile(prefix / "share/applications/orvanta.desktop");
+  const auto entry = readTextFile(prefix / "share/applications/orvanta.desktop");
   ASSERT_NE(entry.find("MimeType=x-scheme-handler/derezudaz;"), std::string::npos) << entry;
 
   std::string exec;

@@ -137,9 +137,9 @@ TEST_F(UpdateCommandLineTest, MissingSigningKeyStopsBeforePrintingAnything) {
   const auto result = run({"autoupgrade=Enabled"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.output, "");
-  EXPECT_NE(
-      result.errors.find("Missing or empty Info.plist key 'UpdatePublicEDKey'. Application cannot continue."),
-      std::string::npos);
+  EXPECT_NE(result.errors.find(
+                "Missing or empty configuration key 'UpdatePublicEDKey'. Application cannot continue."),
+            std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -315,6 +317,25 @@ bool XvfbServer::start(std::string& error, const std::vector<std::string>& extra
 
 void XvfbServer::stop() {
   process_.stop();
+}
+
+std::string readTextFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::optional<std::filesystem::path> processLogFile(const std::filesystem::path& root, pid_t pid) {
+  const std::string suffix = "-" + std::to_string(pid) + ".log";
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end;
+       it.increment(error)) {
+    const auto name = it->path().filename().string();
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      return it->path();
+  }
+  return std::nullopt;
 }
 
 }  // namespace orvanta::test

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,12 @@ class ChildProcess final {
   int output_ = -1;
   std::string buffer_;
 };
+
+// The whole content of a file; empty when it cannot be read.
+std::string readTextFile(const std::filesystem::path& file);
+
+// The log file the logger wrote for the process `pid` somewhere below `root` (its name ends in "-<pid>.log").
+std::optional<std::filesystem::path> processLogFile(const std::filesystem::path& root, pid_t pid);
 
 // A private Xvfb of 1920x1080x24 on a display number of its own choosing; sets DISPLAY for this process.
 // `extraArguments` go to Xvfb after the usual ones ("-extension", "XTEST" leaves XTEST out).

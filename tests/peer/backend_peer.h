@@ -50,6 +50,26 @@ inline std::optional<std::string> makeTestAuthority() {
   return dir;
 }
 
+// One request over plain HTTP (a peer's control port), a body sent as JSON; the answer's body, empty when none
+// came within 20 seconds.
+inline std::string plainHttpRequest(const std::string& method,
+                                    const std::string& url,
+                                    std::string body = {}) {
+  platform::net::HttpRequest request;
+  request.method = method;
+  request.url = url;
+  if (!body.empty())
+    request.headers.push_back({"Content-Type", "application/json"});
+  request.body = std::move(body);
+  auto answer = std::make_shared<std::promise<std::string>>();
+  auto future = answer->get_future();
+  auto call = platform::net::sendHttpRequest(
+      std::move(request), [answer](platform::net::HttpResponse r) { answer->set_value(r.body); });
+  if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+    return {};
+  return future.get();
+}
+
 class BackendPeer final {
  public:
   // False when openssl or node did not come up.
@@ -81,17 +101,7 @@ class BackendPeer final {
  private:
   // Over plain HTTP, which the TLS server's request count does not see.
   std::string control(const std::string& method, const std::string& path, std::string body) {
-    platform::net::HttpRequest request;
-    request.method = method;
-    request.url = peer_.url() + path;
-    request.body = std::move(body);
-    auto answer = std::make_shared<std::promise<std::string>>();
-    auto future = answer->get_future();
-    auto call = platform::net::sendHttpRequest(
-        std::move(request), [answer](platform::net::HttpResponse r) { answer->set_value(r.body); });
-    if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
-      return {};
-    return future.get();
+    return plainHttpRequest(method, peer_.url() + path, std::move(body));
   }
 
   PeerProcess peer_;

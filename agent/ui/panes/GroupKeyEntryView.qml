@@ -135,21 +135,25 @@ Column {
         width: 1
         height: 0
         z: 10
-        Rectangle {
+        PopoverShape {
             id: popover
             objectName: "helpPopover"
             visible: root.viewModel ? root.keyState === "invalidGroupKey" && root.viewModel.invalidKeyPopoverPresented : false
             x: helpButton.mapToItem(root, 0, 0).x + helpButton.width / 2 - 20
-            y: 6
+            y: -2
             width: 300
-            height: popoverText.implicitHeight + 20
+            height: popoverText.implicitHeight + 20 + arrowSize
             radius: 6
+            arrowOnTop: true
+            arrowSize: 8
+            // The tip under the middle of the help button.
+            arrowX: 20
             color: OVTheme.colors.tooltip
-            border.color: OVTheme.colors.tooltipBorder
+            borderColor: OVTheme.colors.tooltipBorder
             Text {
                 id: popoverText
                 x: 10
-                y: 10
+                y: 10 + popover.arrowSize
                 width: 280
                 wrapMode: Text.WordWrap
                 maximumLineCount: 10

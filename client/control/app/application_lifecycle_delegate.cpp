@@ -71,7 +71,8 @@ ApplicationLifecycleDelegate::ApplicationLifecycleDelegate(Dependencies dependen
   // Only the copy inside the agent listens to the agent's messages.
   if (dependencies_.usedInTarsel && dependencies_.services) {
     interProcessCommunication_ = std::make_unique<InterProcessCommunication>(
-        InterProcessCommunication::Options{.mainQueue = dependencies_.mainQueue});
+        InterProcessCommunication::Options{.mainQueue = dependencies_.mainQueue,
+                                           .showFileTransferWindow = dependencies_.showFileTransferWindow});
     interProcessCommunication_->registerHandlers(dependencies_.services);
   }
 }

@@ -67,6 +67,8 @@ class ApplicationLifecycleDelegate final : public ApplicationLifecycleEvents,
     std::function<void(bool accessory)> setAccessoryPolicy;
     // Brings the main window to the front as an ordinary application window.
     std::function<void()> showAsRegularApp;
+    // The agent's copy: opens (or raises) the separate file-transfer window the agent asks for.
+    std::function<void()> showFileTransferWindow;
     // The back end's organisation check; PKGOrganizationIDValidator over the standard store when empty.
     std::function<std::shared_ptr<BackendServiceOrganizationIDValidator>()> makeOrganizationIDValidator;
     // The update driver of the copy outside the agent; none leaves updates off.

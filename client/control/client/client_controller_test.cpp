@@ -22,7 +22,6 @@
 #include "client/framework/registry/the_services.h"
 #include "client/framework/services/event_dispatch_service.h"
 #include "client/framework/storage/the_storage_service.h"
-#include "client/framework/text/localized.h"
 #include "client/transport/fake_transport_registry.h"
 #include "client/ui/dialogs/events/notifications_events.h"
 #include "tests/support/eventually.h"
@@ -465,7 +464,7 @@ TEST_F(ClientControllerTest, EndOfSessionQuestionOffersDeletingOnlyFilesReceived
     settle();
     const auto questions = dispatcher->notifications<N::ConfirmEndSession>();
     ASSERT_EQ(questions.size(), ++asked);
-    EXPECT_EQ(questions.back().message, localized("DialogEndSession"));
+    EXPECT_EQ(questions.back().message, "Do you want to end the support session?");
     EXPECT_EQ(questions.back().notificationType, N::NotificationType::information);
     EXPECT_EQ(questions.back().showDeleteCheckbox, c.offersDeleting);
     EXPECT_EQ(state(), State::confirmEndSession());
@@ -504,8 +503,10 @@ TEST_F(ClientControllerTest, AnAcceptedCertificateCoversThatHostAndFingerprintIn
   warning({"Example Issuing CA", "api.test", "fp-1"}, first.recorder());
   auto questions = dispatcher->notifications<N::ConfirmCertWarning>();
   ASSERT_EQ(questions.size(), 1u);
-  EXPECT_EQ(questions[0].message, localized("CertWarning") + "\n\n" + localized("CertIssuer") +
-                                      ": Example Issuing CA\n\n" + localized("AreYouSureContinue"));
+  EXPECT_EQ(
+      questions[0].message,
+      "The certificate of the server cannot be trusted.\n\nIssuer: Example Issuing CA\n\nAre you sure you "
+      "want to continue?");
   EXPECT_EQ(questions[0].notificationType, N::NotificationType::error);
   EXPECT_FALSE(questions[0].defaultProceed);
   EXPECT_TRUE(first.all().empty());
@@ -571,9 +572,16 @@ TEST_F(ClientControllerTest, OnlyAnEndedSessionIsReportedToTheExpirationHandler)
     std::string message;
   };
   const Case cases[] = {
-      {"session ended", Reason::sessionEnded(), 1, localized("LoginInvalidCode")},
-      {"organization refused", Reason::organizationNotAllowed(), 0, localized("LoginOrgNotAllowed")},
-      {"network error", Reason::networkError("", -1003), 0, localized("NetworkError")},
+      {"session ended", Reason::sessionEnded(), 1,
+       "This session code is not valid. Check the code and try again."},
+      {"organization refused", Reason::organizationNotAllowed(), 0,
+       "Sessions of this organization are not allowed on this computer."},
+      {"network error", Reason::networkError("", -1003), 0,
+       "The service cannot be reached. Check your internet connection and try again."},
+      {"certificate refused", Reason::networkError("", -999), 0,
+       "The connection is not secure: the server's certificate could not be verified."},
+      {"unknown code", Reason::networkError("", 404), 0,
+       "This session code is not valid. Check the code and try again."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -37,8 +37,8 @@ std::string asUtf8(std::string_view text) {
 }
 
 [[noreturn]] void stopForMissingKey(std::string_view key) {
-  stopWithFatalError(
-      kComponent, "Missing or empty Info.plist key '" + std::string(key) + "'. Application cannot continue.");
+  stopWithFatalError(kComponent, "Missing or empty configuration key '" + std::string(key) +
+                                     "'. Application cannot continue.");
 }
 
 }  // namespace

@@ -252,12 +252,12 @@ TEST_F(MainConfigTest, MissingRequiredAddressStopsTheProgramWithTheFatalText) {
   };
   const Case cases[] = {
       {"base without APIBaseURL", &MainConfig::BaseUrl, R"({"EdgeAPIBaseURL":"https://edge.file"})",
-       "Missing or empty Info.plist key 'APIBaseURL'. Application cannot continue."},
+       "Missing or empty configuration key 'APIBaseURL'. Application cannot continue."},
       {"live base without APIBaseURL", &MainConfig::LiveBaseUrl,
        R"({"APIBaseURL":"abc","EdgeAPIBaseURL":"https://edge.file"})",
-       "Missing or empty Info.plist key 'APIBaseURL'. Application cannot continue."},
+       "Missing or empty configuration key 'APIBaseURL'. Application cannot continue."},
       {"live edge without EdgeAPIBaseURL", &MainConfig::LiveEdgeUrl, R"({"APIBaseURL":"https://api.file"})",
-       "Missing or empty Info.plist key 'EdgeAPIBaseURL'. Application cannot continue."},
+       "Missing or empty configuration key 'EdgeAPIBaseURL'. Application cannot continue."},
   };
   for (const auto& c : cases) {
     const std::string logged = "[MainConfig] [F] " + c.message + "\n";

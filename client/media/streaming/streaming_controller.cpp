@@ -227,12 +227,17 @@ StreamingController::Result StreamingController::updateForFeedbackEvent(
 StreamingController::Result StreamingController::updateForExternalEvent(const StreamingModel& model,
                                                                         const StreamingExternalEvent& event) {
   StreamingReduceContext context = this->context();
-  // The installed root run may start with a shared display of an earlier login that is gone now.
-  if (options_.rootRun && std::holds_alternative<StreamingExternalEvent::Start>(event.value) &&
-      options_.links.screenNumbers) {
-    const auto numbers = options_.links.screenNumbers();
-    if (std::find(numbers.begin(), numbers.end(), model.currentDisplayID) == numbers.end())
+  if (std::holds_alternative<StreamingExternalEvent::Start>(event.value)) {
+    // A stream that starts before any screen was chosen shares the main display, under the number every
+    // other part (the capture, the border around the shared screen, the screen list) knows it by.
+    if (model.currentDisplayID == 0) {
       context.startDisplay = fallbackDisplay();
+    } else if (options_.rootRun && options_.links.screenNumbers) {
+      // The installed root run may start with a shared display of an earlier login that is gone now.
+      const auto numbers = options_.links.screenNumbers();
+      if (std::find(numbers.begin(), numbers.end(), model.currentDisplayID) == numbers.end())
+        context.startDisplay = fallbackDisplay();
+    }
   }
   return reduceStreaming(model, event, context);
 }

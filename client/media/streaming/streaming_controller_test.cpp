@@ -406,5 +406,17 @@ TEST(StreamingControllerTest, TheRootRunStartsOnAPresentScreen) {
   }
 }
 
+// With no screen chosen yet the stream shares the main display under its own number, not a number no display
+// has: the capture and the border around the shared screen find it.
+TEST(StreamingControllerTest, AStreamStartedBeforeAnyChoiceSharesTheMainDisplayByItsNumber) {
+  for (bool rootRun : {true, false}) {
+    SCOPED_TRACE(rootRun ? "root run" : "user run");
+    Fixture fixture(rootRun);
+    ASSERT_EQ(fixture.loop->model().currentDisplayID, 0u);
+    fixture.send(External{External::Start{true}});
+    EXPECT_TRUE(test::eventually([&] { return fixture.loop->model().currentDisplayID == 1u; }));
+  }
+}
+
 }  // namespace
 }  // namespace orvanta

@@ -11,6 +11,7 @@
 #include "client/filetransfer/events/scan_files_result.h"
 #include "client/framework/models/session_model.h"
 #include "client/framework/models/support_config.h"
+#include "client/framework/text/format_file_size.h"
 
 // What the file-transfer views show and allow, free of any toolkit: file sizes, a row's texts and buttons by
 // the state of its transfer, the upload button, and the sizes and texts of the download and blocked-files
@@ -18,11 +19,6 @@
 namespace orvanta {
 
 using Localize = std::function<std::string(std::string_view key)>;
-
-// A byte count in decimal units (1000 bytes to the KB), in the largest of bytes, KB, MB and GB that the count
-// is strictly above one of: "999 bytes", "1 KB", "1,000 KB", "1.5 MB", "2 GB". KB are whole, MB carry one
-// fraction digit and GB two; `zeroPad` keeps trailing zeros ("10.0 MB"), otherwise they go ("10 MB").
-std::string formatFileSize(std::int64_t bytes, bool zeroPad);
 
 // The size column of a row: the total, or while bytes move "<done> <of> <total>" with the amount done from the
 // fraction (kept within 0...1; a fraction that is not a number counts as 0).

@@ -81,15 +81,6 @@ std::uint8_t toChannel(double unit) {
   return static_cast<std::uint8_t>(scaled);
 }
 
-double lightnessOf(std::string_view text) {
-  return ColorSchemeGenerator::rgbToHSL(ColorSchemeGenerator::hexToRGB(text)).lightness;
-}
-
-// The first text when both are equally light.
-std::string_view lighterOf(std::string_view a, std::string_view b) {
-  return lightnessOf(b) > lightnessOf(a) ? b : a;
-}
-
 double luminanceOf(std::string_view text) {
   return ColorSchemeGenerator::relativeLuminance(ColorSchemeGenerator::hexToRGB(text));
 }
@@ -240,20 +231,23 @@ std::string ColorSchemeGenerator::adjustLightnessForContrast(std::string_view te
 }
 
 std::string ColorSchemeGenerator::onColor(std::string_view text) {
-  double luminance = luminanceOf(text);
-  double dark = contrastRatio(luminance, luminanceOf(kDarkOnColor));
-  double light = contrastRatio(luminance, luminanceOf(kLightOnColor));
-  // The margin, not the dark ratio alone, decides: mid-light colours keep white text.
-  if (dark > light && dark - light > 7.0)
+  const double luminance = luminanceOf(text);
+  const double dark = contrastRatio(luminance, luminanceOf(kDarkOnColor));
+  const double light = contrastRatio(luminance, luminanceOf(kLightOnColor));
+  // Text must be readable: white on a light orange is not, however much darker text stands out more.
+  if (dark >= kReadableContrast && dark >= light)
     return std::string(kDarkOnColor);
-  return std::string(kLightOnColor);
+  if (light >= kReadableContrast)
+    return std::string(kLightOnColor);
+  const double darkest = contrastRatio(luminance, luminanceOf(kDarkestOnColor));
+  return std::string(darkest >= light ? kDarkestOnColor : kLightOnColor);
 }
 
 ColorSchemeGenerator::RoleMap ColorSchemeGenerator::brandPalette(std::string_view brand) {
   std::string var1 = adjustLightnessForContrast(brand, 1.25, kSteps, kTolerance);
   std::string var2 = adjustLightnessForContrast(brand, 1.5, kSteps, kTolerance);
   std::string var3 = adjustLightnessForContrast(brand, 2.0, kSteps, kTolerance);
-  std::string on = onColor(lighterOf(brand, var3));
+
   HSL brandHsl = rgbToHSL(hexToRGB(brand));
   HSL veryLightHsl = validateHSL(brandHsl.hue, brandHsl.saturation, 95.0);
   std::string veryLight = format(hslToRGB(veryLightHsl.hue, veryLightHsl.saturation, veryLightHsl.lightness));
@@ -262,22 +256,22 @@ ColorSchemeGenerator::RoleMap ColorSchemeGenerator::brandPalette(std::string_vie
                             ? adjustLightnessForContrast(brand, 1.7, kSteps, kTolerance)
                             : std::string(brand);
   std::string onLightVar1 = adjustLightnessForContrast(onLight, 1.5, kSteps, kTolerance);
-  std::string onOnLight = onColor(lighterOf(onLight, onLightVar1));
+  // Each shade has the text colour that is readable on it.
   return {
       {"Brand", std::string(brand)},
-      {"OnBrand", on},
+      {"OnBrand", onColor(brand)},
       {"BrandVar1", var1},
-      {"OnBrandVar1", on},
+      {"OnBrandVar1", onColor(var1)},
       {"BrandVar2", var2},
-      {"OnBrandVar2", on},
+      {"OnBrandVar2", onColor(var2)},
       {"BrandVar3", var3},
-      {"OnBrandVar3", on},
+      {"OnBrandVar3", onColor(var3)},
       {"BrandVeryLight", veryLight},
       {"OnBrandVeryLight", onVeryLight},
       {"BrandOnLight", onLight},
-      {"OnBrandOnLight", onOnLight},
+      {"OnBrandOnLight", onColor(onLight)},
       {"BrandOnLightVar1", onLightVar1},
-      {"OnBrandOnLightVar1", onOnLight},
+      {"OnBrandOnLightVar1", onColor(onLightVar1)},
   };
 }
 
@@ -287,10 +281,10 @@ ColorSchemeGenerator::RoleMap ColorSchemeGenerator::accentPalette(std::string_vi
                          : std::string(accent);
   std::string var1 = adjustLightnessForContrast(base, 1.5, kSteps, kTolerance);
   std::string var2 = adjustLightnessForContrast(base, 1.75, kSteps, kTolerance);
-  std::string on = onColor(lighterOf(base, var2));
   return {
-      {"Accent", base},     {"OnAccent", on},     {"AccentVar1", var1},
-      {"OnAccentVar1", on}, {"AccentVar2", var2}, {"OnAccentVar2", on},
+      {"Accent", base},     {"OnAccent", onColor(base)},
+      {"AccentVar1", var1}, {"OnAccentVar1", onColor(var1)},
+      {"AccentVar2", var2}, {"OnAccentVar2", onColor(var2)},
   };
 }
 

@@ -34,6 +34,10 @@ class ColorSchemeGenerator final {
   static constexpr std::string_view kLogComponent = "Color Scheme Generator";
   static constexpr std::string_view kDarkOnColor = "#242424";
   static constexpr std::string_view kLightOnColor = "#ffffff";
+  // Where neither reaches the readable contrast: mid tones.
+  static constexpr std::string_view kDarkestOnColor = "#000000";
+  // The contrast text needs to be read (WCAG AA for body text).
+  static constexpr double kReadableContrast = 4.5;
 
   // The 14 brand roles of brand colour `brand`.
   static RoleMap brandPalette(std::string_view brand);
@@ -55,7 +59,9 @@ class ColorSchemeGenerator final {
                                                 double targetRatio,
                                                 int steps = 20,
                                                 double tolerance = 0.01);
-  // "#242424" on colours where it stands out far more than white, else "#ffffff".
+  // The colour of text on `text`: "#242424" where it is readable and stands out at least as well as white,
+  // else "#ffffff" where that is readable, else whichever of black and white stands out more (mid tones, where
+  // one of the two always is).
   static std::string onColor(std::string_view text);
 
   // "#rrggbb", lower case.

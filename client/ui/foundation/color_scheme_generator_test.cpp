@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -14,9 +16,9 @@ TEST(ColorSchemeGeneratorTest, BrandPaletteOfTheBuiltInBrandColour) {
   const Generator::RoleMap expected = {
       {"Brand", "#FBA757"},          {"BrandVar1", "#fa891e"},          {"BrandVar2", "#ec7606"},
       {"BrandVar3", "#cb6505"},      {"BrandVeryLight", "#fef2e6"},     {"OnBrandVeryLight", "#242424"},
-      {"BrandOnLight", "#FBA757"},   {"BrandOnLightVar1", "#ec7606"},   {"OnBrand", "#ffffff"},
-      {"OnBrandVar1", "#ffffff"},    {"OnBrandVar2", "#ffffff"},        {"OnBrandVar3", "#ffffff"},
-      {"OnBrandOnLight", "#ffffff"}, {"OnBrandOnLightVar1", "#ffffff"},
+      {"BrandOnLight", "#FBA757"},   {"BrandOnLightVar1", "#ec7606"},   {"OnBrand", "#242424"},
+      {"OnBrandVar1", "#242424"},    {"OnBrandVar2", "#242424"},        {"OnBrandVar3", "#000000"},
+      {"OnBrandOnLight", "#242424"}, {"OnBrandOnLightVar1", "#242424"},
   };
   EXPECT_EQ(Generator::brandPalette("#FBA757"), expected);
 }
@@ -24,7 +26,7 @@ TEST(ColorSchemeGeneratorTest, BrandPaletteOfTheBuiltInBrandColour) {
 TEST(ColorSchemeGeneratorTest, AccentPaletteOfTheBuiltInAccentColour) {
   const Generator::RoleMap expected = {
       {"Accent", "#56ABFB"},   {"AccentVar1", "#0a85f9"},   {"AccentVar2", "#0579e7"},
-      {"OnAccent", "#ffffff"}, {"OnAccentVar1", "#ffffff"}, {"OnAccentVar2", "#ffffff"},
+      {"OnAccent", "#242424"}, {"OnAccentVar1", "#000000"}, {"OnAccentVar2", "#000000"},
   };
   EXPECT_EQ(Generator::accentPalette("#56ABFB"), expected);
 }
@@ -119,12 +121,20 @@ TEST(ColorSchemeGeneratorTest, ContrastAdjustment) {
             Generator::relativeLuminance(Generator::hexToRGB("#fba757")));
 }
 
-TEST(ColorSchemeGeneratorTest, OnColorNeedsAClearMarginForDarkText) {
-  EXPECT_EQ(Generator::onColor("#fef2e6"), "#242424");
-  EXPECT_EQ(Generator::onColor("#f0f0f0"), "#242424");
-  // Dark text would contrast more here, but not by more than 7.
-  EXPECT_EQ(Generator::onColor("#c0c0c0"), "#ffffff");
-  EXPECT_EQ(Generator::onColor("#000000"), "#ffffff");
+// Text on a colour is readable (4.5:1 at least): dark grey where it is, else white, else black on the mid tones
+// where neither is.
+TEST(ColorSchemeGeneratorTest, OnColorIsTheReadableTextColour) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"#fef2e6", "#242424"}, {"#f0f0f0", "#242424"}, {"#c0c0c0", "#242424"}, {"#FBA757", "#242424"},
+      {"#000000", "#ffffff"}, {"#1f3a93", "#ffffff"}, {"#777777", "#000000"}, {"#cb6505", "#000000"},
+  };
+  for (const auto& [background, text] : cases) {
+    EXPECT_EQ(Generator::onColor(background), text) << background;
+    const double ratio =
+        Generator::contrastRatio(Generator::relativeLuminance(Generator::hexToRGB(background)),
+                                 Generator::relativeLuminance(Generator::hexToRGB(text)));
+    EXPECT_GE(ratio, Generator::kReadableContrast) << background;
+  }
   EXPECT_DOUBLE_EQ(Generator::contrastRatio(1.0, 0.0), 21.0);
   EXPECT_DOUBLE_EQ(Generator::contrastRatio(0.0, 1.0), 21.0);
 }

@@ -81,7 +81,10 @@ void OVColors::applyBaseValues() {
   red = hex("#C32B2B");
   redShade1 = hex("#912622");
   redTint1 = hex("#D96355");
+  // Text on the light red and on the mid gray is dark: white would not be readable there.
+  onRedTint1 = hex("#242424");
   gray = hex("#A3A3A6");
+  onGray = hex("#242424");
   grayShade1 = hex("#6F6F74");
   grayShade2 = hex("#3E3E40");
   grayShade3 = hex("#262627");
@@ -165,7 +168,7 @@ void OVColors::applyHighContrastBase() {
   redShade1 = hex("#CC0000");
   onRedShade1 = hex("#FFFFFF");
   redTint1 = hex("#E84430");
-  onRedTint1 = hex("#FFFFFF");
+  onRedTint1 = hex("#000000");
   gray = hex("#202020");
   onGray = hex("#FFFFFF");
   grayShade1 = hex("#6F6F74");
@@ -239,7 +242,7 @@ void OVColors::applyComponentColors() {
   onTooltip = pick(onGrayShade3, onAccent);
 
   transferButton = pick(hex("#FFFFFF"), hex("#FFFFFF"));
-  onTransferButton = pick(grayShade2, hex("#FFFFFF"));
+  onTransferButton = pick(grayShade2, hex("#000000"));
   transferButtonHover = pick(newBrandVeryLight, hex("#FFFFFF"));
   onTransferButtonHover = pick(grayShade3, hex("#000000"));
 
@@ -256,13 +259,14 @@ void OVColors::applyComponentColors() {
   onNavigationSelected = pick(onBrandShade3, hex("#000000"));
 
   logViewToggleClosed = pick(logViewerBackground, logViewerBackground);
-  onLogViewToggleClosed = pick(gray, onLogViewer);
+  // The chevron of the log's tab button: the mid gray would be too faint on the light background.
+  onLogViewToggleClosed = pick(grayShade1, onLogViewer);
   logViewToggleBorderClosed = pick(windowBorder, windowBorder);
   logViewToggleClosedHover = pick(grayTint3, windowBorder);
   onLogViewToggleClosedHover = pick(onGrayTint3, onRed);
   logViewToggleBorderClosedHover = pick(windowBorder, windowBorder);
   logViewToggleOpened = pick(window, window);
-  onLogViewToggleOpened = pick(gray, onWindow);
+  onLogViewToggleOpened = pick(grayShade1, onWindow);
   logViewToggleOpenedBorder = pick(windowBorder, windowBorder);
   logViewToggleOpenedHover = pick(window, windowBorder);
   onLogViewToggleOpenedHover = pick(onGrayTint3, onRed);

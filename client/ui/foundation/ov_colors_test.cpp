@@ -1,5 +1,8 @@
 #include "client/ui/foundation/ov_colors.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -173,6 +176,62 @@ TEST(OVColorsTest, BrandSchemeWithAMissingColourFallsBackToBothBuiltInColours) {
   for (std::size_t i = 0; i < 34; ++i) {
     const auto& role = OVColors::roles()[i];
     EXPECT_EQ(colors.*role.field, standard.*role.field) << role.name;
+  }
+}
+
+}  // namespace
+}  // namespace orvanta
+
+namespace orvanta {
+namespace {
+
+double relativeLuminance(const ColorValue& color) {
+  const auto linear = [](double channel) {
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
+}
+
+double contrastRatio(const ColorValue& a, const ColorValue& b) {
+  const double la = relativeLuminance(a);
+  const double lb = relativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every text colour of a palette against the background it is for: a role named "on" plus another role's
+// name is drawn on that role, and must be readable there (WCAG AA for body text, 4.5:1), in the default, the
+// high-contrast and a branded palette.
+TEST(OVColorsContrastTest, EveryTextColourIsReadableOnItsBackground) {
+  struct Palette {
+    const char* name;
+    OVColors colors;
+  };
+  const Palette palettes[] = {
+      {"default", OVColors(false)},
+      {"high contrast", OVColors(true)},
+      {"branded dark", OVColors(*ColorValue::fromHexText("#1F3A93"), *ColorValue::fromHexText("#E67E22"))},
+      {"branded light", OVColors(*ColorValue::fromHexText("#F4D03F"), *ColorValue::fromHexText("#A3E4D7"))},
+  };
+  for (const auto& palette : palettes) {
+    for (const auto& role : OVColors::roles()) {
+      if (role.name.size() < 3 || role.name.substr(0, 2) != "on" || !std::isupper(role.name[2]))
+        continue;
+      std::string background(role.name.substr(2));
+      background[0] = static_cast<char>(std::tolower(background[0]));
+      const auto back = palette.colors.role(background);
+      if (!back)
+        continue;
+      // The high-contrast palette has fixed brand and accent roles; the generator's roles are not drawn in it.
+      if (palette.colors.highContrast && background.rfind("new", 0) == 0)
+        continue;
+      const ColorValue text = palette.colors.*role.field;
+      // Translucent roles are overlays, not text.
+      if (text.alpha < 1.0 || back->alpha < 1.0)
+        continue;
+      EXPECT_GE(contrastRatio(text, *back), 4.5)
+          << palette.name << ": " << role.name << " " << text.hexString() << " on " << background << " "
+          << back->hexString();
+    }
   }
 }
 

@@ -61,7 +61,9 @@ void WindowUtility::bringMainWindowToFront() {
 
 void WindowUtility::showAsRegularApp() {
   deps_.windows.setActivationPolicy(ActivationPolicy::kRegular);
-  deps_.mainQueue.postAfter(kDelay, [this] {
+  deps_.mainQueue.postAfter(kDelay, [this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired())
+      return;
     if (auto window = mainWindow())
       deps_.windows.setVisible(*window, true);
     activateApp();
@@ -70,7 +72,9 @@ void WindowUtility::showAsRegularApp() {
 
 void WindowUtility::hideAsAccessoryApp() {
   deps_.windows.setActivationPolicy(ActivationPolicy::kAccessory);
-  deps_.mainQueue.post([this] {
+  deps_.mainQueue.post([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired())
+      return;
     for (WindowId window : deps_.windows.windows()) {
       if (!deps_.windows.isPanel(window))
         deps_.windows.setVisible(window, false);
@@ -80,7 +84,10 @@ void WindowUtility::hideAsAccessoryApp() {
 
 void WindowUtility::activateApp() {
   deps_.windows.activate();
-  deps_.mainQueue.postAfter(kDelay, [this] { bringMainWindowToFront(); });
+  deps_.mainQueue.postAfter(kDelay, [this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.expired())
+      bringMainWindowToFront();
+  });
 }
 
 }  // namespace orvanta

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -45,6 +46,8 @@ class WindowUtility final {
 
  private:
   Dependencies deps_;
+  // The delayed steps run only while this object lives: it may go before they come due.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace orvanta

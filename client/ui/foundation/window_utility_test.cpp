@@ -100,6 +100,26 @@ TEST_F(WindowLayerTest, ForegroundAndBackground) {
   EXPECT_EQ(windows_.journal(), (Journal{"policy regular", "visible 1 true", "activate", "front 1"}));
 }
 
+// The shell that owns the utility may go while its delayed steps still wait on the queue (a quit right after a
+// show): they come due and do nothing.
+TEST_F(WindowLayerTest, StepsDueAfterTheUtilityWentDoNothing) {
+  addWindow("Orvanta");
+  for (const bool show : {true, false}) {
+    SCOPED_TRACE(show ? "show" : "hide");
+    windows_.journal().clear();
+    {
+      WindowUtility gone({windows_, queue_, [this] { return appName_; }, [this] { return newestRequest_; }});
+      if (show)
+        gone.showAsRegularApp();
+      else
+        gone.hideAsAccessoryApp();
+    }
+    const Journal before = windows_.journal();
+    queue_.advance(1s);
+    EXPECT_EQ(windows_.journal(), before);
+  }
+}
+
 TEST_F(WindowLayerTest, DefaultWindowHeight) {
   const struct {
     std::optional<double> screenHeight;

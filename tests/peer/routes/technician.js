@@ -1,7 +1,7 @@
 'use strict';
 // The scripted technician of the demo and of its integration test: the back end's answers for one session code
-// and a technician on that session's namespace who greets the customer, waits for the customer's chat line, asks
-// for remote control, watches the screen tiles arrive, clicks once and ends the meeting. Its side of the story
+// and a technician on that session's namespace who greets the customer, waits for the customer's chat line and
+// answers it, asks for remote control, watches the screen tiles arrive, clicks once and ends the meeting. Its side of the story
 // goes to standard output, one line a step ("technician | ..."), after the peer's line with the ports.
 //
 // Options:
@@ -9,6 +9,11 @@
 //   --technician-click <x>,<y>     where the click goes, in the streamed screen's pixels (default 100,100)
 //   --technician-step-ms <ms>      how long each step waits for the client before it is given up (default 30000)
 //   --technician-socket tls|plain  the session's endpoint: the TLS server (default) or the plain one
+//   --technician-script road|hold  road (default): the demo's script above; hold: after the join the
+//                                  technician joins the room under its name and then acts only when told
+//                                  through POST /technician/do, and never ends the meeting by itself
+//   --technician-blocked <exts>    the file types the session refuses to upload, as the support data's
+//                                  comma-separated list (default none)
 //   --key-pieces <hex>,<hex>       the key pieces the discovery answer is secured with (see signed_requests.js)
 //   --technician-flood <count>     instead of the demo's story: once the client joined, <count> chat messages of
 //                                  1 KB in one burst (every tenth of a type the client does not know), then a second
@@ -21,15 +26,22 @@
 //                                   sent to the session's endpoint, so over plain HTTP with --technician-socket plain
 //   POST .../support/clientLog      the client's log uploads: 200, counted
 // Control paths:
-//   GET /technician/report   what the technician saw: {steps: [{step, ok, at, detail}], join, chat, greeted,
-//                            tiles, grant, click, requests, done}
+//   GET /technician/report   what the technician saw: {steps: [{step, ok, at, detail}], join, chat (its two
+//                            lines, the client's line, whether it answered), greeted, tiles, grant, click,
+//                            requests, done}
 //   GET /technician/secrets  the secrets of this run (code, tokens), for the log checks of the test
+//   POST /technician/do      one step of the technician, as JSON: {"action": "chat", "text": ...},
+//                            {"action": "offerFiles", "files": [{"name", "size"}, ...]} (one offer of all),
+//                            {"action": "requestControl"}, {"action": "end"}; 200 once sent to the client,
+//                            409 while no client is in the session
 
 const crypto = require('crypto');
 const shared = require('../signed_requests');
 
 const code = shared.option('--technician-code');
 const enabled = code !== '';
+const holding = shared.option('--technician-script') === 'hold';
+const blockedTypes = shared.option('--technician-blocked');
 const stepMs = Number(shared.option('--technician-step-ms') || 30000);
 const click = (shared.option('--technician-click') || '100,100').split(',').map(Number);
 const floodCount = Number(shared.option('--technician-flood') || 0);
@@ -37,6 +49,9 @@ const floodCount = Number(shared.option('--technician-flood') || 0);
 const TECHNICIAN_ID = 'tech-1';
 const TECHNICIAN_NAME = 'Ada Technician';
 const GREETING = 'Hello, this is Ada from support. Could you type a line back?';
+const REPLY = 'Thank you, I can read you. Let me look at the printer.';
+const CUSTOMER_ID = 'host-1';
+const CUSTOMER_NAME = 'Customer';
 
 function randomToken(prefix) {
   return prefix + crypto.randomBytes(12).toString('hex');
@@ -56,13 +71,15 @@ const nsp = '/' + secrets.sessionId;
 const report = {
   steps: [],
   join: null,
-  chat: { technician: GREETING, client: null },
+  chat: { technician: GREETING, reply: REPLY, client: null, answered: false },
   tiles: { frames: 0, keys: [], jpeg: 0, notJpeg: 0 },
   greeted: false,
   grant: null,
   click: null,
   requests: [],
   logUploads: 0,
+  // The steps a test asked for (--technician-script hold).
+  actions: [],
   done: false,
   // The flood: when its last message and the second technician went out, and when each "fetch" of the grants
   // came from the client (milliseconds since 1970).
@@ -116,6 +133,7 @@ function supportData() {
         auto_close_duration: 0, filetransfer: 'full', auto_close_file_retention: 'keep', select_screen_policy: 'agent', remotecontrol: true, chat: true, focusonchat: false, laserpointer: true,
         privacycurtain: true, recording_options_enabled: 0,
       },
+      ...(blockedTypes ? { filetransfer: { blacklist: blockedTypes } } : {}),
     },
   };
 }
@@ -158,8 +176,54 @@ function startStream(req, res, body) {
   reply(res, 200, JSON.stringify(supportData()));
 }
 
+// One step asked for by a test: sent to the client now.
+function act(step) {
+  if (!current) return false;
+  if (step.action === 'chat') {
+    sayInChat(String(step.text || ''));
+  } else if (step.action === 'offerFiles') {
+    const now = Date.now();
+    const entries = {};
+    (step.files || []).forEach((file, index) => {
+      entries[`f-${now}-${index}`] = {
+        ts: now + index,
+        value: {
+          mimetype: 'application/octet-stream', name: String(file.name), size: Number(file.size) || 0,
+          upload_time: now + index, uploader: { id: TECHNICIAN_ID, name: TECHNICIAN_NAME, type: 'agent' },
+        },
+      };
+    });
+    publish('files', entries);
+  } else if (step.action === 'requestControl') {
+    publish('permission_requests', { value: 'remote-control', s: TECHNICIAN_ID, ts: Date.now() }, TECHNICIAN_ID);
+  } else if (step.action === 'end') {
+    current.emit('termination-started');
+    current.emit('terminate');
+  } else {
+    return false;
+  }
+  step.at = Date.now();
+  report.actions.push(step);
+  say(`${step.action} (asked by the test)`);
+  return true;
+}
+
 function control(req, res) {
   const url = new URL(req.url, 'http://peer');
+  if (url.pathname === '/technician/do' && req.method === 'POST') {
+    shared.readBody(req, (body) => {
+      let step = null;
+      try {
+        step = JSON.parse(body.toString('utf8'));
+      } catch (e) {
+        step = null;
+      }
+      const done = step && typeof step === 'object' && act(step);
+      res.writeHead(done ? 200 : 409, { 'Content-Type': 'application/json' });
+      res.end(JSON.stringify({ done: Boolean(done) }));
+    });
+    return true;
+  }
   if (url.pathname === '/technician/report') {
     res.setHeader('Content-Type', 'application/json');
     res.end(JSON.stringify(report));
@@ -253,6 +317,22 @@ function publish(channel, item, key) {
   if (current) current.emit('pub', channel, item, key);
 }
 
+// One chat message in the wire form of the chat channel: every key present, the author's kind "agent" (the
+// technician) or "host" (the customer).
+let chatCount = 0;
+function sayInChat(text, author) {
+  const now = Date.now();
+  const mid = `m-${now}-${++chatCount}`;
+  const host = author === 'host';
+  publish('chat', {
+    ts: now,
+    value: {
+      company: 'Orvanta Demo', guest: false, message: text, mid, name: host ? CUSTOMER_NAME : TECHNICIAN_NAME,
+      sender_id: host ? CUSTOMER_ID : TECHNICIAN_ID, ts: now, type: host ? 'host' : 'agent',
+    },
+  }, mid);
+}
+
 // What the room holds for a channel when the client subscribes. The technician takes no part in WebRTC
 // signalling, so the stream settings declare the session not eligible for it: the screen comes as JPEG tiles.
 function sharedDataOf(channel) {
@@ -280,9 +360,16 @@ function onClientEvent(socket, event, args, ack) {
   if (event === 'fetch' && args[0] === 'permission_grants') {
     report.flood.grantFetches.push(Date.now());
   } else if (event === 'command' && args[0] === 'chat' && args[1] === 'message') {
+    // The service puts every line into the room, the customer's own too (as the host's).
+    sayInChat(String(args[2]), 'host');
     signal('chat', String(args[2]));
   } else if (event === 'command' && args[0] === 'permission_grants' && args[1] === 'grant') {
     signal('grant', args[2]);
+    // Waiting for the test, the technician takes what was granted at once, as the road's script does.
+    if (holding && args[2] && args[2].operation === 'remote-control') {
+      report.grant = args[2];
+      publish('permission_grants', { value: { 'remote-control': 1 } }, TECHNICIAN_ID);
+    }
   } else if (event === 'request-set' && args[0] === 'tiles_binary') {
     // A request-set without a key carries [value, time stamp, source]; the value is the map of tiles.
     const items = Array.isArray(args[1]) ? args[1] : [];
@@ -343,22 +430,25 @@ async function runScript() {
     return;
   }
   await waitFor('subscribed');
+  if (holding) {
+    publish('viewers', { value: { cid: TECHNICIAN_ID, name: TECHNICIAN_NAME } }, TECHNICIAN_ID);
+    say('in the room; waiting for the test');
+    return;
+  }
   // The technician is in the room under a name, then greets the customer.
   publish('viewers', { value: { cid: TECHNICIAN_ID, name: TECHNICIAN_NAME } }, TECHNICIAN_ID);
-  const now = Date.now();
-  publish('chat', {
-    ts: now,
-    value: {
-      company: 'Orvanta Demo', guest: false, message: GREETING, mid: 'm-' + now, name: TECHNICIAN_NAME,
-      sender_id: TECHNICIAN_ID, ts: now, type: 'message',
-    },
-  }, 'm-' + now);
+  sayInChat(GREETING);
   report.greeted = true;
   say(`chat to the client: "${GREETING}"`);
 
   const line = await waitFor('chat');
   report.chat.client = line === undefined ? null : line;
   step('chat from the client', line !== undefined, line !== undefined ? `"${line}"` : 'no line came');
+  if (line !== undefined) {
+    sayInChat(REPLY);
+    report.chat.answered = true;
+    say(`chat to the client: "${REPLY}"`);
+  }
 
   publish('permission_requests', { value: 'remote-control', s: TECHNICIAN_ID, ts: Date.now() }, TECHNICIAN_ID);
   say('asked for remote control');

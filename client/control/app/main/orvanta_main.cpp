@@ -54,6 +54,7 @@
 #include "client/ui/session/qt/default_notification_center.h"
 #include "client/ui/shell/application_shape.h"
 #include "client/ui/shell/qt/application_shell.h"
+#include "client/ui/shell/qt/display_check.h"
 #include "client/ui/statusbar/qt/screen_border_frame_manager.h"
 #include "client/update/app_updater.h"
 #include "client/update/auto_upgrade_command_line.h"
@@ -106,6 +107,16 @@ int main(int argc, char** argv) {
   attachProgramLogOutputs();
   const bool headless = arguments.hideUI();
 
+  // Without a display the toolkit would end the process with advice of its own; say what is missing instead.
+  if (const auto problem = displayProblem()) {
+    auto& logger = Logging::shared().logger();
+    logger.fatal(kComponent, *problem);
+    logger.flush();
+    logger.waitForDeliveries();
+    std::fprintf(stderr, "Orvanta: %s\n", problem->c_str());
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
+  }
   TerminationSignals::install();
   QGuiApplication application(argc, argv);
   // Whether the last closed window ends the client is the delegate's decision.
@@ -149,32 +160,6 @@ int main(int argc, char** argv) {
   // agent) only when the configuration names a feed and a key.
   configureQtUpdater();
 
-  std::unique_ptr<PlainMainWindow> mainWindow;
-  ApplicationLifecycleDelegate::Dependencies lifecycle;
-  lifecycle.services = registry;
-  lifecycle.usedInTarsel = usedInTarsel;
-  lifecycle.mainQueue = &mainQueue;
-  lifecycle.networkConnected = [] {
-    return NetworkMonitor::shared().networkState() == NetworkConnectionState::connected;
-  };
-  lifecycle.whenNetworkConnected = [](std::function<void()> callback) {
-    NetworkMonitor::shared().setNetworkConnectedCallback(std::move(callback));
-  };
-  lifecycle.terminate = requestTermination;
-  if (!usedInTarsel)
-    lifecycle.appUpdater = AppUpdater::shared().shared_from_this();
-  // Hidden rather than closed: the window's close rule would end the client before the update installs.
-  lifecycle.closeMainWindow = [&mainWindow] {
-    if (mainWindow)
-      mainWindow->hide();
-  };
-  // Other copies read it: a start of the client leaves a hidden copy with its unattended session alone.
-  lifecycle.setAccessoryPolicy = [](bool accessory) {
-    Logging::shared().logger().debug(
-        kComponent, accessory ? "Runs without a task-bar entry" : "Runs as a regular application");
-    AppUtils::publishActivationPolicy(accessory);
-  };
-
   // Application shape: the views' texts, the commands (About, the manual update check, Quit) and the About
   // window. It outlives the main window, whose content uses its engine.
   QCoreApplication::installTranslator(KeyTranslator::makeLocalized(&application));
@@ -198,7 +183,40 @@ int main(int argc, char** argv) {
           },
       .services = registry,
       .mainQueue = &mainQueue,
+      .mainWindowShouldClose =
+          [&weakDelegate] {
+            auto delegate = weakDelegate.lock();
+            return !delegate || delegate->mainWindowShouldClose();
+          },
   });
+
+  std::unique_ptr<PlainMainWindow> mainWindow;
+  ApplicationLifecycleDelegate::Dependencies lifecycle;
+  lifecycle.services = registry;
+  lifecycle.usedInTarsel = usedInTarsel;
+  lifecycle.mainQueue = &mainQueue;
+  lifecycle.networkConnected = [] {
+    return NetworkMonitor::shared().networkState() == NetworkConnectionState::connected;
+  };
+  lifecycle.whenNetworkConnected = [](std::function<void()> callback) {
+    NetworkMonitor::shared().setNetworkConnectedCallback(std::move(callback));
+  };
+  lifecycle.terminate = requestTermination;
+  if (!usedInTarsel)
+    lifecycle.appUpdater = AppUpdater::shared().shared_from_this();
+  // Hidden rather than closed: the window's close rule would end the client before the update installs.
+  lifecycle.closeMainWindow = [&mainWindow] {
+    if (mainWindow)
+      mainWindow->hide();
+  };
+  // The agent's copy shows, hides and moves the client off the task bar through the shell's windows.
+  lifecycle.setAccessoryPolicy = [&shell](bool accessory) {
+    shell->setAccessoryPolicy(accessory);
+    // Other copies read it: a start of the client leaves a hidden copy with its unattended session alone.
+    AppUtils::publishActivationPolicy(accessory);
+  };
+  lifecycle.showAsRegularApp = [&shell] { shell->showAsRegularApp(); };
+  lifecycle.showFileTransferWindow = [&shell] { shell->openFileTransferWindow(); };
 
   AppDelegate::Dependencies dependencies;
   dependencies.services = registry;

@@ -199,6 +199,14 @@ Rectangle {
         }
     }
 
+    // Clips the dialog to its rounded corners: what lies outside them takes the colour of the window behind.
+    RoundedCornerShape {
+        anchors.fill: parent
+        radius: 13
+        inverted: true
+        color: root.Window.window ? root.Window.window.color : "transparent"
+    }
+
     // Not under high contrast.
     Rectangle {
         anchors.fill: parent

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <set>
 
-#include "client/media/input/injected_button_log.h"
+#include "client/media/input/injected_input_log.h"
 #include "platform/input/injected_input.h"
 
 namespace orvanta {
@@ -35,8 +35,8 @@ int xButton(Qt::MouseButton button) {
   }
 }
 
-InjectedButtonLog& buttonLog() {
-  static InjectedButtonLog* log = new InjectedButtonLog(platform::makeX11InputMonitor());
+InjectedInputLog& inputLog() {
+  static InjectedInputLog* log = new InjectedInputLog(platform::makeX11InputMonitor());
   return *log;
 }
 
@@ -50,7 +50,16 @@ bool isInjected(const QMouseEvent& event) {
   int button = xButton(event.button());
   if (button == 0)
     return false;
-  return buttonLog().wasInjected(event.timestamp(), button, event.type() != QEvent::MouseButtonRelease);
+  return inputLog().wasInjected(event.timestamp(), button, event.type() != QEvent::MouseButtonRelease);
+}
+
+// Key events carry no device at all: the injected ones are found by server time and keycode (Qt's native scan
+// code on X11 is the keycode). A shortcut check is offered the key press it comes from.
+bool isInjected(const QKeyEvent& event) {
+  const auto keycode = event.nativeScanCode();
+  if (keycode == 0)
+    return false;
+  return inputLog().wasInjectedKey(event.timestamp(), keycode, event.type() != QEvent::KeyRelease);
 }
 
 }  // namespace
@@ -80,14 +89,8 @@ void InjectedInputFilterAttached::setEnabled(bool enabled) {
   enabled_ = enabled;
   if (item_) {
     if (enabled) {
-      buttonLog();  // watching starts before the first click arrives
+      inputLog();  // watching starts before the first click or key arrives
       item_->installEventFilter(this);
-      item_->setActiveFocusOnTab(false);
-      // Controls also take focus by clicks; a filtered one takes none.
-      if (item_->metaObject()->indexOfProperty("focusPolicy") >= 0)
-        item_->setProperty("focusPolicy", QVariant::fromValue(Qt::NoFocus));
-      if (item_->hasActiveFocus())
-        item_->setFocus(false);
     } else {
       item_->removeEventFilter(this);
     }
@@ -111,10 +114,15 @@ bool InjectedInputFilterAttached::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-      // Handled here, never passed to the control.
-      event->accept();
-      return true;
+    case QEvent::ShortcutOverride: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (isInjected(*key)) {
+        // Handled here, never passed to the control nor to its parents.
+        event->accept();
+        return true;
+      }
+      return false;
+    }
     default:
       return false;
   }

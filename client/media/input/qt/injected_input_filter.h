@@ -15,11 +15,11 @@ class InjectedInputFilterAttached;
 //
 //   Button { InjectedInputFilter.enabled: true; onClicked: ... }
 //
-// Mouse presses and releases from the injected device (see platform/input/injected_input.h) are dropped
-// before the control sees them; everything else (other buttons' motion, the wheel, local clicks) passes.
-// X key events do not tell which device they came from, so a filtered control never takes keyboard focus and
-// answers every key and shortcut offered to it as handled without passing it on. The filter sees the events
-// delivered to the item it is attached to: attach it to each control, not to a container of controls.
+// Mouse presses and releases and key presses and releases from the injected devices (see
+// platform/input/injected_input.h) are dropped before the control sees them; everything else (motion, the
+// wheel, local clicks and keys) passes, so a keyboard user can still reach and press the control with Tab and
+// Space. The filter sees the events delivered to the item it is attached to: attach it to each control, not
+// to a container of controls.
 // Not final: the QML type registration derives from it.
 class InjectedInputFilter : public QObject {
   Q_OBJECT

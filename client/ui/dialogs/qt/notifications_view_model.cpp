@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "client/filetransfer/qt/views/file_transfer_rules.h"
 #include "client/ui/dialogs/notification_dialog_rules.h"
 #include "client/ui/dialogs/notification_view_rules.h"
 
@@ -92,6 +93,28 @@ QStringList NotificationsViewModel::paths() const {
   for (const auto& path : removal->paths)
     result.append(QString::fromStdString(path));
   return result;
+}
+
+QVariant NotificationsViewModel::files() const {
+  if (!newNotification_)
+    return {};
+  return notificationFileRows(*newNotification_);
+}
+
+QVariantList NotificationsViewModel::blockedFiles() const {
+  return newNotification_ ? notificationBlockedFileRows(*newNotification_) : QVariantList();
+}
+
+QVariant notificationFileRows(const AppNotification& notification) {
+  const auto files = notification.extraItems<FileItem>();
+  if (!files)
+    return {};
+  return FileTransferRules::downloadDialogFiles(*files);
+}
+
+QVariantList notificationBlockedFileRows(const AppNotification& notification) {
+  const auto items = notification.extraItems<BlockedFileItem>();
+  return items ? FileTransferRules::blockedFileRows(*items) : QVariantList();
 }
 
 }  // namespace orvanta

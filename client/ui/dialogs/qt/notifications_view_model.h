@@ -34,6 +34,10 @@ class NotificationsViewModel final : public ViewModelWithEvents<NotificationsUse
   Q_PROPERTY(QVariant requestor READ requestor NOTIFY hasNotificationChanged)
   // The other installed copies the removal question lists; empty for every other question.
   Q_PROPERTY(QStringList paths READ paths NOTIFY hasNotificationChanged)
+  // The offered files of a download question ([{name, sizeText}]); undefined when it carries none.
+  Q_PROPERTY(QVariant files READ files NOTIFY hasNotificationChanged)
+  // The refused files of the blocked-files notice ([{id, name, reason}]); empty for every other question.
+  Q_PROPERTY(QVariantList blockedFiles READ blockedFiles NOTIFY hasNotificationChanged)
 
  public:
   explicit NotificationsViewModel(std::shared_ptr<Services> services, QObject* parent = nullptr);
@@ -59,6 +63,8 @@ class NotificationsViewModel final : public ViewModelWithEvents<NotificationsUse
   bool showDeleteCheckbox() const;
   QVariant requestor() const;
   QStringList paths() const;
+  QVariant files() const;
+  QVariantList blockedFiles() const;
   double dialogWidth() const;
   double dialogHeight() const;
 
@@ -72,5 +78,10 @@ class NotificationsViewModel final : public ViewModelWithEvents<NotificationsUse
  private:
   std::optional<AppNotification> newNotification_;
 };
+
+// The rows the file-transfer dialogs list for a notification: its offered files ({name, sizeText}; undefined
+// when it carries none, which leaves the table out) and its refused files ({id, name, reason}).
+QVariant notificationFileRows(const AppNotification& notification);
+QVariantList notificationBlockedFileRows(const AppNotification& notification);
 
 }  // namespace orvanta

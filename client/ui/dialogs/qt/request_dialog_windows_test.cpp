@@ -24,6 +24,7 @@
 #include "client/ui/foundation/qt/qt_window_system.h"
 
 Q_IMPORT_QML_PLUGIN(Orvanta_DialogsPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanta_FileTransferPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanta_FoundationPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanta_UpdatePlugin)
 
@@ -90,6 +91,23 @@ class RequestDialogWindowsViewTest : public testing::Test {
   test::Answers answers_;
   QtWindowSystem windows_;
   QQmlEngine engine_;
+
+  // The request windows of the fixture's registry, with the window utility that knows the newest of them.
+  struct Shown {
+    explicit Shown(RequestDialogWindowsViewTest& test)
+        : utility({test.windows_, QtMainQueue::shared(), [] { return std::optional<std::string>("Orvanta"); },
+                   [this] { return made ? made->requestWindows().newest() : std::nullopt; }}),
+          requestWindows(test.registry_.services,
+                         test.windows_,
+                         utility,
+                         test.engine_,
+                         [](const std::string& key) { return "L:" + key; }) {
+      made = &requestWindows;
+    }
+    RequestDialogWindows* made = nullptr;
+    WindowUtility utility;
+    RequestDialogWindows requestWindows;
+  };
 };
 
 TEST_F(RequestDialogWindowsViewTest, APermissionRequestIsAnsweredInThePermissionAlertOfItsKind) {
@@ -117,13 +135,8 @@ TEST_F(RequestDialogWindowsViewTest, APermissionRequestIsAnsweredInThePermission
        {"denyButton"},
        "deny"},
   };
-  RequestDialogWindows* made = nullptr;
-  WindowUtility utility({windows_, QtMainQueue::shared(),
-                         [] { return std::optional<std::string>("Orvanta"); },
-                         [&] { return made ? made->requestWindows().newest() : std::nullopt; }});
-  RequestDialogWindows requestWindows(registry_.services, windows_, utility, engine_,
-                                      [](const std::string& key) { return "L:" + key; });
-  made = &requestWindows;
+  Shown shown(*this);
+  RequestDialogWindows& requestWindows = shown.requestWindows;
   RequestWindowsBinding& binding = requestWindows.binding();
 
   for (const auto& c : cases) {
@@ -217,6 +230,42 @@ TEST_F(RequestDialogWindowsViewTest, TheRemovalOfEarlierCopiesListsItsFoldersAnd
   ASSERT_TRUE(processEventsUntil([&] { return !answers.empty(); }));
   EXPECT_EQ(answers[0], (RequestAnswer{RequestAnswer::Kind::kYesNo, true, false, "R1"}));
   host.close(id);
+}
+
+// The notice of refused uploads is a request window: it lists each refused file with its reason, and OK
+// acknowledges it.
+TEST_F(RequestDialogWindowsViewTest, RefusedUploadsAreListedWithTheirReasonsInARequestWindow) {
+  Shown shown(*this);
+  RequestDialogWindows& requestWindows = shown.requestWindows;
+  RequestWindowsBinding& binding = requestWindows.binding();
+
+  FileItem big;
+  big.name = "backup.zip";
+  FileItem script;
+  script.name = "setup.exe";
+  registry_.ask(External{External::ShowBlockedFiles{
+      "These files cannot be sent",
+      {BlockedFileItem{"b1", big, BlockFileReason{BlockFileReason::Kind::sizeTooLarge, 2'000'000'000}},
+       BlockedFileItem{"b2", script, BlockFileReason{BlockFileReason::Kind::extensionNotAllowed, 0}}},
+      AppNotification::NotificationType::information,
+      [this] { answers_.add("acknowledged"); }}});
+  ASSERT_TRUE(processEventsUntil([&] { return binding.viewModel().requests().size() == 1; }));
+  QQuickView* window = requestWindows.host().view(*requestWindows.requestWindows().newest());
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  ASSERT_TRUE(processEventsUntil([&] { return child(*window, "blockedTable") != nullptr; }));
+  EXPECT_EQ(child(*window, "blockedTitle")->property("text").toString(), "These files cannot be sent");
+  EXPECT_EQ(child(*window, "blockedTable")->property("count").toInt(), 2);
+  const QVariantList rows = window->rootObject()->property("blockedFiles").toList();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].toMap().value("name").toString(), "backup.zip");
+  EXPECT_EQ(rows[1].toMap().value("name").toString(), "setup.exe");
+  EXPECT_NE(rows[0].toMap().value("reason"), rows[1].toMap().value("reason"));
+
+  click(*window, child(*window, "blockedOkButton"));
+  ASSERT_TRUE(processEventsUntil([&] { return answers_.get().size() == 1; }));
+  EXPECT_EQ(answers_.get()[0], "acknowledged");
+  ASSERT_TRUE(processEventsUntil([&] { return binding.viewModel().requests().empty(); }));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/ui/dialogs/qt/notifications_view_model.h"
 #include "client/ui/dialogs/request_answer_mapping.h"
 
 namespace orvanta {
@@ -43,6 +44,11 @@ void RequestWindowsBinding::answer(const RequestAnswer& answer) {
   shown_.erase(found);
 }
 
+const AppNotification* RequestWindowsBinding::shown(const std::string& id) const {
+  auto found = shown_.find(id);
+  return found == shown_.end() ? nullptr : &found->second;
+}
+
 PermissionAlertType permissionAlertTypeOf(RequestView::AlertType type) {
   switch (type) {
     case RequestView::AlertType::kLaserPointer:
@@ -57,15 +63,21 @@ PermissionAlertType permissionAlertTypeOf(RequestView::AlertType type) {
   return PermissionAlertType::unknown;
 }
 
-QtRequestWindowHost::ContentSource requestDialogContent() {
+QtRequestWindowHost::ContentSource requestDialogContent(
+    std::function<const AppNotification*(const std::string& id)> shown) {
   return {"import Orvanta.Dialogs\nRequestDialogView {}\n",
-          [](const RequestNotification& notification, const RequestView& view) {
+          [shown = std::move(shown)](const RequestNotification& notification, const RequestView& view) {
             QStringList paths;
             for (const auto& path : notification.paths)
               paths.append(QString::fromStdString(path));
-            return QVariantMap{
+            QVariantMap properties{
                 {QStringLiteral("alertType"), static_cast<int>(permissionAlertTypeOf(view.alertType))},
                 {QStringLiteral("paths"), paths}};
+            if (const AppNotification* question = shown ? shown(notification.id) : nullptr) {
+              properties.insert(QStringLiteral("files"), notificationFileRows(*question));
+              properties.insert(QStringLiteral("blockedFiles"), notificationBlockedFileRows(*question));
+            }
+            return properties;
           }};
 }
 
@@ -81,7 +93,7 @@ RequestDialogWindows::RequestDialogWindows(std::shared_ptr<Services> services,
           [&utility] { return utility.mainWindow(); },
           [this](WindowId window) { requestWindows_.orderAboveMainWindow(window); }),
       binding_(std::move(services), requestWindows_, host_, std::move(localized)) {
-  host_.setContentSource(requestDialogContent());
+  host_.setContentSource(requestDialogContent([this](const std::string& id) { return binding_.shown(id); }));
   host_.setAnswerHandler([this](const RequestAnswer& answer) { binding_.answer(answer); });
 }
 

@@ -34,6 +34,8 @@ class RequestWindowsBinding final : public QObject {
   void answer(const RequestAnswer& answer);
 
   RequestViewModel& viewModel() { return *viewModel_; }
+  // The question a window was opened for; null when none is open for `id`.
+  const AppNotification* shown(const std::string& id) const;
   const RequestWindowManager& manager() const { return manager_; }
 
  private:
@@ -50,9 +52,11 @@ class RequestWindowsBinding final : public QObject {
 PermissionAlertType permissionAlertTypeOf(RequestView::AlertType type);
 
 // The request windows' content of the dialogs: Orvanta.Dialogs' RequestDialogView, which shows a permission
-// request in the permission alert of its kind and a certificate warning in the certificate dialog. The
-// program must import the Orvanta.Dialogs plugin.
-QtRequestWindowHost::ContentSource requestDialogContent();
+// request in the permission alert of its kind, a certificate warning in the certificate dialog and the
+// file-transfer questions with the files `shown` finds on their notification. The program must import the
+// Orvanta.Dialogs plugin.
+QtRequestWindowHost::ContentSource requestDialogContent(
+    std::function<const AppNotification*(const std::string& id)> shown = {});
 
 // The program's request windows in one piece: their order above the main window, their Qt host showing the
 // dialogs' content, and the binding to the notifications loop (the host's answers go to it). The window

@@ -45,6 +45,11 @@ Rectangle {
         if (root.optOutRecordingAllowed)
             root.optOutOfRecording = !root.optOutOfRecording
     }
+    // A text shown as written inside styled text: its markup characters are not markup.
+    function escaped(text) {
+        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+    }
+
     function openLicenseAgreement() {
         if (root.showLicenseAgreement)
             root.viewModel.openLicenseAgreement()
@@ -308,29 +313,28 @@ Rectangle {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: qsTrId("SelectScreenAgree") + " " + qsTrId("SelectScreenAgreement")
 
-                Row {
+                // One text that wraps, so a narrow window shows the whole line: the agreement's name is a link
+                // while the session offers it.
+                Text {
                     id: licenseLine
+                    objectName: "licenseAgreement"
                     anchors.centerIn: parent
-                    spacing: 4
-                    Text {
-                        text: qsTrId("SelectScreenAgree")
-                        color: OVTheme.colors.onWindow
-                        font.pixelSize: 15
-                    }
-                    Text {
-                        objectName: "licenseAgreement"
-                        text: qsTrId("SelectScreenAgreement")
-                        color: root.showLicenseAgreement ? OVTheme.colors.onWindowHyperlink : OVTheme.colors.onWindow
-                        font.pixelSize: 15
-                        font.underline: root.showLicenseAgreement
-                        Accessible.description: root.showLicenseAgreement
-                            ? qsTrId("LicenseAgreementAccessibilityValue") + " " + qsTrId("SelectScreenAgreement") : ""
-                        MouseArea {
-                            anchors.fill: parent
-                            enabled: root.showLicenseAgreement
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: root.openLicenseAgreement()
-                        }
+                    width: parent.width - 40
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    textFormat: Text.StyledText
+                    text: root.escaped(qsTrId("SelectScreenAgree")) + " "
+                          + (root.showLicenseAgreement ? "<a href=\"license\">" + root.escaped(qsTrId("SelectScreenAgreement")) + "</a>"
+                                                       : root.escaped(qsTrId("SelectScreenAgreement")))
+                    color: OVTheme.colors.onWindow
+                    linkColor: OVTheme.colors.onWindowHyperlink
+                    font.pixelSize: 15
+                    Accessible.description: root.showLicenseAgreement
+                        ? qsTrId("LicenseAgreementAccessibilityValue") + " " + qsTrId("SelectScreenAgreement") : ""
+                    onLinkActivated: root.openLicenseAgreement()
+                    HoverHandler {
+                        enabled: root.showLicenseAgreement
+                        cursorShape: licenseLine.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
                     }
                 }
             }

@@ -19,7 +19,7 @@ TwoPanelDialog {
     onDeleteFilesChanged: deleteBox.checked = root.deleteFiles
 
     symbol: "questionmark.circle.fill"
-    foreground: "white"
+    foreground: OVTheme.colors.onBrand
     lowerHeight: DialogRules.lowerPanelHeight(height, showDeleteCheckbox)
 
     Component.onCompleted: {

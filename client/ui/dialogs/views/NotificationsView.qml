@@ -1,6 +1,7 @@
 import QtQuick
 import Orvanta.Foundation
 import Orvanta.Dialogs
+import Orvanta.FileTransfer
 import Orvanta.Update
 
 // qmllint disable unqualified
@@ -37,8 +38,8 @@ Item {
             case "CertWarning": return certWarning
             case "OkOnly": return info
             case "ProxyUserPasswordPrompt": return proxy
-            case "FileDownload":
-            case "BlockedFiles": return other
+            case "FileDownload": return fileDownload
+            case "BlockedFiles": return blockedFiles
             case "RemoveExistingApps": return removeExistingApps
             default: return null
             }
@@ -108,14 +109,27 @@ Item {
             onAnswered: (remove) => root.viewModel.answerDialog(remove)
         }
     }
-    // The dialogs of file transfer: the shared request view.
+    // The technician's offer of files: the offered files, the "from now on" box, Cancel and Accept.
     Component {
-        id: other
-        RequestWindowView {
+        id: fileDownload
+        FileDownloadView {
             description: root.viewModel.description
-            dialogKind: root.kind
-            defaultYes: root.viewModel.defaultYes
-            onAnswered: (result, alwaysAllow) => root.viewModel.answerDialog(result, alwaysAllow)
+            files: root.viewModel.files
+            minDialogWidth: 360
+            // The dialog may take up to 90 % of the screen's height.
+            visibleScreenHeight: root.Screen.desktopAvailableHeight
+            onAnswered: (accepted, alwaysAllow) => root.viewModel.answerDialog(accepted, alwaysAllow)
+        }
+    }
+    // The files refused for upload, each with its reason, and OK.
+    Component {
+        id: blockedFiles
+        BlockedFilesDialog {
+            description: root.viewModel.description
+            items: root.viewModel.blockedFiles
+            minDialogWidth: 360
+            visibleScreenHeight: root.Screen.desktopAvailableHeight
+            onAcknowledged: root.viewModel.answerDialog(true)
         }
     }
 }

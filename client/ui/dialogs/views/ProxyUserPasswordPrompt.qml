@@ -54,20 +54,21 @@ Rectangle {
             Column {
                 width: parent.width
                 spacing: 10
-                Rectangle {
+                // A computer on its network: the connection goes through a proxy.
+                Image {
+                    objectName: "proxySymbol"
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 24
                     height: 24
-                    color: "transparent"
-                    border.color: "white"
-                    border.width: 2
-                    radius: 3
+                    sourceSize.width: 48
+                    sourceSize.height: 48
+                    source: ControlRules.glyphSource("rectangle.connected.to.line.below", OVTheme.colors.onBrand)
                     Accessible.ignored: true
                 }
                 Text {
                     width: parent.width
                     text: root.message
-                    color: "white"
+                    color: OVTheme.colors.onBrand
                     font.pixelSize: 13
                     font.weight: Font.Medium
                     horizontalAlignment: Text.AlignHCenter
@@ -80,7 +81,7 @@ Rectangle {
                 spacing: 8
                 Text {
                     text: qsTrId("User")
-                    color: Qt.rgba(1, 1, 1, 0.9)
+                    color: OVTheme.colors.onBrand
                     font.pixelSize: 13
                     font.weight: Font.Medium
                 }
@@ -111,7 +112,7 @@ Rectangle {
                 spacing: 8
                 Text {
                     text: qsTrId("Password")
-                    color: Qt.rgba(1, 1, 1, 0.9)
+                    color: OVTheme.colors.onBrand
                     font.pixelSize: 13
                     font.weight: Font.Medium
                 }

@@ -1,6 +1,7 @@
 import QtQuick
 import Orvanta.Foundation
 import Orvanta.Dialogs
+import Orvanta.FileTransfer
 import Orvanta.Update
 
 // qmllint disable unqualified
@@ -8,8 +9,9 @@ import Orvanta.Update
 
 // The content of a request window (a non-modal question in a window of its own), with the properties and the
 // `answered` signal of the shared request view: a permission request shows the permission alert of its kind, a
-// certificate warning the certificate dialog, the removal of earlier copies its list of folders; the other kinds
-// the shared request view.
+// certificate warning the certificate dialog, the removal of earlier copies its list of folders, an offer of
+// files the download question with its table, refused uploads the blocked-files notice; the other kinds the
+// shared request view.
 Item {
     id: root
 
@@ -24,6 +26,10 @@ Item {
     property int alertType: DialogRules.Unknown
     // The folders of a "RemoveExistingApps" question.
     property var paths: []
+    // The offered files of a "FileDownload" question ([{name, sizeText}]; undefined: no table).
+    property var files: undefined
+    // The refused files of a "BlockedFiles" notice ([{id, name, reason}]).
+    property var blockedFiles: []
 
     signal answered(bool result, bool alwaysAllow)
     signal openAccessibilitySettings()
@@ -37,7 +43,9 @@ Item {
         focus: true
         sourceComponent: root.dialogKind === "PermissionRequest" ? permission
                        : root.dialogKind === "CertWarning" ? certificate
-                       : root.dialogKind === "RemoveExistingApps" ? removal : shared
+                       : root.dialogKind === "RemoveExistingApps" ? removal
+                       : root.dialogKind === "FileDownload" ? fileDownload
+                       : root.dialogKind === "BlockedFiles" ? blocked : shared
     }
 
     Component {
@@ -65,6 +73,27 @@ Item {
             message: root.description
             defaultYes: root.defaultYes
             onAnswered: (remove) => root.answered(remove, false)
+        }
+    }
+    Component {
+        id: fileDownload
+        FileDownloadView {
+            description: root.description
+            files: root.files
+            minDialogWidth: 360
+            // The dialog may take up to 90 % of the screen's height.
+            visibleScreenHeight: root.Screen.desktopAvailableHeight
+            onAnswered: (accepted, alwaysAllow) => root.answered(accepted, alwaysAllow)
+        }
+    }
+    Component {
+        id: blocked
+        BlockedFilesDialog {
+            description: root.description
+            items: root.blockedFiles
+            minDialogWidth: 360
+            visibleScreenHeight: root.Screen.desktopAvailableHeight
+            onAcknowledged: root.answered(true, false)
         }
     }
     Component {

@@ -73,7 +73,7 @@ Rectangle {
         Text {
             width: parent.width
             text: qsTrId("LoginSessionExpired")
-            color: "white"
+            color: OVTheme.colors.onBrand
             font.pixelSize: 17
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 8
@@ -121,7 +121,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 200
             height: 1
-            color: "white"
+            color: OVTheme.colors.onBrand
             Accessible.ignored: true
         }
 

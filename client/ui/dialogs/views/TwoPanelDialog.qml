@@ -9,7 +9,7 @@ Item {
 
     property string message: ""
     property string symbol: "questionmark.circle.fill"
-    property color foreground: "white"
+    property color foreground: OVTheme.colors.onBrand
     property bool messageIsHeading: true
     property bool nonModal: false
     property real lowerHeight: height * 0.4

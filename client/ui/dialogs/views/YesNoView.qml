@@ -13,7 +13,7 @@ TwoPanelDialog {
     signal answered(bool yes)
 
     symbol: "questionmark.circle.fill"
-    foreground: "white"
+    foreground: OVTheme.colors.onBrand
     Accessible.role: Accessible.Dialog
     Accessible.name: root.label !== "" ? root.label : root.message
 

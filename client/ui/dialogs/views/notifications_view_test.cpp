@@ -176,6 +176,51 @@ QtObject {
   view.root()->setProperty("viewModel", QVariant::fromValue<QObject*>(&viewModel));
 }
 
+// The technician's offer of files and the notice of refused uploads show their own dialogs with the records the
+// notification carries; the answer reaches the asker with the "from now on" box as ticked.
+TEST_F(NotificationsViewTest, AnOfferOfFilesAndTheRefusedUploadsShowTheirFilesAndAnswerTheAsker) {
+  NotificationsViewModel viewModel(services_);
+  ShownView view("NotificationsView", {{"viewModel", QVariant::fromValue<QObject*>(&viewModel)}}, {480, 620});
+  ASSERT_NE(view.root(), nullptr) << view.error().toStdString();
+  FileItem report;
+  report.name = "report.pdf";
+  report.size = 2'500'000;
+  FileItem notes;
+  notes.name = "notes.txt";
+  ask(External{External::ConfirmFileDownload{
+      "Ada wants to send you files.", {report, notes}, Type::information, [this](bool allow, bool always) {
+        answered(std::string(allow ? "accept" : "cancel") + (always ? " always" : ""));
+      }}});
+  ASSERT_TRUE(processEventsUntil([&] { return view.child("downloadTable") != nullptr; }));
+  EXPECT_EQ(view.root()->implicitWidth(), 480);
+  auto* table = view.child("downloadTable");
+  EXPECT_TRUE(table->isVisible());
+  EXPECT_EQ(table->property("count").toInt(), 2);
+  const QVariantList rows = viewModel.files().toList();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].toMap().value("name").toString(), "report.pdf");
+  EXPECT_EQ(rows[0].toMap().value("sizeText").toString(), "2.5 MB");
+  EXPECT_EQ(rows[1].toMap().value("name").toString(), "notes.txt");
+  view.click(view.child("alwaysAllowToggle"));
+  view.click(view.child("downloadAcceptButton"));
+  ASSERT_TRUE(processEventsUntil([&] { return answers().size() == 1; }));
+  EXPECT_EQ(answers()[0], "accept always");
+
+  // The notice of refused uploads is a request window's; brought by the loop's model it shows here as well.
+  BlockedFileItem tooBig{"b1", report, BlockFileReason{BlockFileReason::Kind::sizeTooLarge, 2'000'000'000}};
+  BlockedFileItem badType{"b2", notes, BlockFileReason{BlockFileReason::Kind::extensionNotAllowed, 0}};
+  const AppNotification notice{
+      .description = "These files cannot be sent",
+      .extra = AppNotification::Extra(std::vector<BlockedFileItem>{tooBig, badType})};
+  const QVariantList refused = notificationBlockedFileRows(notice);
+  ASSERT_EQ(refused.size(), 2);
+  EXPECT_EQ(refused[0].toMap().value("name").toString(), "report.pdf");
+  EXPECT_EQ(refused[0].toMap().value("reason").toString(), "T:UploadErrorSize");
+  EXPECT_EQ(refused[1].toMap().value("reason").toString(), "T:UploadErrorType");
+  EXPECT_FALSE(notificationFileRows(notice).isValid())
+      << "a notice of refused files offers no download table";
+}
+
 // The real loop's questions of other kinds list no copies.
 TEST_F(NotificationsViewTest, OnlyTheRemovalQuestionHasPaths) {
   NotificationsViewModel viewModel(services_);

@@ -202,14 +202,19 @@ TEST_F(SessionScreensTest, LinksOfTheMessageOpenByClickAndBySpaceAndTheLicenceOn
   EXPECT_EQ(viewModel.selectedHeaderTokenIndex(), 2);
   EXPECT_EQ(viewModel.focusedHeaderTokenIndex(), -1);
 
-  view.click(view.child("licenseAgreement"));
+  // The line wraps in a narrow window; a click on the agreement's name opens it.
+  auto* license = view.child("licenseAgreement");
+  const QPointF link = test::ShownView::linkPoint(license);
+  ASSERT_GE(link.x(), 0) << "the agreement's name is no link";
+  view.clickAt(license, link);
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[1], "https://www.example.com/web/end-user-license-agreement");
 
   model.sessionConfig->sessionFeatures.showLicenseAgreement = false;
   loops_->session->model.set(model);
   ASSERT_TRUE(processEventsUntil([&] { return !viewModel.showLicenseAgreement(); }));
-  view.click(view.child("licenseAgreement"));
+  EXPECT_LT(test::ShownView::linkPoint(license).x(), 0) << "the name stays a link";
+  view.clickAt(license, link);
   view.child("licenseRow")->forceActiveFocus();
   view.key(Qt::Key_Space);
   EXPECT_EQ(opened.size(), 2u);

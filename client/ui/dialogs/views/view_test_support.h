@@ -84,6 +84,23 @@ class ShownView {
     QTest::mouseClick(window_.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     QCoreApplication::processEvents();
   }
+  // A click on the point of `item` (its own coordinates).
+  void clickAt(QQuickItem* item, QPointF point) const {
+    QTest::mouseClick(window_.get(), Qt::LeftButton, Qt::NoModifier, item->mapToScene(point).toPoint());
+    QCoreApplication::processEvents();
+  }
+  // The first point of a text item where its text has a link; (-1, -1) when it has none.
+  static QPointF linkPoint(QQuickItem* text) {
+    for (qreal y = 1; y < text->height(); y += 2)
+      for (qreal x = 1; x < text->width(); x += 2) {
+        QString link;
+        QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, x),
+                                  Q_ARG(qreal, y));
+        if (!link.isEmpty())
+          return {x + 2, y + 2};
+      }
+    return {-1, -1};
+  }
   void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
     QTest::keyClick(window_.get(), key, modifiers);
     QCoreApplication::processEvents();

@@ -14,12 +14,12 @@ Rectangle {
         columnSpacing: 20
         rowSpacing: 15
 
-        StandardButton { objectName: "primary"; style: ControlRules.Primary; label: qsTrId("Allow") }
-        StandardButton { style: ControlRules.Primary; label: qsTrId("Allow"); enabled: false }
-        StandardButton { objectName: "secondary"; style: ControlRules.Secondary; label: qsTrId("Deny") }
-        StandardButton { style: ControlRules.Secondary; label: qsTrId("Deny"); enabled: false }
-        StandardButton { objectName: "attention"; style: ControlRules.Attention; label: qsTrId("EndSession") }
-        StandardButton { style: ControlRules.Attention; label: qsTrId("EndSession"); enabled: false }
+        StandardButton { objectName: "primary"; style: ControlRules.Primary; label: qsTrId("ButtonAllow") }
+        StandardButton { style: ControlRules.Primary; label: qsTrId("ButtonAllow"); enabled: false }
+        StandardButton { objectName: "secondary"; style: ControlRules.Secondary; label: qsTrId("ButtonDeny") }
+        StandardButton { style: ControlRules.Secondary; label: qsTrId("ButtonDeny"); enabled: false }
+        StandardButton { objectName: "attention"; style: ControlRules.Attention; label: qsTrId("ButtonEndSession") }
+        StandardButton { style: ControlRules.Attention; label: qsTrId("ButtonEndSession"); enabled: false }
         StandardButton { style: ControlRules.Primary; label: "OK"; offeredWidth: 40 }
         StandardButton { style: ControlRules.Primary; label: "A much longer label than fits"; offeredWidth: 400 }
     }

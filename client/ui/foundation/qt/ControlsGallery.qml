@@ -13,9 +13,9 @@ Rectangle {
         spacing: 12
 
         CheckboxToggle { text: qsTrId("AboutCheckForUpdates") }
-        CheckboxToggle { text: qsTrId("DeleteDownloadedFilesCheckbox"); checked: true }
+        CheckboxToggle { text: qsTrId("DeleteDownloads"); checked: true }
         CheckboxToggle {
-            text: qsTrId("DeleteTransferredFilesCheckbox")
+            text: qsTrId("DeleteFilesTitle")
             checked: true
             tint: OVTheme.colors.onWindowDanger
             spacing: 20

@@ -13,9 +13,9 @@ Rectangle {
     property string dialogKind: "YesNo"
     property bool defaultYes: true
     property string userName: ""
-    property string yesLabel: qsTrId("Yes")
-    property string noLabel: qsTrId("No")
-    property string okLabel: qsTrId("OK")
+    property string yesLabel: qsTrId("ButtonYes")
+    property string noLabel: qsTrId("ButtonNo")
+    property string okLabel: qsTrId("ButtonOk")
 
     readonly property bool acknowledgeOnly: dialogKind === "BlockedFiles"
 

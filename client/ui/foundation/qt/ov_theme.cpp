@@ -2,9 +2,12 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImageReader>
 #include <QJSEngine>
+#include <QPainter>
 #include <QQmlEngine>
+#include <QSvgRenderer>
 #include <QThread>
 
 #include <string>
@@ -50,9 +53,24 @@ OVTheme::OVTheme(QObject* parent)
       defaultColors_(new OVPalette(state_.defaultColors(), this)),
       highContrastColors_(new OVPalette(state_.highContrastColors(), this)),
       colors_(defaultColors_) {
-  QImage bundled(QStringLiteral(":/orvanta/AppLogo.png"));
+  QImage bundled = defaultLogo();
   if (!bundled.isNull())
     setLogo(std::move(bundled));
+}
+
+QImage OVTheme::defaultLogo() {
+  QFile file(QStringLiteral(":/orvanta/AppLogo.svg"));
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  QSvgRenderer renderer(file.readAll());
+  if (!renderer.isValid())
+    return {};
+  // Large enough for the biggest place it shows (the session-code prompt), scaled down elsewhere.
+  QImage image(kDefaultLogoSize, kDefaultLogoSize, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  renderer.render(&painter);
+  return image;
 }
 
 QString OVTheme::appName() const {

@@ -41,14 +41,20 @@ class OVTheme final : public QObject {
   static constexpr const char* kImageProviderId = "ovtheme";
   // Logos beyond this many pixels are refused before decoding.
   static constexpr std::int64_t kMaxLogoPixels = 4096LL * 4096LL;
+  // The side of the product's own logo, in pixels.
+  static constexpr int kDefaultLogoSize = 512;
+
+  // The product's own logo, drawn from its vector resource ":/orvanta/AppLogo.svg"; null when the program
+  // lacks the resource.
+  static QImage defaultLogo();
 
   // The process's theme, made on first use on the main thread and never destroyed.
   static OVTheme& shared();
   // The QML singleton: the shared theme, which the engine does not own.
   static OVTheme* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
-  // An independent theme (tests); `shared()` is the one the program uses. Loads the logo resource
-  // ":/orvanta/AppLogo.png" when the program has one.
+  // An independent theme (tests); `shared()` is the one the program uses. Starts with the product's own logo
+  // (`defaultLogo`) until a brand gives another.
   // No default argument: QML must make its singleton through `create`, never by constructing one.
   explicit OVTheme(QObject* parent);
 

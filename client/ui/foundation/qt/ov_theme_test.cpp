@@ -116,6 +116,18 @@ TEST_F(OVThemeTest, BrandingFromAnotherThreadLandsOnTheMainThreadInOrder) {
   EXPECT_EQ(ThemeState::mainWindowTitle(theme.appNameValue()), std::nullopt);
 }
 
+// Until a brand gives one, the views show the product's own logo: never an empty space.
+TEST_F(OVThemeTest, ANewThemeShowsTheProductsOwnLogo) {
+  OVTheme theme(nullptr);
+  const QImage logo = theme.logo();
+  ASSERT_FALSE(logo.isNull());
+  EXPECT_EQ(logo.size(), QSize(OVTheme::kDefaultLogoSize, OVTheme::kDefaultLogoSize));
+  EXPECT_FALSE(theme.logoUrl().isEmpty());
+  // A badge with rounded corners: the corner stays clear, the middle of its edge is drawn.
+  EXPECT_EQ(qAlpha(logo.pixel(2, 2)), 0);
+  EXPECT_EQ(qAlpha(logo.pixel(OVTheme::kDefaultLogoSize / 2, 40)), 255);
+}
+
 TEST_F(OVThemeTest, LogoBytesThatDoNotDecodeKeepTheOldLogo) {
   OVTheme theme(nullptr);
   QSignalSpy logoChanged(&theme, &OVTheme::logoChanged);

@@ -93,6 +93,7 @@ WindowId QtRequestWindowHost::open(const RequestNotification& notification,
                                    SizeF size) {
   auto* window = new QQuickView(&engine_, nullptr);
   window->setFlags(Qt::Window | Qt::FramelessWindowHint);
+  QtWindowSystem::useAlphaSurface(*window);
   window->setResizeMode(QQuickView::SizeRootObjectToView);
   window->resize(static_cast<int>(size.width), static_cast<int>(size.height));
   OVTheme& theme = OVTheme::shared();

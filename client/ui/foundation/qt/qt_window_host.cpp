@@ -50,6 +50,7 @@ QtWindowHost::~QtWindowHost() {
 
 WindowId QtWindowHost::create(const Blueprint& blueprint) {
   auto* window = new HostedView(&engine_, blueprint.shouldClose, blueprint.willClose);
+  QtWindowSystem::useAlphaSurface(*window);
   window->setTitle(QString::fromStdString(blueprint.title));
   window->setResizeMode(QQuickView::SizeRootObjectToView);
   const QSize size(static_cast<int>(blueprint.size.width), static_cast<int>(blueprint.size.height));
@@ -63,9 +64,17 @@ WindowId QtWindowHost::create(const Blueprint& blueprint) {
                                              : theme.colors()->property("window").value<QColor>());
 
   auto* component = new QQmlComponent(&engine_, window);
-  component->setData("import Orvanta.Foundation\nWindowPlaceholder {}\n", QUrl());
-  QObject* content = component->createWithInitialProperties(
-      {{QStringLiteral("label"), QString::fromStdString(blueprint.title)}});
+  QObject* content = nullptr;
+  if (auto source = sources_.find(blueprint.content); source != sources_.end()) {
+    component->setData(source->second, QUrl());
+    // A component that failed to load must not be asked to create (Qt crashes there).
+    if (component->isReady())
+      content = component->create();
+  } else {
+    component->setData("import Orvanta.Foundation\nWindowPlaceholder {}\n", QUrl());
+    content = component->createWithInitialProperties(
+        {{QStringLiteral("label"), QString::fromStdString(blueprint.title)}});
+  }
   if (content)
     window->setContent(QUrl(), component, content);
   else

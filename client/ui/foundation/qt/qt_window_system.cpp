@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSurfaceFormat>
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,10 @@ WindowId QtWindowSystem::registerWindow(QWindow* window, bool panel) {
   order_.push_back(id);
   entries_[id] = Entry{window, panel};
   entries_[id].type = window->flags() & Qt::WindowType_Mask;
-  QObject::connect(window, &QObject::destroyed, window, [this, id] {
+  // The window may be deleted later than this registry (a deferred deletion): the lambda checks first.
+  QObject::connect(window, &QObject::destroyed, window, [this, id, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired())
+      return;
     entries_.erase(id);
     order_.erase(std::remove(order_.begin(), order_.end(), id), order_.end());
   });
@@ -110,6 +114,12 @@ void QtWindowSystem::setFrameOrigin(WindowId id, PointF origin) {
 void QtWindowSystem::setVisible(WindowId id, bool visible) {
   if (QWindow* w = window(id))
     w->setVisible(visible);
+}
+
+void QtWindowSystem::useAlphaSurface(QWindow& window) {
+  QSurfaceFormat format = window.format();
+  format.setAlphaBufferSize(8);
+  window.setFormat(format);
 }
 
 int QtWindowSystem::desktopBottom() {

@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "client/ui/foundation/window_system.h"
@@ -44,6 +45,12 @@ class QtWindowSystem final : public WindowSystem {
   bool isActive() const override;
   void activate() override;
 
+  // Gives a window that opens over another of ours (a request window, the file-transfer window) a surface
+  // with an alpha channel, before it is shown. On an X server without a compositing manager a window of the
+  // default visual placed over another window stays unpainted (black, or what was there) until it is moved;
+  // one of the alpha visual is drawn at once. Its background stays opaque.
+  static void useAlphaSurface(QWindow& window);
+
   // Conversions against the bottom of the virtual desktop (`desktopBottom`, in Qt's y-down coordinates).
   static RectF toBottomLeft(const QRect& rect, int desktopBottom);
   static QRect fromBottomLeft(const RectF& rect, int desktopBottom);
@@ -64,6 +71,8 @@ class QtWindowSystem final : public WindowSystem {
   Entry* entry(WindowId id);
   static int desktopBottom();
 
+  // Gone with the registry: what the windows' destruction tells after it is ignored.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   WindowId next_ = 1;
   std::vector<WindowId> order_;
   std::map<WindowId, Entry> entries_;

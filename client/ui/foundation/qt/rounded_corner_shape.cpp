@@ -30,6 +30,13 @@ void RoundedCornerShape::setColor(const QColor& color) {
   Q_EMIT shapeChanged();
 }
 
+void RoundedCornerShape::setInverted(bool inverted) {
+  if (inverted_ == inverted)
+    return;
+  inverted_ = inverted;
+  Q_EMIT shapeChanged();
+}
+
 QPainterPath RoundedCornerShape::painterPath(const RoundedCorner& shape, const QRectF& rect) {
   QPainterPath path;
   path.setFillRule(Qt::WindingFill);
@@ -56,7 +63,13 @@ QPainterPath RoundedCornerShape::painterPath(const RoundedCorner& shape, const Q
 
 void RoundedCornerShape::paint(QPainter* painter) {
   painter->setRenderHint(QPainter::Antialiasing, true);
-  painter->fillPath(painterPath(RoundedCorner(radius_, corners_), boundingRect()), color_);
+  QPainterPath outline = painterPath(RoundedCorner(radius_, corners_), boundingRect());
+  if (inverted_) {
+    QPainterPath whole;
+    whole.addRect(boundingRect());
+    outline = whole.subtracted(outline);
+  }
+  painter->fillPath(outline, color_);
 }
 
 }  // namespace orvanta

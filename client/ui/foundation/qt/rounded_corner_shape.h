@@ -10,13 +10,16 @@
 namespace orvanta {
 
 // A filled `RoundedCorner` outline the size of the item: the background of buttons, bars and inputs.
-// `corners` is the corner bit set (15 = all four).
+// `corners` is the corner bit set (15 = all four). Inverted, it fills what lies outside the outline instead:
+// laid over a view in the colour of what is behind it, it clips the view to the rounded outline (the software
+// renderer has no other way to clip to a curve).
 class RoundedCornerShape : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY shapeChanged)
   Q_PROPERTY(int corners READ corners WRITE setCorners NOTIFY shapeChanged)
   Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY shapeChanged)
+  Q_PROPERTY(bool inverted READ inverted WRITE setInverted NOTIFY shapeChanged)
 
  public:
   explicit RoundedCornerShape(QQuickItem* parent = nullptr);
@@ -27,6 +30,8 @@ class RoundedCornerShape : public QQuickPaintedItem {
   void setCorners(int corners);
   QColor color() const { return color_; }
   void setColor(const QColor& color);
+  bool inverted() const { return inverted_; }
+  void setInverted(bool inverted);
 
   void paint(QPainter* painter) override;
 
@@ -40,6 +45,7 @@ class RoundedCornerShape : public QQuickPaintedItem {
   double radius_ = 0;
   int corners_ = RoundedCorner::kAllCorners;
   QColor color_ = Qt::transparent;
+  bool inverted_ = false;
 };
 
 }  // namespace orvanta

@@ -101,7 +101,14 @@ Rectangle {
         root.showSheet(sheet)
     }
 
+    // The sheet goes over the middle of the main window: placed by the program, whether or not a window
+    // manager would place it.
     function showSheet(sheet) {
+        const parentWindow = sheet.transientParent
+        if (parentWindow) {
+            sheet.x = parentWindow.x + Math.round((parentWindow.width - sheet.width) / 2)
+            sheet.y = parentWindow.y + Math.round((parentWindow.height - sheet.height) / 2)
+        }
         sheet.show()
         sheet.requestActivate()
         root.viewModels.installSheetBorder(sheet)

@@ -1,5 +1,6 @@
 import QtQuick
 import Orvanta.Chat
+import Orvanta.Session
 import Orvanta.FileTransfer
 import Orvanta.ScreenSelection
 import Orvanta.StatusBar
@@ -17,15 +18,21 @@ Item {
     objectName: "pane_" + itemType
 
     HomeView {
+        id: home
+
         objectName: "homePane"
         anchors.fill: parent
         visible: pane.itemType === "home"
         sessionViewModel: pane.sessionViewModel
-        chatPane: Component {
-            ChatPane {
-                // The home view loads this above its log; the chat is the session screen's.
-                viewModel: pane.chatViewModel // qmllint disable unqualified
-            }
+        // The chat is the session screen's: one chat view model for the whole session.
+        chatPaneModel: pane.chatViewModel
+    }
+
+    Connections {
+        target: DefaultNotificationCenter
+        function onPosted(name) {
+            if (name === "MainWindowDidPresent")
+                home.mainWindowPresented()
         }
     }
 

@@ -120,9 +120,22 @@ Item {
             objectName: "pane"
             width: parent.width - root.navItemsWidth - root.padding
             height: parent.height - root.padding
+            // The pane's content stays inside it (the home pane's log, below the split, included).
+            clip: true
             itemType: root.selectedItem
             sessionViewModel: root.sessionViewModel
             chatViewModel: root.chatViewModel
+
+            // The pane's two bottom corners are rounded: outside them the session window's background shows.
+            RoundedCornerShape {
+                objectName: "paneCorners"
+                anchors.fill: parent
+                z: 100
+                radius: root.cornerRadius
+                corners: 12
+                inverted: true
+                color: OVTheme.colors.windowBackgroud
+            }
         }
     }
 

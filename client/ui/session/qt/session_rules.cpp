@@ -6,7 +6,6 @@
 #include "client/ui/session/countdown_rules.h"
 #include "client/ui/session/session_control_rules.h"
 #include "client/ui/session/session_ended_rules.h"
-#include "client/ui/session/split_view_geometry.h"
 
 namespace orvanta {
 
@@ -20,24 +19,6 @@ QString translated(std::string_view key) {
   if (key.empty())
     return {};
   return qtTrId(std::string(key).c_str());
-}
-
-const SplitViewGeometry kSplit;
-
-SplitViewState splitState(const QVariantMap& map) {
-  SplitViewState state;
-  state.collapsed = map.value("collapsed").toBool();
-  const double position = map.value("dividerPosition", -1.0).toDouble();
-  if (position >= 0)
-    state.dividerPosition = position;
-  state.isDragging = map.value("isDragging").toBool();
-  return state;
-}
-
-QVariantMap splitMap(const SplitViewState& state) {
-  return {{"collapsed", state.collapsed},
-          {"dividerPosition", state.dividerPosition.value_or(-1.0)},
-          {"isDragging", state.isDragging}};
 }
 
 }  // namespace
@@ -147,47 +128,6 @@ bool SessionRules::onlyFileTransfer(const QString& windowViewMode) const {
   const auto mode = windowViewMode == "onlyFileTrasfer" ? SessionWindowViewMode::onlyFileTrasfer
                                                         : SessionWindowViewMode::defaultViewMode;
   return sessionMainArea(mode) == SessionMainArea::fileTransferOnly;
-}
-
-double SessionRules::dividerPosition(const QVariantMap& state, double height) const {
-  return currentDividerPosition(kSplit, splitState(state), height);
-}
-
-double SessionRules::collapsedPosition(double height) const {
-  return kSplit.collapsedPosition(height);
-}
-
-QVariantMap SessionRules::dividerSegments(double width, bool buttonFocused) const {
-  const auto segments = collapsedDividerSegments(kSplit, width, buttonFocused);
-  return {{"before", segments.before}, {"underButton", segments.underButton}, {"after", segments.after}};
-}
-
-QVariantMap SessionRules::dividerDragged(const QVariantMap& state, double translation, double height) const {
-  return splitMap(orvanta::dividerDragged(kSplit, splitState(state), translation, height));
-}
-
-QVariantMap SessionRules::dividerDragEnded(const QVariantMap& state, double height) const {
-  const auto end = orvanta::dividerDragEnded(kSplit, splitState(state), height);
-  QVariantMap map = splitMap(end.state);
-  map.insert("clearDraggingLater", end.clearDraggingLater);
-  return map;
-}
-
-QVariantMap SessionRules::collapsedChanged(const QVariantMap& state, bool previous) const {
-  return splitMap(orvanta::collapsedChanged(kSplit, splitState(state), previous));
-}
-
-QVariantMap SessionRules::splitViewAppeared(const QVariantMap& state, double height) const {
-  return splitMap(orvanta::splitViewAppeared(kSplit, splitState(state), height));
-}
-
-QVariantMap SessionRules::mainWindowPresented(const QVariantMap& state, double height) const {
-  return splitMap(orvanta::mainWindowPresented(kSplit, splitState(state), height));
-}
-
-QVariantMap SessionRules::tabPressed(const QVariantMap& state, bool collapsedBar) const {
-  const auto s = splitState(state);
-  return splitMap(collapsedBar ? collapsedTabPressed(s) : expandedTabPressed(s));
 }
 
 }  // namespace orvanta

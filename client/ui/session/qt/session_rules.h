@@ -45,18 +45,6 @@ class SessionRules final : public QObject {
   // The entry a notification selects, or "".
   Q_INVOKABLE QString navigationTarget(const QString& notificationName) const;
   Q_INVOKABLE bool onlyFileTransfer(const QString& windowViewMode) const;
-
-  // The split view: states are {collapsed, dividerPosition (-1: none), isDragging}.
-  Q_INVOKABLE double dividerPosition(const QVariantMap& state, double height) const;
-  Q_INVOKABLE double collapsedPosition(double height) const;
-  Q_INVOKABLE QVariantMap dividerSegments(double width, bool buttonFocused) const;
-  Q_INVOKABLE QVariantMap dividerDragged(const QVariantMap& state, double translation, double height) const;
-  // The state plus clearDraggingLater.
-  Q_INVOKABLE QVariantMap dividerDragEnded(const QVariantMap& state, double height) const;
-  Q_INVOKABLE QVariantMap collapsedChanged(const QVariantMap& state, bool previous) const;
-  Q_INVOKABLE QVariantMap splitViewAppeared(const QVariantMap& state, double height) const;
-  Q_INVOKABLE QVariantMap mainWindowPresented(const QVariantMap& state, double height) const;
-  Q_INVOKABLE QVariantMap tabPressed(const QVariantMap& state, bool collapsedBar) const;
 };
 
 }  // namespace orvanta

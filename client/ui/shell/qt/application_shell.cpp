@@ -12,10 +12,14 @@
 
 #include "client/framework/qt/qt_main_queue.h"
 #include "client/framework/services/data_model_service.h"
+#include "client/ui/application/application_view_model.h"
+#include "client/ui/dialogs/accessibility_service.h"
+#include "client/ui/foundation/qt/accessibility_state.h"
 #include "client/ui/foundation/qt/foundation_engine.h"
 #include "client/ui/foundation/qt/ov_theme.h"
 #include "client/ui/session/qt/default_notification_center.h"
 #include "client/ui/shell/qt/main_window_shell.h"
+#include "client/ui/shell/window_states.h"
 
 // The views' modules are static: the program that links the shell gets them through here.
 Q_IMPORT_QML_PLUGIN(Orvanta_ShellPlugin)
@@ -135,7 +139,7 @@ ApplicationShell::ApplicationShell(Options options) : shape_(options.shape) {
         [](const std::string& key) { return qtTrId(key.c_str()).toStdString(); });
   sizer_ = std::make_unique<WindowSizer>(*utility_);
   viewModels_ = std::make_unique<SessionViewModels>(SessionViewModels::Dependencies{
-      .services = std::move(options.services),
+      .services = options.services,
       .mainQueue = mainQueue,
       .applyWindow =
           [this](const WindowSizeOption& size, bool resizable) {
@@ -144,13 +148,64 @@ ApplicationShell::ApplicationShell(Options options) : shape_(options.shape) {
             size.onAppear(*sizer_);
           },
   });
+
+  mainWindowShouldClose_ = std::move(options.mainWindowShouldClose);
+  manualHost_ = std::make_unique<ManualMainWindowHost>(windows_, [this](QQuickWindow& window) {
+    MainWindowShell::attach(window, engine_, *commands_, *viewModels_);
+  });
+  std::weak_ptr<Services> weakServices = services_;
+  windowController_ = MainWindowController::create({
+      .utility = *utility_,
+      .sizer = *sizer_,
+      .host = *manualHost_,
+      .usesManualMainWindow = shape_ == AppShape::headless,
+      .clientState = [weakServices]() -> std::optional<ClientStateCase> {
+        auto services = weakServices.lock();
+        auto models = services ? services->dataModel() : nullptr;
+        auto client = models ? models->model<ClientModel>() : std::nullopt;
+        if (!client)
+          return std::nullopt;
+        return clientStateCase(client->state.kind());
+      },
+      .onlyFileTransfer =
+          [weakServices] {
+            auto services = weakServices.lock();
+            auto models = services ? services->dataModel() : nullptr;
+            return showsOnlyFileTransfer(models ? models->sessionModel() : std::nullopt);
+          },
+      .mainWindowShouldClose =
+          [this](WindowId) { return !mainWindowShouldClose_ || mainWindowShouldClose_(); },
+      // Views that keep a height of their own (the home pane's divider) settle it once the window shows.
+      .didPresent =
+          [](WindowId) { DefaultNotificationCenter::shared().post(QStringLiteral("MainWindowDidPresent")); },
+  });
+  // In the agent's copy the agent decides when the interface shows: the application loop's model reaches the
+  // windows through its view model.
+  if (options.usedInTarsel && services_) {
+    applicationViewModel_ = std::make_unique<ApplicationViewModel>(
+        services_, [this](ApplicationModel::UIState state) { windowController_->applyUIState(state); },
+        shape_ == AppShape::headless);
+  }
+
+  // The views read the screen reader's state from OVAccessibility; the desktop's answer, and every change of
+  // it, come from the accessibility service.
+  if (auto accessibility = services_ ? services_->accessibility() : nullptr) {
+    AccessibilityState::shared().setScreenReaderEnabled(accessibility->isScreenReaderEnabled());
+    screenReaderObserver_ = accessibility->observeScreenReader([queue = mainQueue_](bool on) {
+      queue->post([on] { AccessibilityState::shared().setScreenReaderEnabled(on); });
+    });
+  }
 }
 
 ApplicationShell::~ApplicationShell() {
+  screenReaderObserver_.reset();
   // The About windows use the engine: they go first.
   about_.reset();
   requestWindows_.reset();
-  manualController_.reset();
+  fileTransferWindow_.reset();
+  fileTransferHost_.reset();
+  applicationViewModel_.reset();
+  windowController_.reset();
   manualHost_.reset();
   // Views still in the engine's windows hold view models made here; the window is the caller's.
 }
@@ -166,27 +221,38 @@ void ApplicationShell::attachMainWindow(QQuickWindow& window) {
 }
 
 void ApplicationShell::startManualMainWindow(std::function<bool()> shouldClose) {
-  if (manualController_)
+  if (shape_ != AppShape::headless || followsApplicationModel_)
     return;
-  manualHost_ = std::make_unique<ManualMainWindowHost>(windows_, [this](QQuickWindow& window) {
-    MainWindowShell::attach(window, engine_, *commands_, *viewModels_);
-  });
-  manualController_ = MainWindowController::create({
-      .utility = *utility_,
-      .sizer = *sizer_,
-      .host = *manualHost_,
-      .usesManualMainWindow = true,
-      .clientState = {},
-      .onlyFileTransfer = {},
-      .mainWindowShouldClose =
-          [shouldClose = std::move(shouldClose)](WindowId) { return !shouldClose || shouldClose(); },
-      // Views that keep a height of their own (the home pane's collapsed log) settle it once the window shows.
-      .didPresent =
-          [](WindowId) { DefaultNotificationCenter::shared().post(QStringLiteral("MainWindowDidPresent")); },
-  });
+  followsApplicationModel_ = true;
+  if (shouldClose)
+    mainWindowShouldClose_ = std::move(shouldClose);
   auto models = services_ ? services_->dataModel() : nullptr;
-  manualController_->start(models ? models->applicationModel() : std::nullopt,
+  windowController_->start(models ? models->applicationModel() : std::nullopt,
                            models ? models->modelPublisher<ApplicationModel>() : std::nullopt);
+}
+
+void ApplicationShell::setAccessoryPolicy(bool accessory) {
+  windows_.setActivationPolicy(accessory ? ActivationPolicy::kAccessory : ActivationPolicy::kRegular);
+}
+
+void ApplicationShell::showAsRegularApp() {
+  utility_->showAsRegularApp();
+}
+
+void ApplicationShell::openFileTransferWindow() {
+  if (!fileTransferWindow_) {
+    fileTransferHost_ = std::make_unique<QtWindowHost>(windows_, engine_);
+    fileTransferHost_->setContentSource(WindowHost::Content::kFileTransferPanel,
+                                        "import Orvanta.FileTransfer\nFileTransferPanel {}\n");
+    fileTransferWindow_ = FileTransferWindowController::create(
+        {*utility_, *fileTransferHost_, qtTrId("ButtonShowDownloads").toStdString()});
+    auto models = services_ ? services_->dataModel() : nullptr;
+    if (auto clients = models ? models->modelPublisher<ClientModel>() : std::nullopt) {
+      fileTransferWindow_->follow(
+          clients->map([](const ClientModel& model) { return clientStateCase(model.state.kind()); }));
+    }
+  }
+  fileTransferWindow_->open();
 }
 
 }  // namespace orvanta

@@ -5,8 +5,8 @@ import Orvanta.Foundation
 import Orvanta.StatusBar
 
 // The home pane of the session window: the command agent's banner when it needs the user, then, with chat,
-// the chat pane above the brief log (collapsed to its newest line at first, opened with the tab button),
-// without chat the brief log alone, opened.
+// the chat pane above the brief log in a split view (the log collapsed to its newest line at first, opened with
+// the tab button or by dragging the divider), without chat the brief log alone, opened.
 Rectangle {
     id: home
 
@@ -14,7 +14,8 @@ Rectangle {
 
     required property SessionViewModel sessionViewModel
     property LogViewerBriefViewModel logViewerViewModel: ownLog
-    property bool collapsed: true
+    // The brief log shows only its newest line below the chat; the split view's tab button and divider change it.
+    property alias collapsed: split.collapsed
     // The command agent's view model; none: the banners make their own.
     property var aiAgentViewModel: null
     // The chat pane's model, kept by the session view for the session (the unsent text lives there); none: the
@@ -53,13 +54,14 @@ Rectangle {
 
         ChatPane {
             viewModel: home.chatModel
-            onTabButtonFocusRequested: tabButton.forceActiveFocus()
+            onTabButtonFocusRequested: split.focusTabButton()
         }
     }
     // qmllint enable unqualified
 
-    function toggleCollapsed() {
-        home.collapsed = !home.collapsed
+    // The main window was shown: the split view settles its divider for the window's height.
+    function mainWindowPresented() {
+        split.mainWindowPresented()
     }
 
     Column {
@@ -81,72 +83,40 @@ Rectangle {
             width: parent.width
             height: parent.height - bannerLoader.height
 
-            // With chat: the chat pane over the log, divided by the tab button's line.
-            Item {
+            // With chat: the chat pane over the log, with a divider that can be dragged and a tab button that
+            // collapses the log to its newest line and opens it again.
+            SplitView {
                 id: split
 
                 objectName: "homeSplit"
                 anchors.fill: parent
                 visible: home.chatEnabled
-                readonly property real logHeight: home.collapsed ? 40 : split.height * 0.5
+                collapsed: true
+                dividerColor: OVTheme.colors.logViewToggleClosed
+                dividerBorderColor: OVTheme.colors.logViewToggleBorderClosed
+                // The split view makes its two parts from these components inside this file's scope.
+                // qmllint disable unqualified
+                upperContent: Component {
+                    Rectangle {
+                        objectName: "chatArea"
+                        color: OVTheme.colors.window
 
-                Rectangle {
-                    objectName: "chatArea"
-                    anchors.top: parent.top
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: divider.top
-                    color: OVTheme.colors.window
-
-                    Loader {
-                        objectName: "chatPane"
-                        anchors.fill: parent
-                        active: home.chatEnabled && HomeRules.showsChatPane(home.sessionViewModel.sessionState)
-                        sourceComponent: home.chatPane !== null ? home.chatPane : defaultChatPane
-                    }
-                }
-
-                Rectangle {
-                    id: divider
-
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: splitLog.top
-                    height: 1
-                    color: OVTheme.colors.logViewToggleBorderClosed
-
-                    TabButton {
-                        id: tabButton
-
-                        objectName: "logTabButton"
-                        anchors.right: parent.right
-                        anchors.rightMargin: 30
-                        anchors.bottom: parent.top
-                        width: 40
-                        height: 12
-                        orientation: home.collapsed ? ControlRules.Up : ControlRules.Down
-                        color: OVTheme.colors.logViewToggleClosed
-                        borderColor: OVTheme.colors.logViewToggleBorderClosed
-                        borderWidth: 1
-                        // Set, not bound: the name reads as a signal handler to QML.
-                        Component.onCompleted: tabButton.onSpacebarPress = home.toggleCollapsed
-
-                        TapHandler {
-                            onTapped: home.toggleCollapsed()
+                        Loader {
+                            objectName: "chatPane"
+                            anchors.fill: parent
+                            active: home.chatEnabled
+                                    && HomeRules.showsChatPane(home.sessionViewModel.sessionState)
+                            sourceComponent: home.chatPane !== null ? home.chatPane : defaultChatPane
                         }
                     }
                 }
-
-                LogViewerBrief {
-                    id: splitLog
-
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    height: split.logHeight
-                    viewModel: home.logViewerViewModel
-                    collapsed: home.collapsed
+                lowerContent: Component {
+                    LogViewerBrief {
+                        viewModel: home.logViewerViewModel
+                        collapsed: home.collapsed
+                    }
                 }
+                // qmllint enable unqualified
             }
 
             // Without chat: the log alone, opened.

@@ -20,8 +20,8 @@ Item {
     property real rightPadding: 8
     property real topPadding: 2
     property real bottomPadding: 3
-    // Only the local user may press it: the technician's injected clicks are dropped, and since X key events
-    // do not tell their device, it then takes no keyboard focus either.
+    // Only the local user may press it: the technician's injected clicks and keys are dropped, while the local
+    // keyboard still reaches it with Tab and presses it with Space.
     property bool rejectRemoteEvents: false
     // What the space bar runs; null: the same as a click.
     property var spaceAction: null

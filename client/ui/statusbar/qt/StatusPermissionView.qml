@@ -66,6 +66,8 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         text: view.texts.button
         hint: view.texts.hint
+        // The button's help, shown while the pointer rests on it.
+        tooltip: view.texts.help
         Accessible.name: view.texts.label
         backgroundColor: OVTheme.colors.onWindowDanger
         textColor: OVTheme.colors.onStatusButtonEnable
@@ -94,9 +96,18 @@ Row {
             objectName: "screenPermissionHelp"
             y: warningButton.height
             padding: 20
+            // Room for the arrow that points up at the button.
+            topPadding: 28
             visible: view.screenPermissionHintPopoverPresented
             onClosed: view.screenPermissionHintPopoverPresented = false
-            background: Rectangle { color: OVTheme.colors.window; border.color: OVTheme.colors.windowBorder }
+            background: PopoverShape {
+                objectName: "screenPermissionHelpShape"
+                color: OVTheme.colors.window
+                borderColor: OVTheme.colors.windowBorder
+                arrowOnTop: true
+                arrowSize: 8
+                arrowX: warningButton.width / 2
+            }
 
             Column {
                 spacing: 4

@@ -99,7 +99,7 @@ TEST_F(HomeViewTest, WithChatTheLogStartsAsOneLineBelowTheRunningChat) {
   publish(true, SessionModel::SessionState::started());
   ASSERT_TRUE(processEventsUntil([&] { return chatShown(); }));
   auto* log = item("homeSplit")->findChild<QQuickItem*>("collapsedLine")->parentItem();
-  EXPECT_EQ(log->height(), 40);
+  EXPECT_NEAR(log->height(), 40, 0.01);
   ASSERT_TRUE(processEventsUntil([&] {
     return log->findChild<QQuickItem*>("collapsedLine")->property("text") == "10:00:01.000 newest";
   }));
@@ -107,7 +107,7 @@ TEST_F(HomeViewTest, WithChatTheLogStartsAsOneLineBelowTheRunningChat) {
             OVTheme::shared().colors()->property("logViewerBackground").value<QColor>());
 
   // The tab button opens the log to half the pane.
-  auto* tab = item("logTabButton");
+  auto* tab = item("collapsedTab");
   const QPointF center = tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2));
   QTest::mouseClick(window.get(), Qt::LeftButton, {}, center.toPoint());
   ASSERT_TRUE(processEventsUntil([&] { return !home->property("collapsed").toBool(); }));

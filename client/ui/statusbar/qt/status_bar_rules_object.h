@@ -8,7 +8,8 @@
 
 namespace orvanta {
 
-// The home pane's, navigation entries' and brief log's rules for the QML views (`HomeRules` in QML).
+// The home pane's (with its split view), navigation entries' and brief log's rules for the QML views
+// (`HomeRules` in QML).
 class HomeRules : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -25,6 +26,18 @@ class HomeRules : public QObject {
   Q_INVOKABLE QString collapsedText(const QStringList& messages) const;
   Q_INVOKABLE bool follows(double contentBottom, double visibleBottom) const;
   Q_INVOKABLE bool showsJumpButton(bool collapsed, bool autoScroll) const;
+
+  // The split view: states are {collapsed, dividerPosition (-1: none), isDragging}.
+  Q_INVOKABLE double dividerPosition(const QVariantMap& state, double height) const;
+  Q_INVOKABLE double collapsedPosition(double height) const;
+  Q_INVOKABLE QVariantMap dividerSegments(double width, bool buttonFocused) const;
+  Q_INVOKABLE QVariantMap dividerDragged(const QVariantMap& state, double translation, double height) const;
+  // The state plus clearDraggingLater.
+  Q_INVOKABLE QVariantMap dividerDragEnded(const QVariantMap& state, double height) const;
+  Q_INVOKABLE QVariantMap collapsedChanged(const QVariantMap& state, bool previous) const;
+  Q_INVOKABLE QVariantMap splitViewAppeared(const QVariantMap& state, double height) const;
+  Q_INVOKABLE QVariantMap mainWindowPresented(const QVariantMap& state, double height) const;
+  Q_INVOKABLE QVariantMap tabPressed(const QVariantMap& state, bool collapsedBar) const;
 };
 
 }  // namespace orvanta

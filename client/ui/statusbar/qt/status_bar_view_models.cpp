@@ -3,8 +3,10 @@
 #include <QGuiApplication>
 #include <QRectF>
 
+#include "client/backend/proxy/proxy_manager.h"
 #include "client/control/config/command_line_arguments.h"
 #include "client/framework/registry/the_services.h"
+#include "client/transport/transport_services.h"
 #include "client/ui/collaboration/qt/chat_view_models.h"
 #include "client/ui/remote_control/remote_control_view_model.h"
 #include "client/ui/statusbar/qt/key_text.h"
@@ -29,12 +31,6 @@ QStringList texts(const std::vector<std::string>& values) {
 
 const Localize kLocalize = [](std::string_view key) { return keyText(key); };
 
-ProxyUserSources commandLineUsers() {
-  auto& arguments = CommandLineArguments::shared();
-  // The stored credentials for proxies are the proxy manager's; the bar does not reach them.
-  return {arguments.proxyUsername(), arguments.proxyPassword().has_value(), {}};
-}
-
 ButtonFrame frameOf(const QRectF& rect) {
   return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
@@ -42,7 +38,7 @@ ButtonFrame frameOf(const QRectF& rect) {
 }  // namespace
 
 StatusBarViewModels::StatusBarViewModels(QObject* parent)
-    : StatusBarViewModels(TheServices::shared(), commandLineUsers(), parent) {}
+    : StatusBarViewModels(TheServices::shared(), proxyUsersOf(TheServices::shared()), parent) {}
 
 StatusBarViewModels::StatusBarViewModels(std::shared_ptr<Services> services,
                                          ProxyUserSources users,
@@ -68,6 +64,24 @@ StatusBarViewModels::StatusBarViewModels(std::shared_ptr<Services> services,
 }
 
 StatusBarViewModels::~StatusBarViewModels() = default;
+
+// The stored account may have been typed in this run or kept from an earlier one; the transport loop hands its
+// proxy manager to the transport services when it starts.
+ProxyUserSources StatusBarViewModels::proxyUsersOf(const std::shared_ptr<Services>& services) {
+  auto& arguments = CommandLineArguments::shared();
+  std::weak_ptr<Services> weak = services;
+  return {arguments.proxyUsername(), arguments.proxyPassword().has_value(),
+          [weak](const std::string& host) -> std::optional<std::string> {
+            auto registry = weak.lock();
+            auto transport = registry ? registry->transport() : nullptr;
+            auto manager = transport ? transport->proxyManager() : nullptr;
+            auto stored =
+                manager ? manager->proxyCredentialsStorage().credentialsForHost(host) : std::nullopt;
+            if (!stored)
+              return std::nullopt;
+            return stored->user;
+          }};
+}
 
 void StatusBarViewModels::setSessionViewModel(SessionViewModel* viewModel) {
   if (session_ == viewModel)

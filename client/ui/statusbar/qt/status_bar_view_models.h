@@ -62,6 +62,10 @@ class StatusBarViewModels : public QObject {
   explicit StatusBarViewModels(QObject* parent = nullptr);
   // On `services`; `users` tells where a proxy user name comes from.
   StatusBarViewModels(std::shared_ptr<Services> services, ProxyUserSources users, QObject* parent = nullptr);
+
+  // The proxy user of the command line, else the account stored for the proxy's host, read through the proxy
+  // manager of `services`' transport services.
+  static ProxyUserSources proxyUsersOf(const std::shared_ptr<Services>& services);
   ~StatusBarViewModels() override;
 
   SessionViewModel* sessionViewModel() const { return session_; }

@@ -204,6 +204,8 @@ TEST_F(SessionStatusBarTest, PermissionHelpAndProxyDetailsAskTheirLoops) {
   loops->streaming->model.set(denied);
   ASSERT_TRUE(processEventsUntil([&] { return visible("permissionButton"); }));
   EXPECT_FALSE(visible("proxyButton"));
+  // Resting the pointer on the button explains it.
+  EXPECT_EQ(shown("permissionButton")->property("tooltip").toString(), "T:OpenScreenPermissionsHelp");
   click("permissionButton");
   auto* help = shown("permissionButton")->findChild<QObject*>("screenPermissionHelp");
   ASSERT_NE(help, nullptr);

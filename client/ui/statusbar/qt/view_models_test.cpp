@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "client/backend/proxy/proxy_manager.h"
+#include "client/transport/transport_services.h"
 #include "client/ui/statusbar/qt/fake_session_loops.h"
 #include "client/ui/statusbar/qt/log_viewer_brief_view_model.h"
 #include "client/ui/statusbar/qt/session_navigation_view_model.h"
 #include "client/ui/statusbar/qt/session_view_model.h"
+#include "client/ui/statusbar/qt/status_bar_view_models.h"
 #include "client/ui/statusbar/qt/streaming_view_model.h"
 
 namespace orvanta {
@@ -30,6 +33,41 @@ class StatusBarViewModelsTest : public ::testing::Test {
 template <typename Case>
 std::size_t caseIndex(Case value) {
   return SessionUserEvent{std::move(value)}.value.index();
+}
+
+// The transport services as the running client has them once the transport loop started: with its proxy
+// manager.
+class ProxyOnlyTransport final : public TransportServices {
+ public:
+  explicit ProxyOnlyTransport(std::shared_ptr<ProxyManager> manager) : manager_(std::move(manager)) {}
+  std::shared_ptr<SocketService> socket() const override { return nullptr; }
+  std::shared_ptr<BackendService> backend() const override { return nullptr; }
+  std::shared_ptr<ProxyManager> proxyManager() const override { return manager_; }
+
+ private:
+  std::shared_ptr<ProxyManager> manager_;
+};
+
+// The proxy details name the account stored for the proxy's host when the command line gives none; the
+// password never shows.
+TEST(StatusBarProxyUserTest, TheStoredAccountOfTheProxyHostIsNamedInTheDetails) {
+  auto storage = std::make_shared<ProxyCredentialsStorage>(nullptr);
+  ProxyManager::Options options;
+  options.credentialsStorage = storage;
+  auto manager = std::make_shared<ProxyManager>(options);
+  ServiceFactories factories;
+  factories.slot<TransportServices>() = [manager] {
+    return ServiceEntry<TransportServices>::of(std::make_shared<ProxyOnlyTransport>(manager));
+  };
+  auto services = TheServices::create(factories);
+  const auto users = StatusBarViewModels::proxyUsersOf(services);
+  const TransportModel::Proxy proxy{"http", "proxy.local", 3128};
+  EXPECT_EQ(proxyDescription(proxy, users), "Proxy: proxy.local:3128");
+
+  storage->store({"proxy.local", 3128}, {"alice", "pa55word"});
+  EXPECT_EQ(proxyDescription(proxy, users), "Proxy: proxy.local:3128\nUsername: alice");
+  EXPECT_EQ(proxyDescription({"http", "other.local", 3128}, users), "Proxy: other.local:3128");
+  services->dispose();
 }
 
 Viewer viewer(std::string id, std::string name) {

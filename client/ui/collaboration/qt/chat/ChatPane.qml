@@ -71,7 +71,7 @@ Rectangle {
     // A newly arrived message: show it and let the view model decide whether the chat comes forward. Not on
     // the first showing (no change then), nor when the conversation is delivered anew (count 0).
     onCountChanged: {
-        if (pane.count <= 0)
+        if (pane.count <= 0 || !pane.viewModel)
             return
         transcript.positionViewAtEnd()
         pane.viewModel.handleLatestMessage(pane.count - 1, pane.focusSwitch && pane.storedFocusOnChat)

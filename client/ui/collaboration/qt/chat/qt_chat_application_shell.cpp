@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include "client/ui/foundation/qt/ov_theme.h"
+
 namespace orvanta {
 
 QtChatApplicationShell& QtChatApplicationShell::shared() {
@@ -12,17 +14,14 @@ QtChatApplicationShell& QtChatApplicationShell::shared() {
 }
 
 QWindow* QtChatApplicationShell::mainWindow() {
-  QWindow* first = nullptr;
+  // The main window is the first window titled with the application's name; request windows, the About box
+  // and the file-transfer window carry other titles.
+  const QString name = OVTheme::shared().appName();
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
-    if (window->transientParent() || window->flags().testFlag(Qt::ToolTip) ||
-        window->flags().testFlag(Qt::Popup))
-      continue;
-    if (window->isVisible() || window->windowState() == Qt::WindowMinimized)
+    if (window->title() == name)
       return window;
-    if (!first)
-      first = window;
   }
-  return first;
+  return nullptr;
 }
 
 bool QtChatApplicationShell::isActive() const {

@@ -8,8 +8,8 @@ class QWindow;
 
 namespace orvanta {
 
-// The application as the chat moves it, on Qt: the main window is the first visible top-level window (or
-// the first one at all), activation raises it, attention sets its urgency hint. The chat-tab notice is the
+// The application as the chat moves it, on Qt: the main window is the first window titled with the theme's
+// application name, activation raises it, attention sets its urgency hint. The chat-tab notice is the
 // `switchToChatTab` signal, which the session window's navigation connects to. Main thread.
 class QtChatApplicationShell final : public QObject, public ChatApplicationShell {
   Q_OBJECT

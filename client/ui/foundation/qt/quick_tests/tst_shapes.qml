@@ -28,6 +28,36 @@ TestCase {
         }
     }
 
+    Component {
+        id: clippedComponent
+        Rectangle {
+            width: 100
+            height: 60
+            color: "white"
+            Rectangle { anchors.fill: parent; color: "blue" }
+            RoundedCornerShape {
+                anchors.fill: parent
+                radius: 13
+                corners: 12
+                inverted: true
+                color: "white"
+            }
+        }
+    }
+
+    // Inverted, the shape paints what lies outside the rounded outline: the view under it looks clipped to
+    // the rounded corners it names, and only to those.
+    function test_anInvertedShapeClipsTheViewUnderItToItsCorners() {
+        const view = createTemporaryObject(clippedComponent, testCase)
+        const image = grabImage(view)
+        verify(Qt.colorEqual(image.pixel(1, 58), "white"), "bottom-left corner")
+        verify(Qt.colorEqual(image.pixel(98, 58), "white"), "bottom-right corner")
+        verify(Qt.colorEqual(image.pixel(1, 1), "blue"), "top-left corner stays square")
+        verify(Qt.colorEqual(image.pixel(98, 1), "blue"), "top-right corner stays square")
+        verify(Qt.colorEqual(image.pixel(50, 58), "blue"), "the bottom edge between the corners")
+        verify(Qt.colorEqual(image.pixel(50, 30), "blue"), "the middle")
+    }
+
     function test_badge_data() {
         return [
             { tag: "no text", text: undefined, shown: false },

@@ -36,21 +36,6 @@ TestCase {
         }
     }
 
-    Component {
-        id: paneComponent
-        Rectangle {
-            color: "gray"
-        }
-    }
-
-    Component {
-        id: splitComponent
-        SplitView {
-            width: 400
-            height: 500
-        }
-    }
-
     SignalSpy {
         id: clickSpy
         signalName: "clicked"
@@ -116,20 +101,5 @@ TestCase {
         // The first copy's reset turns the mark back 0.5 s after the second copy.
         tryCompare(row, "copied", false, 1500)
         compare(row.resetsDue.length, 1)
-    }
-
-    function test_theSplitViewCollapsesToFortyPointsAndBack() {
-        const split = createTemporaryObject(splitComponent, testCase,
-                                            { upperContent: paneComponent, lowerContent: paneComponent })
-        compare(split.upperHeight, 250)
-        split.collapsed = true
-        compare(split.lowerHeight, 40)
-        compare(split.upperHeight, 460)
-        mouseClick(findChild(split, "collapsedTab"))
-        compare(split.collapsed, false)
-        compare(split.position, 0.5)
-        mouseClick(findChild(split, "expandedTab"))
-        compare(split.collapsed, true)
-        compare(split.dividerPosition, -1)
     }
 }

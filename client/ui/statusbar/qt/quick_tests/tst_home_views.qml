@@ -32,6 +32,16 @@ TestCase {
         LogViewerBrief { width: 300; height: 120 }
     }
 
+    Component {
+        id: paneComponent
+        Rectangle { color: "gray" }
+    }
+
+    Component {
+        id: splitComponent
+        SplitView { width: 400; height: 500 }
+    }
+
     function test_initialSpinnerStaysCentredAtItsSize() {
         const view = createTemporaryObject(initialComponent, testCase)
         const spinner = findChild(view, "initialSpinner")
@@ -112,5 +122,37 @@ TestCase {
         mouseClick(jump)
         tryVerify(() => list.atYEnd)
         tryVerify(() => !jump.visible)
+    }
+
+    function test_theSplitViewCollapsesToFortyPointsAndBack() {
+        const split = createTemporaryObject(splitComponent, testCase,
+                                            { upperContent: paneComponent, lowerContent: paneComponent })
+        // The upper pane gives the divider (7 points opened, 21 with the collapsed bar) its room.
+        compare(split.upperHeight, 243)
+        split.collapsed = true
+        compare(split.lowerHeight, 40)
+        compare(split.upperHeight, 439)
+        mouseClick(findChild(split, "collapsedTab"))
+        compare(split.collapsed, false)
+        compare(split.position, 0.5)
+        mouseClick(findChild(split, "expandedTab"))
+        compare(split.collapsed, true)
+        compare(split.dividerPosition, -1)
+    }
+
+    // Dragging the divider moves it, never above 30 % of the height; dragged to the bottom it collapses the log.
+    function test_theDividerIsDraggedAndCollapsesTheLogAtTheBottom() {
+        const split = createTemporaryObject(splitComponent, testCase,
+                                            { upperContent: paneComponent, lowerContent: paneComponent })
+        compare(split.collapsed, false)
+        const area = findChild(split, "dividerArea")
+        const start = area.mapToItem(split, area.width / 2, area.height / 2)
+        mouseDrag(split, start.x, start.y, 0, -300, Qt.LeftButton, Qt.NoModifier, 20)
+        tryCompare(split, "position", 0.3)
+        compare(split.collapsed, false)
+        const again = area.mapToItem(split, area.width / 2, area.height / 2)
+        mouseDrag(split, again.x, again.y, 0, 500, Qt.LeftButton, Qt.NoModifier, 20)
+        tryCompare(split, "collapsed", true)
+        compare(split.lowerHeight, 40)
     }
 }

@@ -1,6 +1,6 @@
 import QtQuick
 import Orvanta.Foundation
-import Orvanta.Session
+import Orvanta.StatusBar
 
 // Two panes stacked with a divider between them: the divider can be dragged (between 30 % of the height and
 // the collapsed position), and the lower pane collapses to 40 points and expands again, by dragging the
@@ -21,13 +21,16 @@ Item {
     property bool forceFocus: false
     property bool hasResizeCursor: false
 
-    readonly property real position: SessionRules.dividerPosition({ collapsed: root.collapsed,
+    readonly property real position: HomeRules.dividerPosition({ collapsed: root.collapsed,
                                                                     dividerPosition: root.dividerPosition,
                                                                     isDragging: root.isDragging }, height)
-    readonly property real upperHeight: height * position
+    // The collapsed bar and the divider stand between the panes: the upper pane gives them its room, so the
+    // lower pane (the brief log's line) is never pushed out of the view.
+    readonly property real barsHeight: collapsed ? 21 : 7
+    readonly property real upperHeight: Math.max(0, height * position - barsHeight)
     readonly property real lowerHeight: (1 - position) * height
     readonly property bool tabFocused: (collapsedTab.activeFocus || expandedTab.activeFocus)
-    readonly property var segments: SessionRules.dividerSegments(width, tabFocused)
+    readonly property var segments: HomeRules.dividerSegments(width, tabFocused)
 
     function apply(next) {
         const previous = root.collapsed
@@ -54,6 +57,14 @@ Item {
         root.popCursor()
     }
 
+    // Keyboard focus to the tab button on the divider line (the chat pane hands it on with Tab).
+    function focusTabButton() {
+        if (root.collapsed)
+            collapsedTab.forceActiveFocus()
+        else
+            expandedTab.forceActiveFocus()
+    }
+
     function popCursor() {
         if (root.hasResizeCursor) {
             CursorStack.pop()
@@ -63,29 +74,26 @@ Item {
 
     function toggleFromBar(byKeyboard, barCollapsed) {
         root.forceFocus = byKeyboard ? true : (barCollapsed ? collapsedTab.activeFocus : expandedTab.activeFocus)
-        root.apply(SessionRules.tabPressed(root.currentState(), barCollapsed))
+        root.apply(HomeRules.tabPressed(root.currentState(), barCollapsed))
     }
 
     property bool lastCollapsed: collapsed
     onCollapsedChanged: {
-        root.takePosition(SessionRules.collapsedChanged(root.currentState(), root.lastCollapsed))
+        root.takePosition(HomeRules.collapsedChanged(root.currentState(), root.lastCollapsed))
         root.lastCollapsed = root.collapsed
         if (!root.isDragging)
             root.popCursor()
     }
 
     Component.onCompleted: {
-        root.takePosition(SessionRules.splitViewAppeared(root.currentState(), root.height))
+        root.takePosition(HomeRules.splitViewAppeared(root.currentState(), root.height))
     }
     Component.onDestruction: root.popCursor()
 
-    Connections {
-        target: DefaultNotificationCenter
-        function onPosted(name) {
-            if (name !== "MainWindowDidPresent")
-                return
-            root.takePosition(SessionRules.mainWindowPresented(root.currentState(), root.height))
-        }
+    // The main window was shown ("MainWindowDidPresent"): the window's height may have changed under a divider
+    // whose position was stored.
+    function mainWindowPresented() {
+        root.takePosition(HomeRules.mainWindowPresented(root.currentState(), root.height))
     }
 
     Timer {
@@ -178,14 +186,14 @@ Item {
                     onActiveTranslationChanged: {
                         const step = drag.activeTranslation.y - drag.followed
                         drag.followed = drag.activeTranslation.y
-                        root.apply(SessionRules.dividerDragged(root.currentState(), step, root.height))
+                        root.apply(HomeRules.dividerDragged(root.currentState(), step, root.height))
                     }
                     onActiveChanged: {
                         if (drag.active) {
                             drag.followed = 0
                             return
                         }
-                        root.finishDrag(SessionRules.dividerDragEnded(root.currentState(), root.height))
+                        root.finishDrag(HomeRules.dividerDragEnded(root.currentState(), root.height))
                     }
                 }
             }

@@ -1,4 +1,4 @@
-#include "client/ui/session/split_view_geometry.h"
+#include "client/ui/statusbar/split_view_geometry.h"
 
 #include <algorithm>
 

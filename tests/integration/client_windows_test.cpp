@@ -1,0 +1,741 @@
+// The running client's windows and dialogs as a person sees them: the built program (build/Orvanta) on a
+// private Xvfb without a window manager and a private session bus, against the local service of tests/peer
+// with its technician. What a window shows is read back from the screen with text recognition, in English;
+// each picture is kept under <build>/screenshots/client-windows for looking at. The test process plays the
+// technician (through the peer's control paths), the agent (its bus messages) and the desktop's file chooser.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/thread_dispatch_queue.h"
+#include "client/control/ipc/the_inter_process_communication_service.h"
+#include "platform/input/input_injector.h"
+#include "platform/ipc/bus.h"
+#include "platform/ipc/bus_value.h"
+#include "platform/ocr/text_recognizer.h"
+#include "platform/x11/png_encoder.h"
+#include "platform/x11/screen_capturer.h"
+#include "tests/integration/input_test_support.h"
+#include "tests/integration/x11_test_support.h"
+#include "tests/peer/backend_peer.h"
+#include "tests/support/client_environment.h"
+
+// Xlib last: its macros clash with other names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace orvanta::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+using N = InterProcessMessageName;
+
+// Where the controls are in the main window (points from its top-left corner), as the screenshots show them:
+// the window's title row and the header above the session status bar, the navigation column at the left, the
+// transfers' upload button at the top of the files pane, the prompt's code field.
+constexpr int kStatusBarTop = 56;
+constexpr int kStatusBarHeight = 34;
+constexpr int kNavigationX = 25;
+constexpr int kFilesEntryY = 165;
+constexpr int kUploadButtonX = 148;
+constexpr int kUploadButtonY = 127;
+constexpr int kCodeFieldX = 200;
+constexpr int kCodeFieldY = 187;
+// From a click on the status bar's empty middle, the Tab presses that reach the pause button.
+constexpr int kTabsToPause = 1;
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
+// A request to the peer's plain control port.
+Json peerRequest(const std::string& url, const std::string& method = "GET", const Json& body = Json()) {
+  const std::string answer = plainHttpRequest(method, url, body.is_null() ? std::string() : body.dump());
+  return answer.empty() ? Json() : Json::parse(answer, nullptr, false);
+}
+
+// ---- what the X server shows ------------------------------------------------------------------------------
+
+struct ShownWindow {
+  unsigned long id = 0;
+  std::string title;
+  bool mapped = false;
+  platform::Rect frame;
+  bool skipsTaskbar = false;
+  // Drawn without a frame: the request windows and sheets (the toolkit titles them with the program's name
+  // when they have no title of their own).
+  bool frameless = false;
+  // Placed by the program past any window manager: the border around the shared screen, the curtain.
+  bool overlay = false;
+};
+
+// The top-level windows of one process, as the server has them (no window manager: the program's windows
+// are the root's children, at the places the program gave them).
+class Screen final {
+ public:
+  Screen() : display_(XOpenDisplay(nullptr)), capturer_(platform::makeX11ScreenCapturer()) {}
+  ~Screen() {
+    if (display_)
+      XCloseDisplay(display_);
+  }
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  bool ok() const { return display_ != nullptr && capturer_ != nullptr; }
+
+  std::vector<ShownWindow> windowsOf(pid_t pid) {
+    std::vector<ShownWindow> found;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+      return found;
+    for (unsigned int i = 0; i < count; ++i) {
+      if (pidOf(children[i]) != pid)
+        continue;
+      ShownWindow window;
+      window.id = children[i];
+      window.title = titleOf(children[i]);
+      XWindowAttributes attributes{};
+      if (!XGetWindowAttributes(display_, children[i], &attributes))
+        continue;
+      window.mapped = attributes.map_state == IsViewable;
+      window.frame = {attributes.x, attributes.y, attributes.width, attributes.height};
+      window.skipsTaskbar = hasState(children[i], "_NET_WM_STATE_SKIP_TASKBAR");
+      window.frameless = undecorated(children[i]);
+      window.overlay = attributes.override_redirect != 0;
+      found.push_back(window);
+    }
+    if (children)
+      XFree(children);
+    return found;
+  }
+
+  // The first mapped, framed window of `pid` with that title.
+  std::optional<ShownWindow> shown(pid_t pid, const std::string& title) {
+    for (const auto& window : windowsOf(pid))
+      if (window.mapped && !window.frameless && window.title == title)
+        return window;
+    return std::nullopt;
+  }
+
+  // The mapped windows of `pid` without a frame that a window manager would place: request windows and
+  // sheets, topmost last.
+  std::vector<ShownWindow> questions(pid_t pid) {
+    std::vector<ShownWindow> found;
+    for (const auto& window : windowsOf(pid))
+      if (window.mapped && window.frameless && !window.overlay && window.frame.width > 50)
+        found.push_back(window);
+    return found;
+  }
+
+  platform::Image capture(const platform::Rect& region) {
+    platform::Image image;
+    std::string error;
+    if (!capturer_->capture(region, {}, image, error))
+      ADD_FAILURE() << "capture failed: " << error;
+    return image;
+  }
+
+ private:
+  // A window property as the server keeps it: 8-bit text, or 32-bit values (each in a long).
+  struct Property {
+    int format = 0;
+    std::string text;
+    std::vector<unsigned long> values;
+  };
+
+  Property property(Window window, const char* name, Atom type, long length) {
+    Atom actualType = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    Property found;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, length, False, type,
+                           &actualType, &found.format, &items, &after, &data) == Success &&
+        data) {
+      if (found.format == 8)
+        found.text.assign(reinterpret_cast<char*>(data), items);
+      else if (found.format == 32)
+        found.values.assign(reinterpret_cast<unsigned long*>(data),
+                            reinterpret_cast<unsigned long*>(data) + items);
+    }
+    if (data)
+      XFree(data);
+    return found;
+  }
+
+  pid_t pidOf(Window window) {
+    const auto values = property(window, "_NET_WM_PID", XA_CARDINAL, 1).values;
+    return values.size() == 1 ? static_cast<pid_t>(values[0]) : 0;
+  }
+
+  std::string titleOf(Window window) {
+    return property(window, "_NET_WM_NAME", XInternAtom(display_, "UTF8_STRING", False), 1024).text;
+  }
+
+  // Whether the window asks for no decorations (Motif hints: flags bit 2, decorations 0).
+  bool undecorated(Window window) {
+    const auto values = property(window, "_MOTIF_WM_HINTS", AnyPropertyType, 5).values;
+    return values.size() >= 3 && (values[0] & 2) != 0 && values[2] == 0;
+  }
+
+  bool hasState(Window window, const char* state) {
+    const auto atoms = property(window, "_NET_WM_STATE", XA_ATOM, 64).values;
+    return std::find(atoms.begin(), atoms.end(), XInternAtom(display_, state, False)) != atoms.end();
+  }
+
+  Display* display_;
+  std::unique_ptr<platform::ScreenCapturer> capturer_;
+};
+
+// What a picture says, in English, as one lower-case text; the picture is kept as <name>.png for looking at.
+class Reader final {
+ public:
+  Reader() : recognizer_(platform::makeTesseractTextRecognizer()) {}
+
+  std::string read(const platform::Image& picture, const std::string& name) {
+    keep(picture, name);
+    // Twice the size: the dialogs' smaller texts read more reliably.
+    platform::Image larger(picture.width * 2, picture.height * 2);
+    for (int y = 0; y < larger.height; ++y)
+      for (int x = 0; x < larger.width; ++x)
+        std::copy_n(picture.pixel(x / 2, y / 2), 4, larger.pixel(x, y));
+    const auto recognition = recognizer_->recognize(larger);
+    EXPECT_TRUE(recognition.performed) << recognition.error;
+    // The lines as one text: a sentence the window wraps reads as written.
+    std::string text;
+    for (const auto& line : recognition.lines)
+      text += (text.empty() ? "" : " ") + line.text;
+    return lower(text);
+  }
+
+  static void keep(const platform::Image& picture, const std::string& name) {
+    const fs::path folder = fs::path(ORVANTA_SCREENSHOT_DIR) / "client-windows";
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    std::string error;
+    if (auto png = platform::encodePng(picture, error)) {
+      std::ofstream out(folder / (name + ".png"), std::ios::binary);
+      out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    }
+  }
+
+ private:
+  std::shared_ptr<platform::TextRecognizer> recognizer_;
+};
+
+// A window placed by the program over the middle of another.
+void expectCentredOn(const platform::Rect& inner, const platform::Rect& outer) {
+  EXPECT_NEAR(inner.x + inner.width / 2, outer.x + outer.width / 2, 25)
+      << "not over the main window's middle";
+  EXPECT_NEAR(inner.y + inner.height / 2, outer.y + outer.height / 2, 25)
+      << "not over the main window's middle";
+}
+
+// ---- the run ------------------------------------------------------------------------------------------------
+
+// One client run: its own folders, the peer with the technician on a fresh code, the client configuration,
+// and the client program with the arguments a test gives.
+class ClientRun final {
+ public:
+  struct Options {
+    // The technician waits for the test (`do`) instead of playing the demo's script.
+    bool holdingTechnician = true;
+    std::string blockedFileTypes;
+    // The copy the agent starts ("UsedInTarsel" in its configuration).
+    bool insideAgent = false;
+  };
+
+  explicit ClientRun(Options options)
+      : options_(std::move(options)), code_(std::to_string(100000000 + std::random_device()() % 899999999)) {}
+  ~ClientRun() { stop(); }
+
+  // Empty when everything came up.
+  std::string start(const std::string& authority, std::vector<std::string> arguments) {
+    std::string pattern = (fs::temp_directory_path() / "client-windows-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+      return "no temporary folder";
+    root_ = pattern;
+    for (const char* folder : {"home", "config", "cache", "data", "shared", "runtime", "files"})
+      fs::create_directories(root_ / folder);
+    fs::permissions(root_ / "runtime", fs::perms::owner_all);
+
+    std::vector<std::string> peerArguments = {
+        "--key-pieces",         std::string(kTestKeyPiece1) + "," + kTestKeyPiece2,
+        "--technician-code",    code_,
+        "--technician-step-ms", "60000"};
+    if (options_.holdingTechnician) {
+      peerArguments.push_back("--technician-script");
+      peerArguments.push_back("hold");
+    }
+    if (!options_.blockedFileTypes.empty()) {
+      peerArguments.push_back("--technician-blocked");
+      peerArguments.push_back(options_.blockedFileTypes);
+    }
+    PeerProcess::Options peerOptions;
+    peerOptions.tlsDir = authority;
+    peerOptions.extraArguments = peerArguments;
+    if (!peer_.start(peerOptions))
+      return "the Node peer did not start";
+
+    const fs::path configuration = root_ / "config" / "client.json";
+    {
+      const std::string api = peer_.tlsUrl() + "/api";
+      Json settings = {{"APIBaseURL", api},
+                       {"EdgeAPIBaseURL", api},
+                       {"LiveAPIBaseURL", api},
+                       {"LiveEdgeAPIBaseURL", api},
+                       {"signatureKeyPiece1", kTestKeyPiece1},
+                       {"signatureKeyPiece2", kTestKeyPiece2},
+                       {"ExtraTrustAnchorsPEM", readTextFile(fs::path(authority) / "ca.pem")}};
+      if (options_.insideAgent)
+        settings["UsedInTarsel"] = true;
+      std::ofstream out(configuration);
+      out << settings.dump();
+    }
+    fs::permissions(configuration, fs::perms::owner_read | fs::perms::owner_write);
+    orvanta::test::useClientEnvironment(root_);
+    ::setenv("ORVANTA_CLIENT_CONFIG", configuration.c_str(), 1);
+    arguments.insert(arguments.begin(), ORVANTA_CLIENT_PROGRAM);
+    arguments.push_back("fileLogsLevel=debug");
+    arguments.push_back("consoleLogsLevel=off");
+    if (!client_.start(arguments))
+      return "the client did not start";
+    pid_ = client_.pid();
+    return {};
+  }
+
+  void stop() {
+    client_.stop();
+    peer_.stop();
+    if (!root_.empty()) {
+      std::error_code ignored;
+      fs::remove_all(root_, ignored);
+      root_.clear();
+    }
+  }
+
+  const std::string& code() const { return code_; }
+  pid_t pid() const { return pid_; }
+  const fs::path& root() const { return root_; }
+
+  Json report() { return peerRequest(peer_.url() + "/technician/report"); }
+  bool technician(const Json& step) {
+    return peerRequest(peer_.url() + "/technician/do", "POST", step).value("done", false);
+  }
+  // The technician is in the session and the client's screen tiles reach it: the session runs.
+  bool sessionRuns(std::chrono::seconds timeout = 90s) {
+    return waitUntil(
+        [&] {
+          const Json seen = report();
+          return seen.is_object() && !seen["join"].is_null() && seen["tiles"].value("frames", 0) > 0;
+        },
+        timeout);
+  }
+
+  // The client's log as text (the file the logger writes for this process).
+  std::string log() const {
+    const auto file = processLogFile(root_ / "shared", pid_);
+    return file ? readTextFile(*file) : std::string();
+  }
+
+ private:
+  Options options_;
+  std::string code_;
+  fs::path root_;
+  PeerProcess peer_;
+  ChildProcess client_;
+  pid_t pid_ = -1;
+};
+
+// The agent's side of the bus messages: the test process started the client, so it is the launcher whose
+// requests the client takes.
+class Agent final {
+ public:
+  Agent() {
+    std::string error;
+    bus_ = platform::ipc::openSessionBus(&error);
+    if (bus_)
+      service_ = std::make_shared<TheInterProcessCommunicationService>(
+          bus_, queue_->executor(), InterProcessSenderCheck::forAgent(), "OrvantaTarsel");
+  }
+  bool ok() const { return service_ != nullptr; }
+  void post(N name) { service_->post(name, {}); }
+
+ private:
+  std::shared_ptr<ThreadDispatchQueue> queue_ = std::make_shared<ThreadDispatchQueue>("Agent test messages");
+  std::shared_ptr<platform::ipc::Bus> bus_;
+  std::shared_ptr<TheInterProcessCommunicationService> service_;
+};
+
+class ClientWindowsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    xvfb_ = new XvfbServer;
+    std::string error;
+    if (!xvfb_->start(error))
+      setupError_ = new std::string(error);
+    authority_ = new std::optional<std::string>(makeTestAuthority());
+  }
+  static void TearDownTestSuite() {
+    if (xvfb_)
+      xvfb_->stop();
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (setupError_)
+      GTEST_FAIL() << *setupError_;
+    ASSERT_TRUE(authority_->has_value()) << "openssl could not make the test authority";
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+      GTEST_SKIP() << "no session bus: run under dbus-run-session (ctest does)";
+    ASSERT_TRUE(screen_.ok());
+  }
+
+  // Starts the client; fails the test when it does not come up.
+  void start(ClientRun& run, std::vector<std::string> arguments) {
+    const std::string error = run.start(**authority_, std::move(arguments));
+    ASSERT_TRUE(error.empty()) << error;
+  }
+
+  // Reads the window's picture until it says `wanted` (lower case) or the time runs out; the text read last.
+  std::string readUntil(const std::function<std::optional<platform::Rect>()>& where,
+                        const std::string& name,
+                        const std::vector<std::string>& wanted,
+                        std::chrono::seconds timeout = 30s) {
+    std::string text;
+    waitUntil(
+        [&] {
+          const auto region = where();
+          if (!region)
+            return false;
+          text = reader_.read(screen_.capture(*region), name);
+          return std::all_of(wanted.begin(), wanted.end(),
+                             [&](const std::string& part) { return text.find(part) != std::string::npos; });
+        },
+        timeout);
+    return text;
+  }
+
+  // No view of the run showed a key without text, and the program never looked one up.
+  static void expectEveryTextTranslated(const std::string& text, const ClientRun& run) {
+    EXPECT_EQ(text.find("nt-["), std::string::npos) << text;
+    const std::string log = run.log();
+    EXPECT_EQ(log.find("No translation for key"), std::string::npos)
+        << log.substr(log.find("No translation for key"), 200);
+  }
+
+  static inline XvfbServer* xvfb_ = nullptr;
+  static inline std::string* setupError_ = nullptr;
+  static inline std::optional<std::string>* authority_ = nullptr;
+  Screen screen_;
+  Reader reader_;
+};
+
+// ---- the tests --------------------------------------------------------------------------------------------
+
+// A code typed into the prompt that the service does not know: the answer says so, in English, over the
+// main window. (A run as root without a code ends at once unless it is a service run.)
+TEST_F(ClientWindowsTest, AWrongCodeIsExplainedInEnglishOverTheMainWindow) {
+  ClientRun run({});
+  start(run, {"-service"});
+  const pid_t pid = run.pid();
+  ASSERT_TRUE(waitUntil([&] { return screen_.shown(pid, "Orvanta").has_value(); }, 30s));
+  const auto main = *screen_.shown(pid, "Orvanta");
+  // Before a session: the smaller size.
+  EXPECT_EQ(main.frame.width, 400);
+  EXPECT_EQ(main.frame.height, 300);
+  readUntil([&]() -> std::optional<platform::Rect> { return main.frame; }, "prompt", {"session code"});
+
+  auto injector = platform::makeX11InputInjector();
+  ASSERT_NE(injector, nullptr);
+  injector->moveTo(main.frame.x + kCodeFieldX, main.frame.y + kCodeFieldY);
+  injector->button(platform::PointerButton::left, true);
+  injector->button(platform::PointerButton::left, false);
+  for (const unsigned long key : {XK_1, XK_2, XK_3, XK_1, XK_2, XK_3, XK_1, XK_2, XK_3, XK_Return}) {
+    injector->key(static_cast<uint32_t>(key), true, platform::InputInjector::KeyMode::key);
+    injector->key(static_cast<uint32_t>(key), false, platform::InputInjector::KeyMode::key);
+  }
+
+  const std::string text = readUntil([&]() -> std::optional<platform::Rect> { return main.frame; },
+                                     "wrong-code", {"session code is not valid"});
+  EXPECT_NE(text.find("this session code is not valid. check the code and try again."), std::string::npos)
+      << text;
+  const auto sheets = screen_.questions(pid);
+  ASSERT_FALSE(sheets.empty()) << "the answer has no sheet";
+  expectCentredOn(sheets.back().frame, main.frame);
+  expectEveryTextTranslated(text, run);
+}
+
+// Where a question of the running session shows: its own window (a sheet or a request window), else the main
+// window.
+std::optional<platform::Rect> questionArea(Screen& screen, pid_t pid) {
+  const auto windows = screen.questions(pid);
+  if (!windows.empty())
+    return windows.back().frame;
+  auto main = screen.shown(pid, "Orvanta");
+  return main ? std::optional(main->frame) : std::nullopt;
+}
+
+TEST_F(ClientWindowsTest, TheDownloadQuestionListsTheTwoOfferedFilesWithItsCheckBox) {
+  ClientRun run({});
+  start(run, {"code=" + run.code(), "confirmconsent=false"});
+  ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
+  ASSERT_TRUE(run.technician({{"action", "offerFiles"},
+                              {"files", Json::array({{{"name", "report.pdf"}, {"size", 2500000}},
+                                                     {{"name", "notes.txt"}, {"size", 1200}}})}}));
+  const pid_t pid = run.pid();
+  const std::string text = readUntil([&] { return questionArea(screen_, pid); }, "download-question",
+                                     {"report.pdf", "notes.txt", "accept"});
+  for (const char* part : {"file transfer requested", "wants to send you files", "report.pdf", "2.5 mb",
+                           "notes.txt", "allow future download requests", "cancel", "accept"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << " in:\n" << text;
+  const auto main = screen_.shown(pid, "Orvanta");
+  ASSERT_TRUE(main.has_value());
+  const auto sheets = screen_.questions(pid);
+  ASSERT_FALSE(sheets.empty()) << "the question has no sheet";
+  expectCentredOn(sheets.back().frame, main->frame);
+  expectEveryTextTranslated(text, run);
+}
+
+// The desktop's file chooser on the session bus, answering every question with the files it was given.
+class FileChooserPortal final {
+ public:
+  explicit FileChooserPortal(std::vector<std::string> uris) {
+    std::string error;
+    bus_ = platform::ipc::openSessionBus(&error);
+    if (!bus_)
+      return;
+    bus_->requestName("org.freedesktop.portal.Desktop");
+    object_ = bus_->exportObject(
+        "/org/freedesktop/portal/desktop", "org.freedesktop.portal.FileChooser",
+        [this, uris = std::move(uris)](const platform::ipc::IncomingCall& call) {
+          std::string token;
+          if (call.arguments.size() == 3) {
+            for (const auto& entry : call.arguments[2].children())
+              if (entry.children()[0].asText() == "handle_token")
+                token = entry.children()[1].children()[0].asText();
+          }
+          std::string sender = call.sender.substr(1);
+          std::replace(sender.begin(), sender.end(), '.', '_');
+          const std::string path = "/org/freedesktop/portal/desktop/request/" + sender + "/" + token;
+          std::vector<platform::ipc::BusValue> list;
+          for (const auto& uri : uris)
+            list.push_back(platform::ipc::BusValue::string(uri));
+          ++asked_;
+          bus_->emitSignal(path, "org.freedesktop.portal.Request", "Response",
+                           {platform::ipc::BusValue::uint32(0),
+                            platform::ipc::BusValue::stringVariantDictionary(
+                                {{"uris", platform::ipc::BusValue::array("s", list)}})});
+          return platform::ipc::MethodResult{{}, {}, {platform::ipc::BusValue::objectPath(path)}};
+        });
+  }
+  bool ok() const { return object_ != nullptr; }
+  int asked() const { return asked_; }
+
+ private:
+  std::shared_ptr<platform::ipc::Bus> bus_;
+  std::unique_ptr<platform::ipc::BusRegistration> object_;
+  std::atomic<int> asked_{0};
+};
+
+TEST_F(ClientWindowsTest, TheBlockedFilesWindowGivesEachRefusedFileItsReason) {
+  ClientRun run({.blockedFileTypes = "exe"});
+  start(run, {"code=" + run.code(), "confirmconsent=false"});
+  const fs::path files = run.root() / "files";
+  const std::string longName = std::string(110, 'n') + ".txt";
+  std::ofstream(files / "setup.exe") << "MZ";
+  std::ofstream(files / longName) << "text";
+  FileChooserPortal portal(
+      {"file://" + (files / "setup.exe").string(), "file://" + (files / longName).string()});
+  ASSERT_TRUE(portal.ok());
+  ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
+  const pid_t pid = run.pid();
+  auto main = screen_.shown(pid, "Orvanta");
+  ASSERT_TRUE(main.has_value());
+
+  // The user opens the transferred files' entry and the upload button's chooser, with the mouse.
+  auto injector = platform::makeX11InputInjector();
+  ASSERT_NE(injector, nullptr);
+  const auto click = [&](int x, int y) {
+    injector->moveTo(x, y);
+    injector->button(platform::PointerButton::left, true);
+    injector->button(platform::PointerButton::left, false);
+  };
+  // The navigation's second entry ("Files"), then the panel's "Upload Files" button at its top left.
+  click(main->frame.x + kNavigationX, main->frame.y + kFilesEntryY);
+  readUntil([&] { return screen_.shown(pid, "Orvanta") ? std::optional(main->frame) : std::nullopt; },
+            "files-pane", {"upload files"});
+  click(main->frame.x + kUploadButtonX, main->frame.y + kUploadButtonY);
+  ASSERT_TRUE(waitUntil([&] { return portal.asked() > 0; }, 10s)) << "the file chooser was never asked";
+
+  const std::string text = readUntil([&] { return questionArea(screen_, pid); }, "blocked-files",
+                                     {"cannot be sent", "setup.exe", "file type"});
+  for (const char* part : {"these files cannot be sent", "setup.exe", "this file type may not be sent",
+                           "the file name is longer than 100 characters", "ok"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << " in:\n" << text;
+  const auto windows = screen_.questions(pid);
+  ASSERT_FALSE(windows.empty()) << "the refused files have no window of their own";
+  // Centred on the main window, then 20 points right and down.
+  expectCentredOn({windows.back().frame.x - 20, windows.back().frame.y - 20, windows.back().frame.width,
+                   windows.back().frame.height},
+                  main->frame);
+  expectEveryTextTranslated(text, run);
+}
+
+// The copy the agent starts hidden: the agent's requests show the main window (at the size of a running
+// session) and hide it again, and ask for the separate file-transfer window.
+TEST_F(ClientWindowsTest, TheAgentShowsAndHidesTheHiddenClientAndOpensItsFileTransferWindow) {
+  Agent agent;
+  ASSERT_TRUE(agent.ok());
+  ClientRun run({.insideAgent = true});
+  start(run, {"code=" + run.code(), "hideUI=true", "confirmconsent=false"});
+  ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
+  const pid_t pid = run.pid();
+  EXPECT_FALSE(screen_.shown(pid, "Orvanta").has_value()) << "the hidden client shows a main window";
+
+  agent.post(N::showUIRequest);
+  ASSERT_TRUE(waitUntil([&] { return screen_.shown(pid, "Orvanta").has_value(); }, 10s));
+  // Built by hand during a connected session: the session's size, resizable.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        auto main = screen_.shown(pid, "Orvanta");
+        return main && main->frame.width == 600 && main->frame.height == 450;
+      },
+      10s));
+  const auto shown = *screen_.shown(pid, "Orvanta");
+  EXPECT_FALSE(shown.skipsTaskbar);
+  const std::string text =
+      readUntil([&]() -> std::optional<platform::Rect> { return shown.frame; }, "agent-shown", {"home"});
+  expectEveryTextTranslated(text, run);
+
+  agent.post(N::hideUIRequest);
+  ASSERT_TRUE(waitUntil([&] { return !screen_.shown(pid, "Orvanta").has_value(); }, 10s));
+
+  agent.post(N::showFileTransferWindowRequest);
+  ASSERT_TRUE(waitUntil([&] { return screen_.shown(pid, "File Transfer").has_value(); }, 10s));
+  const auto transfer = *screen_.shown(pid, "File Transfer");
+  EXPECT_EQ(transfer.frame.width, 480);
+  EXPECT_EQ(transfer.frame.height, 360);
+  const std::string panel = readUntil([&]() -> std::optional<platform::Rect> { return transfer.frame; },
+                                      "agent-file-transfer", {"upload files"});
+  EXPECT_NE(panel.find("upload files"), std::string::npos) << panel;
+  EXPECT_FALSE(screen_.shown(pid, "Orvanta").has_value()) << "the main window came with it";
+
+  // The session ends: the file-transfer window goes with it.
+  ASSERT_TRUE(run.technician({{"action", "end"}}));
+  EXPECT_TRUE(waitUntil([&] { return !screen_.shown(pid, "File Transfer").has_value(); }, 20s));
+}
+
+// The copy the agent starts with its window: the agent's hide withdraws it with its task-bar entry, its show
+// brings it back.
+TEST_F(ClientWindowsTest, TheAgentHidesAndShowsTheWindowedClient) {
+  Agent agent;
+  ASSERT_TRUE(agent.ok());
+  ClientRun run({.insideAgent = true});
+  start(run, {"code=" + run.code(), "confirmconsent=false"});
+  ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
+  const pid_t pid = run.pid();
+  ASSERT_TRUE(waitUntil([&] { return screen_.shown(pid, "Orvanta").has_value(); }, 10s));
+  EXPECT_FALSE(screen_.shown(pid, "Orvanta")->skipsTaskbar);
+
+  agent.post(N::hideUIRequest);
+  ASSERT_TRUE(waitUntil([&] { return !screen_.shown(pid, "Orvanta").has_value(); }, 10s));
+  for (const auto& window : screen_.windowsOf(pid))
+    if (window.title == "Orvanta")
+      EXPECT_TRUE(window.skipsTaskbar) << "a hidden client keeps its task-bar entry";
+
+  agent.post(N::showUIRequest);
+  ASSERT_TRUE(waitUntil([&] { return screen_.shown(pid, "Orvanta").has_value(); }, 10s));
+  EXPECT_TRUE(waitUntil([&] { return !screen_.shown(pid, "Orvanta")->skipsTaskbar; }, 5s));
+}
+
+// A keyboard user pauses the screen sharing and stops the technician's control from the status bar, with Tab
+// and Space on the machine's own keyboard; the same keys injected by the technician do nothing there.
+TEST_F(ClientWindowsTest, TheKeyboardAlonePausesTheSessionAndStopsRemoteControl) {
+  ClientRun run({});
+  start(run, {"code=" + run.code(), "confirmconsent=false", "unattended=true"});
+  ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
+  const pid_t pid = run.pid();
+  ASSERT_TRUE(run.technician({{"action", "requestControl"}}));
+  ASSERT_TRUE(waitUntil([&] { return !run.report()["grant"].is_null(); }, 30s)) << run.report().dump();
+  auto main = screen_.shown(pid, "Orvanta");
+  ASSERT_TRUE(main.has_value());
+  const auto bar = [&]() -> std::optional<platform::Rect> {
+    return platform::Rect{main->frame.x, main->frame.y + kStatusBarTop, main->frame.width, kStatusBarHeight};
+  };
+  readUntil(bar, "status-bar-controlled", {"pause", "stop control"});
+
+  SecondMaster local;
+  ASSERT_TRUE(local.ok());
+  // The local keyboard types into the window its pointer is over: a click on the status bar's empty middle.
+  local.click(main->frame.x + main->frame.width * 3 / 4,
+              main->frame.y + kStatusBarTop + kStatusBarHeight / 2);
+  for (int i = 0; i < kTabsToPause; ++i)
+    local.key(XK_Tab);
+
+  // The technician's Space on the focused button does nothing.
+  auto injector = platform::makeX11InputInjector();
+  ASSERT_NE(injector, nullptr);
+  injector->key(XK_space, true, platform::InputInjector::KeyMode::key);
+  injector->key(XK_space, false, platform::InputInjector::KeyMode::key);
+  std::this_thread::sleep_for(1s);
+  std::string text = reader_.read(screen_.capture(*bar()), "status-bar-injected-space");
+  EXPECT_EQ(text.find("resume"), std::string::npos) << text;
+
+  local.key(XK_space);
+  text = readUntil(bar, "status-bar-paused", {"resume"});
+  EXPECT_NE(text.find("resume"), std::string::npos) << text;
+
+  // The stop button comes next.
+  local.key(XK_Tab);
+  local.key(XK_space);
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        text = reader_.read(screen_.capture(*bar()), "status-bar-stopped");
+        return text.find("stop control") == std::string::npos;
+      },
+      15s))
+      << text;
+  expectEveryTextTranslated(text, run);
+}
+
+}  // namespace
+}  // namespace orvanta::test
