@@ -46,6 +46,8 @@ using Json = nlohmann::json;
 
 constexpr const char* kTechnician = "tech-1";
 constexpr const char* kTechnicianName = "Ada Technician";
+// A band of the window in the brand's colour (a header or a button), in pixels.
+constexpr int kBrandBandPixels = 2000;
 // The user field of the proxy prompt, from the prompt's top.
 constexpr int kPromptUserFieldY = 128;
 
@@ -186,6 +188,28 @@ Rgb screenPixel(int x, int y) {
   }
   XCloseDisplay(display);
   return colour;
+}
+
+// How many pixels of a rectangle of the screen are near a colour.
+int pixelsNear(const XWindowInfo& area, const Rgb& colour) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display)
+    return 0;
+  int count = 0;
+  if (XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y, area.width, area.height,
+                                AllPlanes, ZPixmap)) {
+    for (int y = 0; y < area.height; ++y)
+      for (int x = 0; x < area.width; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        const Rgb seen{static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
+                       static_cast<int>(pixel & 0xff)};
+        if (near(seen, colour, 8))
+          ++count;
+      }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return count;
 }
 
 // The pixel at (x, y) of a JPEG picture.
@@ -523,23 +547,33 @@ class ClientAssemblyTest : public ::testing::Test {
   std::vector<std::unique_ptr<ChildProcess>> clients_;
 };
 
-TEST_F(ClientAssemblyTest, ABrandedSessionTitlesTheWindowAndTheNextStartShowsTheCachedBrand) {
+TEST_F(ClientAssemblyTest, ABrandedSessionTitlesAndColoursTheWindowAndTheNextStartShowsTheCachedBrand) {
   const std::string brandName = "Acme Help " + randomHex(3);
+  const Rgb brand{0xc0, 0x20, 0x8a};
   scriptSession({{"app_name", brandName},
                  {"branding_data",
                   {{"colors", Json::array({{{"name", "brand"}, {"value", "#c0208a"}},
                                            {{"name", "accent"}, {"value", "#20a0c0"}}})},
                    {"logo", ""}}}});
   auto& client = startClient();
-  auto titled = [](const std::string& title, long pid) {
-    return waitUntil([&] {
+  // The client's window with the brand's name, once it shows a band of the brand's colour.
+  auto branded = [&](long pid) {
+    std::optional<XWindowInfo> found;
+    const bool shown = waitUntil([&] {
       for (const auto& window : topLevelWindows())
-        if (window.viewable && window.title == title && window.pid == pid)
-          return true;
+        if (window.viewable && window.title == brandName && window.pid == pid) {
+          found = window;
+          if (pixelsNear(window, brand) >= kBrandBandPixels)
+            return true;
+        }
       return false;
     });
+    EXPECT_TRUE(found.has_value()) << "no window titled " << brandName;
+    if (found)
+      EXPECT_TRUE(shown) << "the window shows " << pixelsNear(*found, brand)
+                         << " pixels of the brand's colour";
   };
-  EXPECT_TRUE(titled(brandName, client.pid())) << clientLog(client).substr(0, 20000);
+  branded(client.pid());
   ASSERT_TRUE(waitForLog(client, "Changing branding colors: #c0208a, #20a0c0"));
   ::kill(client.pid(), SIGTERM);
   ASSERT_TRUE(client.waitExit(30s).has_value());
@@ -550,7 +584,7 @@ TEST_F(ClientAssemblyTest, ABrandedSessionTitlesTheWindowAndTheNextStartShowsThe
   if (::geteuid() == 0)
     argv.push_back("-service");  // a root run outside the agent ends without a code
   ASSERT_TRUE(next.start(argv));
-  EXPECT_TRUE(titled(brandName, next.pid()));
+  branded(next.pid());
   next.stop();
 }
 
@@ -639,6 +673,9 @@ TEST_F(ClientAssemblyTest, APastedTwoLineTextWithNonAsciiLettersArrivesWholeInAW
     expected += digits[byte >> 4];
     expected += digits[byte & 15];
   }
+  // The focus may have gone to a window of the client meanwhile: the user clicks into the field again.
+  field.writeLine("activate");
+  ASSERT_TRUE(waitForLine(field, "active"));
   publish("rc", {{"value", text}}, "paste");
   std::string last = "nothing";
   bool arrived = false;
@@ -662,16 +699,17 @@ TEST_F(ClientAssemblyTest, TheDesktopsProxyCarriesRestAndSessionAndTheTypedCrede
     const auto stats = Json::parse(httpCall("GET", proxy + "/stats"), nullptr, false);
     return stats.is_object() ? stats.value("tunnels", 0) : -1;
   };
-  auto startThroughProxy = [&](bool waitForJoin) -> ChildProcess& {
+  // Only the client sees the proxy: the test's own calls to the peer go straight.
+  auto startThroughProxy = [&]() -> ChildProcess& {
     ::setenv("https_proxy", proxy.c_str(), 1);
-    auto& client = startClient({}, waitForJoin);
+    auto& client = startClient({}, false);
     ::unsetenv("https_proxy");
     return client;
   };
 
   // The first run: the proxy asks, the user types the credentials into the client's prompt.
   scriptSession();
-  auto& first = startThroughProxy(false);
+  auto& first = startThroughProxy();
   ASSERT_TRUE(waitForLog(first, "Asking for the password of proxy 127.0.0.1:"))
       << clientLog(first).substr(0, 20000);
   std::optional<XWindowInfo> prompt;
@@ -716,7 +754,9 @@ TEST_F(ClientAssemblyTest, TheDesktopsProxyCarriesRestAndSessionAndTheTypedCrede
                                              {{"options", {{"syncmode", "full"}}},
                                               {"sharedData", {{"webrtcEligible", {{"value", 0}}}}}}})}}}});
   scriptSession();
-  auto& second = startThroughProxy(true);
+  auto& second = startThroughProxy();
+  ASSERT_TRUE(waitUntil([&] { return !events("child-connect").empty(); }, 90s))
+      << "the next run never joined" << clientLog(second).substr(0, 20000);
   EXPECT_GT(tunnels(), tunnelsOfFirst);
   EXPECT_EQ(clientLog(second).find("Asking for the password of proxy"), std::string::npos)
       << "the next run asked again";
