@@ -195,11 +195,18 @@ int pixelsNear(const XWindowInfo& area, const Rgb& colour) {
   Display* display = XOpenDisplay(nullptr);
   if (!display)
     return 0;
+  // Only what lies on the screen: the server refuses a rectangle that reaches past it.
+  const int left = std::max(0, area.x);
+  const int top = std::max(0, area.y);
+  const int width = std::min(area.x + area.width, DisplayWidth(display, DefaultScreen(display))) - left;
+  const int height = std::min(area.y + area.height, DisplayHeight(display, DefaultScreen(display))) - top;
   int count = 0;
-  if (XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y, area.width, area.height,
-                                AllPlanes, ZPixmap)) {
-    for (int y = 0; y < area.height; ++y)
-      for (int x = 0; x < area.width; ++x) {
+  XImage* image = width > 0 && height > 0 ? XGetImage(display, DefaultRootWindow(display), left, top, width,
+                                                      height, AllPlanes, ZPixmap)
+                                          : nullptr;
+  if (image) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
         const unsigned long pixel = XGetPixel(image, x, y);
         const Rgb seen{static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
                        static_cast<int>(pixel & 0xff)};
