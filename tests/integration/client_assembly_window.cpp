@@ -54,16 +54,17 @@ int main(int argc, char** argv) {
 
   QPlainTextEdit* field = nullptr;
   QTimer blink;
+  int step = 0;
   if (mode == "text") {
     field = new QPlainTextEdit(&window);
     field->setGeometry(0, 0, place.width(), place.height());
     QObject::connect(field, &QPlainTextEdit::textChanged,
                      [field] { say("text " + field->toPlainText().toUtf8().toHex().toStdString()); });
   } else if (mode == "blink") {
-    int step = 0;
     QObject::connect(&blink, &QTimer::timeout, [&window, &step] {
-      step = (step + 1) % 2;
-      fill(window, step ? QColor(250, 250, 250) : QColor(10, 10, 10));
+      // 251 shades, one every 10 ms: two captures see the same one only 2.51 s apart.
+      step = (step + 1) % 251;
+      fill(window, QColor(step, 250 - step, 128));
     });
     blink.start(10);
   } else {
