@@ -1,5 +1,6 @@
-# The built support client against the Node peer's back end and session server, on a private Xvfb and a private
-# session bus: what only the program's own composition puts in place. The tests share one lock with the other
+# The built support client against the Node peer's back end and session server, on a private Xvfb (or Xorg with
+# the dummy driver, whose outputs really switch on) and a private session bus with a real keyring: what only the
+# program's own composition puts in place. The tests share one lock with the other
 # runs of the client program: a plain start ends every other regular copy of the same executable.
 if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET Orvanta)
   find_package(X11 REQUIRED)

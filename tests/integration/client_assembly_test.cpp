@@ -293,14 +293,7 @@ class ClientAssemblyTest : public ::testing::Test {
     fs::permissions(configuration, fs::perms::owner_read | fs::perms::owner_write);
     ::setenv("ORVANTA_CLIENT_CONFIG", configuration.c_str(), 1);
 
-    // The session's namespace takes tiles (no WebRTC) and lists the technician.
-    control(
-        "POST", "/session/script",
-        Json{{"nsp", nsp()},
-             {"subscribeAnswers",
-              {{"streamsettings", Json::array({nullptr,
-                                               {{"options", {{"syncmode", "full"}}},
-                                                {"sharedData", {{"webrtcEligible", {{"value", 0}}}}}}})}}}});
+    scriptNamespace();
   }
 
   void TearDown() override {
@@ -316,6 +309,17 @@ class ClientAssemblyTest : public ::testing::Test {
   }
 
   std::string nsp() const { return "/" + sessionId_; }
+
+  // The session's namespace takes tiles (no WebRTC) and lists the technician.
+  void scriptNamespace() {
+    control(
+        "POST", "/session/script",
+        Json{{"nsp", nsp()},
+             {"subscribeAnswers",
+              {{"streamsettings", Json::array({nullptr,
+                                               {{"options", {{"syncmode", "full"}}},
+                                                {"sharedData", {{"webrtcEligible", {{"value", 0}}}}}}})}}}});
+  }
 
   // The discovery's and the stream start's answers for this run's code, each queued once per run.
   void scriptSession(const Json& branding = nullptr) {
@@ -559,6 +563,17 @@ class ClientAssemblyTest : public ::testing::Test {
 class ClientAssemblyMonitorsTest : public ClientAssemblyTest {
  protected:
   ClientAssemblyMonitorsTest() { realModes_ = true; }
+
+  // A monitor of 1280 x 1024 switched on to the right of the first one.
+  void plugInSecondMonitor() {
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{"xrandr", "--addmode", "DUMMY1", "1280x1024"},
+          std::vector<std::string>{"xrandr", "--output", "DUMMY1", "--mode", "1280x1024", "--right-of",
+                                   "DUMMY0"}}) {
+      const auto result = runCommand(argv);
+      ASSERT_TRUE(result.exited && result.status == 0) << result.output;
+    }
+  }
 };
 
 TEST_F(ClientAssemblyTest, ABrandedSessionTitlesAndColoursTheWindowAndTheNextStartShowsTheCachedBrand) {
@@ -612,13 +627,7 @@ TEST_F(ClientAssemblyMonitorsTest, ASecondMonitorAddedMidSessionReachesTheTechni
   })) << "no room settings with the one display; last: "
       << (roomDisplays().empty() ? std::string("none") : roomDisplays().back().dump());
 
-  for (const std::vector<std::string>& argv :
-       {std::vector<std::string>{"xrandr", "--addmode", "DUMMY1", "1280x1024"},
-        std::vector<std::string>{"xrandr", "--output", "DUMMY1", "--mode", "1280x1024", "--right-of",
-                                 "DUMMY0"}}) {
-    const auto result = runCommand(argv);
-    ASSERT_TRUE(result.exited && result.status == 0) << result.output;
-  }
+  ASSERT_NO_FATAL_FAILURE(plugInSecondMonitor());
   ASSERT_TRUE(waitUntil([&] {
     const auto lists = roomDisplays();
     return !lists.empty() && lists.back().size() == 2;
@@ -635,13 +644,7 @@ TEST_F(ClientAssemblyMonitorsTest, ASecondMonitorAddedMidSessionReachesTheTechni
 
 TEST_F(ClientAssemblyMonitorsTest, TheGrantedCurtainCoversEveryMonitorWhileTheTilesShowTheDesktopBeneath) {
   // Two monitors: the main one on the left, a smaller one beside it.
-  for (const std::vector<std::string>& argv :
-       {std::vector<std::string>{"xrandr", "--addmode", "DUMMY1", "1280x1024"},
-        std::vector<std::string>{"xrandr", "--output", "DUMMY1", "--mode", "1280x1024", "--right-of",
-                                 "DUMMY0"}}) {
-    const auto result = runCommand(argv);
-    ASSERT_TRUE(result.exited && result.status == 0) << result.output;
-  }
+  ASSERT_NO_FATAL_FAILURE(plugInSecondMonitor());
   const Rgb green{32, 192, 64};
   scriptSession();
   auto& client = startClient();
@@ -769,13 +772,7 @@ TEST_F(ClientAssemblyTest, TheDesktopsProxyCarriesRestAndSessionAndTheTypedCrede
 
   // The next run finds the credentials in the keyring and asks nobody.
   control("POST", "/session/reset");
-  control(
-      "POST", "/session/script",
-      Json{{"nsp", nsp()},
-           {"subscribeAnswers",
-            {{"streamsettings", Json::array({nullptr,
-                                             {{"options", {{"syncmode", "full"}}},
-                                              {"sharedData", {{"webrtcEligible", {{"value", 0}}}}}}})}}}});
+  scriptNamespace();
   scriptSession();
   auto& second = startThroughProxy();
   ASSERT_TRUE(waitUntil([&] { return !events("child-connect").empty(); }, 90s))
