@@ -23,8 +23,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <turbojpeg.h>
+
+#include "base/base64.h"
 #include "platform/net/http_client.h"
+#include "tests/integration/keyring_daemon.h"
 #include "tests/integration/x11_test_support.h"
+#include "tests/integration/xorg_dummy_server.h"
 #include "tests/peer/backend_peer.h"
 #include "tests/support/client_environment.h"
 
@@ -42,6 +47,10 @@ using Json = nlohmann::json;
 
 constexpr const char* kTechnician = "tech-1";
 constexpr const char* kTechnicianName = "Ada Technician";
+// A band of the window in the brand's colour (a header or a button), in pixels.
+constexpr int kBrandBandPixels = 2000;
+// The user field of the proxy prompt, from the prompt's top.
+constexpr int kPromptUserFieldY = 128;
 
 std::string randomHex(size_t bytes) {
   static std::random_device device;
@@ -89,6 +98,7 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds time
 // The top-level windows of the X server (no window manager reparents them): their title, place, and the
 // process that made them.
 struct XWindowInfo {
+  unsigned long id = 0;
   std::string title;
   int x = 0;
   int y = 0;
@@ -115,6 +125,7 @@ std::vector<XWindowInfo> topLevelWindows() {
       if (!XGetWindowAttributes(display, children[i], &attributes))
         continue;
       XWindowInfo window;
+      window.id = children[i];
       window.x = attributes.x;
       window.y = attributes.y;
       window.width = attributes.width;
@@ -148,6 +159,90 @@ std::vector<XWindowInfo> topLevelWindows() {
   return windows;
 }
 
+struct Rgb {
+  int red = -1;
+  int green = -1;
+  int blue = -1;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& colour) {
+  return out << "rgb(" << colour.red << "," << colour.green << "," << colour.blue << ")";
+}
+
+// Near enough for a colour that went through JPEG.
+bool near(const Rgb& a, const Rgb& b, int tolerance = 40) {
+  return a.red >= 0 && b.red >= 0 && std::abs(a.red - b.red) <= tolerance &&
+         std::abs(a.green - b.green) <= tolerance && std::abs(a.blue - b.blue) <= tolerance;
+}
+
+// The pixel the X server shows at a place of the root window.
+Rgb screenPixel(int x, int y) {
+  Rgb colour;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display)
+    return colour;
+  if (XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap)) {
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    colour = {static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
+              static_cast<int>(pixel & 0xff)};
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return colour;
+}
+
+// How many pixels of a rectangle of the screen are near a colour.
+int pixelsNear(const XWindowInfo& area, const Rgb& colour) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display)
+    return 0;
+  // Only what lies on the screen: the server refuses a rectangle that reaches past it.
+  const int left = std::max(0, area.x);
+  const int top = std::max(0, area.y);
+  const int width = std::min(area.x + area.width, DisplayWidth(display, DefaultScreen(display))) - left;
+  const int height = std::min(area.y + area.height, DisplayHeight(display, DefaultScreen(display))) - top;
+  int count = 0;
+  XImage* image = width > 0 && height > 0 ? XGetImage(display, DefaultRootWindow(display), left, top, width,
+                                                      height, AllPlanes, ZPixmap)
+                                          : nullptr;
+  if (image) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        const Rgb seen{static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
+                       static_cast<int>(pixel & 0xff)};
+        if (near(seen, colour, 8))
+          ++count;
+      }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return count;
+}
+
+// The pixel at (x, y) of a JPEG picture.
+Rgb jpegPixel(const std::vector<uint8_t>& jpeg, int x, int y) {
+  Rgb colour;
+  tjhandle handle = tjInitDecompress();
+  int width = 0;
+  int height = 0;
+  int subsampling = 0;
+  int colourspace = 0;
+  if (handle &&
+      tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace) ==
+          0 &&
+      x >= 0 && y >= 0 && x < width && y < height) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
+    if (tjDecompress2(handle, jpeg.data(), jpeg.size(), pixels.data(), width, 0, height, TJPF_RGB, 0) == 0) {
+      const size_t at = (static_cast<size_t>(y) * width + x) * 3;
+      colour = {pixels[at], pixels[at + 1], pixels[at + 2]};
+    }
+  }
+  if (handle)
+    tjDestroy(handle);
+  return colour;
+}
+
 // One client run against the peer: the files of its home, the process and its log.
 class ClientAssemblyTest : public ::testing::Test {
  protected:
@@ -163,7 +258,10 @@ class ClientAssemblyTest : public ::testing::Test {
     orvanta::test::useClientEnvironment(root_);
 
     std::string error;
-    ASSERT_TRUE(xvfb_.start(error)) << error;
+    if (realModes_)
+      ASSERT_TRUE(xorg_.start(error, "orvanta-xorg-assembly")) << error;
+    else
+      ASSERT_TRUE(xvfb_.start(error)) << error;
     ASSERT_TRUE(peer_.start()) << "the Node peer did not start";
     code_ = std::to_string(100000000 + std::random_device()() % 899999999);
     sessionId_ = "s-" + randomHex(6);
@@ -186,7 +284,25 @@ class ClientAssemblyTest : public ::testing::Test {
     fs::permissions(configuration, fs::perms::owner_read | fs::perms::owner_write);
     ::setenv("ORVANTA_CLIENT_CONFIG", configuration.c_str(), 1);
 
-    // The session's namespace takes tiles (no WebRTC) and lists the technician.
+    scriptNamespace();
+  }
+
+  void TearDown() override {
+    for (auto& client : clients_)
+      client->stop();
+    for (auto& window : windows_)
+      window->stop();
+    peer_.process().stop();
+    xvfb_.stop();
+    xorg_.stop();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  std::string nsp() const { return "/" + sessionId_; }
+
+  // The session's namespace takes tiles (no WebRTC) and lists the technician.
+  void scriptNamespace() {
     control(
         "POST", "/session/script",
         Json{{"nsp", nsp()},
@@ -195,17 +311,6 @@ class ClientAssemblyTest : public ::testing::Test {
                                                {{"options", {{"syncmode", "full"}}},
                                                 {"sharedData", {{"webrtcEligible", {{"value", 0}}}}}}})}}}});
   }
-
-  void TearDown() override {
-    for (auto& client : clients_)
-      client->stop();
-    peer_.process().stop();
-    xvfb_.stop();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
-  std::string nsp() const { return "/" + sessionId_; }
 
   // The discovery's and the stream start's answers for this run's code, each queued once per run.
   void scriptSession(const Json& branding = nullptr) {
@@ -321,8 +426,11 @@ class ClientAssemblyTest : public ::testing::Test {
   }
 
   // The technician asks for a permission; the unattended client grants it, and the room confirms the grant.
-  void grant(const std::string& operation, const std::string& channel, const Json& request) {
-    publish(channel, request, kTechnician);
+  void grant(const std::string& operation,
+             const std::string& channel,
+             const Json& request,
+             const std::string& key = kTechnician) {
+    publish(channel, request, key);
     ASSERT_TRUE(waitUntil([&] {
       for (const auto& command : events("command")) {
         const auto& args = command["args"];
@@ -373,8 +481,73 @@ class ClientAssemblyTest : public ::testing::Test {
     return times;
   }
 
+  // The colour at (x, y) of the shared display as the newest tile there shows it to the technician, among the
+  // tile frames from the `from`-th on.
+  Rgb tilePixel(int x, int y, size_t from = 0) {
+    const auto frames = requestSets("tiles_binary", "base64");
+    for (auto frame = frames.rbegin(); frame != frames.rend() && frame < frames.rend() - from; ++frame) {
+      const Json& args = (*frame)["args"];
+      if (args.size() < 2 || !args[1].is_array() || args[1].empty() || !args[1][0].is_object())
+        continue;
+      for (const auto& [key, tile] : args[1][0].items()) {
+        const int left = tile.value("x", 0);
+        const int top = tile.value("y", 0);
+        if (x < left || y < top || x >= left + tile.value("w", 0) || y >= top + tile.value("h", 0))
+          continue;
+        const auto raw = tile.contains("raw") ? tile["raw"].value("base64", "") : std::string();
+        if (auto jpeg = base64Decode(raw))
+          return jpegPixel(*jpeg, x - left, y - top);
+      }
+    }
+    return {};
+  }
+
+  // The display lists of the room settings the technician received, in order.
+  std::vector<Json> roomDisplays() {
+    std::vector<Json> lists;
+    for (const auto& entry : requestSets("roomsettings")) {
+      const Json& args = entry["args"];
+      if (args.size() >= 2 && args[1].is_array() && !args[1].empty() && args[1][0].is_object() &&
+          args[1][0].contains("displays"))
+        lists.push_back(args[1][0]["displays"]);
+    }
+    return lists;
+  }
+
+  // Opens one of the test's windows (client_assembly_window) and waits until it is shown.
+  ChildProcess& openWindow(const std::vector<int>& place, const std::string& mode) {
+    std::vector<std::string> argv = {ORVANTA_ASSEMBLY_WINDOW};
+    for (int number : place)
+      argv.push_back(std::to_string(number));
+    argv.push_back(mode);
+    windows_.push_back(std::make_unique<ChildProcess>());
+    auto& window = *windows_.back();
+    EXPECT_TRUE(window.start(argv, true));
+    EXPECT_TRUE(waitForLine(window, "ready")) << "the window " << mode << " was never shown";
+    return window;
+  }
+
+  static bool waitForLine(ChildProcess& process, const std::string& wanted) {
+    while (auto line = process.readLine(60s))
+      if (*line == wanted)
+        return true;
+    return false;
+  }
+
+  // A client window, shown, that lies exactly on the given rectangle.
+  bool clientWindowCovers(long pid, int x, int y, int width, int height) {
+    for (const auto& window : topLevelWindows())
+      if (window.pid == pid && window.viewable && window.x == x && window.y == y && window.width == width &&
+          window.height == height)
+        return true;
+    return false;
+  }
+
+  bool realModes_ = false;  // Xorg with the dummy driver instead of Xvfb: outputs that really switch on
   fs::path root_;
   XvfbServer xvfb_;
+  XorgDummyServer xorg_;
+  std::vector<std::unique_ptr<ChildProcess>> windows_;
   BackendPeer peer_;
   std::string code_;
   std::string sessionId_;
@@ -382,23 +555,50 @@ class ClientAssemblyTest : public ::testing::Test {
   std::vector<std::unique_ptr<ChildProcess>> clients_;
 };
 
-TEST_F(ClientAssemblyTest, ABrandedSessionTitlesTheWindowAndTheNextStartShowsTheCachedBrand) {
+// On an X server whose outputs really switch on, as a plugged-in monitor does.
+class ClientAssemblyMonitorsTest : public ClientAssemblyTest {
+ protected:
+  ClientAssemblyMonitorsTest() { realModes_ = true; }
+
+  // A monitor of 1280 x 1024 switched on to the right of the first one.
+  void plugInSecondMonitor() {
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{"xrandr", "--addmode", "DUMMY1", "1280x1024"},
+          std::vector<std::string>{"xrandr", "--output", "DUMMY1", "--mode", "1280x1024", "--right-of",
+                                   "DUMMY0"}}) {
+      const auto result = runCommand(argv);
+      ASSERT_TRUE(result.exited && result.status == 0) << result.output;
+    }
+  }
+};
+
+TEST_F(ClientAssemblyTest, ABrandedSessionTitlesAndColoursTheWindowAndTheNextStartShowsTheCachedBrand) {
   const std::string brandName = "Acme Help " + randomHex(3);
+  const Rgb brand{0xc0, 0x20, 0x8a};
   scriptSession({{"app_name", brandName},
                  {"branding_data",
                   {{"colors", Json::array({{{"name", "brand"}, {"value", "#c0208a"}},
                                            {{"name", "accent"}, {"value", "#20a0c0"}}})},
                    {"logo", ""}}}});
   auto& client = startClient();
-  auto titled = [](const std::string& title, long pid) {
-    return waitUntil([&] {
+  // The client's window with the brand's name, once it shows a band of the brand's colour.
+  auto branded = [&](long pid) {
+    std::optional<XWindowInfo> found;
+    const bool shown = waitUntil([&] {
       for (const auto& window : topLevelWindows())
-        if (window.viewable && window.title == title && window.pid == pid)
-          return true;
+        if (window.viewable && window.title == brandName && window.pid == pid) {
+          found = window;
+          if (pixelsNear(window, brand) >= kBrandBandPixels)
+            return true;
+        }
       return false;
     });
+    EXPECT_TRUE(found.has_value()) << "no window titled " << brandName;
+    if (found)
+      EXPECT_TRUE(shown) << "the window shows " << pixelsNear(*found, brand)
+                         << " pixels of the brand's colour";
   };
-  EXPECT_TRUE(titled(brandName, client.pid())) << clientLog(client).substr(0, 20000);
+  branded(client.pid());
   ASSERT_TRUE(waitForLog(client, "Changing branding colors: #c0208a, #20a0c0"));
   ::kill(client.pid(), SIGTERM);
   ASSERT_TRUE(client.waitExit(30s).has_value());
@@ -409,7 +609,7 @@ TEST_F(ClientAssemblyTest, ABrandedSessionTitlesTheWindowAndTheNextStartShowsThe
   if (::geteuid() == 0)
     argv.push_back("-service");  // a root run outside the agent ends without a code
   ASSERT_TRUE(next.start(argv));
-  EXPECT_TRUE(titled(brandName, next.pid()));
+  branded(next.pid());
   next.stop();
 }
 
@@ -428,6 +628,208 @@ TEST_F(ClientAssemblyTest, AClientRelaunchedByAUnitJoinsWithTheCodeFromItsPrivat
                               std::istreambuf_iterator<char>());
   EXPECT_EQ(arguments.find(code_), std::string::npos);
   client.stop();
+}
+
+TEST_F(ClientAssemblyMonitorsTest, ASecondMonitorAddedMidSessionReachesTheTechniciansDisplays) {
+  scriptSession();
+  auto& client = startClient();
+  technicianJoins();
+  ASSERT_TRUE(waitUntil([&] {
+    const auto lists = roomDisplays();
+    return !lists.empty() && lists.back().size() == 1;
+  })) << "no room settings with the one display; last: "
+      << (roomDisplays().empty() ? std::string("none") : roomDisplays().back().dump());
+
+  ASSERT_NO_FATAL_FAILURE(plugInSecondMonitor());
+  ASSERT_TRUE(waitUntil([&] {
+    const auto lists = roomDisplays();
+    return !lists.empty() && lists.back().size() == 2;
+  })) << "the technician's list never showed the new monitor; last: "
+      << (roomDisplays().empty() ? std::string("none") : roomDisplays().back().dump())
+      << clientLog(client).substr(0, 20000);
+  const Json added = roomDisplays().back()[1];
+  EXPECT_EQ(added["rect"]["left"], 1920);
+  EXPECT_EQ(added["rect"]["top"], 0);
+  EXPECT_EQ(added["rect"]["width"], 1280);
+  EXPECT_EQ(added["rect"]["height"], 1024);
+  EXPECT_NE(added["id"], roomDisplays().back()[0]["id"]);
+}
+
+TEST_F(ClientAssemblyMonitorsTest, TheGrantedCurtainCoversEveryMonitorWhileTheTilesShowTheDesktopBeneath) {
+  // Two monitors: the main one on the left, a smaller one beside it.
+  ASSERT_NO_FATAL_FAILURE(plugInSecondMonitor());
+  const Rgb green{32, 192, 64};
+  scriptSession();
+  auto& client = startClient();
+  technicianJoins();
+  // Opened after the client's own window, so that nothing of the client lies on it.
+  openWindow({200, 200, 300, 200}, "#20c040");
+  ASSERT_TRUE(waitUntil([&] { return near(tilePixel(350, 300), green); }))
+      << "the tiles never showed the window; last " << tilePixel(350, 300);
+
+  // The technician asks; the user's side (approving by itself here) turns the curtain on in the room, and the
+  // room tells every member.
+  publish("privacycurtain", {{"value", 1}, {"s", kTechnician}, {"ts", nowMilliseconds()}}, "requested");
+  ASSERT_TRUE(waitUntil([&] {
+    for (const auto& entry : requestSets("privacycurtain")) {
+      const Json& args = entry["args"];
+      if (args.size() >= 2 && args[1].is_array() && args[1].size() >= 2 && args[1][0] == "enabled" &&
+          args[1][1] == true)
+        return true;
+    }
+    return false;
+  })) << "the client never turned the curtain on";
+  publish("privacycurtain", {{"value", 1}, {"s", kTechnician}}, "enabled");
+  EXPECT_TRUE(waitUntil([&] {
+    return clientWindowCovers(client.pid(), 0, 0, 1920, 1080) &&
+           clientWindowCovers(client.pid(), 1920, 0, 1280, 1024);
+  })) << "the curtain does not lie on both monitors";
+  ASSERT_TRUE(waitUntil([&] { return !near(screenPixel(350, 300), green); }))
+      << "the screen still shows the window: " << screenPixel(350, 300);
+
+  // A new start of the tiles (as a frame-rate change makes one) sends every tile again: those taken under the
+  // curtain show the window beneath it.
+  const size_t underCurtain = tileFrameTimes().size();
+  publish("streamsettings", {{"value", 12}}, "target_webrtc_fps");
+  EXPECT_TRUE(waitUntil([&] { return tilePixel(350, 300, underCurtain).red >= 0; }))
+      << "no tiles were sent under the curtain";
+  EXPECT_TRUE(near(tilePixel(350, 300, underCurtain), green))
+      << "the tiles show " << tilePixel(350, 300, underCurtain)
+      << " instead of the window beneath the curtain";
+  EXPECT_FALSE(near(screenPixel(350, 300), green)) << "the curtain no longer covers the window";
+}
+
+TEST_F(ClientAssemblyTest, APastedTwoLineTextWithNonAsciiLettersArrivesWholeInAWindow) {
+  scriptSession();
+  startClient();
+  technicianJoins();
+  grantRemoteControl();
+  auto& field = openWindow({40, 40, 640, 320}, "text");
+  const std::string text = "Grüße aus Köln,\nžluťoučký kůň — ĉu ŝi? Ω";
+  std::string expected;
+  for (unsigned char byte : text) {
+    static const char* digits = "0123456789abcdef";
+    expected += digits[byte >> 4];
+    expected += digits[byte & 15];
+  }
+  // The focus may have gone to a window of the client meanwhile: the user clicks into the field again.
+  field.writeLine("activate");
+  ASSERT_TRUE(waitForLine(field, "active"));
+  publish("rc", {{"value", text}}, "paste");
+  std::string last = "nothing";
+  bool arrived = false;
+  while (auto line = field.readLine(60s)) {
+    if (line->rfind("text ", 0) != 0)
+      continue;
+    last = line->substr(5);
+    if (last == expected) {
+      arrived = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(arrived) << "the field holds (UTF-8 in hex) " << last << " instead of " << expected;
+}
+
+TEST_F(ClientAssemblyTest, TheDesktopsProxyCarriesRestAndSessionAndTheTypedCredentialsServeTheNextRun) {
+  KeyringDaemon keyring;  // the desktop's Secret Service on this test's private bus
+  ASSERT_TRUE(keyring.running()) << "gnome-keyring-daemon did not start";
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(peer_.process().proxyPort());
+  auto tunnels = [&] {
+    const auto stats = Json::parse(httpCall("GET", proxy + "/stats"), nullptr, false);
+    return stats.is_object() ? stats.value("tunnels", 0) : -1;
+  };
+  // Only the client sees the proxy: the test's own calls to the peer go straight.
+  auto startThroughProxy = [&]() -> ChildProcess& {
+    ::setenv("https_proxy", proxy.c_str(), 1);
+    auto& client = startClient({}, false);
+    ::unsetenv("https_proxy");
+    return client;
+  };
+
+  // The first run: the proxy asks, the user types the credentials into the client's prompt.
+  scriptSession();
+  auto& first = startThroughProxy();
+  ASSERT_TRUE(waitForLog(first, "Asking for the password of proxy 127.0.0.1:"))
+      << clientLog(first).substr(0, 20000);
+  std::optional<XWindowInfo> prompt;
+  ASSERT_TRUE(waitUntil([&] {
+    for (const auto& window : topLevelWindows())
+      if (window.pid == first.pid() && window.viewable && window.width >= 480)
+        prompt = window;
+    return prompt.has_value();
+  })) << "no window of the client shows the prompt";
+  auto xdotool = [](std::vector<std::string> argv) {
+    argv.insert(argv.begin(), "xdotool");
+    const auto result = runCommand(argv);
+    EXPECT_TRUE(result.exited && result.status == 0) << result.output;
+  };
+  const std::string id = std::to_string(prompt->id);
+  xdotool({"windowfocus", "--sync", id});
+  xdotool({"mousemove", "--window", id, std::to_string(prompt->width / 2), std::to_string(kPromptUserFieldY),
+           "click", "1"});
+  xdotool({"type", "--delay", "30", "proxyuser"});
+  xdotool({"key", "Tab"});
+  xdotool({"type", "--delay", "30", "proxypass"});
+  xdotool({"key", "Return"});
+  ASSERT_TRUE(waitUntil([&] { return !events("child-connect").empty(); }, 90s))
+      << "the client never joined through the proxy" << clientLog(first).substr(0, 20000);
+  EXPECT_TRUE(waitForLog(first, "The proxy accepted the credentials"));
+  const auto requestsOfFirst = peer_.requests();
+  EXPECT_FALSE(requestsOfFirst.empty()) << "no REST request reached the back end";
+  const int tunnelsOfFirst = tunnels();
+  // The discovery, the stream start and the session's socket, each through a tunnel of its own connection.
+  EXPECT_GE(tunnelsOfFirst, 2);
+  EXPECT_EQ(clientLog(first).find("proxypass"), std::string::npos) << "the password reached the log";
+  ::kill(first.pid(), SIGTERM);
+  ASSERT_TRUE(first.waitExit(30s).has_value());
+
+  // The next run finds the credentials in the keyring and asks nobody.
+  control("POST", "/session/reset");
+  scriptNamespace();
+  scriptSession();
+  auto& second = startThroughProxy();
+  ASSERT_TRUE(waitUntil([&] { return !events("child-connect").empty(); }, 90s))
+      << "the next run never joined" << clientLog(second).substr(0, 20000);
+  EXPECT_GT(tunnels(), tunnelsOfFirst);
+  EXPECT_EQ(clientLog(second).find("Asking for the password of proxy"), std::string::npos)
+      << "the next run asked again";
+}
+
+// The median gap between the tile frames from the `from`-th on, in milliseconds.
+int64_t medianGap(const std::vector<int64_t>& times, size_t from) {
+  std::vector<int64_t> gaps;
+  for (size_t i = std::max<size_t>(from, 1); i < times.size(); ++i)
+    gaps.push_back(times[i] - times[i - 1]);
+  if (gaps.empty())
+    return 0;
+  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+  return gaps[gaps.size() / 2];
+}
+
+TEST_F(ClientAssemblyTest, ATechniciansFrameRateChangeChangesTheCaptureRate) {
+  scriptSession();
+  startClient();
+  technicianJoins();
+  // A square that changes at every capture, so each captured frame sends a tile.
+  openWindow({100, 100, 48, 48}, "blink");
+  // The gaps of `count` frames sent after the first `from`, from the second of them on (the first may still
+  // follow the earlier rate).
+  auto gapsAfter = [&](size_t from, size_t count) {
+    EXPECT_TRUE(waitUntil([&] { return tileFrameTimes().size() >= from + count; }, 90s))
+        << "only " << tileFrameTimes().size() - from << " frames of " << count;
+    return medianGap(tileFrameTimes(), from + 2);
+  };
+  const int64_t atStart = gapsAfter(0, 12);
+
+  publish("streamsettings", {{"value", 1}}, "target_webrtc_fps");
+  const int64_t atOne = gapsAfter(tileFrameTimes().size(), 7);
+  EXPECT_GE(atOne, 800) << "one frame a second";
+  EXPECT_LE(atOne, 1300) << "one frame a second";
+  EXPECT_GT(atOne, 2 * atStart) << "at the start " << atStart << " ms";
+
+  publish("streamsettings", {{"value", 10}}, "target_webrtc_fps");
+  const int64_t atTen = gapsAfter(tileFrameTimes().size(), 12);
+  EXPECT_LT(atTen * 2, atOne) << "ten frames a second: " << atTen << " ms";
 }
 
 }  // namespace
