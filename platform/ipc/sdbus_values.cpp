@@ -10,6 +10,10 @@ std::string describe(int code) {
   return std::strerror(-code);
 }
 
+// The longest signature D-Bus allows. sd-bus takes a longer one for a variant when writing, but its reader
+// then refuses the whole message, so it is refused here, before anything is sent.
+constexpr std::size_t kMaximumSignatureLength = 255;
+
 int appendValue(sd_bus_message* message, const BusValue& value) {
   switch (value.type()) {
     case 'b': {
@@ -49,9 +53,12 @@ int appendValue(sd_bus_message* message, const BusValue& value) {
       double number = value.asReal();
       return sd_bus_message_append_basic(message, 'd', &number);
     }
+    case 'g':
+      if (value.asText().size() > kMaximumSignatureLength)
+        return -EINVAL;
+      return sd_bus_message_append_basic(message, 'g', value.asText().c_str());
     case 's':
     case 'o':
-    case 'g':
       return sd_bus_message_append_basic(message, value.type(), value.asText().c_str());
     case 'a':
     case 'r':
@@ -69,6 +76,8 @@ int appendValue(sd_bus_message* message, const BusValue& value) {
         contents = value.children().front().signature();
       else
         contents = signatureOf(value.children());
+      if (contents.size() > kMaximumSignatureLength)
+        return -EINVAL;
       int result = sd_bus_message_open_container(message, value.type(), contents.c_str());
       if (result < 0)
         return result;

@@ -90,8 +90,12 @@ TEST_F(SessionBusTest, SignalsCarryTheirValuesAndTheSendersCredentialsToEverySub
 TEST_F(SessionBusTest, ValuesTheBusCannotCarryAreRefusedBeforeSending) {
   auto bus = open();
   ASSERT_TRUE(bus);
+  // A variant may hold no more than a 255-character signature; sd-bus writes a longer one but its reader
+  // refuses the message.
+  const BusValue wide = BusValue::structure(std::vector<BusValue>(300, BusValue::int32(1)));
   for (const auto& value : {BusValue::structure({}), BusValue::array("s", {BusValue::int32(1)}),
-                            BusValue::objectPath("not a path"), BusValue()})
+                            BusValue::objectPath("not a path"), BusValue(), BusValue::variant(wide),
+                            BusValue::signatureText(std::string(256, 'i'))})
     EXPECT_FALSE(bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {value})) << value.signature();
   EXPECT_TRUE(bus->connected());
 }
