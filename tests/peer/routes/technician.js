@@ -10,6 +10,15 @@
 //   --technician-step-ms <ms>      how long each step waits for the client before it is given up (default 30000)
 //   --technician-socket tls|plain  the session's endpoint: the TLS server (default) or the plain one
 //   --key-pieces <hex>,<hex>       the key pieces the discovery answer is secured with (see signed_requests.js)
+//   --technician-state <file>      keeps the session (its id and tokens) in this file, so that a peer started
+//                                  again with the same file serves the same session: a client that lost its
+//                                  connection comes back into it with its reconnect token
+//   --technician-script road|restart  what the technician does (default road, the demo's):
+//                                  restart: the first life waits for the join and the screen's tiles, then
+//                                  holds the session until the test kills the peer; the next life (the state
+//                                  file exists) takes the client back only with the first life's reconnect
+//                                  token, greets the customer, waits for a chat line back and for the tiles
+//                                  again, and ends the meeting
 //
 // Routes (matched by the end of the path, like routes/backend.js, which they take over for this one code):
 //   POST .../support/connectsecure  the secured discovery answer when the body carries the code and the trace
@@ -18,15 +27,19 @@
 //                                   sent to the session's endpoint, so over plain HTTP with --technician-socket plain
 //   POST .../support/clientLog      the client's log uploads: 200, counted
 // Control paths:
-//   GET /technician/report   what the technician saw: {steps: [{step, ok, at, detail}], join, chat, greeted,
-//                            tiles, grant, click, requests, done}
+//   GET /technician/report   what the technician saw: {steps: [{step, ok, at, detail}], join, joins, chat,
+//                            greeted, tiles, grant, click, requests, done, life}; `joins` holds every join
+//                            payload of this life, `life` is 1, or 2 and more once restarted with the state
 //   GET /technician/secrets  the secrets of this run (code, tokens), for the log checks of the test
 
 const crypto = require('crypto');
+const fs = require('fs');
 const shared = require('../signed_requests');
 
 const code = shared.option('--technician-code');
 const enabled = code !== '';
+const stateFile = shared.option('--technician-state');
+const scriptName = shared.option('--technician-script') || 'road';
 const stepMs = Number(shared.option('--technician-step-ms') || 30000);
 const click = (shared.option('--technician-click') || '100,100').split(',').map(Number);
 
@@ -38,20 +51,40 @@ function randomToken(prefix) {
   return prefix + crypto.randomBytes(12).toString('hex');
 }
 
-// Fresh for every run, so a log check finds these exact values only where they leaked.
-const secrets = {
-  code,
-  // Not "s-...": those namespaces belong to routes/session.js, whose handlers would answer the client first.
-  sessionId: 'demo-' + crypto.randomBytes(4).toString('hex'),
-  discoveryHostToken: randomToken('HT-'),
-  streamHostToken: randomToken('HS-'),
-  reconnectToken: randomToken('RT-'),
-};
+// Fresh for every run, so a log check finds these exact values only where they leaked. With a state file, the
+// first life writes them and every later life reads them back (and counts itself).
+function loadSecrets() {
+  const fresh = {
+    code,
+    // Not "s-...": those namespaces belong to routes/session.js, whose handlers would answer the client first.
+    sessionId: 'demo-' + crypto.randomBytes(4).toString('hex'),
+    discoveryHostToken: randomToken('HT-'),
+    streamHostToken: randomToken('HS-'),
+    reconnectToken: randomToken('RT-'),
+    life: 1,
+  };
+  if (!enabled || !stateFile) return fresh;
+  let kept = null;
+  try {
+    kept = JSON.parse(fs.readFileSync(stateFile, 'utf8'));
+  } catch (e) {
+    kept = null;
+  }
+  const state = kept && kept.code === code ? { ...kept, life: kept.life + 1 } : fresh;
+  fs.writeFileSync(stateFile, JSON.stringify(state), { mode: 0o600 });
+  return state;
+}
+
+const secrets = loadSecrets();
+const life = secrets.life;
+delete secrets.life;
 const nsp = '/' + secrets.sessionId;
 
 const report = {
+  life,
   steps: [],
   join: null,
+  joins: [],
   chat: { technician: GREETING, client: null },
   tiles: { frames: 0, keys: [], jpeg: 0, notJpeg: 0 },
   greeted: false,
@@ -251,10 +284,18 @@ function onClientEvent(socket, event, args, ack) {
   if (event === 'child-connect') {
     const payload = args[0] || {};
     report.join = payload;
-    const tokenOk = payload.host_auth_token === secrets.discoveryHostToken ||
+    report.joins.push(payload);
+    const hostOk = payload.host_auth_token === secrets.discoveryHostToken ||
       payload.host_auth_token === secrets.streamHostToken;
+    // A restarted service knows the client only by the reconnect token its first life handed out.
+    const tokenOk = life === 1 ? hostOk : hostOk && payload.reconnect_token === secrets.reconnectToken;
     if (ack) ack({ success: tokenOk ? 1 : 0, reconnect_token: secrets.reconnectToken, id: socket.id });
-    step('join', tokenOk, tokenOk ? 'the client joined with the host token' : 'unknown host token');
+    if (life === 1) {
+      step('join', tokenOk, tokenOk ? 'the client joined with the host token' : 'unknown host token');
+    } else {
+      step('rejoin', tokenOk, tokenOk ? 'the client came back with the reconnect token of the first life'
+        : 'the rejoin does not carry the reconnect token this session handed out');
+    }
     if (tokenOk) signal('joined', payload);
     return;
   }
@@ -282,22 +323,59 @@ function onClientEvent(socket, event, args, ack) {
   }
 }
 
+// The technician's chat line to the customer.
+function chat(message) {
+  const now = Date.now();
+  publish('chat', {
+    ts: now,
+    value: {
+      company: 'Orvanta Demo', guest: false, message, mid: 'm-' + now, name: TECHNICIAN_NAME,
+      sender_id: TECHNICIAN_ID, ts: now, type: 'message',
+    },
+  }, 'm-' + now);
+  report.greeted = true;
+  say(`chat to the client: "${message}"`);
+}
+
+// The restart script: see --technician-script.
+async function runRestartScript() {
+  const joined = await waitFor('joined');
+  if (!joined) return;
+  await waitFor('subscribed');
+  publish('viewers', { value: { cid: TECHNICIAN_ID, name: TECHNICIAN_NAME } }, TECHNICIAN_ID);
+  if (life === 1) {
+    const tiles = await waitFor('tiles');
+    step('tiles received', Boolean(tiles), tiles ? `${report.tiles.frames} frame(s)` : 'no tiles came');
+    if (tiles) step('holding the session', true, 'waiting to be killed');
+    return;
+  }
+  chat('Welcome back.');
+  const line = await waitFor('chat');
+  report.chat.client = line === undefined ? null : line;
+  step('chat from the client', line !== undefined, line !== undefined ? `"${line}"` : 'no line came');
+  const tiles = await waitFor('tiles');
+  step('tiles received again', Boolean(tiles), tiles ? `${report.tiles.frames} frame(s)` : 'no tiles came');
+  await sleep(500);
+  say('ending the meeting');
+  if (current) {
+    current.emit('termination-started');
+    current.emit('terminate');
+  }
+  report.done = true;
+  step('meeting ended', true);
+}
+
 async function runScript() {
+  if (scriptName === 'restart') {
+    await runRestartScript();
+    return;
+  }
   const joined = await waitFor('joined');
   if (!joined) return;
   await waitFor('subscribed');
   // The technician is in the room under a name, then greets the customer.
   publish('viewers', { value: { cid: TECHNICIAN_ID, name: TECHNICIAN_NAME } }, TECHNICIAN_ID);
-  const now = Date.now();
-  publish('chat', {
-    ts: now,
-    value: {
-      company: 'Orvanta Demo', guest: false, message: GREETING, mid: 'm-' + now, name: TECHNICIAN_NAME,
-      sender_id: TECHNICIAN_ID, ts: now, type: 'message',
-    },
-  }, 'm-' + now);
-  report.greeted = true;
-  say(`chat to the client: "${GREETING}"`);
+  chat(GREETING);
 
   const line = await waitFor('chat');
   report.chat.client = line === undefined ? null : line;
