@@ -5,9 +5,10 @@
 #              prints its figures. Run it on a quiet machine.
 # make fuzz  — every fuzz harness under libFuzzer (clang) for FUZZ_SECONDS each.
 # make demo  — one session on loopback against the scripted technician of tests/peer (scripts/demo); status 0 only
-#              when the whole road completed.
+#              when the whole road completed. It has a lean build of its own (no sanitizers, no optimisation).
 BUILD_DIR ?= build
 TSAN_DIR ?= build-tsan
+DEMO_DIR ?= build-demo
 BENCH_DIR ?= build-bench
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 30
@@ -16,18 +17,25 @@ JOBS ?= $(shell nproc)
 # Let clones in other folders share compiled objects through ccache.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
+# Precompiled headers are cached too.
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+# clang compiles this code in about half the time g++ takes.
+export CC := clang
+export CXX := clang++
 
 # A sanitizer report fails the test that caused it (the build also stops at the first undefined behaviour).
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/lsan_qt.supp:print_suppressions=0
 
-.PHONY: bootstrap configure build test unit-test tsan-test bench fuzz clean demo
+.PHONY: bootstrap configure build test unit-test tsan-configure tsan-build tsan-test bench fuzz clean demo
 
 bootstrap:
 	./scripts/bootstrap
 
+# QML is not compiled ahead of time in the test and demo builds (it only speeds up loading views).
 configure: bootstrap
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_ASAN=ON -DORVANTA_BUILD_BENCH=OFF >/dev/null
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_ASAN=ON -DORVANTA_BUILD_BENCH=OFF \
+		-DORVANTA_QML_CACHEGEN=OFF >/dev/null
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -38,9 +46,13 @@ unit-test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 # The framework's threads under ThreadSanitizer, in a build of its own without Qt.
-tsan-test: bootstrap
+tsan-configure: bootstrap
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DORVANTA_TSAN=ON -DORVANTA_WITH_QT=OFF -DORVANTA_BUILD_BENCH=OFF >/dev/null
+
+tsan-build: tsan-configure
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target tsan_tests
+
+tsan-test: tsan-build
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L tsan \
 		--repeat until-pass:2
 
@@ -59,9 +71,11 @@ fuzz: bootstrap
 	ctest --test-dir $(FUZZ_DIR) --output-on-failure -j $(JOBS) -L fuzz
 
 # Builds only what the demo runs (the demo build of the client and the click window), then runs it.
-demo: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target OrvantaDemo demo_click_window
-	./scripts/demo --build-dir $(BUILD_DIR)
+demo: bootstrap
+	cmake -S . -B $(DEMO_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -DNDEBUG" \
+		-DORVANTA_QML_CACHEGEN=OFF -DORVANTA_BUILD_BENCH=OFF >/dev/null
+	cmake --build $(DEMO_DIR) -j $(JOBS) --target OrvantaDemo demo_click_window
+	./scripts/demo --build-dir $(DEMO_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(BENCH_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(DEMO_DIR)

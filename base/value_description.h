@@ -36,7 +36,7 @@ std::string optional(const std::optional<T>& value, Describe describe) {
 }
 
 inline std::string optionalText(const std::optional<std::string>& value) {
-  return optional(value, [](const std::string& text) { return quoted(text); });
+  return optional(value, [](const std::string& text) { return value_description::quoted(text); });
 }
 
 // An optional secret: "nil" when absent, else masked.
@@ -65,7 +65,7 @@ std::string map(const std::map<std::string, T>& values, Describe describe) {
     if (!first)
       text += ", ";
     first = false;
-    text += quoted(key) + ": " + describe(value);
+    text += value_description::quoted(key) + ": " + describe(value);
   }
   return text + "]";
 }

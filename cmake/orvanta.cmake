@@ -3,8 +3,59 @@
 # Builds the directory's sources (every *.cpp except *_test.cpp) into a static library <target>, and its
 # *_test.cpp files into one GoogleTest binary <target>_tests registered with CTest. QT marks a module that
 # needs Qt: it is skipped when Qt layers are turned off. TSAN marks a module whose tests also run in the
-# ThreadSanitizer build; there, the tests of other modules are not built.
+# ThreadSanitizer build; there, the tests of other modules are not built. Mark the modules with threads, queues,
+# timers or loops of their own (or whose tests drive them); pure rules and value types gain nothing there.
 add_custom_target(tsan_tests)
+
+# Compile-time measures shared by every target (the sanitizer build runs on small CI machines).
+#
+# Test programs (unit, integration, fuzz replay, Quick Test mains) of the ThreadSanitizer build are compiled at -O0:
+# they mostly wait on the code they test, and -O0 roughly halves their compile time. The libraries keep the build's
+# level, where the races are. (The AddressSanitizer build is at -O0 throughout.)
+set(ORVANTA_TEST_COMPILE_OPTIONS "")
+if(ORVANTA_TSAN)
+  set(ORVANTA_TEST_COMPILE_OPTIONS -O0)
+endif()
+
+# Precompiled headers: what nearly every file includes (the standard library, nlohmann/json, fmt; GoogleTest and
+# GoogleMock for tests). Two are built, one for the libraries and one for the test programs (their optimisation
+# and position-independence differ, which a precompiled header must match), and every target reuses one of them.
+# Targets may add definitions of their own (Qt's, paths): none of these headers reads them.
+option(ORVANTA_PCH "Precompile the headers every file includes" ON)
+set(ORVANTA_PCH_HEADERS
+  <algorithm> <atomic> <chrono> <cstdint> <functional> <map> <memory> <mutex> <optional> <set> <string>
+  <string_view> <unordered_map> <utility> <variant> <vector> <fmt/format.h> <nlohmann/json.hpp>)
+set(ORVANTA_PCH_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h>)
+# Every file is compiled position-independent (Qt asks it of its users anyway, programs too), so one header serves
+# them all.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+add_compile_options(-fPIC)
+if(ORVANTA_PCH)
+  add_library(orvanta_pch_library STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_holder.cpp)
+  target_link_libraries(orvanta_pch_library PRIVATE fmt::fmt nlohmann_json::nlohmann_json)
+  target_precompile_headers(orvanta_pch_library PRIVATE ${ORVANTA_PCH_HEADERS})
+  add_executable(orvanta_pch_test ${CMAKE_CURRENT_LIST_DIR}/pch_holder.cpp)
+  target_link_libraries(orvanta_pch_test PRIVATE fmt::fmt nlohmann_json::nlohmann_json GTest::gmock GTest::gtest_main)
+  target_compile_options(orvanta_pch_test PRIVATE ${ORVANTA_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(orvanta_pch_test PRIVATE ${ORVANTA_PCH_HEADERS} ${ORVANTA_PCH_TEST_HEADERS})
+endif()
+
+# orvanta_build_settings(<target> [TEST]): the measures above for one target (a library, or a test program).
+function(orvanta_build_settings target)
+  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
+  get_target_property(type ${target} TYPE)
+  if(ARG_TEST)
+    target_compile_options(${target} PRIVATE ${ORVANTA_TEST_COMPILE_OPTIONS})
+  endif()
+  if(NOT ORVANTA_PCH)
+    return()
+  endif()
+  if(ARG_TEST AND type STREQUAL "EXECUTABLE")
+    target_precompile_headers(${target} REUSE_FROM orvanta_pch_test)
+  elseif(NOT ARG_TEST AND type STREQUAL "STATIC_LIBRARY")
+    target_precompile_headers(${target} REUSE_FROM orvanta_pch_library)
+  endif()
+endfunction()
 
 function(orvanta_module target)
   cmake_parse_arguments(ARG "QT;TSAN" "" "DEPS;TEST_DEPS" ${ARGN})
@@ -21,6 +72,7 @@ function(orvanta_module target)
   if(lib_sources)
     add_library(${target} STATIC ${lib_sources})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
+    orvanta_build_settings(${target})
     if(ARG_QT)
       set_target_properties(${target} PROPERTIES AUTOMOC ON)
     endif()
@@ -40,6 +92,7 @@ function(orvanta_module target)
   if(test_sources)
     add_executable(${target}_tests ${test_sources})
     target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} orvanta_test_main GTest::gmock)
+    orvanta_build_settings(${target}_tests TEST)
     if(ARG_QT)
       set_target_properties(${target}_tests PROPERTIES AUTOMOC ON)
     endif()
@@ -91,7 +144,34 @@ function(orvanta_fuzz name)
   else()
     add_executable(${name}_fuzz_replay ${ARG_SOURCES})
     target_link_libraries(${name}_fuzz_replay PRIVATE ${ARG_DEPS} orvanta_fuzz_support orvanta_fuzz_replay_main)
+    orvanta_build_settings(${name}_fuzz_replay TEST)
     add_test(NAME fuzz_replay.${name} COMMAND ${name}_fuzz_replay ${corpus})
     set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz_replay TIMEOUT 300)
   endif()
+endfunction()
+
+# orvanta_install_configured(<template.in> <destination> [COMPONENT <name>])
+#
+# Installs <template> (named without its ".in") into <destination> below the install prefix, configured when it
+# is installed, so that a file naming an installed program names it under the prefix it really goes to
+# (`cmake --install --prefix`, the package's /usr), not the one the build was configured with. The template's
+# placeholders are listed in cmake/install_configured.cmake.
+function(orvanta_install_configured template destination)
+  cmake_parse_arguments(ARG "" "COMPONENT" "" ${ARGN})
+  if(NOT IS_ABSOLUTE ${template})
+    set(template ${CMAKE_CURRENT_SOURCE_DIR}/${template})
+  endif()
+  get_filename_component(name ${template} NAME)
+  string(REGEX REPLACE "\\.in$" "" name ${name})
+  set(component)
+  if(ARG_COMPONENT)
+    set(component COMPONENT ${ARG_COMPONENT})
+  endif()
+  install(CODE "
+    set(ORVANTA_TEMPLATE \"${template}\")
+    set(ORVANTA_OUTPUT_FOLDER \"${CMAKE_CURRENT_BINARY_DIR}/install\")
+    set(ORVANTA_OUTPUT_NAME \"${name}\")
+    set(ORVANTA_DESTINATION \"${destination}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/install_configured.cmake\")"
+    ${component})
 endfunction()

@@ -14,8 +14,16 @@ set(ORVANTA_QUICK_TEST_ENVIRONMENT QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=so
 # Turns the static library <target> (made by orvanta_module ... QT) into the QML module <uri>, with the C++
 # types of its headers that carry QML_ELEMENT. QML files of the module import the module itself by its URI.
 # Registers the module's plugin for the screenshot tool and a CTest test "qmllint_<target>" over its files.
+# Compiling QML ahead of time (qmlcachegen) only makes views load faster; the test and demo builds skip it, which
+# saves a C++ compilation per QML file.
+option(ORVANTA_QML_CACHEGEN "Compile QML files ahead of time" ON)
+
 function(orvanta_qml_module target)
   cmake_parse_arguments(ARG "" "URI" "QML_FILES;DEPENDENCIES" ${ARGN})
+  set(cachegen "")
+  if(NOT ORVANTA_QML_CACHEGEN)
+    set(cachegen NO_CACHEGEN)
+  endif()
   string(REPLACE "." "/" uri_path ${ARG_URI})
   string(REPLACE "." "_" plugin_class ${ARG_URI})
   qt_add_qml_module(${target}
@@ -24,6 +32,7 @@ function(orvanta_qml_module target)
     RESOURCE_PREFIX /qt-project.org/imports
     OUTPUT_DIRECTORY ${ORVANTA_QML_DIR}/${uri_path}
     DEPENDENCIES QtQuick ${ARG_DEPENDENCIES}
+    ${cachegen}
     QML_FILES ${ARG_QML_FILES})
   # The generated type registration includes the module's headers by their plain names.
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -70,6 +79,7 @@ function(orvanta_quick_test name)
   configure_file(${main}.in ${main} COPYONLY)
   add_executable(${name} ${main})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} orvanta_ui_foundation_qt Qt6::QuickTest)
+  orvanta_build_settings(${name} TEST)
   add_test(NAME ${name} COMMAND ${name} -input ${tests_dir})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${ORVANTA_QUICK_TEST_ENVIRONMENT}" LABELS "qml" TIMEOUT 120)

@@ -17,8 +17,15 @@ std::filesystem::path AgentConfiguration::defaultFile() {
   return orvanta::UserDefaults::standardFile().parent_path() / "agent.json";
 }
 
+orvanta::ClientConfiguration AgentConfiguration::load(const std::filesystem::path& file) {
+  auto configuration = orvanta::ClientConfiguration::load(file);
+  if (!configuration.launchUnitName)
+    configuration.launchUnitName = kDefaultLaunchUnitName;
+  return configuration;
+}
+
 const orvanta::ClientConfiguration& AgentConfiguration::shared() {
-  static const orvanta::ClientConfiguration configuration = orvanta::ClientConfiguration::load(defaultFile());
+  static const orvanta::ClientConfiguration configuration = load(defaultFile());
   return configuration;
 }
 

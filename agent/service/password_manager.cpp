@@ -1,6 +1,7 @@
 #include "agent/service/password_manager.h"
 
 #include <fcntl.h>
+#include <systemd/sd-id128.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,6 +101,17 @@ std::string PasswordManager::deviceSignatureOf(const std::optional<std::string>&
   if (hardwareSerial && !hardwareSerial->empty())
     return *hardwareSerial;
   return appSpecificMachineId.value_or("");
+}
+
+std::optional<std::string> PasswordManager::appSpecificMachineId() {
+  // The agent's application id: fixed for good, since every signature derived from it depends on it.
+  constexpr sd_id128_t kApplication =
+      SD_ID128_MAKE(5c, 1a, 3a, 01, 30, c9, 47, ce, 8b, 7b, 1d, 15, e2, 82, 4b, 97);
+  sd_id128_t id;
+  if (sd_id128_get_machine_app_specific(kApplication, &id) < 0)
+    return std::nullopt;
+  char text[SD_ID128_STRING_MAX];
+  return std::string(sd_id128_to_string(id, text));
 }
 
 std::optional<std::string> PasswordManager::readHardwareSerial(const std::filesystem::path& path) {

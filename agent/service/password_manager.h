@@ -53,6 +53,10 @@ class PasswordManager final {
   // the machine's application-specific id; empty when neither is there.
   static std::string deviceSignatureOf(const std::optional<std::string>& hardwareSerial,
                                        const std::optional<std::string>& appSpecificMachineId);
+  // This machine's id (/etc/machine-id, readable by every user) keyed with the agent's own application id, as
+  // 32 hex digits: the same on every run on this machine, and unlike the raw machine id of no use to another
+  // program. None when the machine has no id.
+  static std::optional<std::string> appSpecificMachineId();
   // The board's serial number (/sys/class/dmi/id/product_serial, readable by root), trimmed; none when
   // unreadable or a placeholder that many machines share.
   static std::optional<std::string> readHardwareSerial(

@@ -147,5 +147,18 @@ TEST(PasswordManagerTest, DeviceSignatureIsTheSerialElseTheAppSpecificId) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(PasswordManagerTest, TheAppSpecificIdIsStableAndIsNotTheMachineId) {
+  std::ifstream file("/etc/machine-id");
+  std::string machineId;
+  if (!std::getline(file, machineId) || machineId.empty())
+    GTEST_SKIP() << "this machine has no /etc/machine-id";
+  const auto first = PasswordManager::appSpecificMachineId();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(PasswordManager::appSpecificMachineId(), first);
+  EXPECT_EQ(first->size(), 32u);
+  EXPECT_EQ(first->find_first_not_of("0123456789abcdef"), std::string::npos) << *first;
+  EXPECT_NE(*first, machineId);
+}
+
 }  // namespace
 }  // namespace tarsel

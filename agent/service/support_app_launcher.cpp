@@ -1,5 +1,8 @@
 #include "agent/service/support_app_launcher.h"
+#include "agent/service/tarsel_session_rules.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -83,9 +86,26 @@ class PosixLauncher final : public SupportAppLauncher {
       : executable_(std::move(executable)), scheduler_(std::move(scheduler)) {}
 
   std::variant<std::shared_ptr<LaunchedProcess>, std::string> launch(
-      const std::vector<std::string>& arguments) override {
+      const std::vector<std::string>& arguments,
+      const std::string& code) override {
     if (auto reason = untrustedExecutableReason(executable_))
       return *reason;
+    // The code goes into a pipe that only the client inherits; a code fits the pipe's buffer, so it is written
+    // before the client starts and the write end is closed.
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+      return std::string("cannot make the code's pipe: ") + std::strerror(errno);
+    // Above the descriptor the client reads from, so that the move onto it is a real copy.
+    const int readEnd = ::fcntl(ends[0], F_DUPFD_CLOEXEC, session_rules::kInheritedCodeDescriptor + 1);
+    ::close(ends[0]);
+    const bool written = readEnd >= 0 && code.size() < PIPE_BUF &&
+                         ::write(ends[1], code.data(), code.size()) == static_cast<ssize_t>(code.size());
+    ::close(ends[1]);
+    if (!written) {
+      if (readEnd >= 0)
+        ::close(readEnd);
+      return std::string("cannot hand the code over");
+    }
     std::vector<char*> argv;
     std::string program = executable_.string();
     argv.push_back(program.data());
@@ -95,10 +115,12 @@ class PosixLauncher final : public SupportAppLauncher {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawn_file_actions_adddup2(&actions, readEnd, session_rules::kInheritedCodeDescriptor);
+    posix_spawn_file_actions_addclosefrom_np(&actions, session_rules::kInheritedCodeDescriptor + 1);
     pid_t pid = -1;
     const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    ::close(readEnd);
     if (error != 0)
       return std::string(std::strerror(error));
     return std::make_shared<PosixProcess>(pid, openPidfd(pid), scheduler_);

@@ -30,15 +30,17 @@ class LaunchedProcess {
 class SupportAppLauncher {
  public:
   virtual ~SupportAppLauncher() = default;
-  // The started process, or the reason it could not be started.
+  // The started process, or the reason it could not be started. `code` reaches the client on the descriptor
+  // session_rules::kInheritedCodeDescriptor (tarsel_session_rules.h), a pipe holding it and nothing else.
   virtual std::variant<std::shared_ptr<LaunchedProcess>, std::string> launch(
-      const std::vector<std::string>& arguments) = 0;
+      const std::vector<std::string>& arguments,
+      const std::string& code) = 0;
   // Processes of our user whose executable is the support client (none started by us need be among them).
   virtual std::size_t runningCopies() = 0;
 };
 
 // posix_spawn of `executable` with exactly the given arguments (no shell), standard output and error inherited,
-// every other descriptor closed. The executable must be a regular file owned by root or by us that nobody
+// the code's pipe on descriptor 3, every other descriptor closed. The executable must be a regular file owned by root or by us that nobody
 // else may write; otherwise nothing is started.
 std::shared_ptr<SupportAppLauncher> makePosixSupportAppLauncher(
     std::filesystem::path executable,

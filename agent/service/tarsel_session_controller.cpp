@@ -296,12 +296,12 @@ void TarselSessionController::launchSupportApp(const std::string& code,
   const auto timeout = rules::launchConsentTimeout(
       dependencies_.storage ? dependencies_.storage->get(StorageKey::sessionTimeout) : std::nullopt);
   const auto arguments =
-      rules::launchArguments(code, unattended, hideUI, timeout,
+      rules::launchArguments(unattended, hideUI, timeout,
                              rules::launchesPrelogin(dependencies_.ownArgumentsHavePrelogin,
                                                      dependencies_.runsAsRoot, dependencies_.isServiceRun));
   std::variant<std::shared_ptr<LaunchedProcess>, std::string> started = std::string("no launcher");
   if (dependencies_.launcher)
-    started = dependencies_.launcher->launch(arguments);
+    started = dependencies_.launcher->launch(arguments, code);
   if (auto* process = std::get_if<std::shared_ptr<LaunchedProcess>>(&started)) {
     std::lock_guard guard(mutex_);
     initiation_.process = *process;

@@ -162,10 +162,12 @@ TEST_F(TarselSessionControllerTest, BothLaunchLinesByteForByte) {
   session_->launchSupportApp("123", false, Json::object());
   ASSERT_TRUE(eventually([&] { return launches().size() == 2; }));
   const auto runs = launches();
-  EXPECT_EQ(runs[0], (std::vector<std::string>{"-c", "code=AB C;\"1", "-u", "unattended=true", "-h",
-                                               "hideUI=true", "-cc", "confirmconsent=false"}));
-  EXPECT_EQ(runs[1], (std::vector<std::string>{"-c", "code=123", "-u", "unattended=false", "-h",
-                                               "hideUI=false", "-upt", "userPromptTimeoutSeconds=90"}));
+  // The code is not on the command line, which every local user can read: the client inherits it on a pipe.
+  EXPECT_EQ(runs[0], (std::vector<std::string>{"-c", "codefd=3", "-u", "unattended=true", "-h", "hideUI=true",
+                                               "-cc", "confirmconsent=false", "inherited code=AB C;\"1"}));
+  EXPECT_EQ(runs[1],
+            (std::vector<std::string>{"-c", "codefd=3", "-u", "unattended=false", "-h", "hideUI=false",
+                                      "-upt", "userPromptTimeoutSeconds=90", "inherited code=123"}));
   EXPECT_EQ(storage_->get(StorageKey::sessionCode), "123");
 }
 
@@ -181,7 +183,7 @@ TEST_F(TarselSessionControllerTest, WhileALaunchIsPendingTwoRequestsAreAbsorbedA
   EXPECT_EQ(storage_->get(StorageKey::sessionCode), "FIRST");
   session_->launchSupportApp("FOURTH", true, Json::object());
   ASSERT_TRUE(eventually([&] { return launches().size() == 2; }));
-  EXPECT_EQ(launches()[1][1], "code=FOURTH");
+  EXPECT_EQ(launches()[1].back(), "inherited code=FOURTH");
   EXPECT_EQ(session_->initiation().startSessionWaitTimeout, 0);
   // Only the copy we started is ended.
   EXPECT_TRUE(eventually([&] { return !first->isRunning(); }));
@@ -374,7 +376,7 @@ TEST_F(TarselSessionControllerTest, RecoveryForgetsAClosedSessionAndSkipsANewerO
   storage_->set("never-prompt", StorageKey::sessionPromptPolicy);
   session_->recoverSession("C2", GetSessionDetailsResponse{}, std::nullopt);
   ASSERT_TRUE(eventually([&] { return launches().size() == 1; }));
-  EXPECT_EQ(launches()[0][1], "code=C2");
+  EXPECT_EQ(launches()[0].back(), "inherited code=C2");
   EXPECT_EQ(socket_->count("auth-validation 200"), 0u);
 }
 

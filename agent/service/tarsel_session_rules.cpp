@@ -113,13 +113,12 @@ SessionDecision decide(SessionPromptPolicy policy,
   return SessionDecision::launchAttended;
 }
 
-std::vector<std::string> launchArguments(const std::string& code,
-                                         bool unattended,
+std::vector<std::string> launchArguments(bool unattended,
                                          bool hideUI,
                                          int64_t consentTimeout,
                                          bool prelogin) {
   std::vector<std::string> arguments = {
-      "-c", "code=" + code,
+      "-c", "codefd=" + std::to_string(kInheritedCodeDescriptor),
       "-u", std::string("unattended=") + (unattended ? "true" : "false"),
       "-h", std::string("hideUI=") + (unattended && hideUI ? "true" : "false")};
   if (unattended) {

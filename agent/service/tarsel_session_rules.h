@@ -61,12 +61,13 @@ SessionDecision decide(SessionPromptPolicy policy,
                        const platform::presence::UserPresenceState& presence,
                        int64_t threshold);
 
-// The support client's arguments, one token each.
-std::vector<std::string> launchArguments(const std::string& code,
-                                         bool unattended,
-                                         bool hideUI,
-                                         int64_t consentTimeout,
-                                         bool prelogin);
+// The descriptor on which the launched support client finds the session code ("codefd=3"): a command line is
+// readable by every local user, an inherited pipe only by the client.
+inline constexpr int kInheritedCodeDescriptor = 3;
+
+// The support client's arguments, one token each. The code itself is not among them: the launcher hands it
+// over on kInheritedCodeDescriptor.
+std::vector<std::string> launchArguments(bool unattended, bool hideUI, int64_t consentTimeout, bool prelogin);
 bool launchesPrelogin(bool ownArgumentsHavePrelogin, bool runsAsRoot, bool isServiceRun);
 // The consent time-out of the launch line from the stored value: 60 when missing, unreadable or not above 0.
 int64_t launchConsentTimeout(const std::optional<std::string>& storedTimeout);

@@ -172,11 +172,11 @@ TEST(TarselSessionRulesTest, DecisionByPolicyAndPresence) {
 }
 
 TEST(TarselSessionRulesTest, LaunchLines) {
-  EXPECT_EQ(launchArguments("AB C;\"1", true, true, 60, false),
-            (std::vector<std::string>{"-c", "code=AB C;\"1", "-u", "unattended=true", "-h", "hideUI=true",
-                                      "-cc", "confirmconsent=false"}));
-  EXPECT_EQ(launchArguments("123", false, true, 45, true),
-            (std::vector<std::string>{"-c", "code=123", "-u", "unattended=false", "-h", "hideUI=false",
+  EXPECT_EQ(launchArguments(true, true, 60, false),
+            (std::vector<std::string>{"-c", "codefd=3", "-u", "unattended=true", "-h", "hideUI=true", "-cc",
+                                      "confirmconsent=false"}));
+  EXPECT_EQ(launchArguments(false, true, 45, true),
+            (std::vector<std::string>{"-c", "codefd=3", "-u", "unattended=false", "-h", "hideUI=false",
                                       "-upt", "userPromptTimeoutSeconds=45", "-prelogin"}));
   EXPECT_EQ(launchConsentTimeout("+90"), 90);
   EXPECT_EQ(launchConsentTimeout("-5"), 60);

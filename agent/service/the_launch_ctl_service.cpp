@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -85,7 +87,8 @@ std::map<std::string, std::string> LaunchCtlParser::parse(std::string_view outpu
   return values;
 }
 
-std::optional<CommandResult> runCommand(const std::vector<std::string>& arguments) {
+std::optional<CommandResult> runCommand(const std::vector<std::string>& arguments,
+                                        std::chrono::milliseconds limit) {
   if (arguments.empty())
     return std::nullopt;
   int pipe[2];
@@ -109,19 +112,45 @@ std::optional<CommandResult> runCommand(const std::vector<std::string>& argument
     ::close(pipe[0]);
     return std::nullopt;
   }
+  constexpr std::size_t kMaximumOutput = 1 << 20;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   CommandResult result;
   std::array<char, 4096> buffer{};
+  bool timedOut = false;
   while (true) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timedOut = true;
+      break;
+    }
+    pollfd readable{pipe[0], POLLIN, 0};
+    const int ready = ::poll(&readable, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready < 0)
+      break;
+    if (ready == 0)
+      continue;
     const auto got = ::read(pipe[0], buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR)
       continue;
     if (got <= 0)
       break;
-    result.output.append(buffer.data(), static_cast<std::size_t>(got));
+    if (result.output.size() < kMaximumOutput)
+      result.output.append(buffer.data(),
+                           std::min(static_cast<std::size_t>(got), kMaximumOutput - result.output.size()));
   }
   ::close(pipe[0]);
+  if (timedOut)
+    ::kill(pid, SIGKILL);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (timedOut) {
+    orvanta::Logging::shared().logger().warning(kComponent,
+                                                arguments[0] + " did not answer in time and was stopped");
+    return std::nullopt;
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
@@ -134,6 +163,21 @@ TheLaunchCtlService::TheLaunchCtlService(LaunchCtlParser parser, Options options
     : parser_(std::move(parser)), options_(std::move(options)) {
   if (!options_.exit)
     options_.exit = [](int status) { std::exit(status); };
+  if (options_.unitName && !validUnitName(*options_.unitName)) {
+    orvanta::Logging::shared().logger().error(
+        kComponent, "\"LaunchUnitName\" is no service unit name; the agent is not handed over to a unit");
+    options_.unitName.reset();
+  }
+}
+
+bool TheLaunchCtlService::validUnitName(std::string_view name) {
+  constexpr std::string_view kSuffix = ".service";
+  if (name.size() <= kSuffix.size() || name.size() > 255 || name.front() == '-' || !name.ends_with(kSuffix))
+    return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view(":-_.@\\").find(c) != std::string_view::npos;
+  });
 }
 
 bool TheLaunchCtlService::inBuildTree(const std::string& executable) {
@@ -154,8 +198,10 @@ TheLaunchCtlService::Listing TheLaunchCtlService::show() {
   if (!options_.unitName)
     return listing;
   auto result =
-      runCommand({options_.systemctl, "--user", "show", "--property=MainPID,LoadState", *options_.unitName});
-  if (!result || !validUtf8(result->output))
+      runCommand({options_.systemctl, "--user", "show", "--property=MainPID,LoadState", *options_.unitName},
+                 options_.commandTimeLimit);
+  // A failed call (no user manager to ask) tells nothing about the unit.
+  if (!result || result->status != 0 || !validUtf8(result->output))
     return listing;
   listing.usable = true;
   listing.values = parser_.parse(result->output);
@@ -187,15 +233,31 @@ TheLaunchCtlService::RelaunchResult TheLaunchCtlService::relaunchAsService() {
     return RelaunchResult::nothingToDo;
   if (options_.releaseSingleInstance)
     options_.releaseSingleInstance();
-  auto result = runCommand({options_.systemctl, "--user", "enable", "--now", *options_.unitName});
+  auto result = runCommand({options_.systemctl, "--user", "enable", "--now", *options_.unitName},
+                           options_.commandTimeLimit);
   if (!result || result->status != 0) {
     logger.error(kComponent,
                  "systemctl --user enable --now failed: " + (result ? result->output : "not started"));
+    if (options_.retakeSingleInstance && !options_.retakeSingleInstance()) {
+      // The unit's copy runs after all: it is the agent from now on.
+      logger.info(kComponent, "Another copy of the agent holds the single-instance lock; this one ends");
+      options_.exit(0);
+      return RelaunchResult::nothingToDo;
+    }
     return RelaunchResult::reloadFailed;
   }
   logger.info(kComponent, "Handed over to the user unit " + *options_.unitName);
   options_.exit(0);
   return RelaunchResult::nothingToDo;
+}
+
+void TheLaunchCtlService::disableUnit() {
+  if (!options_.unitName)
+    return;
+  auto result = runCommand({options_.systemctl, "--user", "disable", *options_.unitName});
+  if (!result || result->status != 0)
+    orvanta::Logging::shared().logger().warning(
+        kComponent, "systemctl --user disable failed: " + (result ? result->output : "not started"));
 }
 
 }  // namespace tarsel

@@ -31,7 +31,8 @@ TEST(LaunchCtlParserTest, ReadsKeyValueLines) {
 }
 
 // A stand-in `systemctl` first on PATH: it records each call's arguments (one line, "|" between them),
-// prints the file "show" for a "show" call and ends with the status in the file "enable-status" for the rest.
+// prints the file "show" for a "show" call (ending with the status in "show-status") and ends with the status
+// in the file "enable-status" for the rest.
 class FakeSystemctl {
  public:
   FakeSystemctl() {
@@ -43,7 +44,12 @@ class FakeSystemctl {
                              "dir=$(dirname \"$0\")\n"
                              "line=\"\"; for a in \"$@\"; do line=\"$line|$a\"; done\n"
                              "echo \"$line\" >> \"$dir/calls\"\n"
-                             "if [ \"$2\" = show ]; then cat \"$dir/show\"; exit 0; fi\n"
+                             "if [ -f \"$dir/hang\" ]; then exec sleep 600; fi
+"
+                             "if [ \"$2\" = show ]; then cat \"$dir/show\";
+"
+                             "  exit $(cat \"$dir/show-status\" 2>/dev/null || echo 0); fi
+"
                              "exit $(cat \"$dir/enable-status\" 2>/dev/null || echo 0)\n";
     ::chmod(script.c_str(), 0700);
     oldPath_ = ::getenv("PATH") ? ::getenv("PATH") : "";
@@ -55,7 +61,10 @@ class FakeSystemctl {
   }
 
   void show(const std::string& output) { std::ofstream(folder_ / "show") << output; }
+  void showStatus(int status) { std::ofstream(folder_ / "show-status") << status; }
   void enableStatus(int status) { std::ofstream(folder_ / "enable-status") << status; }
+  // Every later call hangs, as with a user manager that does not answer.
+  void hang() { std::ofstream(folder_ / "hang") << ""; }
   std::vector<std::string> calls() const {
     std::ifstream file(folder_ / "calls");
     std::vector<std::string> lines;
@@ -74,15 +83,22 @@ class TheLaunchCtlServiceTest : public testing::Test {
   TheLaunchCtlService service(std::optional<std::string> unit = "orvanta-tarsel.service",
                               bool buildTree = false) {
     TheLaunchCtlService::Options options;
+    options.commandTimeLimit = std::chrono::milliseconds(300);
     options.unitName = std::move(unit);
     options.isBuildTreeRun = [buildTree] { return buildTree; };
     options.releaseSingleInstance = [this] { ++released_; };
+    options.retakeSingleInstance = [this] {
+      ++retaken_;
+      return lockFree_;
+    };
     options.exit = [this](int status) { exits_.push_back(status); };
     return TheLaunchCtlService(LaunchCtlParser{"\n", "="}, std::move(options));
   }
 
   FakeSystemctl systemctl_;
   int released_ = 0;
+  int retaken_ = 0;
+  bool lockFree_ = true;
   std::vector<int> exits_;
 };
 
@@ -105,13 +121,57 @@ TEST_F(TheLaunchCtlServiceTest, NotRunningHandsOverAndEnds) {
   EXPECT_EQ(systemctl_.calls().back(), "|--user|enable|--now|orvanta-tarsel.service");
 }
 
-TEST_F(TheLaunchCtlServiceTest, AMissingUnitAndAFailureAreReportedAndTheAgentStays) {
+TEST_F(TheLaunchCtlServiceTest, AMissingUnitAndAFailureAreReportedAndTheAgentStaysWithItsLock) {
   systemctl_.show("MainPID=0\nLoadState=not-found\n");
   EXPECT_EQ(service().relaunchAsService(), TheLaunchCtlService::RelaunchResult::unitMissing);
+  EXPECT_EQ(released_, 0);
   systemctl_.show("MainPID=0\nLoadState=loaded\n");
   systemctl_.enableStatus(1);
   EXPECT_EQ(service().relaunchAsService(), TheLaunchCtlService::RelaunchResult::reloadFailed);
   EXPECT_TRUE(exits_.empty());
+  // The lock let go for the unit's copy is taken back.
+  EXPECT_EQ(released_, 1);
+  EXPECT_EQ(retaken_, 1);
+}
+
+TEST_F(TheLaunchCtlServiceTest, AFailedStartWhoseCopyRunsAnywayEndsThisOne) {
+  systemctl_.show("MainPID=0\nLoadState=loaded\n");
+  systemctl_.enableStatus(1);
+  lockFree_ = false;
+  service().relaunchAsService();
+  EXPECT_EQ(retaken_, 1);
+  EXPECT_EQ(exits_, std::vector<int>{0});
+}
+
+TEST_F(TheLaunchCtlServiceTest, WithoutAnAnswerFromTheUserManagerNothingIsHandedOver) {
+  // What systemctl prints when no user manager runs, with its failure status.
+  systemctl_.show("Failed to connect to bus: No medium found\n");
+  systemctl_.showStatus(1);
+  EXPECT_TRUE(service().isRunningAsService());
+  EXPECT_EQ(service().relaunchAsService(), TheLaunchCtlService::RelaunchResult::nothingToDo);
+  EXPECT_EQ(released_, 0);
+  EXPECT_EQ(systemctl_.calls().size(), 2u);
+  EXPECT_TRUE(exits_.empty());
+}
+
+TEST_F(TheLaunchCtlServiceTest, OnlyAPlainServiceUnitNameIsHandedTo) {
+  for (const char* name : {"orvanta-tarsel.service", "a@b\\x2d.service", "x:y_z.service"})
+    EXPECT_TRUE(TheLaunchCtlService::validUnitName(name)) << name;
+  for (const char* name : {"", ".service", "--now.service", "orvanta-tarsel", "a b.service", "../x.service",
+                           "x.timer", "x.service\n", "x;y.service"})
+    EXPECT_FALSE(TheLaunchCtlService::validUnitName(name)) << name;
+  // A configured name that is none hands over to nothing and never reaches systemctl.
+  systemctl_.show("MainPID=0\nLoadState=loaded\n");
+  EXPECT_EQ(service("--global.service").relaunchAsService(),
+            TheLaunchCtlService::RelaunchResult::nothingToDo);
+  EXPECT_TRUE(systemctl_.calls().empty());
+}
+
+TEST_F(TheLaunchCtlServiceTest, RemovalForgetsTheUsersEnabling) {
+  service().disableUnit();
+  EXPECT_EQ(systemctl_.calls(), std::vector<std::string>{"|--user|disable|orvanta-tarsel.service"});
+  service(std::nullopt).disableUnit();
+  EXPECT_EQ(systemctl_.calls().size(), 1u);
 }
 
 TEST_F(TheLaunchCtlServiceTest, BuildTreeRunsAndRunsWithoutAUnitAreLeftAlone) {
@@ -124,6 +184,16 @@ TEST_F(TheLaunchCtlServiceTest, BuildTreeRunsAndRunsWithoutAUnitAreLeftAlone) {
   EXPECT_TRUE(exits_.empty());
   EXPECT_TRUE(TheLaunchCtlService::inBuildTree(std::string(ORVANTA_FAKE_SUPPORT_CLIENT)));
   EXPECT_FALSE(TheLaunchCtlService::inBuildTree("/usr/bin/env"));
+}
+
+TEST_F(TheLaunchCtlServiceTest, ASystemctlThatHangsIsStoppedAndItsAnswerCountsAsUncertain) {
+  systemctl_.show("MainPID=0\nLoadState=loaded\n");
+  systemctl_.hang();
+  auto launch = service();
+  EXPECT_TRUE(launch.isRunningAsService());
+  EXPECT_EQ(launch.relaunchAsService(), TheLaunchCtlService::RelaunchResult::nothingToDo);
+  EXPECT_TRUE(exits_.empty());
+  EXPECT_FALSE(runCommand({"sleep", "600"}, std::chrono::milliseconds(100)));
 }
 
 TEST_F(TheLaunchCtlServiceTest, OutputThatIsNoTextCountsAsRunning) {

@@ -34,6 +34,10 @@ std::optional<TheServices::Factories>& installed() {
   return factories;
 }
 
+std::optional<std::string> hardwareSerialOf(const TheServices::Environment& environment) {
+  return environment.hardwareSerial ? environment.hardwareSerial() : PasswordManager::readHardwareSerial();
+}
+
 }  // namespace
 
 TheServices::~TheServices() = default;
@@ -77,6 +81,8 @@ TheServices::Factories TheServices::defaultFactories(Environment environment) {
     if (configuration.wakeString && configuration.wakeString->size() == kDefaultWakeString.size())
       wake.settings.wakeString = *configuration.wakeString;
     deps.wakeJobs = std::make_shared<WakeJobs>(std::move(wake));
+    deps.screenRecordingAllowed = env->screenRecordingAllowed;
+    deps.remoteControlAllowed = env->remoteControlAllowed;
     return std::make_shared<TheTarselSocketService>(std::move(deps));
   };
   factories.controller = [env](TheServices&) {
@@ -117,7 +123,7 @@ TheServices::Factories TheServices::defaultFactories(Environment environment) {
     options.signer = signer;
     const auto& build = orvanta::BuildInfo::main();
     options.device = {build.shortVersion, build.buildVersion, static_cast<long>(::getpid()),
-                      PasswordManager::readHardwareSerial()};
+                      hardwareSerialOf(*env)};
     if (env->httpClient) {
       std::vector<std::string> anchors;
       if (configuration.extraTrustAnchorsPem)
@@ -144,13 +150,14 @@ TheServices::Factories TheServices::defaultFactories(Environment environment) {
       return !error && TheLaunchCtlService::inBuildTree(self.string());
     };
     options.releaseSingleInstance = env->releaseSingleInstance;
+    options.retakeSingleInstance = env->retakeSingleInstance;
+    options.exit = env->exitProcess;
     return std::make_shared<TheLaunchCtlService>(LaunchCtlParser{"\n", "="}, std::move(options));
   };
   factories.passwordManager = [env](TheServices&) {
     // Read once: the hardware serial when readable, else the machine's application-specific id.
     auto signature = PasswordManager::deviceSignatureOf(
-        PasswordManager::readHardwareSerial(),
-        env->appSpecificMachineId ? env->appSpecificMachineId() : std::nullopt);
+        hardwareSerialOf(*env), env->appSpecificMachineId ? env->appSpecificMachineId() : std::nullopt);
     return std::make_shared<PasswordManager>(std::move(signature), env->secretStore, env->bundleIdentifier);
   };
   return factories;

@@ -69,8 +69,14 @@ class TheServices final : public orvanta::ServiceProvider,
     std::shared_ptr<orvanta::ProxyResolving> proxyResolver;
     RequestProxyCredentials proxyCredentials;
     std::shared_ptr<platform::secrets::SecretStore> secretStore;
+    // The board's serial number; none: PasswordManager::readHardwareSerial.
+    std::function<std::optional<std::string>()> hardwareSerial;
     // The machine's application-specific id, the device signature where no hardware serial is readable.
     std::function<std::optional<std::string>()> appSpecificMachineId;
+    // What "auth-validation" reports: whether the screen may be captured (asking for it when not) and whether
+    // input can be injected. Called on the socket's handler queue. None: reported as allowed.
+    std::function<bool()> screenRecordingAllowed;
+    std::function<bool()> remoteControlAllowed;
     std::shared_ptr<orvanta::Scheduler> scheduler;
     std::string bundleIdentifier = "com.orvanta.support.tarsel";
     // Makes the agent's Socket.IO client (SocketIoClient::create in the program); none: the socket never
@@ -88,8 +94,12 @@ class TheServices final : public orvanta::ServiceProvider,
     // The support client the agent starts: only a process running it may send the client's messages. None:
     // any process of our user may (tests, tools).
     std::optional<std::filesystem::path> supportClientExecutable;
-    // Lets go of the agent's single-instance lock before the hand-over to its user unit.
+    // Lets go of the agent's single-instance lock before the hand-over to its user unit, and takes it back
+    // when the hand-over failed (false: another copy holds it by then).
     std::function<void()> releaseSingleInstance;
+    std::function<bool()> retakeSingleInstance;
+    // Ends the process once the unit's copy took over (std::exit when unset).
+    std::function<void(int status)> exitProcess;
   };
 
   // The agent's services over `environment`.

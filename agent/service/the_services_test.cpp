@@ -47,12 +47,15 @@ class TheServicesTest : public testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
 
   // The default factories, with the storage in the test's folder and a fake bus service.
-  TheServices::Factories factories(std::shared_ptr<TarselSupportSession> supportSession = nullptr) {
+  TheServices::Factories factories(std::shared_ptr<TarselSupportSession> supportSession = nullptr,
+                                   std::function<void(TheServices::Environment&)> adjust = {}) {
     TheServices::Environment environment;
     environment.supportSession = std::move(supportSession);
     environment.secretStore = std::make_shared<platform::secrets::FakeSecretStore>();
     environment.scheduler = scheduler_;
     environment.appSpecificMachineId = [] { return std::optional<std::string>("app-specific-id"); };
+    if (adjust)
+      adjust(environment);
     auto factories = TheServices::defaultFactories(std::move(environment));
     factories.storage = [folder = folder_](TheServices&) {
       TheStorageService::Options options;
@@ -209,6 +212,30 @@ TEST_F(TheServicesTest, TheSupportClientSideIsAttachedAndItsNoticesBecomeToasts)
   EXPECT_EQ(toast->message, "Could not start stream. Not started. Not streaming. ");
   EXPECT_EQ(toast->duration, ToastNotificationDuration::longDuration);
   EXPECT_TRUE(toast->autodismiss);
+}
+
+// Without root the board's serial is unreadable: the signature is then the machine's application-specific
+// id, the same for every registry the machine builds.
+TEST_F(TheServicesTest, TheDeviceSignatureIsTheSerialElseTheMachinesOwnId) {
+  if (!PasswordManager::appSpecificMachineId())
+    GTEST_SKIP() << "this machine has no machine id";
+  struct Case {
+    std::optional<std::string> serial;
+    std::string signature;
+  };
+  const Case cases[] = {{"PF2ABCDE", "PF2ABCDE"}, {std::nullopt, *PasswordManager::appSpecificMachineId()}};
+  for (const auto& c : cases) {
+    const auto signatureOfNewRegistry = [&] {
+      auto registry = TheServices::create(factories(nullptr, [&](TheServices::Environment& environment) {
+        environment.hardwareSerial = [serial = c.serial] { return serial; };
+        environment.appSpecificMachineId = &PasswordManager::appSpecificMachineId;
+      }));
+      return registry->passwordManager()->deviceSignature();
+    };
+    const auto first = signatureOfNewRegistry();
+    EXPECT_EQ(first, c.signature);
+    EXPECT_EQ(signatureOfNewRegistry(), first);
+  }
 }
 
 }  // namespace

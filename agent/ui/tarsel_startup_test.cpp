@@ -1,9 +1,7 @@
 #include "agent/ui/tarsel_startup.h"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,21 +16,18 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "agent/ui/test_application.h"
 #include "client/control/config/command_line_arguments.h"
-#include "tests/support/eventually.h"
+#include "tests/support/agent_program_run.h"
 
 namespace tarsel {
 namespace {
 
 namespace fs = std::filesystem;
-using orvanta::test::eventually;
 using namespace std::chrono_literals;
 
 fs::path makeTemporaryFolder() {
@@ -145,91 +140,29 @@ TEST(CommandLinePolicyTest, OnlyTheExactRawTextsCount) {
 
 // ---- The program itself, in a private data folder and runtime folder, with its file log switched on. ----
 
-// A binary property list of one dictionary {"enableLog": "true"} is what the agent writes; an XML one is read
-// the same way.
-constexpr const char* kLogOnConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0"><dict><key>enableLog</key><string>true</string></dict></plist>
-)";
-
 class TarselProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dataFolder_ = makeFolder(root_.path / "base" / "OrvantaTarsel", 0700);
-    std::ofstream(dataFolder_ / "Config.plist") << kLogOnConfig;
-    makeFolder(root_.path / "run", 0700);
-    makeFolder(root_.path / "home", 0700);
-  }
-
-  void TearDown() override {
-    for (pid_t pid : running_) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
+    ASSERT_TRUE(run_.ready());
+    run_.set("QT_QPA_PLATFORM", "offscreen");
+    run_.set("DISPLAY", std::nullopt);
+    // No desktop bus: the messages with the support client are simply unavailable.
+    run_.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (run_.root() / "no-bus").string());
   }
 
   pid_t start(std::vector<std::string> options) {
-    std::vector<std::string> environment{
-        "PATH=/usr/bin:/bin",
-        "HOME=" + (root_.path / "home").string(),
-        "XDG_CONFIG_HOME=" + (root_.path / "home" / ".config").string(),
-        "XDG_RUNTIME_DIR=" + (root_.path / "run").string(),
-        "ORVANTA_SHARED_BASE=" + (root_.path / "base").string(),
-        "QT_QPA_PLATFORM=offscreen",
-        // No desktop bus: the messages with the support client are simply unavailable.
-        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root_.path / "no-bus").string(),
-    };
-    for (const char* name : {"LSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
-      if (const char* value = std::getenv(name))
-        environment.push_back(std::string(name) + "=" + value);
-    options.insert(options.begin(), ORVANTA_TARSEL_PROGRAM);
-    std::vector<char*> argv;
-    for (auto& option : options)
-      argv.push_back(option.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& entry : environment)
-      envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    EXPECT_EQ(::posix_spawn(&pid, ORVANTA_TARSEL_PROGRAM, nullptr, nullptr, argv.data(), envp.data()), 0);
-    running_.push_back(pid);
+    const pid_t pid = run_.start(ORVANTA_TARSEL_PROGRAM, std::move(options));
+    EXPECT_GT(pid, 0);
     return pid;
   }
-
   // The exit status, or none when the process is still running after `timeout`.
   std::optional<int> waitForExit(pid_t pid, std::chrono::milliseconds timeout) {
-    int status = 0;
-    bool ended = eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, timeout);
-    if (!ended)
-      return std::nullopt;
-    std::erase(running_, pid);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run_.waitForExit(pid, timeout);
   }
+  std::string logOf(pid_t pid) { return run_.log(pid); }
+  bool logShows(pid_t pid, const std::string& text) { return run_.logShows(text, pid); }
 
-  // The log file of one run (its name ends in "-<pid>.log").
-  std::string logOf(pid_t pid) {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(dataFolder_ / "logs", error)) {
-      const std::string name = entry.path().filename().string();
-      if (name.ends_with("-" + std::to_string(pid) + ".log")) {
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-      }
-    }
-    return {};
-  }
-
-  // The file output is written every 5 s.
-  bool logShows(pid_t pid, const std::string& text) {
-    return eventually([&] { return logOf(pid).find(text) != std::string::npos; }, 30s);
-  }
-
-  TemporaryFolder root_;
-  fs::path dataFolder_;
-  std::vector<pid_t> running_;
+  orvanta::test::AgentProgramRun run_;
 };
 
 TEST_F(TarselProgramTest, ASecondCopyLogsTheDuplicateAndEndsWithZeroWhileTheFirstRuns) {

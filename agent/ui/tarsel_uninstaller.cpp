@@ -65,6 +65,8 @@ void TarselUninstaller::uninstall() {
     if (!removeTree(*options_.dataFolder, &error))
       logger().warning(kComponent, "The agent's data folder was not removed: " + error);
   }
+  if (options_.disableUnit)
+    options_.disableUnit();
   if (options_.showUninstalled)
     options_.showUninstalled();
 }

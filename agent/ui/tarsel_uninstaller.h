@@ -9,9 +9,10 @@ namespace tarsel {
 
 // Removes the agent after the person confirmed it: the removal program (installed with the agent, with its
 // own polkit action) runs through pkexec, which asks for an administrator; it takes no arguments and removes
-// the install folder and the agent's units. Then the agent removes its own data folder, tells the back end
-// the device is gone and shows the success message; after a failure (refused, cancelled, or the removal could
-// not even start) it shows the failure message, unregisters nothing and keeps running. Main thread.
+// what was installed (the package, or the files the installation listed). Then the agent tells the back end
+// the device is gone, removes its own data folder and this user's enabling of its unit, and shows the success
+// message; after a failure (refused, cancelled, or the removal could not even start) it shows the failure
+// message, unregisters nothing and keeps running. Main thread.
 class TarselUninstaller final {
  public:
   static constexpr const char* kTitle = "Orvanta Tarsel Uninstall";
@@ -27,6 +28,8 @@ class TarselUninstaller final {
     // The agent's own data folder (configuration, logs); none when it cannot be had.
     std::optional<std::filesystem::path> dataFolder;
     std::function<void()> unregisterDevice;
+    // Forgets this user's enabling of the agent's unit (its unit file is gone by then).
+    std::function<void()> disableUnit;
     // The two result messages; closing the success message ends the agent.
     std::function<void(const std::string& message)> showError;
     std::function<void()> showUninstalled;

@@ -1,5 +1,5 @@
-// The removal program built for a test folder whose name holds blanks and quotes, and the uninstaller's
-// outcomes with stand-ins of pkexec.
+// The removal program in an install prefix of the test's own, and the uninstaller's outcomes with stand-ins of
+// pkexec.
 #include "agent/ui/tarsel_uninstaller.h"
 
 #include <fcntl.h>
@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "agent/remover/tarsel_removal.h"
-#include "agent/remover/tarsel_remover_test_paths.h"
 
 extern char** environ;
 
@@ -52,70 +51,159 @@ std::set<std::string> tree(const fs::path& root) {
   return paths;
 }
 
-// The removal program's folder is fixed when it is built, so the cases of this fixture share it; CTest runs each
-// case in a process of its own and in parallel, hence the lock next to the folder for the whole case.
+// The removal program copied into an install prefix of the test's own, whose name holds blanks and quotes,
+// with an installed-files list beside files that are not ours.
 class TarselRemoverTest : public testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(fs::path(test::kRemoverTestRoot).parent_path());
-    lock_ = ::open((fs::path(test::kRemoverTestRoot).parent_path() / "fixture.lock").c_str(),
-                   O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(lock_, 0);
-    ASSERT_EQ(::flock(lock_, LOCK_EX), 0);
-    fs::remove_all(root_);
-    fs::remove_all(outside_);
+    char pattern[] = "/tmp/tarsel-remover-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    prefix_ = folder_ / "it's \"here\" prefix";
+    outside_ = folder_ / "outside";
     write(outside_ / "keep.txt");
+    fs::create_directories(prefix_ / "libexec" / "orvanta");
+    fs::copy_file(ORVANTA_TARSEL_REMOVER, remover());
   }
-  void TearDown() override {
-    fs::remove_all(root_);
-    fs::remove_all(outside_);
-    if (lock_ >= 0)
-      ::close(lock_);
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path remover() const { return prefix_ / "libexec" / "orvanta" / "orvanta-tarsel-remove"; }
+
+  // Installs `files` (a link when the name ends in "@") and lists them with the remover and the list itself.
+  void install(const std::vector<std::string>& files) {
+    std::string list = "libexec/orvanta/orvanta-tarsel-remove\nshare/orvanta/installed-files\n";
+    for (std::string file : files) {
+      if (file.ends_with("@")) {
+        file.pop_back();
+        fs::create_directories((prefix_ / file).parent_path());
+        fs::create_symlink(outside_, prefix_ / file);
+      } else {
+        write(prefix_ / file);
+      }
+      list += file + "\n";
+    }
+    writeList(list);
+  }
+  void writeList(const std::string& text) {
+    write(prefix_ / "share" / "orvanta" / "installed-files", text);
+    fs::permissions(prefix_ / "share" / "orvanta" / "installed-files", fs::perms(0644));
   }
 
-  int lock_ = -1;
-  const fs::path root_ = test::kRemoverTestRoot;
-  const fs::path outside_ = fs::path(test::kRemoverTestRoot).parent_path() / "outside";
+  fs::path folder_;
+  fs::path prefix_;
+  fs::path outside_;
 };
 
-TEST_F(TarselRemoverTest, RemovesExactlyTheInstallFolderAndTheAgentsUnits) {
-  const auto install = root_ / "libexec" / "orvanta";
-  write(install / "OrvantaTarsel");
-  write(install / "lib dir" / "it's \"deep\".so");
-  fs::create_symlink(outside_, install / "link to outside");
-  fs::create_symlink(outside_ / "keep.txt", install / "link to file");
-  write(root_ / "libexec" / "other" / "neighbour");
-  write(root_ / "units" / "orvanta-tarsel.service");
-  write(root_ / "units" / "orvanta-tarsel-helper.service");
-  fs::create_symlink(outside_ / "keep.txt", root_ / "units" / "orvanta-tarsel-linked.service");
-  write(root_ / "units" / "orvanta-tarsel.timer");
-  write(root_ / "units" / "other.service");
+const std::vector<std::string> kInstalled = {"libexec/orvanta/OrvantaTarsel",
+                                             "libexec/orvanta/Orvanta",
+                                             "libexec/orvanta/link to outside@",
+                                             "lib/systemd/user/orvanta-tarsel.service",
+                                             "share/orvanta/i18n/i18n.tsv",
+                                             "share/applications/orvanta.desktop",
+                                             "bin/kestrixctl"};
 
-  EXPECT_EQ(run({ORVANTA_TARSEL_REMOVER_FOR_TESTS}), 0);
-  EXPECT_EQ(tree(root_),
-            (std::set<std::string>{"libexec", "libexec/other", "libexec/other/neighbour", "units",
-                                   "units/orvanta-tarsel.timer", "units/other.service"}));
+TEST_F(TarselRemoverTest, RemovesExactlyTheListedFilesAndThenOurEmptyFolders) {
+  install(kInstalled);
+  // Not ours, though in our folders and beside our files.
+  write(prefix_ / "libexec" / "orvanta" / "added later");
+  write(prefix_ / "share" / "applications" / "other.desktop");
+  write(prefix_ / "bin" / "other");
+
+  EXPECT_EQ(run({remover().string()}), 0);
+  EXPECT_EQ(tree(prefix_),
+            (std::set<std::string>{"bin", "bin/other", "lib", "lib/systemd", "lib/systemd/user", "libexec",
+                                   "libexec/orvanta", "libexec/orvanta/added later", "share",
+                                   "share/applications", "share/applications/other.desktop"}));
   EXPECT_EQ(tree(outside_), (std::set<std::string>{"keep.txt"}));
+}
 
-  // Nothing left to remove is no failure; an argument is refused.
-  EXPECT_EQ(run({ORVANTA_TARSEL_REMOVER_FOR_TESTS}), 0);
-  EXPECT_EQ(run({ORVANTA_TARSEL_REMOVER_FOR_TESTS, "/"}), 2);
+TEST_F(TarselRemoverTest, WithNothingElseInThemOurFoldersGoToo) {
+  install(kInstalled);
+  EXPECT_EQ(run({remover().string()}), 0);
+  EXPECT_EQ(tree(prefix_), (std::set<std::string>{"bin", "lib", "lib/systemd", "lib/systemd/user", "libexec",
+                                                  "share", "share/applications"}));
+  EXPECT_EQ(tree(outside_), (std::set<std::string>{"keep.txt"}));
+}
+
+TEST_F(TarselRemoverTest, AListThatReachesOutOrThatOthersMayChangeRemovesNothing) {
+  struct Case {
+    const char* list;
+    fs::perms mode;
+  };
+  const Case cases[] = {
+      {"libexec/orvanta/Orvanta\n../outside/keep.txt\n", fs::perms(0644)},
+      {"libexec/orvanta/Orvanta\n/tmp/x\n", fs::perms(0644)},
+      {"libexec/orvanta/Orvanta\nshare/./orvanta/x\n", fs::perms(0644)},
+      {"libexec/orvanta/Orvanta\n", fs::perms(0666)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    write(prefix_ / "libexec" / "orvanta" / "Orvanta");
+    writeList(c.list);
+    fs::permissions(prefix_ / "share" / "orvanta" / "installed-files", c.mode);
+    EXPECT_EQ(run({remover().string()}), 1);
+    EXPECT_TRUE(fs::exists(prefix_ / "libexec" / "orvanta" / "Orvanta"));
+    EXPECT_TRUE(fs::exists(outside_ / "keep.txt"));
+  }
+  // The list itself a link: refused.
+  fs::remove(prefix_ / "share" / "orvanta" / "installed-files");
+  write(outside_ / "list", "libexec/orvanta/Orvanta\n");
+  fs::create_symlink(outside_ / "list", prefix_ / "share" / "orvanta" / "installed-files");
+  EXPECT_EQ(run({remover().string()}), 1);
+  EXPECT_TRUE(fs::exists(prefix_ / "libexec" / "orvanta" / "Orvanta"));
 }
 
 TEST_F(TarselRemoverTest, ALinkOnTheWayIsNotFollowed) {
-  // "libexec" replaced by a link to a folder holding an "orvanta" of its own.
-  write(outside_ / "orvanta" / "precious");
-  fs::create_directories(root_);
-  fs::create_symlink(outside_, root_ / "libexec");
-  EXPECT_EQ(run({ORVANTA_TARSEL_REMOVER_FOR_TESTS}), 1);
-  EXPECT_TRUE(fs::exists(outside_ / "orvanta" / "precious"));
+  install({"libexec/orvanta/Orvanta", "share/applications/orvanta.desktop"});
+  // "share/applications" replaced by a link to a folder holding a file of that name.
+  write(outside_ / "orvanta.desktop");
+  fs::remove_all(prefix_ / "share" / "applications");
+  fs::create_symlink(outside_, prefix_ / "share" / "applications");
+  EXPECT_EQ(run({remover().string()}), 1);
+  EXPECT_TRUE(fs::exists(outside_ / "orvanta.desktop"));
+  // The rest of the list is removed all the same.
+  EXPECT_FALSE(fs::exists(prefix_ / "libexec" / "orvanta" / "Orvanta"));
+}
 
-  // The install folder itself a link: refused too, the target untouched.
-  fs::remove(root_ / "libexec");
-  fs::create_directories(root_ / "libexec");
-  fs::create_symlink(outside_ / "orvanta", root_ / "libexec" / "orvanta");
-  EXPECT_EQ(run({ORVANTA_TARSEL_REMOVER_FOR_TESTS}), 1);
-  EXPECT_TRUE(fs::exists(outside_ / "orvanta" / "precious"));
+TEST_F(TarselRemoverTest, OutsideItsInstalledPlaceOrWithArgumentsItRemovesNothing) {
+  install(kInstalled);
+  fs::create_directories(prefix_ / "bin");
+  fs::copy_file(remover(), prefix_ / "bin" / "remover");
+  EXPECT_EQ(run({(prefix_ / "bin" / "remover").string()}), 1);
+  EXPECT_EQ(run({remover().string(), "/"}), 2);
+  EXPECT_TRUE(fs::exists(prefix_ / "libexec" / "orvanta" / "OrvantaTarsel"));
+}
+
+TEST(TarselRemovalTest, InstalledFilesListsTakeOnlyPathsBelowThePrefix) {
+  using Paths = std::vector<fs::path>;
+  EXPECT_EQ(parseInstalledFiles("bin/a\n\nshare/orvanta/b c\n"), (Paths{"bin/a", "share/orvanta/b c"}));
+  EXPECT_EQ(parseInstalledFiles(""), Paths{});
+  for (const char* text : {"/bin/a\n", "bin/../a\n", "bin//a\n", "./a\n", "a/\n", "a\r\n", ".."})
+    EXPECT_EQ(parseInstalledFiles(text), std::nullopt) << text;
+  EXPECT_EQ(parseInstalledFiles(std::string_view("a\0b\n", 4)), std::nullopt);
+}
+
+TEST(TarselRemovalTest, ThePackageManagersDatabaseIsFoundFromTheProgramsOwnPlace) {
+  char pattern[] = "/tmp/tarsel-package-root-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path root = pattern;
+  const fs::path program = root / "usr" / "libexec" / "orvanta" / "orvanta-tarsel-remove";
+  const fs::path list = root / "var" / "lib" / "dpkg" / "info" / "orvanta.list";
+  write(list, "/.\n/usr\n/usr/libexec/orvanta\n/usr/libexec/orvanta/orvanta-tarsel-remove\n");
+  fs::permissions(list, fs::perms(0644));
+  EXPECT_EQ(packageRootOf(program, "orvanta"), root);
+  EXPECT_EQ(packageRootOf(program, "other"), std::nullopt);
+  EXPECT_EQ(packageRootOf(root / "opt" / "orvanta-tarsel-remove", "orvanta"), std::nullopt);
+  // A list that others may change decides nothing.
+  fs::permissions(list, fs::perms(0666));
+  EXPECT_EQ(packageRootOf(program, "orvanta"), std::nullopt);
+  fs::remove_all(root);
+
+  EXPECT_EQ(packageRemovalCommand("/", "orvanta"),
+            (std::vector<std::string>{"/usr/bin/dpkg", "--remove", "orvanta"}));
+  EXPECT_EQ(packageRemovalCommand("/srv/root", "orvanta"),
+            (std::vector<std::string>{"/usr/bin/dpkg", "--root=/srv/root", "--force-script-chrootless",
+                                      "--remove", "orvanta"}));
 }
 
 TEST(TarselRemovalTest, SystemFoldersAreNeverRemovedWhole) {
@@ -124,6 +212,14 @@ TEST(TarselRemovalTest, SystemFoldersAreNeverRemovedWhole) {
     EXPECT_FALSE(removableFolder(path)) << path;
   for (const char* path : {"/opt/orvanta", "/usr/local/libexec/orvanta", "/home/ann/.config/x"})
     EXPECT_TRUE(removableFolder(path)) << path;
+}
+
+TEST(TarselRemovalTest, TheInstallPrefixIsTwoFoldersAboveTheProgram) {
+  EXPECT_EQ(installPrefixOf("/usr/libexec/orvanta/orvanta-tarsel-remove"), fs::path("/usr"));
+  EXPECT_EQ(installPrefixOf("/opt/x y/libexec/orvanta/r"), fs::path("/opt/x y"));
+  for (const char* path : {"/usr/bin/orvanta-tarsel-remove", "/usr/libexec/other/r", "/libexec/orvanta/../r",
+                           "libexec/orvanta/r"})
+    EXPECT_EQ(installPrefixOf(path), std::nullopt) << path;
 }
 
 class TarselUninstallerTest : public testing::Test {
@@ -150,6 +246,7 @@ class TarselUninstallerTest : public testing::Test {
     std::vector<std::string> errors;
     int uninstalled = 0;
     int unregistered = 0;
+    int disabled = 0;
   };
 
   Outcome uninstall(const std::string& pkexec, const std::string& remover) {
@@ -159,6 +256,7 @@ class TarselUninstallerTest : public testing::Test {
     options.removalProgram = folder_ / remover;
     options.dataFolder = folder_ / "data";
     options.unregisterDevice = [&] { ++outcome.unregistered; };
+    options.disableUnit = [&] { ++outcome.disabled; };
     options.showError = [&](const std::string& message) { outcome.errors.push_back(message); };
     options.showUninstalled = [&] { ++outcome.uninstalled; };
     TarselUninstaller(std::move(options)).uninstall();
@@ -168,7 +266,7 @@ class TarselUninstallerTest : public testing::Test {
   fs::path folder_;
 };
 
-TEST_F(TarselUninstallerTest, OnlyASuccessfulRemovalUnregistersAndRemovesTheData) {
+TEST_F(TarselUninstallerTest, OnlyASuccessfulRemovalUnregistersAndRemovesTheDataAndTheEnabling) {
   struct Case {
     const char* pkexec;
     const char* remover;
@@ -183,6 +281,7 @@ TEST_F(TarselUninstallerTest, OnlyASuccessfulRemovalUnregistersAndRemovesTheData
   for (const auto& c : cases) {
     auto outcome = uninstall(c.pkexec, c.remover);
     EXPECT_EQ(outcome.unregistered, c.succeeds ? 1 : 0) << c.pkexec << " " << c.remover;
+    EXPECT_EQ(outcome.disabled, c.succeeds ? 1 : 0) << c.pkexec << " " << c.remover;
     EXPECT_EQ(outcome.uninstalled, c.succeeds ? 1 : 0) << c.pkexec << " " << c.remover;
     EXPECT_EQ(outcome.errors,
               c.succeeds ? std::vector<std::string>{} : std::vector<std::string>{TarselUninstaller::kFailure})

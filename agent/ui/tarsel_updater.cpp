@@ -49,4 +49,25 @@ std::shared_ptr<orvanta::AppUpdater> startAgentUpdater(orvanta::AppUpdaterEnviro
   return updater;
 }
 
+std::shared_ptr<UpdaterGroupId> UpdaterGroupId::create(orvanta::Executor mainExecutor) {
+  return std::shared_ptr<UpdaterGroupId>(new UpdaterGroupId(std::move(mainExecutor)));
+}
+
+void UpdaterGroupId::set(std::string groupId) {
+  main_([self = shared_from_this(), groupId = std::move(groupId)]() mutable {
+    self->groupId_ = std::move(groupId);
+    self->apply();
+  });
+}
+
+void UpdaterGroupId::attach(std::shared_ptr<orvanta::AppUpdater> updater) {
+  updater_ = std::move(updater);
+  apply();
+}
+
+void UpdaterGroupId::apply() {
+  if (updater_ && groupId_)
+    updater_->tarselGroupID = *groupId_;
+}
+
 }  // namespace tarsel

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "agent/ui/test_application.h"
 #include "base/manual_scheduler.h"
 #include "client/framework/storage/user_defaults.h"
@@ -129,6 +131,36 @@ TEST_F(AgentUpdaterTest, AnUpdateFoundOpensTheUpdateWindow) {
   // The offer waits for the person's answer.
   EXPECT_FALSE(answer.has_value());
   EXPECT_TRUE(updater->holdsReply());
+}
+
+TEST_F(AgentUpdaterTest, TheAcceptedGroupsIdentifierReachesTheUpdaterOnItsThread) {
+  std::vector<std::function<void()>> mainTasks;
+  const auto runMainTasks = [&] {
+    auto tasks = std::move(mainTasks);
+    mainTasks.clear();
+    for (auto& task : tasks)
+      task();
+  };
+  auto groupId =
+      UpdaterGroupId::create([&](std::function<void()> task) { mainTasks.push_back(std::move(task)); });
+  // Reported before the updater exists: kept until it is attached.
+  groupId->set("41");
+  runMainTasks();
+  auto updater = startAgentUpdater(environment("https://updates.example/tarsel.xml", "a2V5"));
+  ASSERT_TRUE(updater);
+  EXPECT_EQ(updater->tarselGroupID, "");
+  groupId->attach(updater);
+  EXPECT_EQ(updater->tarselGroupID, "41");
+  // A later key's identifier replaces it, on the main thread only.
+  groupId->set("42");
+  EXPECT_EQ(updater->tarselGroupID, "41");
+  runMainTasks();
+  EXPECT_EQ(updater->tarselGroupID, "42");
+  EXPECT_EQ(nlohmann::json::parse(updater->deviceDescriptionJson(*engine_))["tarsel_group_id"], "42");
+  // Without updates the identifier goes nowhere.
+  auto withoutUpdates = UpdaterGroupId::create([](std::function<void()> task) { task(); });
+  withoutUpdates->attach(nullptr);
+  withoutUpdates->set("43");
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ DeviceValidationManager::DeviceValidationManager(SupportConfig::Validation valid
                                                  Dependencies dependencies)
     : validationOptions_(std::move(validationOptions)), dependencies_(std::move(dependencies)) {
   if (!dependencies_.store)
-    dependencies_.store = defaultCertificateStore();
+    dependencies_.store = defaultCertificateStore(dependencies_.machineFolder);
   if (!dependencies_.now)
     dependencies_.now = systemNow;
 }
@@ -170,9 +170,11 @@ std::vector<std::string> DeviceValidationManager::validate() const {
   return accepted;
 }
 
-std::shared_ptr<platform::net::CertificateStore> DeviceValidationManager::defaultCertificateStore() {
-  std::vector<std::filesystem::path> certificates = {"/etc/orvanta/device-certificates"};
-  std::vector<std::filesystem::path> keys = {"/etc/orvanta/device-keys"};
+std::shared_ptr<platform::net::CertificateStore> DeviceValidationManager::defaultCertificateStore(
+    const std::optional<std::filesystem::path>& machineFolder) {
+  const std::filesystem::path machine = machineFolder.value_or("/etc/orvanta/device-certificates");
+  std::vector<std::filesystem::path> certificates = {machine};
+  std::vector<std::filesystem::path> keys = {machine.parent_path() / "device-keys"};
   std::filesystem::path userConfig;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/')
     userConfig = xdg;

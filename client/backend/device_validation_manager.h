@@ -24,12 +24,14 @@ class DeviceValidationManager final {
   using Der = std::vector<uint8_t>;
 
   struct Dependencies {
-    // Where the certificates come from; `defaultCertificateStore()` when null.
+    // Where the certificates come from; `defaultCertificateStore(machineFolder)` when null.
     std::shared_ptr<platform::net::CertificateStore> store;
     // Roots trusted besides the system's (the configuration's "ExtraTrustAnchorsPEM").
     std::vector<std::string> extraTrustAnchorsPem;
     // Seconds since 1970; the system clock when empty.
     std::function<double()> now;
+    // The machine's certificate folder of the client configuration ("DeviceCertificatesFolder").
+    std::optional<std::filesystem::path> machineFolder;
   };
 
   DeviceValidationManager(SupportConfig::Validation validationOptions, Dependencies dependencies);
@@ -54,9 +56,11 @@ class DeviceValidationManager final {
   // failure is printed to standard output, not logged.
   bool evaluateTrust(const Der& der, const std::vector<Der>& helpers) const;
 
-  // The machine's certificate folders: /etc/orvanta/device-certificates and the user's
-  // $XDG_CONFIG_HOME/orvanta/device-certificates, with their keys in the "device-keys" folders beside them.
-  static std::shared_ptr<platform::net::CertificateStore> defaultCertificateStore();
+  // The machine's certificate folders: `machineFolder` (/etc/orvanta/device-certificates when none) and the
+  // user's $XDG_CONFIG_HOME/orvanta/device-certificates, with their keys in the "device-keys" folders beside
+  // them.
+  static std::shared_ptr<platform::net::CertificateStore> defaultCertificateStore(
+      const std::optional<std::filesystem::path>& machineFolder = std::nullopt);
 
  private:
   SupportConfig::Validation validationOptions_;

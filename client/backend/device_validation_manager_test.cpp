@@ -1,5 +1,9 @@
 #include "client/backend/device_validation_manager.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -189,4 +193,18 @@ TEST_F(DeviceValidationTest, LogsSkipsAndTheCount) {
 }
 
 }  // namespace
+TEST_F(DeviceValidationTest, TheConfiguredMachineFolderTakesThePlaceOfTheSystemOne) {
+  const auto folder = std::filesystem::temp_directory_path() / ("device-certs-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "device-certificates");
+  std::ofstream(folder / "device-certificates" / "client.pem") << certificates_->at("client").certificatePem;
+  auto store = DeviceValidationManager::defaultCertificateStore(folder / "device-certificates");
+  auto listed = store->certificates();
+  ASSERT_TRUE(listed.has_value());
+  bool found = false;
+  for (const auto& certificate : *listed)
+    found = found || certificate.der == certificates_->at("client").der;
+  EXPECT_TRUE(found);
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace orvanta

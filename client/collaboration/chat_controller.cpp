@@ -1,8 +1,25 @@
 #include "client/collaboration/chat_controller.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <string>
 #include <utility>
 
 namespace orvanta {
+
+namespace {
+
+// The text cut to `limit` bytes without splitting a UTF-8 sequence.
+void cutText(std::string& text, std::size_t limit) {
+  if (text.size() <= limit)
+    return;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  text.resize(end);
+}
+
+}  // namespace
 
 ChatControllerBase::Result reduceChat(const ChatModel& model, const ChatControllerBase::Event& event) {
   using Result = ChatControllerBase::Result;
@@ -13,11 +30,15 @@ ChatControllerBase::Result reduceChat(const ChatModel& model, const ChatControll
     }
     case 1: {
       const auto& feedback = std::get<1>(event.value);
-      ChatModel next = model;
-      if (const auto* insert = std::get_if<ChatEffectsFeedbackEvent::InsertAgentMessage>(&feedback.value))
+      ChatModel next;
+      if (const auto* insert = std::get_if<ChatEffectsFeedbackEvent::InsertAgentMessage>(&feedback.value)) {
+        // Only the messages that stay are copied.
+        const std::size_t keep = std::min(model.messages.size(), ChatModel::kMaximumMessages - 1);
+        next.messages.reserve(keep + 1);
+        next.messages.assign(model.messages.end() - static_cast<std::ptrdiff_t>(keep), model.messages.end());
         next.messages.push_back(insert->message);
-      else
-        next.messages.clear();
+        cutText(next.messages.back().value.message, ChatModel::kMaximumMessageLength);
+      }
       return Result::next(std::move(next));
     }
   }
@@ -32,12 +53,14 @@ void ChatController::start() {
     options_.chatChannel->setChatDelegate(weakSelf<ChatController>());
 }
 
+// Both are queued without waiting (in order, on the loop's thread): the channel calls them on the socket's
+// queue, which a technician sending a flood of messages must not hold up for every other channel.
 void ChatController::clear() {
-  dispatchEventSync(ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::Clear{}});
+  dispatchEvent(ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::Clear{}});
 }
 
 void ChatController::insertAgentMessage(const ChatMessage& message) {
-  dispatchEventSync(ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertAgentMessage{message}});
+  dispatchEvent(ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertAgentMessage{message}});
 }
 
 EffectRouter<ChatEffect> ChatController::effectRouter() {

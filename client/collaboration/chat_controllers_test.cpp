@@ -54,9 +54,28 @@ ChatInfo info(const std::string& name, const std::string& status) {
   return ChatInfo{"id-" + name, "agent", name, false, status, 1.5, 1.0};
 }
 
+// `count` messages "m<first>"... in order.
+ChatModel numbered(std::size_t first, std::size_t count) {
+  ChatModel model;
+  for (std::size_t i = first; i < first + count; ++i)
+    model.messages.push_back(message("m" + std::to_string(i), static_cast<int64_t>(i)));
+  return model;
+}
+
+ChatMessage withText(ChatMessage item, std::string text) {
+  item.value.message = std::move(text);
+  return item;
+}
+
 TEST(ChatReducerTest, OnlyTheChannelChangesTheTranscriptAndASendOnlyRunsTheEffect) {
   using Case = test::ReducerCase<ChatModel, ChatControllerBase::Event, ChatEffect>;
   const ChatModel two = transcript({message("m1", 50), message("m2", 60)});
+  constexpr std::size_t kFull = ChatModel::kMaximumMessages;
+  constexpr std::size_t kLength = ChatModel::kMaximumMessageLength;
+  ChatModel fullPlusOne = numbered(1, kFull - 1);
+  fullPlusOne.messages.push_back(message("m" + std::to_string(kFull), static_cast<int64_t>(kFull)));
+  // "é" is two bytes: a cut inside it drops the whole character.
+  const std::string accented = std::string(kLength - 1, 'a') + "\xc3\xa9";
   test::expectReducerTable(
       &reduceChat,
       std::vector<Case>{
@@ -79,6 +98,30 @@ TEST(ChatReducerTest, OnlyTheChannelChangesTheTranscriptAndASendOnlyRunsTheEffec
            two,
            ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::Clear{}},
            ChatModel{},
+           {}},
+          {"a full transcript drops its oldest message",
+           numbered(0, kFull),
+           ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertAgentMessage{
+               message("m" + std::to_string(kFull), static_cast<int64_t>(kFull))}},
+           numbered(1, kFull),
+           {}},
+          {"one below full keeps all",
+           numbered(1, kFull - 1),
+           ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertAgentMessage{
+               message("m" + std::to_string(kFull), static_cast<int64_t>(kFull))}},
+           fullPlusOne,
+           {}},
+          {"a long message is cut at a character boundary",
+           transcript({}),
+           ChatEffectsFeedbackEvent{
+               ChatEffectsFeedbackEvent::InsertAgentMessage{withText(message("m1", 1), accented)}},
+           transcript({withText(message("m1", 1), std::string(kLength - 1, 'a'))}),
+           {}},
+          {"a message of the greatest length stays whole",
+           transcript({}),
+           ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertAgentMessage{
+               withText(message("m1", 1), std::string(kLength, 'b'))}},
+           transcript({withText(message("m1", 1), std::string(kLength, 'b'))}),
            {}},
       });
 }
@@ -172,6 +215,8 @@ TEST_F(ChatLoopsTest, AHistoryReplacesTheTranscriptAndAPublishedMessageIsAppende
          {{"k1", historyItem("c", 30)}, {"k2", historyItem("a", 10)}, {"k3", historyItem("b", 20)}}}}}));
   chat->handleEvent("pub", Json::array({"chat", historyItem("late", 5)}), {});
   chat->handleEvent("pub", Json::array({"chat", historyItem("late", 5)}), {});
+  // The channel queues its messages without waiting for the loop.
+  chatLoop->dispatchQueue().sync([] {});
   std::vector<std::string> mids;
   for (const auto& item : chatLoop->model().messages)
     mids.push_back(item.value.mid);

@@ -26,10 +26,13 @@ bool WhiteboardCanvas::addShape(const WhiteboardShapeMessage& shape) {
   }
   auto existing =
       std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.id == shape.id; });
-  if (existing != layers_.end())
+  if (existing != layers_.end()) {
     *existing = std::move(layer);
-  else
-    layers_.push_back(std::move(layer));
+    return true;
+  }
+  if (layers_.size() >= kMaximumLayers)
+    layers_.erase(layers_.begin());
+  layers_.push_back(std::move(layer));
   return true;
 }
 

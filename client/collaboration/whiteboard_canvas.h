@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,9 +13,12 @@
 namespace orvanta {
 
 // What the whiteboard overlay draws: one layer per shape identifier, in the order the shapes first came
-// (later above earlier). A shape sent again updates its layer in place. Main thread.
+// (later above earlier). A shape sent again updates its layer in place. A technician can send shapes without
+// end: beyond `kMaximumLayers` the oldest layer goes. Main thread.
 class WhiteboardCanvas final {
  public:
+  static constexpr std::size_t kMaximumLayers = 1000;
+
   struct Layer {
     std::string id;
     Path path;  // in the overlay's coordinates (top-left origin)

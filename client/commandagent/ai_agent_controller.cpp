@@ -118,6 +118,15 @@ void AIAgentController::didReceiveCommand(const AIShellCommandRequest& request) 
     logger().warning(kLogComponent, "Ignoring AI agent command because feature flag is disabled");
     return;
   }
+  if (const auto current = modelSnapshot(); current && !current->acceptsCommand()) {
+    // The loop refuses it too; said here, where it can be logged: once until the queue has room again.
+    if (!refusalLogged_.exchange(true))
+      logger().warning(kLogComponent, "Refused AI agent command jobId=" + request.jobId + ": " +
+                                          std::to_string(AIAgentModel::kMaximumQueuedCommands) +
+                                          " commands are waiting already");
+    return;
+  }
+  refusalLogged_.store(false);
   logger().info(kLogComponent, "Accepted AI agent command jobId=" + request.jobId +
                                    " connectionId=" + request.connectionId.value_or("none") +
                                    " role=" + request.role.value_or("none") +

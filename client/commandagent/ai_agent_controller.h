@@ -86,6 +86,7 @@ class AIAgentController final : public ControllerWithEventHandlers<AIAgentModel,
   Dependencies dependencies_;
   CancellableSet observers_;
   std::atomic<std::uint64_t> nextSequence_{1};
+  std::atomic<bool> refusalLogged_{false};
   // On the loop's thread only.
   std::optional<Scheduler::Clock::time_point> lastStatusPublishedAt_;
   std::optional<std::uint64_t> launched_;  // handed to the runner and not finished yet

@@ -57,7 +57,7 @@ AIAgentUpdate reduceFeedback(const AIAgentModel& model, const Feedback& event) {
       [&](const auto& item) -> AIAgentUpdate {
         using T = std::decay_t<decltype(item)>;
         if constexpr (std::is_same_v<T, Feedback::DidReceiveCommand>) {
-          if (model.state == State::disabled)
+          if (model.state == State::disabled || !model.acceptsCommand())
             return AIAgentUpdate::noChange();
           AIAgentModel next = model;
           next.commands.push_back(AIShellCommand::queuedFrom(item.request, item.now, item.sequence));

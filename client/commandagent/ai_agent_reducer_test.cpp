@@ -128,8 +128,26 @@ TEST(AIAgentReducerTest, CommandsMoveThroughTheQueueByTheirSequence) {
   sameJobStarted.startedAt = kT1;
   sameJobStarted.lastStatusAt = kT1;
 
+  // A queue that is full: a running command and the greatest number waiting behind it.
+  std::vector<AIShellCommand> full{entry(1, "R", AIShellCommandStatus::running)};
+  for (std::uint64_t i = 0; i < Model::kMaximumQueuedCommands; ++i)
+    full.push_back(entry(2 + i, "Q" + std::to_string(i), AIShellCommandStatus::queued));
+  std::vector<AIShellCommand> oneBelow(full.begin(), full.end() - 1);
+  std::vector<AIShellCommand> oneBelowPlusNew = oneBelow;
+  oneBelowPlusNew.push_back(entry(500, "J1", AIShellCommandStatus::queued));
+
   test::expectReducerTable(&reduceAIAgent,
                            std::vector<Case>{
+                               {"a full queue refuses a new request",
+                                model(State::executing, full),
+                                feedback(Feedback::DidReceiveCommand{request1, 500, kT0}),
+                                model(State::executing, full),
+                                {}},
+                               {"one below full takes it",
+                                model(State::executing, oneBelow),
+                                feedback(Feedback::DidReceiveCommand{request1, 500, kT0}),
+                                model(State::executing, oneBelowPlusNew),
+                                {effect(AIAgentEffect::ExecuteNextCommand{})}},
                                {"a request is queued and asks for a run",
                                 model(State::enabled),
                                 feedback(Feedback::DidReceiveCommand{request1, 1, kT0}),

@@ -1,6 +1,7 @@
 #include "client/control/event_sources.h"
 
 #include "client/control/network_event_source.h"
+#include "client/media/display_change_event_source.h"
 
 namespace orvanta {
 
@@ -18,9 +19,11 @@ EventSources::EventSources(std::shared_ptr<EventDispatchService> eventDispatcher
 }
 
 std::vector<std::shared_ptr<EventSource>> EventSources::defaultSources() {
-  // The display-change source of the screen-sharing subsystem joins this list, after the network source, once
-  // it exists.
-  return {std::make_shared<NetworkEventSource>()};
+  std::vector<std::shared_ptr<EventSource>> sources{std::make_shared<NetworkEventSource>()};
+  // Null, with the error logged, when the program gave it no display configuration to watch.
+  if (auto displays = DisplayChangeEventSource::shared())
+    sources.push_back(std::move(displays));
+  return sources;
 }
 
 }  // namespace orvanta

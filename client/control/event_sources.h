@@ -24,7 +24,8 @@ class EventSources final {
   const std::vector<std::shared_ptr<EventSource>>& sources() const { return sources_; }
   const std::shared_ptr<EventDispatchService>& eventDispatcher() const { return eventDispatcher_; }
 
-  // The sources the client uses: a new network source on the shared monitor.
+  // The sources the client uses: a new network source on the shared monitor, then the process-wide
+  // display-change source (left out when it was never configured).
   static std::vector<std::shared_ptr<EventSource>> defaultSources();
 
  private:

@@ -112,6 +112,7 @@ FileTransferController::Dependencies FileTransferController::dependenciesFrom(
   };
   deps.storage = services->storage();
   deps.eventDispatch = std::make_shared<RegistryEventDispatch>(registry);
+  deps.services = registry;
   return deps;
 }
 

@@ -50,6 +50,8 @@ class FileTransferController final : public ControllerWithEventHandlers<FileTran
     std::function<void(const std::string& line)> briefLog;
     // Seconds since 1970, for the dates of picked files; the system clock by default.
     std::function<double()> now;
+    // The registry, where the loop's state changes go as metrics; none in tests that do not look at them.
+    std::weak_ptr<Services> services;
   };
 
   // The registry's services: the communication service's files channel, the transfer service, the session
@@ -60,6 +62,7 @@ class FileTransferController final : public ControllerWithEventHandlers<FileTran
   FileTransferController(ConstructionKey key, Dependencies dependencies);
 
   ControllerKind kind() const override { return ControllerKind::fileTransfer; }
+  const Dependencies& dependencies() const { return deps_; }
   void start() override;
 
   // FileTransferChannelDelegate, on the socket queue.
@@ -85,7 +88,7 @@ class FileTransferController final : public ControllerWithEventHandlers<FileTran
 
  protected:
   EffectRouter<FileTransferEffect> effectRouter() override;
-  std::weak_ptr<Services> loopLoggerServices() const override { return {}; }
+  std::weak_ptr<Services> loopLoggerServices() const override { return deps_.services; }
 
  private:
   std::optional<std::string> sessionID() const;

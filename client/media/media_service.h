@@ -40,6 +40,10 @@ class MediaService : public virtual Service {
   virtual void pause() {}
   virtual void switchScreen(uint32_t /*displayId*/) {}
   virtual void setOutputFormat(double /*width*/, double /*height*/) {}
+  // The technician's frame rate: kept for every later track, and applied to the running one by
+  // `applyOutputFormat` (the shared screen's size at that rate).
+  virtual void setFrameRate(int /*framesPerSecond*/) {}
+  virtual void applyOutputFormat() {}
   virtual StreamState streamState() const { return StreamState::stopped; }
   // Leaves a window (a privacy curtain) out of the picture, also of a track that already runs.
   virtual void excludeWindow(uint32_t /*windowId*/) {}

@@ -93,7 +93,7 @@ class TheMediaService final : public ServiceBase,
   void switchScreen(uint32_t displayId) override;
   void setStreamingMode(MediaStreamingMode mode) override;
   void setOutputFormat(double width, double height) override;
-  void applyOutputFormat();
+  void applyOutputFormat() override;
   bool handleChannelMessage(const std::string& message) override;
   // Leaves a privacy-curtain window out of the picture: at once when a track runs, and at every later
   // creation of the framework objects.
@@ -101,9 +101,13 @@ class TheMediaService final : public ServiceBase,
 
   StreamState streamState() const override { return streamState_.get(); }
   int frameRate() const override { return frameRate_.load(); }
-  void setFrameRate(int value) { frameRate_.store(value); }
+  void setFrameRate(int value) override { frameRate_.store(value); }
   MediaStreamingMode streamingMode() const;
-  void setProxySource(std::shared_ptr<MediaProxySource> source) { proxySource_.set(std::move(source)); }
+  void setProxySource(std::shared_ptr<MediaProxySource> source) override {
+    proxySource_.set(std::move(source));
+  }
+  std::shared_ptr<MediaProxySource> proxySource() const { return proxySource_.get(); }
+  const Parts& parts() const { return parts_; }
   void setDelegate(std::weak_ptr<MediaServiceDelegate> delegate) override;
   void setOnUserPausedScreenSharing(std::function<void()> hook);
   std::string mediaServiceVersion() const;

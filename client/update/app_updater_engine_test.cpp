@@ -50,7 +50,8 @@ class AppUpdaterEngineTest : public testing::Test {
 
   // The feed offers 5.2.1 build 1234 (the running version) and, when `newer`, 5.2.2 build 1235.
   void serve(const std::string& name, bool newer, bool flipByte = false) {
-    const std::string archive = test::makeTarGz({{ArchiveEntry::Kind::file, "bin/orvanta", "new build", ""}});
+    const std::string archive = test::makeTarGz(
+        {test::buildVersionEntry("1235"), {ArchiveEntry::Kind::file, "bin/orvanta", "new build", ""}});
     std::string served = archive;
     if (flipByte)
       served[served.size() / 2] ^= 0x01;

@@ -39,11 +39,55 @@ bool failed(GError* error, std::string_view what, std::string_view name) {
   return true;
 }
 
+// Whether the Secret Service's name has an owner on the session bus, starting it when the bus knows how;
+// `reason` tells why not. Every call is bounded by `timeout`.
+bool secretServiceRuns(std::chrono::milliseconds timeout, std::string& reason) {
+  constexpr const char* kName = "org.freedesktop.secrets";
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (bus == nullptr) {
+    reason = std::string("no session bus: ") + (error ? error->message : "unknown");
+    if (error)
+      g_error_free(error);
+    return false;
+  }
+  const int milliseconds = static_cast<int>(timeout.count());
+  const auto call = [&](const char* method, GVariant* arguments, const char* type) {
+    return g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus", method, arguments, G_VARIANT_TYPE(type),
+                                       G_DBUS_CALL_FLAGS_NONE, milliseconds, nullptr, &error);
+  };
+  bool runs = false;
+  if (GVariant* owned = call("NameHasOwner", g_variant_new("(s)", kName), "(b)")) {
+    gboolean has = FALSE;
+    g_variant_get(owned, "(b)", &has);
+    g_variant_unref(owned);
+    runs = has != FALSE;
+    if (!runs) {
+      if (GVariant* started = call("StartServiceByName", g_variant_new("(su)", kName, 0u), "(u)")) {
+        g_variant_unref(started);
+        runs = true;
+      }
+    }
+  }
+  if (!runs)
+    reason = error ? std::string(error->message) : std::string("the service did not start");
+  if (error)
+    g_error_free(error);
+  g_object_unref(bus);
+  return runs;
+}
+
 }  // namespace
 
 LibsecretSecretStore::LibsecretSecretStore(std::string label) : label_(std::move(label)) {}
 
-std::unique_ptr<LibsecretSecretStore> LibsecretSecretStore::connect(std::string label) {
+std::unique_ptr<LibsecretSecretStore> LibsecretSecretStore::connect(std::string label,
+                                                                    std::chrono::milliseconds timeout) {
+  if (std::string reason; !secretServiceRuns(timeout, reason)) {
+    platform::log(LogLevel::error, kComponent, "No Secret Service on the session bus: " + reason);
+    return nullptr;
+  }
   GError* error = nullptr;
   SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
   if (service == nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,8 +20,12 @@ class LibsecretSecretStore final : public SecretStore {
   // `label` begins the label of each item shown in the keyring's own tools ("<label>: <name>").
   explicit LibsecretSecretStore(std::string label);
 
-  // The keyring store when a Secret Service answers on the session bus, else null (logged).
-  static std::unique_ptr<LibsecretSecretStore> connect(std::string label);
+  // The keyring store when a Secret Service answers on the session bus, else null (logged). A service that is
+  // not running is started by the bus; one that does not come up within `timeout` counts as missing (the bus
+  // itself would wait up to two minutes). Blocks for up to `timeout`: keep it off the main thread.
+  static std::unique_ptr<LibsecretSecretStore> connect(
+      std::string label,
+      std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
   bool store(std::string_view name, std::string_view secret) override;
   std::optional<std::string> load(std::string_view name) override;

@@ -71,21 +71,26 @@ bool canReplaceInstallFolder(const std::filesystem::path& installFolder) {
   return true;
 }
 
-std::vector<std::string> privilegedSwapArguments(const std::filesystem::path& installHelper,
-                                                 const std::filesystem::path& staged,
-                                                 const std::filesystem::path& installFolder) {
-  return {"pkexec", installHelper.string(), staged.string(), installFolder.string()};
+std::vector<std::string> privilegedInstallArguments(const std::filesystem::path& installHelper,
+                                                    std::string_view signatureBase64) {
+  return {"pkexec", installHelper.string(), std::string(signatureBase64)};
 }
 
-bool runAndWait(const std::vector<std::string>& arguments) {
+bool runAndWait(const std::vector<std::string>& arguments, int standardInput) {
   if (arguments.empty())
     return false;
   std::vector<char*> argv;
   for (const auto& argument : arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (standardInput >= 0)
+    posix_spawn_file_actions_adddup2(&actions, standardInput, STDIN_FILENO);
   pid_t pid = 0;
-  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+  const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0)
     return false;
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

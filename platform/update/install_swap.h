@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::update {
@@ -20,12 +21,14 @@ InstallResult swapInstallFolder(const std::filesystem::path& staged,
 // Whether this process may replace the install folder itself; otherwise the swap runs through pkexec.
 bool canReplaceInstallFolder(const std::filesystem::path& installFolder);
 
-// The argument vector that has the install helper run the swap as root through pkexec (never a shell).
-std::vector<std::string> privilegedSwapArguments(const std::filesystem::path& installHelper,
-                                                 const std::filesystem::path& staged,
-                                                 const std::filesystem::path& installFolder);
+// The argument vector that has the install helper install a signed archive as root through pkexec (never a
+// shell). The helper takes no path: it reads the archive from its standard input and installs into the
+// folder it was built for.
+std::vector<std::string> privilegedInstallArguments(const std::filesystem::path& installHelper,
+                                                    std::string_view signatureBase64);
 
-// Runs a program from an argument vector and waits for it; true when it exited with status 0.
-bool runAndWait(const std::vector<std::string>& arguments);
+// Runs a program from an argument vector and waits for it; true when it exited with status 0. When
+// `standardInput` is an open descriptor, the program reads from it.
+bool runAndWait(const std::vector<std::string>& arguments, int standardInput = -1);
 
 }  // namespace platform::update

@@ -44,6 +44,8 @@ struct UpdateError {
     downloadFailed,
     signatureInvalid,
     extractionFailed,
+    // The unpacked archive names no build of its own, or one that is not newer than the running build.
+    notNewerBuild,
     installFailed,
     notConfigured,
     // Raised by the program around the engine (an install already under way), never by the engine.

@@ -11,6 +11,7 @@
 #include "platform/update/appcast_parser.h"
 #include "platform/update/archive_extractor.h"
 #include "platform/update/archive_signature.h"
+#include "platform/update/build_version.h"
 #include "platform/update/install_swap.h"
 #include "platform/update/version_comparator.h"
 #include "tests/peer/update_peer.h"
@@ -234,13 +235,38 @@ TEST(InstallSwapTest, ReplacesTheInstallFolderWhole) {
   EXPECT_FALSE(swapInstallFolder(folder / "missing", folder / "install").ok);
 }
 
-TEST(InstallSwapTest, RootOwnedFoldersGoThroughPkexecWithAnArgumentVector) {
-  EXPECT_EQ(privilegedSwapArguments("/usr/libexec/orvanta-update-install", "/home/u/.cache/s x/extracted",
-                                    "/opt/orvanta; rm -rf /"),
-            (std::vector<std::string>{"pkexec", "/usr/libexec/orvanta-update-install",
-                                      "/home/u/.cache/s x/extracted", "/opt/orvanta; rm -rf /"}));
-  if (::geteuid() != 0)
+TEST(InstallSwapTest, RootOwnedFoldersGoThroughPkexecWithTheSignatureOnly) {
+  EXPECT_EQ(
+      privilegedInstallArguments("/usr/libexec/orvanta/orvanta-update-install", "c2lnbmF0dXJl"),
+      (std::vector<std::string>{"pkexec", "/usr/libexec/orvanta/orvanta-update-install", "c2lnbmF0dXJl"}));
+  if (::geteuid() != 0) {
     EXPECT_FALSE(canReplaceInstallFolder("/usr/bin"));
+  }
+}
+
+TEST(BuildVersionTest, OnlyANewerBuildNamedByTheTreeItselfMayReplaceTheRunningOne) {
+  struct Case {
+    const char* contents;  // nullptr: no version file
+    const char* running;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"1235\n", "1234", false}, {"1235", "1234", false},   {"10\n", "9", false},
+      {"1234\n", "1234", true},  {"1200\n", "1234", true},  {nullptr, "1234", true},
+      {"\n", "1234", true},      {"12 35\n", "1234", true}, {"../1235\n", "1234", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.contents ? c.contents : "(none)");
+    const auto folder = freshFolder("build-version");
+    if (c.contents)
+      std::ofstream(folder / "build-version") << c.contents;
+    EXPECT_EQ(refuseNotNewerBuild(folder, c.running).has_value(), c.refused);
+  }
+  // A link in place of the file is not followed.
+  const auto folder = freshFolder("build-version-link");
+  std::ofstream(folder / "elsewhere") << "9999\n";
+  std::filesystem::create_symlink("elsewhere", folder / "build-version");
+  EXPECT_FALSE(readBuildVersion(folder));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/update/appcast_parser.h"
 #include "platform/update/archive_extractor.h"
 #include "platform/update/archive_signature.h"
+#include "platform/update/build_version.h"
 #include "platform/update/install_swap.h"
 #include "platform/update/version_comparator.h"
 
@@ -48,13 +49,24 @@ std::optional<std::filesystem::path> makeStagingFolder(const std::filesystem::pa
   return std::filesystem::path(pattern);
 }
 
-// Swaps the install folder, through pkexec and the install helper when it is not ours to replace.
-InstallResult performInstall(const UpdateHost& host, const std::filesystem::path& staged) {
+// Swaps the install folder for the unpacked update when it is ours to replace. A folder of another user (root)
+// is replaced by the install helper through pkexec, which trusts nothing we prepared: it gets the signed
+// archive on its standard input and checks, unpacks and installs it itself, into the folder it was built for.
+InstallResult performInstall(const UpdateHost& host,
+                             const std::filesystem::path& staging,
+                             const std::string& signature) {
   if (canReplaceInstallFolder(host.installFolder))
-    return swapInstallFolder(staged, host.installFolder);
+    return swapInstallFolder(staging / "extracted", host.installFolder);
   if (host.installHelper.empty() || !host.installHelper.is_absolute())
     return {false, "the install folder belongs to another user and no install helper is configured"};
-  const bool ok = runAndWait(privilegedSwapArguments(host.installHelper, staged, host.installFolder));
+  if (host.installHelper.parent_path() != host.installFolder)
+    return {false, "the install helper does not belong to the install folder"};
+  const auto archive = staging / "update.archive";
+  const int fd = ::open(archive.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return {false, "the downloaded update cannot be read"};
+  const bool ok = runAndWait(privilegedInstallArguments(host.installHelper, signature), fd);
+  ::close(fd);
   return {ok, ok ? "" : "the privileged install helper failed"};
 }
 
@@ -360,10 +372,16 @@ void Updater::extract(bool visible) {
   if (visible)
     userDriver_.showDownloadDidStartExtractingUpdate();
   auto result = std::make_shared<ExtractionResult>();
-  auto next = onMainForCycle([this, result, visible] {
+  auto refusal = std::make_shared<std::optional<std::string>>();
+  auto next = onMainForCycle([this, result, refusal, visible] {
     if (!result->ok) {
       abortCycle(makeError(UpdateError::Code::extractionFailed,
                            "The update could not be unpacked: " + result->error + "."));
+      return;
+    }
+    if (*refusal) {
+      abortCycle(
+          makeError(UpdateError::Code::notNewerBuild, "The update was not installed: " + **refusal + "."));
       return;
     }
     delegate_.didExtractUpdate(*this, *item_);
@@ -382,8 +400,12 @@ void Updater::extract(bool visible) {
         self->userDriver_.showExtractionReceivedProgress(f);
     });
   };
-  worker_->async([result, next, progress, staging = staging_] {
+  worker_->async([result, refusal, next, progress, staging = staging_, running = host_.buildVersion] {
     *result = extractArchive(staging / "update.archive", staging / "extracted", progress);
+    // The feed's version is not signed: the archive must name a newer build itself, or an older signed
+    // archive offered under a new version would roll the installation back.
+    if (result->ok)
+      *refusal = refuseNotNewerBuild(staging / "extracted", running);
     next();
   });
 }
@@ -405,7 +427,7 @@ void Updater::applicationWillTerminate() {
     return;
   waitingForQuit_ = false;
   delegate_.willInstallUpdate(*this, *item_);
-  const auto result = performInstall(host_, staging_ / "extracted");
+  const auto result = performInstall(host_, staging_, item_->edSignature);
   if (!result.ok)
     abortCycle(makeError(UpdateError::Code::installFailed,
                          "The update could not be installed: " + result.error + "."));
@@ -444,8 +466,8 @@ void Updater::install() {
     userDriver_.showUpdateInstalledAndRelaunched(false,
                                                  onMainForCycle([this] { finishCycle(std::nullopt); }));
   });
-  worker_->async([result, next, host = host_, staged = staging_ / "extracted"] {
-    *result = performInstall(host, staged);
+  worker_->async([result, next, host = host_, staging = staging_, signature = item_->edSignature] {
+    *result = performInstall(host, staging, signature);
     next();
   });
 }

@@ -20,6 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using orvanta::test::ArchiveEntry;
+using orvanta::test::buildVersionEntry;
 
 class MemorySettings final : public UpdateSettings {
  public:
@@ -179,7 +180,8 @@ TEST_F(UpdaterTest, TheRunningBuildIsNotOffered) {
 }
 
 TEST_F(UpdaterTest, ASignedArchiveIsStagedUnpackedAndSwappedIn) {
-  serve("good.tgz", orvanta::test::makeTarGz({{ArchiveEntry::Kind::folder, "bin", "", ""},
+  serve("good.tgz", orvanta::test::makeTarGz({buildVersionEntry("1235"),
+                                              {ArchiveEntry::Kind::folder, "bin", "", ""},
                                               {ArchiveEntry::Kind::file, "bin/orvanta", "new build", ""}}));
   auto updater = makeUpdater();
   updater->checkForUpdates();
@@ -190,6 +192,26 @@ TEST_F(UpdaterTest, ASignedArchiveIsStagedUnpackedAndSwappedIn) {
   EXPECT_EQ(installed(), "new build");
   ASSERT_FALSE(recorder_.extraction.empty());
   EXPECT_DOUBLE_EQ(recorder_.extraction.back(), 1.0);
+}
+
+TEST_F(UpdaterTest, AnOlderSignedArchiveOfferedAsNewerIsRefused) {
+  // The feed says 1235; the signed archive itself is build 1200, or names no build at all.
+  const std::vector<std::pair<std::string, std::vector<ArchiveEntry>>> cases = {
+      {"older.tgz", {buildVersionEntry("1200"), {ArchiveEntry::Kind::file, "bin/orvanta", "old build", ""}}},
+      {"same.tgz", {buildVersionEntry("1234"), {ArchiveEntry::Kind::file, "bin/orvanta", "same build", ""}}},
+      {"unnamed.tgz", {{ArchiveEntry::Kind::file, "bin/orvanta", "some build", ""}}},
+  };
+  for (const auto& [name, entries] : cases) {
+    SCOPED_TRACE(name);
+    recorder_ = Recorder();
+    serve(name, orvanta::test::makeTarGz(entries));
+    auto updater = makeUpdater();
+    updater->checkForUpdates();
+    ASSERT_TRUE(loop_.runUntil([&] { return recorder_.finished; }));
+    ASSERT_TRUE(recorder_.aborted);
+    EXPECT_EQ(recorder_.aborted->code, UpdateError::Code::notNewerBuild);
+    EXPECT_EQ(installed(), "running build");
+  }
 }
 
 TEST_F(UpdaterTest, OneFlippedByteAbortsWithNothingInstalled) {

@@ -2,20 +2,13 @@
 // (dbus-run-session), the real program on an Xvfb display; the item registers with the watcher and its menu,
 // read over the bus (com.canonical.dbusmenu), holds the five entries with their enabling, and the enabling
 // follows the agent's model. Without a watcher the program opens its configure window instead.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,12 +23,12 @@
 #include "agent/ui/tarsel_status_item.h"
 #include "agent/ui/tarsel_view_model.h"
 #include "tests/integration/x11_test_support.h"
+#include "tests/support/agent_program_run.h"
 #include "tests/support/eventually.h"
 
 namespace tarsel {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using orvanta::test::eventually;
 
@@ -225,69 +218,14 @@ class AgentTrayTest : public testing::Test {
       GTEST_SKIP() << "no session bus: run under dbus-run-session (ctest does)";
     std::string error;
     ASSERT_TRUE(xvfb_.start(error)) << error;
-    char pattern[] = "/tmp/tarsel-tray-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    for (const char* folder : {"base/OrvantaTarsel", "run", "home"}) {
-      fs::create_directories(root_ / folder);
-      ::chmod((root_ / folder).c_str(), 0700);
-    }
-    ::chmod((root_ / "base").c_str(), 0700);
-    std::ofstream(root_ / "base" / "OrvantaTarsel" / "Config.plist")
-        << R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>enableLog</key><string>true</string></dict></plist>
-)";
+    ASSERT_TRUE(run_.ready());
   }
 
-  void TearDown() override {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    xvfb_.stop();
-    if (!root_.empty())
-      fs::remove_all(root_);
-  }
-
-  void startProgram() {
-    std::vector<std::string> environment{
-        "PATH=/usr/bin:/bin",
-        "HOME=" + (root_ / "home").string(),
-        "XDG_CONFIG_HOME=" + (root_ / "home" / ".config").string(),
-        "XDG_RUNTIME_DIR=" + (root_ / "run").string(),
-        "ORVANTA_SHARED_BASE=" + (root_ / "base").string(),
-        "DISPLAY=" + xvfb_.display(),
-        "QT_QPA_PLATFORM=xcb",
-        std::string("DBUS_SESSION_BUS_ADDRESS=") + std::getenv("DBUS_SESSION_BUS_ADDRESS"),
-    };
-    for (const char* name : {"LSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
-      if (const char* value = std::getenv(name))
-        environment.push_back(std::string(name) + "=" + value);
-    std::string program = ORVANTA_TARSEL_PROGRAM;
-    std::string level = "fileLogsLevel=Trace";
-    std::vector<char*> argv{program.data(), level.data(), nullptr};
-    std::vector<char*> envp;
-    for (auto& entry : environment)
-      envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    ASSERT_EQ(::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-  }
-
-  std::string log() {
-    std::error_code error;
-    std::string text;
-    for (const auto& entry : fs::directory_iterator(root_ / "base" / "OrvantaTarsel" / "logs", error)) {
-      std::ifstream in(entry.path());
-      std::stringstream content;
-      content << in.rdbuf();
-      text += content.str();
-    }
-    return text;
-  }
+  void startProgram() { ASSERT_GT(run_.start(ORVANTA_TARSEL_PROGRAM), 0); }
+  std::string log() { return run_.log(); }
 
   orvanta::test::XvfbServer xvfb_;
-  fs::path root_;
-  pid_t pid_ = -1;
+  orvanta::test::AgentProgramRun run_;
 };
 
 TEST_F(AgentTrayTest, TheItemRegistersWithTheWatcherAndShowsItsMenu) {

@@ -65,6 +65,11 @@ QImage screen() {
   return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
 }
 
+// One pixel of the screen: a grab this small is quick enough to catch short animations such as the dot's pulse.
+QRgb pixelAt(int x, int y) {
+  return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixel(0, 0);
+}
+
 void click(int x, int y) {
   ASSERT_TRUE(test::fakeClick(x, y));
 }
@@ -196,8 +201,8 @@ TEST_F(AnnotationOverlayTest, TheDotIsCentredOnThePositionAndPulsesOnAClick) {
 
   // A click swells the dot (22.5 across at its widest) and shrinks it back to 10.
   service.pulsePointer(100, 1030);
-  EXPECT_TRUE(pumpUntil([&] { return isRed(screen().pixel(108, 50)); }, 2s));
-  EXPECT_TRUE(pumpUntil([&] { return isWhite(screen().pixel(108, 50)); }, 3s));
+  EXPECT_TRUE(pumpUntil([&] { return isRed(pixelAt(108, 50)); }, 2s));
+  EXPECT_TRUE(pumpUntil([&] { return isWhite(pixelAt(108, 50)); }, 3s));
   EXPECT_TRUE(isRed(screen().pixel(100, 50)));
 
   // A burst of moves ends at the last position.

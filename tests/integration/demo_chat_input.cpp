@@ -1,15 +1,19 @@
 // The demo's way of typing a chat line without a chat view: the demo build of the client (OrvantaDemo, an
 // executable of the test tree; the released `Orvanta` never contains this file) reads its standard input
 // line by line and hands each line to the chat loop as the user's message. Linked as an object of the
-// executable, it starts by itself: no code of the client knows about it.
+// executable, it starts by itself: no code of the client knows about it. A line "/ping <n>" is no message: it
+// queues a task on the main thread that writes "pong <n>" to standard output, so that a test can see how long
+// the main thread takes to answer.
 #include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 
 #include "client/collaboration/events/chat_model.h"
+#include "client/framework/qt/main_thread_executor.h"
 #include "client/framework/registry/the_services.h"
 #include "client/framework/services/controller_service.h"
 #include "client/framework/services/event_dispatch_service.h"
@@ -52,13 +56,23 @@ class DemoChatInput final {
         pending.erase(0, end + 1);
         if (!line.empty() && line.back() == '\r')
           line.pop_back();
-        if (!line.empty())
+        if (line.rfind("/ping ", 0) == 0)
+          ping(line.substr(6));
+        else if (!line.empty())
           send(std::move(line));
       }
       // A line longer than any chat message is cut off rather than kept growing.
       if (pending.size() > 4096)
         pending.clear();
     }
+  }
+
+  static void ping(std::string tag) {
+    mainThreadExecutor()([tag = std::move(tag)] {
+      const std::string answer = "pong " + tag + "\n";
+      std::fwrite(answer.data(), 1, answer.size(), stdout);
+      std::fflush(stdout);
+    });
   }
 
   static void send(std::string line) {

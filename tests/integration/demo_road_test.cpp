@@ -135,27 +135,6 @@ std::string joined(const std::vector<std::string>& items) {
   return text;
 }
 
-// What the client itself says is not there yet on the road: the warnings of loops and services that are still
-// placeholders ("... is not built yet") and the effects a loop does not carry out yet. A test whose part of
-// the road did not come skips with these lines as its reason; once they are gone it fails instead.
-std::vector<std::string> notBuiltYet(const std::vector<LogLine>& lines) {
-  static const std::vector<std::string> road = {
-      "Client Controller", "Session Controller", "Transport Controller", "Streaming Controller",
-      "Media Service",     "Remote Control",     "Chat Controller",      "Notifications Controller"};
-  std::vector<std::string> found;
-  for (const auto& line : lines) {
-    if (std::find(road.begin(), road.end(), line.component) == road.end())
-      continue;
-    if (line.message.find("is not built yet") != std::string::npos ||
-        line.message.find("is not carried out yet") != std::string::npos) {
-      const std::string text = line.component + ": " + line.message;
-      if (std::find(found.begin(), found.end(), text) == found.end())
-        found.push_back(text);
-    }
-  }
-  return found;
-}
-
 // The technician's session runs over TLS like discovery: the session socket trusts the configuration's anchors.
 constexpr bool kSessionOverTls = true;
 
@@ -258,13 +237,6 @@ class DemoRoadTest : public ::testing::Test {
   }
 
   void SetUp() override { ASSERT_TRUE(road_->setupError.empty()) << road_->setupError; }
-
-  // Skips the calling test when its part of the road did not come and the client says a piece of the road is
-  // not built yet.
-  static std::string missingPieces() {
-    const auto missing = notBuiltYet(road_->clientLog);
-    return missing.empty() ? std::string() : "the road stops short; not built yet: " + joined(missing);
-  }
 
   static void runRoad(Road& road) {
     makeRunFolders(*root_);
@@ -369,9 +341,6 @@ fs::path* DemoRoadTest::root_ = nullptr;
 TEST_F(DemoRoadTest, TheClientAndSessionLoopsGoFromTheCodeToTheEndInOrder) {
   const auto client = statesOf(road_->clientLog, "Client Controller");
   const auto session = statesOf(road_->clientLog, "Session Controller");
-  if ((session.empty() || session.back() != "disconnected") && !missingPieces().empty())
-    GTEST_SKIP() << missingPieces() << "\nclient loop: " << joined(client)
-                 << "\nsession loop: " << joined(session);
   EXPECT_TRUE(inOrder(client, {"discovering", "connected", "Closed"})) << joined(client);
   EXPECT_TRUE(inOrder(session, {"initiating", "joinedMeeting", "started", "stopping", "disconnected"}))
       << joined(session);
@@ -386,8 +355,6 @@ TEST_F(DemoRoadTest, TheClientAndSessionLoopsGoFromTheCodeToTheEndInOrder) {
 
 TEST_F(DemoRoadTest, TheJoinCarriesTheHostTokenAndTheRestCallsWentOverTls) {
   const auto& join = road_->report["join"];
-  if (!join.is_object() && !missingPieces().empty())
-    GTEST_SKIP() << missingPieces();
   ASSERT_TRUE(join.is_object()) << road_->report.dump();
   // The discovery's host token, and as reconnect token the one the stream start handed out.
   EXPECT_EQ(join.value("host_auth_token", ""), road_->secrets["discoveryHostToken"]);
@@ -416,16 +383,12 @@ TEST_F(DemoRoadTest, ChatTravelsBothWays) {
   for (const auto& line : road_->clientLog)
     if (line.component == "Chat Controller" && line.message.find("insertAgentMessage") != std::string::npos)
       greetingArrived = true;
-  if ((!greetingArrived || road_->report["chat"]["client"].is_null()) && !missingPieces().empty())
-    GTEST_SKIP() << missingPieces();
   EXPECT_TRUE(greetingArrived);
   EXPECT_EQ(road_->report["chat"].value("client", Json()).dump(), Json(kChatLine).dump());
 }
 
 TEST_F(DemoRoadTest, TheTechnicianReceivesJpegTiles) {
   const auto& tiles = road_->report["tiles"];
-  if (tiles.value("frames", 0) == 0 && !missingPieces().empty())
-    GTEST_SKIP() << missingPieces();
   ASSERT_GT(tiles.value("frames", 0), 0) << road_->report.dump();
   static const std::regex key(R"(t\d+x\d+)");
   ASSERT_FALSE(tiles["keys"].empty());
@@ -439,8 +402,6 @@ TEST_F(DemoRoadTest, TheTechniciansClickLandsOnTheTestWindow) {
   const auto& grant = road_->report["grant"];
   const std::string at = " at " + std::to_string(kClickX) + "," + std::to_string(kClickY);
   const std::vector<std::string> clicked = {"button 1 down" + at, "button 1 up" + at};
-  if (road_->windowLines != clicked && !missingPieces().empty())
-    GTEST_SKIP() << missingPieces();
   ASSERT_TRUE(grant.is_object()) << "remote control was never granted: " << road_->report.dump();
   EXPECT_EQ(grant.value("operation", ""), "remote-control");
   EXPECT_EQ(road_->windowLines, clicked);

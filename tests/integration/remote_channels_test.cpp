@@ -185,6 +185,9 @@ class RemoteChannelsTest : public ::testing::Test {
     data.meeting_start_time = 1764999999000;
     model.sessionData = data;
     model.configuration.attendeeList["tech-1"].name = "Ada Technician";
+    // The user approved Ada's curtain: the service's "enabled" is then shown.
+    model.approvedPermissionRequests.push_back(
+        {"tech-1", "Ada Technician", PermissionPrivilege::privacycurtain, {}});
     setSession(model);
     models_->providesSession = true;
 

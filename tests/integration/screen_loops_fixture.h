@@ -225,11 +225,13 @@ class ScreenLoopsTest : public ::testing::Test {
     SupportData data;
     data.meeting_start_time = 1764999999000;
     data.config.emplace();
-    data.config->sessionfeatures.emplace();
+    data.config->sessionfeatures = SupportData::Config::Sessionfeatures{};
     data.config->sessionfeatures->rc_interrupt_state = policy;
     session.sessionData = data;
     session.sessionConfig = SupportConfig{};
     session.state = SessionModel::SessionState::started();
+    // The user approved the technician's curtain: the service's "enabled" is then shown.
+    session.approvedPermissionRequests.push_back({"tech-1", "Ada", PermissionPrivilege::privacycurtain, {}});
     models_->session->set(session);
     service_->start();
     ASSERT_TRUE(pumpUntil([&] { return connected_->connected.load(); }));

@@ -265,11 +265,14 @@ void ChildProcess::stop() {
   }
 }
 
-bool XvfbServer::start(std::string& error) {
+bool XvfbServer::start(std::string& error, const std::vector<std::string>& extraArguments) {
   // -displayfd: Xvfb picks a free display number and writes it once it accepts connections; -noreset keeps
   // the monitors set by xrandr when their client leaves.
-  if (!process_.start({"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                       "-noreset", "+extension", "Composite", "+extension", "MIT-SCREEN-SAVER"})) {
+  std::vector<std::string> argv{
+      "Xvfb", "-displayfd", "1",          "-screen",   "0",          "1920x1080x24",    "-nolisten",
+      "tcp",  "-noreset",   "+extension", "Composite", "+extension", "MIT-SCREEN-SAVER"};
+  argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
+  if (!process_.start(argv)) {
     error = "cannot start Xvfb (is the xvfb package installed?)";
     return false;
   }

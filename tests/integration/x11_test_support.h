@@ -53,9 +53,10 @@ class ChildProcess final {
 };
 
 // A private Xvfb of 1920x1080x24 on a display number of its own choosing; sets DISPLAY for this process.
+// `extraArguments` go to Xvfb after the usual ones ("-extension", "XTEST" leaves XTEST out).
 class XvfbServer final {
  public:
-  bool start(std::string& error);
+  bool start(std::string& error, const std::vector<std::string>& extraArguments = {});
   void stop();
   const std::string& display() const { return display_; }
 

@@ -106,13 +106,22 @@ class TestSigningKey final {
 };
 
 // One entry of a test archive: a file with contents, a folder, or a link (symbolic or hard) to `target`.
+// `mode` replaces the permission bits of a file or folder (set-id bits included) when not 0; `owner` names the
+// entry's numeric owner and group when not negative.
 struct ArchiveEntry {
   enum class Kind { file, folder, symlink, hardlink };
   Kind kind = Kind::file;
   std::string name;
   std::string contents;
   std::string target;
+  unsigned mode = 0;
+  long owner = -1;
 };
+
+// The file an installation tree names its build in, as an archive entry.
+inline ArchiveEntry buildVersionEntry(const std::string& build) {
+  return {ArchiveEntry::Kind::file, "build-version", build + "\n", ""};
+}
 
 // A gzip-compressed tar archive of the entries, names written exactly as given.
 inline std::string makeTarGz(const std::vector<ArchiveEntry>& entries) {
@@ -145,6 +154,12 @@ inline std::string makeTarGz(const std::vector<ArchiveEntry>& entries) {
         archive_entry_set_perm(entry, 0644);
         archive_entry_set_hardlink(entry, e.target.c_str());
         break;
+    }
+    if (e.mode != 0)
+      archive_entry_set_perm(entry, e.mode);
+    if (e.owner >= 0) {
+      archive_entry_set_uid(entry, e.owner);
+      archive_entry_set_gid(entry, e.owner);
     }
     archive_write_header(writer, entry);
     if (e.kind == ArchiveEntry::Kind::file && !e.contents.empty())

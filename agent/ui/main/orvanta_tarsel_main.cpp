@@ -18,6 +18,7 @@
 #include "agent/service/awake_network_manager.h"
 #include "agent/service/event_sources.h"
 #include "agent/service/ov_awake.h"
+#include "agent/service/password_manager.h"
 #include "agent/service/rest_service.h"
 #include "agent/service/storage_key.h"
 #include "agent/service/support_app_launcher.h"
@@ -48,6 +49,7 @@
 #include "client/logging/logging.h"
 #include "client/ui/foundation/qt/foundation_engine.h"
 #include "client/update/app_updater.h"
+#include "client/update/qt/update_window_qt.h"
 #include "platform/awake/display_wake.h"
 #include "platform/awake/sleep_inhibitor.h"
 #include "platform/awake/suspend_clock.h"
@@ -56,6 +58,7 @@
 #include "platform/ipc/shared_session_bus.h"
 #include "platform/net/http_client.h"
 #include "platform/presence/user_presence.h"
+#include "platform/secrets/deferred_secret_store.h"
 #include "platform/secrets/secret_store_libsecret.h"
 #include "platform/socketio/socket_io_client.h"
 #include "platform/x11/capture_permission.h"
@@ -108,6 +111,7 @@ int main(int argc, char** argv) {
   // The single-instance check comes before any service starts: a duplicate must never open a second
   // connection to the back end for the same device.
   auto instanceLock = std::make_shared<tarsel::SingleInstanceLock>();
+  std::optional<std::filesystem::path> lockFolder;
   {
     // A storage of its own, only to find (and make private) the data folder; the registry makes its own.
     auto probe = std::make_shared<tarsel::TheStorageService>();
@@ -115,6 +119,7 @@ int main(int argc, char** argv) {
     if (auto file = probe->fileURL())
       dataFolder = file->parent_path();
     auto folder = tarsel::SingleInstanceLock::chooseFolder(std::getenv("XDG_RUNTIME_DIR"), dataFolder);
+    lockFolder = folder;
     std::string error;
     const auto outcome =
         folder ? instanceLock->acquire(*folder, &error) : tarsel::SingleInstanceLock::Outcome::unavailable;
@@ -140,6 +145,36 @@ int main(int argc, char** argv) {
   // The views' texts (qsTrId keys) from the same tables the client uses.
   tarsel::installViewTexts(application);
   QObject* mainContext = &application;
+  auto& logger = orvanta::Logging::shared().logger();
+
+  // Remote control needs the X server's XTEST; asked once, the answer does not change while we run.
+  const bool inputInjection = platform::makeX11InputInjector() != nullptr;
+  std::shared_ptr<platform::CapturePermission> capture = platform::makeX11CapturePermission();
+
+  // The keyring is reached in the background: without one on the bus, the bus may take minutes to say so, and
+  // the status item and windows must not wait for it. Root keeps its proxy credentials in files instead.
+  const auto keyringResolved = [&logger](bool available) {
+    if (!available)
+      logger.warning(kComponent,
+                     "No keyring (Secret Service) on the session bus: the device key and proxy passwords "
+                     "cannot be kept");
+  };
+  auto keyring = std::make_shared<platform::secrets::DeferredSecretStore>(
+      []() -> std::shared_ptr<platform::secrets::SecretStore> {
+        return platform::secrets::LibsecretSecretStore::connect("Orvanta Tarsel");
+      },
+      keyringResolved);
+  std::shared_ptr<platform::secrets::SecretStore> proxySecrets;
+  if (::geteuid() == 0) {
+    proxySecrets = orvanta::ProxyCredentialsStorage::defaultSecretStore();
+  } else {
+    // The client's items in the same keyring, found by name whatever their label.
+    proxySecrets = std::make_shared<platform::secrets::DeferredSecretStore>(
+        [keyring]() -> std::shared_ptr<platform::secrets::SecretStore> {
+          return keyring->wait() ? std::make_shared<platform::secrets::LibsecretSecretStore>("Orvanta proxy")
+                                 : nullptr;
+        });
+  }
 
   tarsel::TheServices::Environment environment;
   environment.scheduler = orvanta::Scheduler::system();
@@ -151,13 +186,48 @@ int main(int argc, char** argv) {
     return platform::socketio::SocketIoClient::create(std::move(options));
   };
   environment.releaseSingleInstance = [instanceLock] { instanceLock->release(); };
+  environment.retakeSingleInstance = [instanceLock, lockFolder, &logger] {
+    if (!lockFolder)
+      return true;
+    std::string error;
+    switch (instanceLock->acquire(*lockFolder, &error)) {
+      case tarsel::SingleInstanceLock::Outcome::acquired:
+        return true;
+      case tarsel::SingleInstanceLock::Outcome::heldElsewhere:
+        return false;
+      case tarsel::SingleInstanceLock::Outcome::unavailable:
+        logger.warning(kComponent, "Single-instance check not possible: " + error);
+        return true;
+    }
+    return true;
+  };
+  // Handed over to the unit: what was logged reaches its outputs, then the process ends without tearing down
+  // the services, whose threads still run.
+  environment.exitProcess = [](int status) {
+    drainLogs(tarsel::Logging::setUp({}));
+    std::_Exit(status);
+  };
+  // Without root the board's serial cannot be read: the signature is then the machine's own id for the agent.
+  environment.appSpecificMachineId = &tarsel::PasswordManager::appSpecificMachineId;
+  // What "auth-validation" tells the service about this desktop.
+  environment.screenRecordingAllowed = [capture, mainContext] {
+    if (capture && capture->granted())
+      return true;
+    if (capture)
+      QMetaObject::invokeMethod(
+          mainContext, [capture] { capture->request(); }, Qt::QueuedConnection);
+    return false;
+  };
+  environment.remoteControlAllowed = [inputInjection] { return inputInjection; };
+  // The group of the accepted key goes with every later update check.
+  auto updaterGroupId = tarsel::UpdaterGroupId::create(orvanta::qtMainExecutor());
+  environment.setUpdaterGroupId = [updaterGroupId](const std::string& id) { updaterGroupId->set(id); };
   environment.httpClient = platform::net::networkHttpClient();
-  environment.secretStore = platform::secrets::LibsecretSecretStore::connect("Orvanta Tarsel");
+  environment.secretStore = keyring;
   // Each REST request follows the machine's proxy settings; a proxy that asks for credentials gets the ones the
   // support client stored for it (the same user's keyring).
   environment.proxyResolver = orvanta::ProxyResolver::system(environment.httpClient);
-  auto proxyCredentials = std::make_shared<orvanta::ProxyCredentialsStorage>(
-      orvanta::ProxyCredentialsStorage::defaultSecretStore());
+  auto proxyCredentials = std::make_shared<orvanta::ProxyCredentialsStorage>(proxySecrets);
   environment.proxyCredentials = [proxyCredentials](const std::string& host, uint16_t port) {
     return proxyCredentials->credentials({host, port});
   };
@@ -165,7 +235,7 @@ int main(int argc, char** argv) {
   std::string busError;
   auto systemBus = platform::ipc::openSystemBus(&busError);
   if (!systemBus)
-    orvanta::Logging::shared().logger().info(kComponent, "No system bus: " + busError);
+    logger.info(kComponent, "No system bus: " + busError);
   auto sessionBus = platform::ipc::sharedSessionBus();
   auto sleepInhibitor = platform::awake::makeLogindSleepInhibitor("OrvantaTarsel");
   // One display hold for the desktop's screen saver and the X server, shared by the wake-on-LAN period and
@@ -241,16 +311,16 @@ int main(int argc, char** argv) {
       auto registry = weakServices.lock();
       if (!registry || !registry->launchService())
         return;
-      auto& logger = orvanta::Logging::shared().logger();
+      auto& log = orvanta::Logging::shared().logger();
       switch (registry->launchService()->relaunchAsService()) {
         case tarsel::TheLaunchCtlService::RelaunchResult::nothingToDo:
           break;
         case tarsel::TheLaunchCtlService::RelaunchResult::unitMissing:
-          logger.error(kComponent,
-                       "The agent's user unit is missing so systemctl could not start Tarsel as service");
+          log.error(kComponent,
+                    "The agent's user unit is missing so systemctl could not start Tarsel as service");
           break;
         case tarsel::TheLaunchCtlService::RelaunchResult::reloadFailed:
-          logger.error(kComponent, "Starting Tarsel as service (systemctl --user enable --now) failed.");
+          log.error(kComponent, "Starting Tarsel as service (systemctl --user enable --now) failed.");
           break;
       }
     }).detach();
@@ -263,16 +333,13 @@ int main(int argc, char** argv) {
 
   // The status item, its menu and the configure window, on the application's own view models.
   auto viewModel = std::make_unique<tarsel::TarselViewModel>(services);
-  // Remote control needs the X server's XTEST; asked once, the answer does not change while we run.
-  const bool inputInjection = platform::makeX11InputInjector() != nullptr;
-  std::shared_ptr<platform::CapturePermission> capture = platform::makeX11CapturePermission();
   tarsel::PermissionsViewModel permissions(true, {[capture] { return capture && capture->granted(); },
                                                   [inputInjection] { return inputInjection; }});
   QQmlEngine engine;
   orvanta::setUpFoundationEngine(engine);
-  auto& logger = orvanta::Logging::shared().logger();
   // The updater, with the agent's own feed and signing key; without both the agent runs without updates.
   std::shared_ptr<orvanta::AppUpdater> updater = tarsel::startAgentUpdater(tarsel::agentUpdaterEnvironment());
+  updaterGroupId->attach(updater);
   // What the configure window's panes reach of the program.
   {
     tarsel::PaneEnvironment panes;
@@ -289,6 +356,7 @@ int main(int argc, char** argv) {
       return file ? file->logFileURL() : std::nullopt;
     };
     panes.sessionBus = [] { return platform::ipc::sharedSessionBus(); };
+    panes.keyringAvailable = [keyring] { return keyring->available(); };
     tarsel::PaneEnvironment::set(std::move(panes));
   }
   tarsel::ConfigureWindow configureWindow(
@@ -323,6 +391,10 @@ int main(int argc, char** argv) {
   removal.unregisterDevice = [services] {
     if (services->rest())
       services->rest()->unregisterDevice();
+  };
+  removal.disableUnit = [services] {
+    if (services->launchService())
+      services->launchService()->disableUnit();
   };
   // The confirmation and the result alerts; the removal runs once the confirmation has gone.
   std::shared_ptr<tarsel::TarselUninstaller> uninstaller;

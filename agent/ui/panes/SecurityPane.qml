@@ -2,8 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Orvanta.Foundation
 
-// The security pane: how a session request authenticates, the password, "Save". Loads when shown; the typed
-// password is dropped when the pane goes.
+// The security pane: how a session request authenticates, the password, "Save", and a line when no keyring
+// keeps the device key. Loads when shown; the typed password is dropped when the pane goes.
 Rectangle {
     id: root
 
@@ -129,6 +129,17 @@ Rectangle {
                 font.pixelSize: 11
                 color: OVTheme.colors.red
             }
+        }
+
+        // Without a keyring the agent cannot keep its device key: said here, not only in the log.
+        Text {
+            objectName: "keyringMissing"
+            visible: root.viewModel ? root.viewModel.keyringMissing === true : false
+            width: 470
+            wrapMode: Text.WordWrap
+            text: qsTrId("KeyringMissing")
+            font.pixelSize: 11
+            color: OVTheme.colors.red
         }
 
         StandardButton {

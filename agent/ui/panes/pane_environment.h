@@ -29,6 +29,8 @@ struct PaneEnvironment {
   // Today's log file, or none while its folder cannot be had.
   std::function<std::optional<std::filesystem::path>()> logFileURL;
   std::function<std::shared_ptr<platform::ipc::Bus>()> sessionBus;
+  // Whether the desktop's keyring was reached; none while it is still being asked. Unset: reached.
+  std::function<std::optional<bool>()> keyringAvailable;
   std::function<bool(const std::vector<std::string>& argv)> spawn;
 
   static void set(PaneEnvironment environment);

@@ -205,10 +205,38 @@ void SettingsPaneModel::openRemoteControlSettings() {
 // --- security ---
 
 SecurityPaneModel::SecurityPaneModel(QObject* parent)
-    : SecurityPaneModel(PaneEnvironment::paneServices(), parent) {}
+    : SecurityPaneModel(PaneEnvironment::paneServices(),
+                        PaneEnvironment::current().keyringAvailable,
+                        parent) {}
 
-SecurityPaneModel::SecurityPaneModel(std::shared_ptr<PaneServices> services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), form_(*services_) {}
+SecurityPaneModel::SecurityPaneModel(std::shared_ptr<PaneServices> services,
+                                     KeyringAvailable keyring,
+                                     QObject* parent)
+    : QObject(parent), services_(std::move(services)), form_(*services_), keyring_(std::move(keyring)) {
+  checkKeyring();
+}
+
+void SecurityPaneModel::checkKeyring() {
+  const auto available = keyring_ ? keyring_() : std::optional<bool>(true);
+  if (!available) {
+    if (!keyringTimer_) {
+      keyringTimer_ = new QTimer(this);
+      keyringTimer_->setInterval(500);
+      connect(keyringTimer_, &QTimer::timeout, this, [this] { checkKeyring(); });
+      keyringTimer_->start();
+    }
+    return;
+  }
+  if (keyringTimer_) {
+    keyringTimer_->stop();
+    keyringTimer_->deleteLater();
+    keyringTimer_ = nullptr;
+  }
+  if (keyringMissing_ != !*available) {
+    keyringMissing_ = !*available;
+    Q_EMIT keyringChanged();
+  }
+}
 
 SecurityPaneModel::~SecurityPaneModel() {
   form_.close();

@@ -4,8 +4,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "agent/service/tarsel_client_model.h"
 #include "agent/ui/panes/logs_form.h"
@@ -113,10 +116,16 @@ class SecurityPaneModel : public QObject {
   Q_PROPERTY(bool passwordFieldEnabled READ passwordFieldEnabled NOTIFY changed)
   Q_PROPERTY(bool isPasswordMissing READ isPasswordMissing NOTIFY changed)
   Q_PROPERTY(bool saveEnabled READ saveEnabled NOTIFY changed)
+  Q_PROPERTY(bool keyringMissing READ keyringMissing NOTIFY keyringChanged)
 
  public:
+  using KeyringAvailable = std::function<std::optional<bool>()>;
+
   explicit SecurityPaneModel(QObject* parent = nullptr);
-  explicit SecurityPaneModel(std::shared_ptr<PaneServices> services, QObject* parent = nullptr);
+  // `keyring`: whether the desktop's keyring was reached (none while it is still asked); unset: reached.
+  explicit SecurityPaneModel(std::shared_ptr<PaneServices> services,
+                             KeyringAvailable keyring = {},
+                             QObject* parent = nullptr);
   ~SecurityPaneModel() override;
 
   QString selectedAuthMethod() const;
@@ -127,6 +136,8 @@ class SecurityPaneModel : public QObject {
   bool passwordFieldEnabled() const { return form_.passwordFieldEnabled(); }
   bool isPasswordMissing() const { return form_.isPasswordMissing(); }
   bool saveEnabled() const;
+  // No keyring answered: the device key (and proxy passwords) cannot be kept. False while it is still asked.
+  bool keyringMissing() const { return keyringMissing_; }
 
   Q_INVOKABLE void load();
   Q_INVOKABLE void save();
@@ -135,10 +146,17 @@ class SecurityPaneModel : public QObject {
 
  Q_SIGNALS:
   void changed();
+  void keyringChanged();
 
  private:
+  // Reads the keyring's state; while it is unknown, again a little later.
+  void checkKeyring();
+
   std::shared_ptr<PaneServices> services_;
   mutable SecurityForm form_;
+  KeyringAvailable keyring_;
+  bool keyringMissing_ = false;
+  QTimer* keyringTimer_ = nullptr;
 };
 
 class LogsPaneModel : public QObject {

@@ -1,6 +1,7 @@
 #include "agent/ui/panes/pane_models.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 
 #include <chrono>
 #include <filesystem>
@@ -114,6 +115,37 @@ TEST(SecurityPaneModelTest, ClosingDropsTheTypedPassword) {
   model.close();
   EXPECT_EQ(model.password(), "");
   EXPECT_TRUE(services->encryptedWrites.empty());
+}
+
+TEST(SecurityPaneModelTest, AMissingKeyringIsShownOnceTheAgentKnows) {
+  application();
+  struct Case {
+    std::optional<bool> atStart;
+    std::optional<bool> later;
+    bool missing;
+  };
+  const Case cases[] = {
+      {false, std::nullopt, true},  // known before the pane opens
+      {true, std::nullopt, false},
+      {std::nullopt, false, true},  // still being asked when the pane opens
+      {std::nullopt, true, false},
+  };
+  for (const auto& c : cases) {
+    std::optional<bool> keyring = c.atStart;
+    SecurityPaneModel model(std::make_shared<FakePaneServices>(), [&keyring] { return keyring; });
+    if (c.later) {
+      EXPECT_FALSE(model.keyringMissing());
+      QSignalSpy spy(&model, &SecurityPaneModel::keyringChanged);
+      keyring = c.later;
+      if (c.missing)
+        ASSERT_TRUE(spy.wait(5000));
+      else
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(model.keyringMissing(), c.missing);
+  }
+  // Outside the program the keyring counts as reached.
+  EXPECT_FALSE(SecurityPaneModel(std::make_shared<FakePaneServices>()).keyringMissing());
 }
 
 // The panes over the agent's real registry: the configuration file and the agent loop.

@@ -91,11 +91,12 @@ std::optional<platform::net::ProxyCredentials> ProxyCredentialsStorage::credenti
   return stored->credentials;
 }
 
-std::shared_ptr<platform::secrets::SecretStore> ProxyCredentialsStorage::defaultSecretStore() {
+std::shared_ptr<platform::secrets::SecretStore> ProxyCredentialsStorage::defaultSecretStore(
+    const std::filesystem::path& rootFolder) {
   if (::geteuid() == 0) {
     std::error_code ignored;
-    std::filesystem::create_directories("/var/lib/orvanta", ignored);
-    return std::make_shared<platform::secrets::FileSecretStore>("/var/lib/orvanta/proxy-credentials");
+    std::filesystem::create_directories(rootFolder, ignored);
+    return std::make_shared<platform::secrets::FileSecretStore>(rootFolder / "proxy-credentials");
   }
   if (auto keyring = platform::secrets::LibsecretSecretStore::connect("Orvanta proxy"))
     return std::shared_ptr<platform::secrets::SecretStore>(std::move(keyring));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,13 +29,17 @@ class ProxyCredentialsStorage final {
   explicit ProxyCredentialsStorage(std::shared_ptr<platform::secrets::SecretStore> secrets);
 
   void store(const ProxySpace& space, const platform::net::ProxyCredentials& credentials);
+  // Where credentials outlive the process; null: memory only.
+  const std::shared_ptr<platform::secrets::SecretStore>& secretStore() const { return secrets_; }
   std::optional<platform::net::ProxyCredentials> credentials(const ProxySpace& space);
   // The stored account of a proxy host, whatever its port.
   std::optional<platform::net::ProxyCredentials> credentialsForHost(const std::string& host);
 
-  // The store of this process: for root a private file store (0700 folder, 0600 files) under
-  // /var/lib/orvanta/proxy-credentials, else the desktop keyring, else none (logged).
-  static std::shared_ptr<platform::secrets::SecretStore> defaultSecretStore();
+  // The store of this process: for root a private file store (0700 folder, 0600 files) in
+  // `rootFolder`/proxy-credentials, else the desktop keyring, else none (logged).
+  static constexpr const char* kRootFolder = "/var/lib/orvanta";
+  static std::shared_ptr<platform::secrets::SecretStore> defaultSecretStore(
+      const std::filesystem::path& rootFolder = kRootFolder);
   // The name of a host's item: "proxy-credential." and the host with anything but letters, digits, '.' and
   // '-' written as "_" and two hex digits.
   static std::string secretName(const std::string& host);

@@ -87,6 +87,7 @@ class ProxyManager final : public std::enable_shared_from_this<ProxyManager> {
   std::optional<platform::net::ProxyCredentials> commandLineCredentials() const;
 
   ProxyCredentialsStorage& proxyCredentialsStorage() const { return *credentialsStorage_; }
+  const std::shared_ptr<ProxyResolving>& resolver() const { return resolver_; }
 
   void setStateDelegate(std::weak_ptr<ProxyStateDelegate> delegate);
   void setCredentialsDelegate(std::weak_ptr<ProxyCredentialDelegate> delegate);

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <mutex>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <deque>
+#include <mutex>
 
 #include "base/ascii_text.h"
 #include "base/file_io.h"
@@ -309,8 +311,25 @@ SystemProxyConfigProvider::SystemProxyConfigProvider(Sources sources) : sources_
       return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
     };
   }
-  if (!sources_.desktopSettings)
-    sources_.desktopSettings = [] { return platform::net::readDesktopProxySettings(); };
+  if (!sources_.desktopSettings) {
+    // Reading them starts a program: a burst of resolutions (network changes come in bursts) reads them once.
+    struct Cached {
+      std::mutex mutex;
+      std::chrono::steady_clock::time_point readAt;
+      std::optional<platform::net::DesktopProxySettings> settings;
+      bool read = false;
+    };
+    sources_.desktopSettings = [cached = std::make_shared<Cached>()] {
+      std::lock_guard lock(cached->mutex);
+      const auto now = std::chrono::steady_clock::now();
+      if (!cached->read || now - cached->readAt > kDesktopSettingsLifetime) {
+        cached->settings = platform::net::readSessionProxySettings();
+        cached->readAt = now;
+        cached->read = true;
+      }
+      return cached->settings;
+    };
+  }
 }
 
 std::optional<std::vector<ProxyEntry>> SystemProxyConfigProvider::proxies(const std::string& url) {
@@ -350,11 +369,17 @@ std::optional<std::vector<ProxyEntry>> SystemProxyConfigProvider::proxies(const 
   if (!desktop)
     return std::vector<ProxyEntry>{direct};
   using Mode = platform::net::DesktopProxySettings::Mode;
-  if (desktop->mode == Mode::automatic && !desktop->autoconfigUrl.empty()) {
+  if (desktop->mode == Mode::automatic) {
     ProxyEntry entry;
     entry.type = kProxyTypeAutoConfigurationURL;
-    entry.autoConfigURL = desktop->autoconfigUrl;
-    return std::vector<ProxyEntry>{entry};
+    if (!desktop->autoconfigUrl.empty()) {
+      entry.autoConfigURL = desktop->autoconfigUrl;
+      return std::vector<ProxyEntry>{entry};
+    }
+    // Automatic detection without an address: the network's WPAD file, found by its DNS name; where the
+    // network has none, the connection goes direct.
+    entry.autoConfigURL = kWpadURL;
+    return std::vector<ProxyEntry>{entry, direct};
   }
   if (desktop->mode != Mode::manual || hostListMatches(desktop->ignoreHosts, parts->host))
     return std::vector<ProxyEntry>{direct};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -43,15 +44,21 @@ class ProxyConfigProvider {
 //   1. the environment: `https_proxy` (https targets) or `http_proxy` (http targets), then `all_proxy`, either
 //      letter case, each "[scheme://][user:password@]host[:port]" (http, https, socks, socks5, socks5h);
 //      `no_proxy` (host names, domain suffixes, "*") makes the target direct;
-//   2. the desktop's settings: manual hosts (the target scheme's proxy, then SOCKS; "ignore-hosts" go direct)
-//      or an automatic-configuration URL;
+//   2. the desktop's settings (GNOME's or KDE's): manual hosts (the target scheme's proxy, then SOCKS;
+//      "ignore-hosts" go direct), an automatic-configuration URL, or automatic detection (the WPAD file,
+//      then direct);
 //   3. otherwise one direct entry.
 class SystemProxyConfigProvider final : public ProxyConfigProvider {
  public:
+  // Where automatic detection looks without an address of its own (WPAD through DNS).
+  static constexpr const char* kWpadURL = "http://wpad/wpad.dat";
+  // How long one reading of the desktop's settings serves.
+  static constexpr std::chrono::seconds kDesktopSettingsLifetime{5};
+
   struct Sources {
     // getenv; the process's environment when empty.
     std::function<std::optional<std::string>(const std::string& name)> environment;
-    // The desktop's settings (gsettings) when empty.
+    // The desktop's settings (GNOME's gsettings or KDE's kioslaverc) when empty.
     std::function<std::optional<platform::net::DesktopProxySettings>()> desktopSettings;
   };
 

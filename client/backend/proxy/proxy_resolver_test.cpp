@@ -208,6 +208,8 @@ TEST(SystemProxyConfigProviderTest, EnvironmentThenDesktopThenDirect) {
   Settings automatic;
   automatic.mode = Settings::Mode::automatic;
   automatic.autoconfigUrl = "http://wpad.corp/proxy.pac";
+  Settings detect;
+  detect.mode = Settings::Mode::automatic;
 
   const ProxyEntry direct{kProxyTypeNone, {}, {}, {}, {}};
   const struct {
@@ -273,6 +275,8 @@ TEST(SystemProxyConfigProviderTest, EnvironmentThenDesktopThenDirect) {
       {"ignored network", {}, manual, "https://127.0.0.1:8443/", {direct}},
       {"ignored suffix", {}, manual, "https://a.local.test/", {direct}},
       {"automatic", {}, automatic, "https://api.test/", {pacUrl("http://wpad.corp/proxy.pac")}},
+      // Detection without an address asks the network's WPAD file, and goes direct where there is none.
+      {"detect", {}, detect, "https://api.test/", {pacUrl("http://wpad/wpad.dat"), direct}},
   };
   for (const auto& c : cases) {
     SystemProxyConfigProvider provider({[&](const std::string& name) -> std::optional<std::string> {

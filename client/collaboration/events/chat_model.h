@@ -11,9 +11,13 @@
 namespace orvanta {
 
 // The chat transcript in delivery order: only the "chat" channel adds to it (a message the user sends comes
-// back through the channel like any other), and a history delivered anew replaces it.
+// back through the channel like any other), and a history delivered anew replaces it. A technician can send
+// without end: the transcript keeps the newest `kMaximumMessages`, each message's text cut to
+// `kMaximumMessageLength` bytes (at a character boundary).
 struct ChatModel {
   static constexpr std::string_view typeName = "ChatModel";
+  static constexpr std::size_t kMaximumMessages = 500;
+  static constexpr std::size_t kMaximumMessageLength = 8192;
 
   std::vector<ChatMessage> messages;
 

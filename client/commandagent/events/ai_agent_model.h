@@ -61,6 +61,9 @@ struct AIAgentModel {
     std::string message_;
   };
 
+  // A technician can send commands faster than they run: past this many waiting, new ones are refused.
+  static constexpr std::size_t kMaximumQueuedCommands = 100;
+
   State state = State::disabled;
   std::vector<AIShellCommand> commands;
   ElevatedSessionState elevatedSessionState;
@@ -69,6 +72,13 @@ struct AIAgentModel {
 
   // "state: <case> commands: <count>"
   std::string stateDescription() const;
+
+  // Whether the queue has room for one more command.
+  bool acceptsCommand() const {
+    return std::count_if(commands.begin(), commands.end(), [](const AIShellCommand& entry) {
+             return entry.status == AIShellCommandStatus::queued;
+           }) < static_cast<std::ptrdiff_t>(kMaximumQueuedCommands);
+  }
 
   // The three ways the loop derives `state` from the queue alone.
   // executing while an entry runs.

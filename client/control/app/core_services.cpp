@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,17 +14,16 @@
 #include "client/collaboration/dbus_recorder_connector.h"
 #include "client/collaboration/the_enhanced_logging_service.h"
 #include "client/control/app/the_controller_factory.h"
+#include "client/control/application/application_termination.h"
 #include "client/control/config/command_line_arguments.h"
 #include "client/control/events/session_events.h"
 #include "client/control/ipc/the_inter_process_communication_service.h"
-#include "client/control/network/network_monitor.h"
 #include "client/filetransfer/the_file_transfer_service.h"
 #include "client/framework/qt/qt_main_queue.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "client/framework/registry/the_data_model_service.h"
 #include "client/framework/storage/client_configuration.h"
 #include "client/framework/storage/the_storage_service.h"
-#include "client/logging/backend/backend_logging_delegate.h"
 #include "client/logging/logging.h"
 #include "client/media/input/uuid_string.h"
 #include "client/media/media_bridge_links.h"
@@ -92,24 +90,6 @@ std::shared_ptr<EnhancedLoggingService> makeEnhancedLoggingService() {
       }));
 }
 
-// The program's controllers. The back-end log upload reads the program's registry (its back end and session),
-// which exists only from here on, so it is attached when that registry makes its controllers; test registries
-// use `TheControllerFactory` and attach nothing.
-class ProgramControllerFactory final : public ControllerFactory {
- public:
-  std::vector<std::shared_ptr<ControllerBase>> createCoreControllers(
-      const std::shared_ptr<Services>& services) override {
-    std::call_once(backendLogging_, [&services] {
-      Logging::shared().setBackendOutputDelegate(std::make_shared<BackendLoggingDelegate>(
-          BackendLoggingDelegate::programSources(services, NetworkMonitor::shared())));
-    });
-    return TheControllerFactory().createCoreControllers(services);
-  }
-
- private:
-  std::once_flag backendLogging_;
-};
-
 // The back end over the request core, with the pins and trust anchors of the client configuration.
 std::shared_ptr<BackendService> makeBackendService() {
   auto core = std::make_shared<CoreRequestHTTPService>(
@@ -120,7 +100,9 @@ std::shared_ptr<BackendService> makeBackendService() {
 // Posts an event to the loop that takes it, through the shared registry's controller service.
 template <typename Event>
 void sendToLoops(Event event) {
-  auto controllers = TheServices::shared()->controller();
+  // The program's registry only: a test's registry never reaches it.
+  auto registry = TheServices::sharedIfCreated();
+  auto controllers = registry ? registry->controller() : nullptr;
   if (auto dispatch = controllers ? controllers->eventDispatch() : nullptr)
     dispatch->sendAsync(std::move(event));
 }
@@ -192,7 +174,7 @@ class RegistryMediaChannels final : public MediaChannels {
 
  private:
   static std::shared_ptr<CommunicationService> communication() {
-    auto registry = TheServices::shared();
+    auto registry = TheServices::sharedIfCreated();
     return registry ? registry->communication() : nullptr;
   }
   template <typename T>
@@ -233,6 +215,16 @@ std::shared_ptr<MediaService> makeMediaService() {
   parts.textRenderer = std::shared_ptr<platform::StaticTextRenderer>(platform::makeQtStaticTextRenderer());
   // The process's one main queue lives as long as the process.
   parts.mainQueue = std::shared_ptr<MainQueue>(&QtMainQueue::shared(), [](MainQueue*) {});
+  const auto& arguments = CommandLineArguments::shared();
+  if (auto user = arguments.proxyUsername(), password = arguments.proxyPassword(); user && password)
+    parts.commandLineProxyCredentials = MediaProxyCredentials{*user, *password};
+  // Nobody in the login window, and nobody at a root run outside the agent's service, can fix a capture that
+  // fails: the client ends instead of streaming a static picture for ever.
+  parts.terminateOnCaptureIssue =
+      arguments.hasArgument("-prelogin") || (::geteuid() == 0 && !arguments.isServiceRun());
+  parts.requestTermination = [] { ApplicationTermination::request(); };
+  // The user's pause in the capture's own controls pauses the session.
+  parts.sendPauseSession = [] { sendToLoops(SessionExternalEvent{SessionExternalEvent::PauseSession{}}); };
   return std::make_shared<TheMediaService>(std::move(parts));
 }
 
@@ -292,12 +284,7 @@ ServiceFactories coreServiceFactories() {
 }
 
 void installCoreServices() {
-  auto factories = coreServiceFactories();
-  factories.slot<ControllerService>() = [] {
-    return ServiceEntry<ControllerService>::of(
-        std::make_shared<TheControllerService>(std::make_shared<ProgramControllerFactory>()));
-  };
-  TheServices::installSharedFactories(std::move(factories));
+  TheServices::installSharedFactories(coreServiceFactories());
 }
 
 }  // namespace orvanta

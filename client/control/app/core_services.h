@@ -4,8 +4,7 @@
 
 namespace orvanta {
 
-// The client's services, one factory per registry slot. Services that are not built yet are placeholders that
-// say so in the log.
+// The client's services, one factory per registry slot.
 ServiceFactories coreServiceFactories();
 
 // Makes `TheServices::shared()` build the client's services; the program calls it before the first access.

@@ -14,13 +14,14 @@
 #include <thread>
 #include <vector>
 
-#include "client/control/placeholder_controllers.h"
+#include "client/control/events/client_events.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "client/framework/services/controller_service.h"
 #include "client/framework/services/data_model_service.h"
 #include "client/framework/services/event_dispatch_service.h"
-#include "client/logging/backend/backend_logging_delegate.h"
 #include "client/logging/logging.h"
+#include "client/transport/events/transport_events.h"
+#include "client/transport/events/transport_model.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -45,8 +46,6 @@ TEST(CoreServicesTest, EverySlotIsFilledAndInitialisedOnce) {
   // The session socket and its channels are the real ones.
   EXPECT_NE(std::dynamic_pointer_cast<TheSocketService>(registry->transport()->socket()), nullptr);
   EXPECT_EQ(registry->communication()->channels().size(), 23u);
-  // A registry of its own sends no log lines to the back end: only the program's does.
-  EXPECT_EQ(Logging::shared().backendOutputDelegate(), nullptr);
   registry->dispose();
   int initializeLines = 0;
   for (const auto& entry : capture.entries()) {
@@ -108,9 +107,7 @@ TEST(CoreServicesTest, InstalledFactoriesBuildTheSharedRegistryOnce) {
   ASSERT_NE(shared, nullptr);
   EXPECT_EQ(&TheServices::shared(), &shared);
   EXPECT_NE(shared->controller(), nullptr);
-  // The program's registry, unlike the ones tests build, has the back-end log upload attached, reading it.
-  EXPECT_NE(std::dynamic_pointer_cast<BackendLoggingDelegate>(Logging::shared().backendOutputDelegate()),
-            nullptr);
+  EXPECT_EQ(TheServices::sharedIfCreated(), shared);
   test::LogCapture capture;
   installCoreServices();
   EXPECT_TRUE(capture.waitFor("The Services",

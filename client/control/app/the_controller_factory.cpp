@@ -1,7 +1,12 @@
 #include "client/control/app/the_controller_factory.h"
 
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
 #include "client/backend/http/core_request_http_service.h"
-#include "client/collaboration/annotation_colors.h"
+#include "client/backend/proxy/proxy_resolver.h"
 #include "client/collaboration/chat_controller.h"
 #include "client/collaboration/chat_info_controller.h"
 #include "client/collaboration/enhanced_logging_controller.h"
@@ -11,11 +16,14 @@
 #include "client/commandagent/ai_agent_controller.h"
 #include "client/control/app/initial_session_code_provider.h"
 #include "client/control/app/metrics_model_readers.h"
+#include "client/control/app/program_composition.h"
+#include "client/control/app/program_remote_shell.h"
 #include "client/control/application/app_controller.h"
 #include "client/control/client/client_controller.h"
 #include "client/control/config/command_line_arguments.h"
 #include "client/control/config/main_config.h"
-#include "client/control/placeholder_controllers.h"
+#include "client/control/reboot/reboot_os_utils.h"
+#include "client/control/reboot/reboot_os_utils_pkg.h"
 #include "client/control/session/session_controller.h"
 #include "client/control/state/state_controller.h"
 #include "client/filetransfer/file_transfer_controller.h"
@@ -38,7 +46,6 @@
 #include "client/transport/communication_service.h"
 #include "client/transport/loop/transport_controller.h"
 #include "client/transport/transport_services.h"
-#include "client/ui/collaboration/qt/whiteboard_overlay_manager.h"
 #include "client/ui/dialogs/notifications_controller.h"
 #include "platform/awake/display_wake.h"
 #include "platform/net/http_client.h"
@@ -65,6 +72,48 @@ void reportMetric(const std::weak_ptr<Services>& registry,
     dispatch->sendAsync(MetricsExternalEvent{MetricsExternalEvent::Report{std::move(metric), op}});
 }
 
+// The proxy credentials' store, opened when a credential is first stored or looked up: most runs meet no
+// proxy that asks, and need neither the keyring's bus nor the root store's folder.
+class DeferredProxySecretStore final : public platform::secrets::SecretStore {
+ public:
+  bool store(std::string_view name, std::string_view secret) override {
+    auto target = opened();
+    return target && target->store(name, secret);
+  }
+  std::optional<std::string> load(std::string_view name) override {
+    auto target = opened();
+    return target ? target->load(name) : std::nullopt;
+  }
+  bool remove(std::string_view name) override {
+    auto target = opened();
+    return !target || target->remove(name);
+  }
+
+ private:
+  std::shared_ptr<platform::secrets::SecretStore> opened() {
+    std::call_once(once_, [this] {
+      const auto& rootFolder = ClientConfiguration::shared().rootSecretsFolder;
+      store_ = ProxyCredentialsStorage::defaultSecretStore(
+          rootFolder ? std::filesystem::path(*rootFolder)
+                     : std::filesystem::path(ProxyCredentialsStorage::kRootFolder));
+    });
+    return store_;
+  }
+
+  std::once_flag once_;
+  std::shared_ptr<platform::secrets::SecretStore> store_;
+};
+
+// The process's proxy manager: the command line's proxy, else the machine's settings (environment, desktop,
+// PAC); credentials that worked are kept in the user's keyring (root: a private file store) for later runs.
+std::shared_ptr<ProxyManager> makeProxyManager() {
+  auto options = ProxyManager::optionsFromCommandLine(CommandLineArguments::shared());
+  options.resolver = ProxyResolver::system(platform::net::networkHttpClient());
+  options.credentialsStorage =
+      std::make_shared<ProxyCredentialsStorage>(std::make_shared<DeferredProxySecretStore>());
+  return std::make_shared<ProxyManager>(std::move(options));
+}
+
 }  // namespace
 
 std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreControllers(
@@ -87,8 +136,7 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
   controllers.push_back(streaming);
   controllers.push_back(makeController<TransportController>(TransportController::Options{
       .services = registry,
-      .proxyManager = std::make_shared<ProxyManager>(
-          ProxyManager::optionsFromCommandLine(CommandLineArguments::shared())),
+      .proxyManager = makeProxyManager(),
       // Proxy credentials the user types are tried on the back end first, with its trust anchors.
       .probeUrl = [] { return MainConfig::shared().BaseUrl(); },
       .probeTrustAnchorsPem =
@@ -100,6 +148,7 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
     auto held = weak.lock();
     return held ? held->model().currentDisplayID : 0;
   };
+  remoteControlLinks.shellEnvironment = programShellEnvironment(registry);
   controllers.push_back(makeController<RemoteControlController>(RemoteControlController::Options{
       .services = registry,
       .links = std::move(remoteControlLinks),
@@ -114,20 +163,18 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
       .laserPointer = services->laserPointer(),
       .services = registry,
   }));
-  {
-    // The whiteboard has no loop; its overlay is made on the main thread when it first shows.
-    static const DefaultAnnotationPalette palette;
-    auto whiteboard = makeController<WhiteboardController>(WhiteboardController::Options{
-        .channel = channelOf<WhiteboardChannel>(services),
-        .dataModel = services->dataModel(),
-        .mainQueue = &QtMainQueue::shared(),
-    });
-    whiteboard->setOverlayManager(std::make_shared<WhiteboardOverlayManager>(palette));
-    controllers.push_back(std::move(whiteboard));
-  }
+  // The whiteboard has no loop; the application shape gives it its overlay before any window exists.
+  controllers.push_back(makeController<WhiteboardController>(WhiteboardController::Options{
+      .channel = channelOf<WhiteboardChannel>(services),
+      .dataModel = services->dataModel(),
+      .mainQueue = &QtMainQueue::shared(),
+  }));
   // The session keeps the display awake through the desktop's screen saver and the X server while it runs.
-  controllers.push_back(makeController<SessionController>(SessionController::Options{
-      .services = registry, .displayWake = platform::awake::makeDesktopDisplayWake()}));
+  // A session's brand reaches the theme at once and the next start through the branding cache.
+  controllers.push_back(makeController<SessionController>(
+      SessionController::Options{.services = registry,
+                                 .displayWake = platform::awake::makeDesktopDisplayWake(),
+                                 .applyBranding = applySessionBranding}));
   controllers.push_back(makeController<ChatInfoController>(ChatInfoController::Options{
       .chatInfo = channelOf<ChatInfoChannel>(services),
       .services = registry,
@@ -151,8 +198,15 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
         // The login window's copy closes without a countdown after its session.
         .rootLoginWindowRun =
             CommandLineArguments::shared().runLocationKind() == RunLocationKind::installedRootRun,
-        // This client is the installed edition: a code whose session has ended loses its relaunch file.
-        .sessionExpirationHandler = std::make_shared<PKGSessionExpirationHandler>(),
+        // This client is the installed edition: a code whose session has ended loses its relaunch file, and
+        // the login window's copy takes its unit away too, so no later start-up brings the ended code back.
+        .sessionExpirationHandler = std::make_shared<PKGSessionExpirationHandler>(
+            [loginWindowRun =
+                 CommandLineArguments::shared().runLocationKind() == RunLocationKind::installedRootRun] {
+              RebootOSUtilsPKG::shared().removeSessionPlist();
+              if (loginWindowRun)
+                (void)RebootOSUtils::removeLoginWindowStep(std::nullopt);
+            }),
     }));
   }
   controllers.push_back(makeController<NotificationsController>(NotificationsController::Options{

@@ -16,7 +16,6 @@
 #include "client/collaboration/whiteboard_controller.h"
 #include "client/commandagent/ai_agent_controller.h"
 #include "client/control/app/core_services.h"
-#include "client/control/placeholder_controllers.h"
 #include "client/control/session/session_controller.h"
 #include "client/control/state/state_controller.h"
 #include "client/framework/registry/the_controller_service.h"

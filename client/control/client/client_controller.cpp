@@ -247,6 +247,8 @@ void ClientController::validateDevice() {
     DeviceValidationManager::Dependencies dependencies;
     if (const auto& anchors = ClientConfiguration::shared().extraTrustAnchorsPem)
       dependencies.extraTrustAnchorsPem.push_back(*anchors);
+    if (const auto& folder = ClientConfiguration::shared().deviceCertificatesFolder)
+      dependencies.machineFolder = *folder;
     certificates = DeviceValidationManager(validation, std::move(dependencies)).validate();
   }
   // An empty list is an answer too: the server decides whether the device may join without one.

@@ -70,9 +70,39 @@ bool isInside(const std::filesystem::path& file, std::string folder) {
 }  // namespace
 
 CommandLineArguments& CommandLineArguments::shared() {
-  static CommandLineArguments* instance =
-      new CommandLineArguments(processArguments(), Logging::currentUserName(), runningExecutable());
+  static CommandLineArguments* instance = new CommandLineArguments(
+      withInheritedCode(processArguments()), Logging::currentUserName(), runningExecutable());
   return *instance;
+}
+
+std::vector<std::string> CommandLineArguments::withInheritedCode(std::vector<std::string> arguments) {
+  constexpr std::string_view kKey = "codefd=";
+  constexpr std::size_t kMaximumCode = 256;
+  std::optional<int> descriptor;
+  bool typed = false;
+  for (const auto& argument : arguments) {
+    if (argument.rfind("code=", 0) == 0)
+      typed = true;
+    if (!descriptor && argument.rfind(kKey, 0) == 0) {
+      const auto number = parseDecimalInteger(std::string_view(argument).substr(kKey.size()));
+      if (number && *number >= 3)
+        descriptor = *number;
+    }
+  }
+  if (!descriptor)
+    return arguments;
+  std::string code;
+  const int status = file_io::readToEnd(*descriptor, code, kMaximumCode + 2);
+  ::close(*descriptor);
+  if (!code.empty() && code.back() == '\n')
+    code.pop_back();
+  if (!code.empty() && code.back() == '\r')
+    code.pop_back();
+  if (typed || status != 0 || code.empty() || code.size() > kMaximumCode ||
+      code.find_first_of(std::string_view("\0\n", 2)) != std::string::npos)
+    return arguments;
+  arguments.push_back("code=" + code);
+  return arguments;
 }
 
 CommandLineArguments::CommandLineArguments(std::vector<std::string> arguments,

@@ -38,6 +38,13 @@ class CommandLineArguments final {
                        std::string userName,
                        std::filesystem::path executablePath);
 
+  // The agent hands the session code over on an inherited descriptor rather than on the command line, where
+  // every local user could read it: "codefd=<n>" names the descriptor. Returns `arguments` with "code=<the
+  // code>" added when there is no "code=" argument and descriptor n (3 or above) holds a code of at most 256
+  // bytes (one line ending ignored); the descriptor is read to its end and closed in any case. A person still
+  // types "code=".
+  static std::vector<std::string> withInheritedCode(std::vector<std::string> arguments);
+
   CommandLineArguments(const CommandLineArguments&) = delete;
   CommandLineArguments& operator=(const CommandLineArguments&) = delete;
 

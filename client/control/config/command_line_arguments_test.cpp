@@ -1,8 +1,12 @@
 #include "client/control/config/command_line_arguments.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,6 +175,49 @@ TEST(CommandLineArgumentsTest, AgentLaunchLinesParseToTheValuesTheAgentMeant) {
   EXPECT_EQ(unattended.intValue("userPromptTimeoutSeconds"), std::nullopt);
   EXPECT_TRUE(unattended.isPreloginRun());
   EXPECT_TRUE(unattended.isServiceRun());
+}
+
+// A pipe whose read end holds `text` (the write end closed), as the agent hands a code over.
+int pipeHolding(const std::string& text) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0)
+    return -1;
+  [[maybe_unused]] auto written = ::write(ends[1], text.data(), text.size());
+  ::close(ends[1]);
+  return ends[0];
+}
+
+TEST(CommandLineArgumentsTest, TheAgentsCodeComesFromAnInheritedDescriptorNotTheCommandLine) {
+  struct Case {
+    const char* what;
+    std::string sent;
+    std::vector<std::string> extra;  // more arguments; "FD" stands for the descriptor's number
+    std::optional<std::string> code;
+  };
+  const Case cases[] = {
+      {"the code", "123456789", {}, "123456789"},    {"one line ending", "123456789\n", {}, "123456789"},
+      {"nothing sent", "", {}, std::nullopt},        {"too long", std::string(300, '1'), {}, std::nullopt},
+      {"two lines", "1234\n5678", {}, std::nullopt}, {"a typed code wins", "999", {"code=123"}, "123"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int fd = pipeHolding(c.sent);
+    ASSERT_GE(fd, 3);
+    std::vector<std::string> line = {"/opt/orvanta/Orvanta", "-c", "codefd=" + std::to_string(fd), "-u",
+                                     "unattended=true"};
+    line.insert(line.end(), c.extra.begin(), c.extra.end());
+    CommandLineArguments arguments(CommandLineArguments::withInheritedCode(line), "ada",
+                                   "/opt/orvanta/Orvanta");
+    EXPECT_EQ(arguments.value("code"), c.code);
+    EXPECT_EQ(arguments.boolValue("unattended"), true);
+    // The descriptor was used up and closed.
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+  }
+  // Standard input and descriptors that are not open are not read.
+  for (const char* option : {"codefd=0", "codefd=2", "codefd=987", "codefd=x"}) {
+    const std::vector<std::string> line = {"/opt/orvanta/Orvanta", option};
+    EXPECT_EQ(CommandLineArguments::withInheritedCode(line), line) << option;
+  }
 }
 
 TEST(CommandLineArgumentsTest, RelaunchLinesParseToTheValuesTheUnitsMeant) {

@@ -198,6 +198,9 @@ void SessionController::didRequestRemoveViewer(std::string identifier) {
 }
 
 void SessionController::didApprovePermissionRequest(PermissionRequest request) {
+  // The service relays grants; only one the user approved is applied.
+  if (!grantApprovedByUser(request))
+    return;
   dispatchEventSync(F{F::DidApprovePermissionRequest{std::move(request)}});
 }
 

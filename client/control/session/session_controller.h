@@ -92,6 +92,7 @@ class SessionController final : public ControllerWithEventHandlers<SessionModel,
   SessionController(ConstructionKey key, Options options);
 
   ControllerKind kind() const override { return ControllerKind::session; }
+  const Options& options() const { return options_; }
 
   // Becomes the delegate of the four channels, installs the streaming observer and registers the
   // "Session Status" output.
@@ -164,6 +165,10 @@ class SessionController final : public ControllerWithEventHandlers<SessionModel,
   // Permissions and viewers (session_permission_effects.cpp).
   void notifyUserWithPermissionRequest(const PermissionRequest& request);
   void approvePermissionRequest(const PermissionRequest& request);
+  // Keeps the user's approval of the privilege for the request's technician in session storage.
+  void recordApproval(const PermissionRequest& request);
+  // Whether a grant the service reports is covered by the user's consent; logs the refusal of one that is not.
+  bool grantApprovedByUser(const PermissionRequest& grant) const;
   void rejectPermissionRequest(const PermissionRequest& request);
   void removePermissionRequest(const std::string& id, std::optional<PermissionPrivilege> privilege);
   void cancelApprovedPermissionRequest(const std::string& id, std::optional<PermissionPrivilege> privilege);

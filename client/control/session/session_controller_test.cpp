@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/framework/models/grant_consent.h"
 #include "client/framework/models/session_storage_key.h"
 #include "client/framework/registry/the_services.h"
 #include "client/framework/storage/the_storage_service.h"
@@ -231,6 +232,11 @@ TEST_F(SessionControllerTest, ChannelEntriesReachTheLoop) {
   const PermissionRequest remote{"v-2", "Sam", PermissionPrivilege::remotecontrol, {}};
   const PermissionRequest pointer{"v-2", "Sam", PermissionPrivilege::laserpointer, {}};
   communication->channel<PermissionRequestsChannel>()->delegate()->handlePermissionRequested(pointer);
+  // The service's grant is taken only as the user's: here Sam's remote control was approved earlier.
+  identify("S-9");
+  storage->setSessionValue(
+      "S-9", SessionStorageKey::approvedPrivileges,
+      std::vector<std::string>{approvalRecord(PermissionPrivilege::remotecontrol, "name:Sam")});
   communication->channel<PermissionGrantsChannel>()->delegate()->didApprovePermissionRequest(remote);
   EXPECT_EQ(model().approvedPermissionRequests, std::vector<PermissionRequest>{remote});
   EXPECT_TRUE(model().pendingPermissionRequests.empty()) << "a grant drops the technician's pending requests";

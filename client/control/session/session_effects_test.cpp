@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -540,6 +541,63 @@ TEST_F(SessionPermissionEffectsTest, AGrantedRequestRevokesFirstGrantsAndStartsR
   settle();
   EXPECT_EQ(dispatcher->questions().size(), 1u);
   ASSERT_TRUE(emitArrives("command", "permission_grants", 3));
+}
+
+// A grant published on "permission_grants" that the user never gave used to start remote control; now the
+// service's word is checked against the user's approvals, which outlive a reconnection and a relaunch.
+TEST_F(SessionPermissionEffectsTest, AGrantTheUserNeverGaveStartsNothing) {
+  test::LogCapture capture;
+  controller->didApprovePermissionRequest(remote);
+  settle();
+  EXPECT_TRUE(model().approvedPermissionRequests.empty());
+  EXPECT_FALSE(wasSent("RemoteControl.start"));
+  EXPECT_TRUE(
+      capture.waitFor(SessionController::kComponent,
+                      "Refused a grant of remote-control to connection v-1: the user did not approve it"));
+  // Nor does one in a fetch answer.
+  controller->dispatchEventSync(F{F::DidRequestAddViewer{alex}});
+  ASSERT_TRUE(emitArrives("fetch", "permission_grants"));
+  emits("fetch", "permission_grants")[0].completion(
+      Json::parse(R"([{"v-1": {"value": {"remote-control": 1}}}])"));
+  settle();
+  settle();
+  EXPECT_TRUE(model().approvedPermissionRequests.empty());
+  EXPECT_FALSE(wasSent("RemoteControl.start"));
+
+  // The user approves once (without always-allow): the same technician's grants now pass, under a new
+  // connection id too; another technician of the same name does not.
+  controller->dispatchEventSync(U{U::ApprovePermissionRequest{remote, false}});
+  settle();
+  controller->didApprovePermissionRequest(remote);
+  const Viewer reconnected{"Alex", "v-9", 0, std::string("sig-alex")};
+  const Viewer impostor{"Alex", "v-5", 0, std::string("sig-other")};
+  controller->dispatchEventSync(F{F::DidRequestUpdateViewers{{alex, reconnected, impostor}}});
+  controller->didApprovePermissionRequest({"v-9", "Alex", P::remotecontrol, {}});
+  controller->didApprovePermissionRequest({"v-5", "Alex", P::remotecontrol, {}});
+  controller->didApprovePermissionRequest({"v-9", "Alex", P::privacycurtain, {}});
+  settle();
+  std::set<std::string> holders;
+  for (const auto& request : model().approvedPermissionRequests)
+    holders.insert(request.id + " " + std::string(rawValue(request.privilege)));
+  EXPECT_EQ(holders, (std::set<std::string>{"v-1 remote-control", "v-9 remote-control"}));
+
+  // After a relaunch (a reboot) the stored approval still lets the technician's grant in.
+  controller->stop();
+  controller = makeController<SessionController>(SessionController::Options{
+      .services = registry,
+      .backend = backend,
+      .eventDispatch = dispatcher,
+      .displayWake = awake,
+      .rebootUtils = std::make_shared<RebootOSUtilsPKG>(plistFolder),
+      .applyBranding = {},
+      .scheduler = scheduler,
+  });
+  controller->start();
+  controller->dispatchEventSync(F{F::DidUpdateSessionID{"S-1"}});
+  controller->dispatchEventSync(F{F::DidRequestUpdateViewers{{reconnected}}});
+  controller->didApprovePermissionRequest({"v-9", "Alex", P::remotecontrol, {}});
+  settle();
+  EXPECT_EQ(model().approvedPermissionRequests.size(), 1u);
 }
 
 TEST_F(SessionPermissionEffectsTest, AnUnacknowledgedGrantDropsTheRequest) {

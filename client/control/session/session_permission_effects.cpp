@@ -10,6 +10,7 @@
 #include "client/control/session/session_controller.h"
 #include "client/control/session/session_effect_rules.h"
 #include "client/control/session/session_pending_starts.h"
+#include "client/framework/models/grant_consent.h"
 #include "client/framework/models/session_storage_key.h"
 #include "client/framework/services/event_dispatch_service.h"
 #include "client/framework/services/storage_service.h"
@@ -18,6 +19,7 @@
 #include "client/media/events/remote_control_events.h"
 #include "client/media/events/remote_control_model.h"
 #include "client/transport/channels/permission_grants_channel.h"
+#include "client/transport/channels/permission_reading.h"
 #include "client/transport/channels/privacy_curtain_channel.h"
 #include "client/ui/dialogs/events/notifications_events.h"
 
@@ -162,7 +164,40 @@ void SessionController::notifyUserWithPermissionRequest(const PermissionRequest&
       }}});
 }
 
+void SessionController::recordApproval(const PermissionRequest& request) {
+  const auto current = modelSnapshot();
+  auto registry = services();
+  auto storage = registry ? registry->storage() : nullptr;
+  if (!current || !current->sessionID || !storage)
+    return;
+  const auto record =
+      approvalRecord(request.privilege, technicianIdentity(*current, request.id, request.name));
+  auto approvals =
+      storage
+          ->sessionValue<std::vector<std::string>>(*current->sessionID, SessionStorageKey::approvedPrivileges)
+          .value_or(std::vector<std::string>{});
+  if (std::find(approvals.begin(), approvals.end(), record) != approvals.end())
+    return;
+  approvals.push_back(record);
+  storage->setSessionValue(*current->sessionID, SessionStorageKey::approvedPrivileges, approvals);
+}
+
+bool SessionController::grantApprovedByUser(const PermissionRequest& grant) const {
+  const auto current = modelSnapshot();
+  if (current) {
+    auto registry = services();
+    auto storage = registry ? registry->storage() : nullptr;
+    if (grantCoveredByConsent(*current, grant, permission_reading::storedConsent(storage.get(), *current)))
+      return true;
+  }
+  logger().warning(kComponent, "Refused a grant of " + std::string(rawValue(grant.privilege)) +
+                                   " to connection " + grant.id + ": the user did not approve it");
+  return false;
+}
+
 void SessionController::approvePermissionRequest(const PermissionRequest& request) {
+  // Kept before the service hears of it: the grant it then publishes is checked against this record.
+  recordApproval(request);
   const auto weak = weakSelf<SessionController>();
   if (request.privilege == P::privacycurtain) {
     if (auto curtain = privacyCurtainChannelForAnswers())
@@ -340,7 +375,7 @@ void SessionController::fetchPermissionsWhenViewerJoined(const std::string& view
         joining = found->second;
       const std::string joiningName = current->agentName(viewerId);
       for (const auto& request : fetched)
-        if (attendees.contains(request.id))
+        if (attendees.contains(request.id) && self->grantApprovedByUser(request))
           self->dispatchEvent(F{F::DidApprovePermissionRequest{request}});
       std::set<P> carriedOver;
       for (const auto& request : fetched) {

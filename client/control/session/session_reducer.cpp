@@ -1,5 +1,7 @@
 #include "client/control/session/session_reducer.h"
 
+#include <algorithm>
+
 #include <utility>
 #include <variant>
 
@@ -133,6 +135,15 @@ SessionUpdate reduceSessionExternalEvent(const SessionModel& model, const Sessio
                                        {E{E::StartMeeting{e.code}}, E{E::DisableScreenSleep{}}});
           },
           [&](const X::ShowPermissionRequest& e) {
+            // A technician can repeat a request without end: one already waiting for the user is not asked
+            // again.
+            const bool waiting =
+                std::any_of(model.pendingPermissionRequests.begin(), model.pendingPermissionRequests.end(),
+                            [&](const PermissionRequest& r) {
+                              return r.id == e.request.id && r.privilege == e.request.privilege;
+                            });
+            if (waiting)
+              return SessionUpdate::noChange();
             return SessionUpdate::next(model.addingPendingPermissionRequest(e.request),
                                        {reportStatus(permissionShownStatus(e.request)),
                                         E{E::NotifyUserWithPermissionRequest{e.request}}});
@@ -225,6 +236,14 @@ SessionUpdate reduceSessionFeedbackEvent(const SessionModel& model,
             return SessionUpdate::next(std::move(next), {E{E::StartStreaming{}}});
           },
           [&](const F::DidApprovePermissionRequest& e) {
+            // A grant published again changes nothing but may start its feature again.
+            const bool held =
+                std::any_of(model.approvedPermissionRequests.begin(), model.approvedPermissionRequests.end(),
+                            [&](const PermissionRequest& r) {
+                              return r.id == e.request.id && r.privilege == e.request.privilege;
+                            });
+            if (held)
+              return SessionUpdate::effectsOnly({E{E::StartFeatureIfPermissionApproved{e.request}}});
             return SessionUpdate::next(model.approvingPermissionRequest(e.request),
                                        {E{E::StartFeatureIfPermissionApproved{e.request}}});
           },

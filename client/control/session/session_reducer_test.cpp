@@ -243,6 +243,19 @@ TEST(SessionReducerTest, ExternalEvents) {
        X{X::ShowPermissionRequest{curtain}},
        with(started, [](SessionModel& m) { m.pendingPermissionRequests = {curtain}; }),
        {status(BrieflogEvent::curtainRequested("Alex")), E{E::NotifyUserWithPermissionRequest{curtain}}}},
+      {"a request repeated while it waits asks nothing again",
+       with(started, [](SessionModel& m) { m.pendingPermissionRequests = {rc}; }),
+       X{X::ShowPermissionRequest{rc}},
+       std::nullopt,
+       {}},
+      {"another privilege of the same technician is asked",
+       with(started, [](SessionModel& m) { m.pendingPermissionRequests = {rc}; }),
+       X{X::ShowPermissionRequest{lp}},
+       with(started,
+            [](SessionModel& m) {
+              m.pendingPermissionRequests = {rc, lp};
+            }),
+       {status(BrieflogEvent::annotationRequest("Alex")), E{E::NotifyUserWithPermissionRequest{lp}}}},
       {"pending request removed",
        started,
        X{X::PermissionRequestRemoved{"conn-1", PermissionPrivilege::laserpointer}},
@@ -448,6 +461,11 @@ TEST(SessionReducerTest, FeedbackEventsOfPermissionsAndViewers) {
               m.pendingPermissionRequests = {curtain};
               m.approvedPermissionRequests = {rcOther};
             }),
+       {E{E::StartFeatureIfPermissionApproved{rcOther}}}},
+      {"approved again: held once, the feature checked again",
+       with(pending, [&](SessionModel& m) { m.approvedPermissionRequests = {rcOther}; }),
+       F{F::DidApprovePermissionRequest{rcOther}},
+       std::nullopt,
        {E{E::StartFeatureIfPermissionApproved{rcOther}}}},
       {"rejected remote control: no effect",
        pending,

@@ -23,8 +23,10 @@
 
 // The logger of a feature loop: writes the loop's start and every update to the application log under the
 // controller's display name, and reports every change of the model's state text to the metrics loop, with the
-// time since the loop's previous update. The loop base attaches one to every loop whose enableLogger() is true;
-// the controller supplies the registry through loopLoggerServices().
+// time since the loop's previous update. The models themselves go along only for a model type that declares
+// `static constexpr bool metricsReadModelStates = true` (the metrics analysis reads them). The loop base
+// attaches one to every loop whose enableLogger() is true; the controller supplies the registry through
+// loopLoggerServices().
 //
 // Texts of models, events and effects are built only when their level reaches an output: a loop whose
 // updates nobody reads at debug level pays for its state texts and metrics only.
@@ -123,8 +125,12 @@ class ControllerLogging final : public LoopLogger<Model, Event, Effect> {
     }
     StateChangeMetric metric;
     metric.modelName = std::string(modelTypeName<Model>());
-    metric.modelStates.current = current;
-    metric.modelStates.next = next;
+    // The models go along only where the metrics analysis reads them: a loop a peer can feed fast (the chat
+    // transcript) must not queue whole copies of its model to the metrics loop.
+    if constexpr (requires { requires Model::metricsReadModelStates; }) {
+      metric.modelStates.current = current;
+      metric.modelStates.next = next;
+    }
     metric.oldState = std::move(oldState);
     metric.newState = std::move(newState);
     metric.previous = lastUpdate_;

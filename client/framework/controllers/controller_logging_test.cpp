@@ -1,4 +1,5 @@
 #include "client/framework/controllers/controller_logging.h"
+#include "client/framework/models/application_model.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -159,8 +160,21 @@ TEST_F(ControllerLoggingTest, StateChangeSendsOneMetricWithTheTimeSinceThePrevio
   EXPECT_EQ(metric.previous, at(1001));
   EXPECT_EQ(metric.current, at(1004));
   EXPECT_DOUBLE_EQ(metric.duration, 3.0);
-  EXPECT_EQ(std::any_cast<CounterModel>(metric.modelStates.current).total, 0);
-  EXPECT_EQ(std::any_cast<CounterModel>(metric.modelStates.next).total, 4);
+  // The counter's states are all the analysis reads of it: its models stay with the loop.
+  EXPECT_FALSE(metric.modelStates.current.has_value());
+  EXPECT_FALSE(metric.modelStates.next.has_value());
+
+  // The application's start time is read from its models: they go along.
+  ControllerLogging<ApplicationModel, CounterEvent, CounterEffect> application("Application", registry,
+                                                                               [this] { return now; });
+  ApplicationModel before;
+  ApplicationModel after;
+  after.appStartTime = at(1003);
+  application.loopDidUpdate(before, add(1), UpdateResult<ApplicationModel, CounterEffect>::next(after));
+  metrics = waitForMetrics(2);
+  ASSERT_EQ(metrics.size(), 2u);
+  EXPECT_EQ(std::any_cast<ApplicationModel>(metrics[1].modelStates.next).appStartTime, at(1003));
+  EXPECT_TRUE(std::any_cast<ApplicationModel>(&metrics[1].modelStates.current));
 }
 
 TEST_F(ControllerLoggingTest, MetricsModelUpdatesAndAMissingControllerServiceSendNoMetric) {

@@ -9,6 +9,8 @@ namespace orvanta {
 // The application loop's model: whether the main window is shown and a few facts about this run.
 struct ApplicationModel {
   static constexpr std::string_view typeName = "ApplicationModel";
+  // The metrics analysis reads the start time from the models of a state change.
+  static constexpr bool metricsReadModelStates = true;
 
   using Date = std::chrono::time_point<std::chrono::system_clock, std::chrono::duration<double>>;
 

@@ -10,8 +10,8 @@
 namespace orvanta {
 
 // The fixed keys of session storage. Value types: Bool for the consent, always-allow and pause flags; list of
-// text for the status messages and cancelled downloads; list of badge records for the file and chat items;
-// UInt32 for the selected screen.
+// text for the status messages, cancelled downloads and the user's approvals (grant_consent.h); list of badge
+// records for the file and chat items; UInt32 for the selected screen.
 enum class SessionStorageKey {
   confirmConsent,
   alwaysAllowRemoteControl,
@@ -24,9 +24,10 @@ enum class SessionStorageKey {
   alwaysAllowDownloadFiles,
   clientPausedSession,
   selectedStreamingScreen,
+  approvedPrivileges,
 };
 
-inline constexpr std::array<std::string_view, 11> kSessionStorageKeyRawValues = {
+inline constexpr std::array<std::string_view, 12> kSessionStorageKeyRawValues = {
     "confirm_consent",
     "always_allow_remotecontrol",
     "always_allow_annotations",
@@ -38,6 +39,7 @@ inline constexpr std::array<std::string_view, 11> kSessionStorageKeyRawValues = 
     "always_allow_download_files",
     "client_paused_session",
     "selected_streaming_screen",
+    "approved_privileges",
 };
 
 constexpr std::string_view rawValue(SessionStorageKey key) {

@@ -10,7 +10,8 @@ namespace orvanta {
 struct StateChangeMetric {
   using Date = std::chrono::time_point<std::chrono::system_clock, std::chrono::duration<double>>;
 
-  // The model before (`current`) and after (`next`) the update, each held as a value of its own model type.
+  // The model before (`current`) and after (`next`) the update, each held as a value of its own model type;
+  // empty for a model type whose states the analysis does not read (see controller_logging.h).
   struct ModelStates {
     std::any current;
     std::any next;

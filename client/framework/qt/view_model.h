@@ -8,6 +8,7 @@
 #include "client/framework/observe/cancellable.h"
 #include "client/framework/observe/data_model_value_type.h"
 #include "client/framework/observe/published.h"
+#include "client/framework/observe/receive_latest.h"
 #include "client/framework/qt/main_thread_executor.h"
 #include "client/framework/qt/view_model_base.h"
 #include "client/framework/services/controller_service.h"
@@ -19,10 +20,12 @@
 namespace orvanta {
 
 // Mirrors one loop's model for the views. It starts from the model's current value (the initial value when no
-// loop provides the model yet), then follows the model's publisher: every value the loop publishes is moved
-// to the main thread as its own task, in publication order, and applied there by `update`. Because the first
-// published value is the current one, `update` runs once soon after construction even when the model does not
-// change.
+// loop provides the model yet), then follows the model's publisher: the newest value the loop published is
+// moved to the main thread and applied there by `update`. Values published while one still waits for the main
+// thread replace it (a peer can make a loop publish far faster than views are drawn; only the current state
+// matters to them), so the last value of every burst is applied, in publication order with the others. Because
+// the first published value is the current one, `update` runs once soon after construction even when the model
+// does not change.
 //
 // When the model has no publisher at construction (its loop is not registered yet) the view model logs that
 // at fatal level and keeps its start value for good. Destroying the view model (or clearing `subscribers()`)
@@ -49,7 +52,7 @@ class ViewModel : public ViewModelBase {
           "ViewModel", "Failed to get data publisher for " + std::string(modelTypeName<M>()) + ".");
       return;
     }
-    publisher->receiveOn(mainThreadExecutor())
+    receiveLatestOn(*publisher, mainThreadExecutor())
         .sink([this](const M& model) { update(model); })
         .store(subscribers_);
   }

@@ -158,12 +158,16 @@ TEST_F(ViewModelTest, BuiltBeforeItsLoopKeepsTheInitialModelAndSaysWhy) {
   controller_->registerLoop(loop);
   RecordingStateViewModel late(services_);
   loop->publishOnLoopThread({StateModel{true, true}});
-  ASSERT_TRUE(processEventsUntil([&] { return late.applied.size() == 2; }));
+  // The current value and the published one may reach the main thread as one: the newest is applied.
+  ASSERT_TRUE(processEventsUntil([&] { return late.dataModel() == StateModel{true, true}; }));
   EXPECT_TRUE(early.applied.empty());
   EXPECT_EQ(early.dataModel(), StateModel{});
 }
 
-TEST_F(ViewModelTest, FollowsTheModelOnTheMainThreadInPublicationOrder) {
+// Views need the current state, not every step to it: a burst of values published faster than the main thread
+// applies them reaches the view as its newest value, after the values applied before, in publication order. A
+// loop that a peer feeds fast cannot pile copies of its model up in the main thread's queue.
+TEST_F(ViewModelTest, FollowsTheModelOnTheMainThreadWithTheNewestOfEachBurst) {
   auto loop = std::make_shared<FakeStateLoop>(StateModel{false, false});
   controller_->registerLoop(loop);
   RecordingStateViewModel viewModel(services_);
@@ -176,12 +180,29 @@ TEST_F(ViewModelTest, FollowsTheModelOnTheMainThreadInPublicationOrder) {
 
   const std::vector<StateModel> changes = {{true, false}, {true, true}, {false, true}};
   loop->publishOnLoopThread(changes);
-  ASSERT_TRUE(processEventsUntil([&] { return viewModel.applied.size() == 4; }));
-  for (std::size_t i = 0; i < changes.size(); ++i)
-    EXPECT_EQ(viewModel.applied[i + 1].model, changes[i]) << i;
+  ASSERT_TRUE(processEventsUntil([&] { return viewModel.dataModel() == changes.back(); }));
+  // Whatever was applied of the burst came in publication order and ended with its newest value.
+  ASSERT_GE(viewModel.applied.size(), 2u);
+  ASSERT_LE(viewModel.applied.size(), 4u);
+  std::size_t next = 0;
+  for (std::size_t i = 1; i < viewModel.applied.size(); ++i) {
+    while (next < changes.size() && changes[next] != viewModel.applied[i].model)
+      ++next;
+    ASSERT_LT(next, changes.size()) << "applied out of order: " << i;
+  }
+  EXPECT_EQ(viewModel.applied.back().model, changes.back());
   for (const auto& applied : viewModel.applied)
     EXPECT_TRUE(applied.onMainThread);
-  EXPECT_EQ(viewModel.dataModel(), changes.back());
+
+  // Held off the main thread, a burst of a thousand values is applied once.
+  const std::size_t before = viewModel.applied.size();
+  std::vector<StateModel> burst;
+  for (int i = 0; i < 1000; ++i)
+    burst.push_back(StateModel{i % 2 == 0, i % 3 == 0});
+  burst.push_back(StateModel{true, false});  // unlike the value shown now
+  loop->publishOnLoopThread(burst);
+  ASSERT_TRUE(processEventsUntil([&] { return viewModel.dataModel() == burst.back(); }));
+  EXPECT_LE(viewModel.applied.size() - before, 2u);
 }
 
 TEST_F(ViewModelTest, AnnouncesChangesBeforeTheValueChanges) {

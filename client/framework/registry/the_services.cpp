@@ -1,5 +1,6 @@
 #include "client/framework/registry/the_services.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -57,6 +58,8 @@ void disposeSlot(const ServiceCell<Protocol>& cell) {
 
 // Set while this thread creates the shared registry.
 thread_local bool creatingSharedRegistry = false;
+// The shared registry once made, for `sharedIfCreated`.
+std::atomic<const std::shared_ptr<TheServices>*> sharedRegistryMade{nullptr};
 
 }  // namespace
 
@@ -103,9 +106,15 @@ const std::shared_ptr<TheServices>& TheServices::shared() {
     creatingSharedRegistry = true;
     auto* created = new std::shared_ptr<TheServices>(create(factories));
     creatingSharedRegistry = false;
+    sharedRegistryMade.store(created, std::memory_order_release);
     return created;
   }();
   return *registry;
+}
+
+std::shared_ptr<TheServices> TheServices::sharedIfCreated() {
+  const auto* made = sharedRegistryMade.load(std::memory_order_acquire);
+  return made ? *made : nullptr;
 }
 void TheServices::installSharedFactories(ServiceFactories factories) {
   auto& holder = sharedFactories();

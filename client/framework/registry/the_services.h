@@ -109,6 +109,9 @@ class TheServices final : public ServiceProvider,
   // A service must not call it while it is being created (it gets the registry through its back-reference
   // afterwards): that ends the process with a message naming the mistake, instead of a deadlock.
   static const std::shared_ptr<TheServices>& shared();
+  // The process-wide registry once `shared()` has made it, else null; never makes it. For readers on other
+  // threads (log outputs) that must not be the first access.
+  static std::shared_ptr<TheServices> sharedIfCreated();
 
   // Sets the factories `shared()` uses. Must be called before the first access; later calls are logged and
   // ignored. Without it the shared registry starts with empty slots.

@@ -143,6 +143,8 @@ ClientConfiguration ClientConfiguration::load(const std::filesystem::path& file)
   configuration.wakeString = text("WakeString");
   configuration.launchUnitName = text("LaunchUnitName");
   configuration.recorderExecutable = text("RecorderExecutable");
+  configuration.rootSecretsFolder = text("RootSecretsFolder");
+  configuration.deviceCertificatesFolder = text("DeviceCertificatesFolder");
   return configuration;
 }
 

@@ -51,6 +51,12 @@ struct ClientConfiguration final {
   std::optional<std::string> launchUnitName;  // "LaunchUnitName": the agent's user service unit
   // "RecorderExecutable": the activity recorder the client may talk to (its bus name's owner must run it).
   std::optional<std::string> recorderExecutable;
+  // "RootSecretsFolder": where a run as root keeps the secrets it stores (proxy credentials); the system's
+  // state folder of the client when absent.
+  std::optional<std::string> rootSecretsFolder;
+  // "DeviceCertificatesFolder": the machine's folder of device certificates (and of their keys, in
+  // "device-keys" beside it) for device validation; /etc/orvanta/device-certificates when absent.
+  std::optional<std::string> deviceCertificatesFolder;
 
   // Set by the environment variable ORVANTA_CLIENT_CONFIG, else /etc/orvanta/client.json when that file
   // exists, else $XDG_CONFIG_HOME/orvanta/client.json.

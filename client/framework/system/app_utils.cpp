@@ -1,14 +1,17 @@
 #include "client/framework/system/app_utils.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -73,7 +76,88 @@ bool signalProcess(int handle, pid_t pid) {
   return ::kill(pid, SIGTERM) == 0;
 }
 
+// Field 22 of /proc/<pid>/stat: the process's start time in clock ticks after boot; none when unreadable.
+std::optional<std::string> startTime(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line))
+    return std::nullopt;
+  // The command name (field 2) may hold blanks and parentheses: the fields go on after the last ')'.
+  const auto close = line.rfind(')');
+  if (close == std::string::npos)
+    return std::nullopt;
+  std::istringstream fields(line.substr(close + 1));
+  std::string field;
+  for (int index = 3; index <= 22; ++index) {
+    if (!(fields >> field))
+      return std::nullopt;
+  }
+  return field;
+}
+
+constexpr std::string_view kAccessoryMark = "accessory";
+
 }  // namespace
+
+std::optional<std::filesystem::path> AppUtils::activationMarksFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || *runtime == '\0')
+    return std::nullopt;
+  struct stat info {};
+  if (::lstat(runtime, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+      (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    return std::nullopt;
+  return std::filesystem::path(runtime) / "orvanta-instances";
+}
+
+void AppUtils::publishActivationPolicy(bool accessory) {
+  if (auto marks = activationMarksFolder())
+    publishActivationPolicy(accessory, *marks, ::getpid());
+}
+
+void AppUtils::publishActivationPolicy(bool accessory, const std::filesystem::path& marks, pid_t self) {
+  const auto mark = marks / std::to_string(self);
+  std::error_code error;
+  if (!accessory) {
+    std::filesystem::remove(mark, error);
+    return;
+  }
+  auto started = startTime(self);
+  if (!started)
+    return;
+  if (::mkdir(marks.c_str(), 0700) != 0 && errno != EEXIST) {
+    Logging::shared().logger().warning(kComponent, "No folder for the activation mark: " + marks.string());
+    return;
+  }
+  // Written beside the mark and renamed over it, never through a link planted at its name.
+  const auto temporary = marks / (std::to_string(self) + ".new");
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return;
+  const std::string text = std::string(kAccessoryMark) + " " + *started + "\n";
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  if (!written || ::rename(temporary.c_str(), mark.c_str()) != 0)
+    std::filesystem::remove(temporary, error);
+}
+
+bool AppUtils::runsAsAccessory(const std::filesystem::path& marks, pid_t pid) {
+  const auto mark = marks / std::to_string(pid);
+  const int fd = ::open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  char buffer[64] = {};
+  const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+  ::close(fd);
+  if (n <= 0)
+    return false;
+  std::istringstream text(std::string(buffer, static_cast<size_t>(n)));
+  std::string policy;
+  std::string started;
+  text >> policy >> started;
+  auto current = startTime(pid);
+  return policy == kAccessoryMark && current && started == *current;
+}
 
 bool AppUtils::terminateOtherInstances() {
   std::error_code error;
@@ -82,10 +166,13 @@ bool AppUtils::terminateOtherInstances() {
     Logging::shared().logger().error(kComponent, "Cannot read the own executable path: " + error.message());
     return true;
   }
-  return terminateOtherInstances(executable, ::getpid(), ::getuid());
+  return terminateOtherInstances(executable, ::getpid(), ::getuid(), activationMarksFolder());
 }
 
-bool AppUtils::terminateOtherInstances(const std::filesystem::path& executable, pid_t self, uid_t user) {
+bool AppUtils::terminateOtherInstances(const std::filesystem::path& executable,
+                                       pid_t self,
+                                       uid_t user,
+                                       const std::optional<std::filesystem::path>& marks) {
   if (executable.empty())
     return true;
   bool endedOne = false;
@@ -97,6 +184,11 @@ bool AppUtils::terminateOtherInstances(const std::filesystem::path& executable, 
       continue;
     if (!runs(*pid, executable))
       continue;
+    if (marks && runsAsAccessory(*marks, *pid)) {
+      Logging::shared().logger().debug(
+          kComponent, "Other instance " + std::to_string(*pid) + " runs as an accessory: kept");
+      continue;
+    }
     int handle = openProcess(*pid);
     if (handle < 0 && errno != ENOSYS)
       continue;  // gone already

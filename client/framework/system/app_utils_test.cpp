@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -69,6 +71,22 @@ class TerminateOtherInstancesTest : public ::testing::Test {
     std::filesystem::create_directories(root_ / "b");
     std::filesystem::copy_file(probeProgram(), copyA());
     std::filesystem::copy_file(probeProgram(), copyB());
+    // The private runtime folder where copies publish their activation policy; the probes inherit it.
+    std::filesystem::create_directories(root_ / "runtime");
+    std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
+  }
+
+  std::filesystem::path marks() const { return root_ / "runtime" / "orvanta-instances"; }
+
+  bool waitForMark(pid_t pid) {
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (AppUtils::runsAsAccessory(marks(), pid))
+        return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
   }
 
   void TearDown() override {
@@ -116,6 +134,53 @@ TEST_F(TerminateOtherInstancesTest, EndsACopyOfTheSameExecutableAndSparesOneAtAn
   ASSERT_TRUE(again && WIFEXITED(*again));
   EXPECT_EQ(WEXITSTATUS(*again), 0);
   EXPECT_FALSE(waitForExit(sameNameElsewhere, 0ms));
+}
+
+TEST_F(TerminateOtherInstancesTest, AHiddenCopyStartedFirstOutlivesTheStartOfANormalOne) {
+  // The agent's hidden copy for an unattended session, then a copy the user starts: only a regular copy that
+  // ran before is ended, the hidden one goes on with its session.
+  pid_t hidden = spawn(copyA(), "wait-accessory");
+  children_.push_back(hidden);
+  ASSERT_TRUE(waitForMark(hidden));
+  pid_t regular = start(copyA());
+
+  auto ender = waitForExit(spawn(copyA(), "end-others"), 60s);
+  ASSERT_TRUE(ender && WIFEXITED(*ender));
+  EXPECT_EQ(WEXITSTATUS(*ender), 10);
+  auto ended = waitForExit(regular, 60s);
+  ASSERT_TRUE(ended) << "the regular copy still runs";
+  forget(regular);
+  EXPECT_FALSE(waitForExit(hidden, 0ms)) << "the hidden copy was ended";
+
+  // With only the hidden copy left, a start ends nothing and goes on at once.
+  auto again = waitForExit(spawn(copyA(), "end-others"), 60s);
+  ASSERT_TRUE(again && WIFEXITED(*again));
+  EXPECT_EQ(WEXITSTATUS(*again), 0);
+  EXPECT_FALSE(waitForExit(hidden, 0ms));
+}
+
+TEST_F(TerminateOtherInstancesTest, AMarkLeftForAnEarlierProcessOfTheSameIdSparesNothing) {
+  pid_t regular = start(copyA());
+  // What a hidden copy that died leaves behind, found under the id the kernel gave this copy later.
+  std::filesystem::create_directories(marks());
+  std::ofstream(marks() / std::to_string(regular)) << "accessory 1\n";
+  EXPECT_FALSE(AppUtils::runsAsAccessory(marks(), regular));
+
+  auto ender = waitForExit(spawn(copyA(), "end-others"), 60s);
+  ASSERT_TRUE(ender && WIFEXITED(*ender));
+  EXPECT_EQ(WEXITSTATUS(*ender), 10);
+  ASSERT_TRUE(waitForExit(regular, 60s));
+  forget(regular);
+}
+
+TEST_F(TerminateOtherInstancesTest, AnAccessoryThatTurnsRegularAgainLosesItsMark) {
+  AppUtils::publishActivationPolicy(true, marks(), ::getpid());
+  EXPECT_TRUE(AppUtils::runsAsAccessory(marks(), ::getpid()));
+  EXPECT_EQ(std::filesystem::status(marks()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  AppUtils::publishActivationPolicy(false, marks(), ::getpid());
+  EXPECT_FALSE(AppUtils::runsAsAccessory(marks(), ::getpid()));
+  EXPECT_FALSE(std::filesystem::exists(marks() / std::to_string(::getpid())));
 }
 
 TEST(TerminateOtherInstancesRulesTest, AbsentExecutableMatchesNothing) {

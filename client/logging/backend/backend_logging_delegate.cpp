@@ -24,18 +24,24 @@ BackendLoggingDelegate::BackendLoggingDelegate(Sources sources) : sources_(std::
 
 BackendLoggingDelegate::Sources BackendLoggingDelegate::programSources(std::weak_ptr<Services> services,
                                                                        NetworkMonitor& monitor) {
+  return programSources([services] { return services.lock(); }, monitor);
+}
+
+BackendLoggingDelegate::Sources BackendLoggingDelegate::programSources(
+    std::function<std::shared_ptr<Services>()> registry,
+    NetworkMonitor& monitor) {
   Sources sources;
   sources.networkSatisfied = [&monitor] {
     return monitor.status() == platform::NetworkPathStatus::satisfied;
   };
-  sources.backend = [services]() -> std::shared_ptr<BackendService> {
-    auto registry = services.lock();
-    auto transport = registry ? registry->transport() : nullptr;
+  sources.backend = [registry]() -> std::shared_ptr<BackendService> {
+    auto services = registry ? registry() : nullptr;
+    auto transport = services ? services->transport() : nullptr;
     return transport ? transport->backend() : nullptr;
   };
-  sources.session = [services]() -> std::optional<SessionModel> {
-    auto registry = services.lock();
-    auto dataModel = registry ? registry->dataModel() : nullptr;
+  sources.session = [registry]() -> std::optional<SessionModel> {
+    auto services = registry ? registry() : nullptr;
+    auto dataModel = services ? services->dataModel() : nullptr;
     return dataModel ? dataModel->sessionModel() : std::nullopt;
   };
   sources.clientVersion = clientVersion(BuildInfo::main());

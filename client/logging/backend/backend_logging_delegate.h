@@ -55,6 +55,8 @@ class BackendLoggingDelegate final : public LoggerBatchOutputDelegate,
   // The program's sources: the network monitor's path, the registry's back-end service and session model, this
   // build, this process, the device signature and the shared facade's file output.
   static Sources programSources(std::weak_ptr<Services> services, NetworkMonitor& monitor);
+  // The same with the registry read at each use (none yet: the lines wait).
+  static Sources programSources(std::function<std::shared_ptr<Services>()> registry, NetworkMonitor& monitor);
   // "3.12.7 (250)"; "-.-.-" for a missing short version and "--" for a missing build.
   static std::string clientVersion(const BuildInfo& build);
 

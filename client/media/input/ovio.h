@@ -92,6 +92,7 @@ class OVIO final {
 
   // Null when no X server could be reached.
   platform::InputInjector* injector() { return dependencies_.injector.get(); }
+  const Dependencies& dependencies() const { return dependencies_; }
 
   // For tests: the book-keeping.
   std::set<std::string> pressedModifiers();

@@ -59,6 +59,7 @@ class PrivacyCurtainViewManager {
   void hidePrivacyCurtain();
 
   bool isOn() const { return pcOn_; }
+  const Links& links() const { return links_; }
   std::string curtainMessage() const;
   // The X ids of every curtain window (shown or not), for leaving them out of screen captures.
   std::vector<uint32_t> windowIDs() const;

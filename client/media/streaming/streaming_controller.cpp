@@ -470,6 +470,17 @@ void StreamingController::didChangeScreenSelection(uint32_t displayId) {
 }
 
 void StreamingController::didChangeFPS(int64_t framesPerSecond) {
+  // A rate of 0 or below would stop the capture, one far above a display's would only burn the processor.
+  if (framesPerSecond < kMinFrameRate || framesPerSecond > kMaxFrameRate) {
+    Logging::shared().logger().warning(
+        kComponent, "Frame rate " + std::to_string(framesPerSecond) + " ignored: not within " +
+                        std::to_string(kMinFrameRate) + "..." + std::to_string(kMaxFrameRate));
+    return;
+  }
+  if (options_.links.media) {
+    options_.links.media->setFrameRate(static_cast<int>(framesPerSecond));
+    options_.links.media->applyOutputFormat();
+  }
   dispatchEvent(Feedback{Feedback::DidChangeFPS{framesPerSecond}});
 }
 

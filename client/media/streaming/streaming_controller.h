@@ -87,6 +87,9 @@ class StreamingController final : public ControllerWithEventHandlers<StreamingMo
 
   // StreamSettingsDelegate
   void didChangeScreenSelection(uint32_t displayId) override;
+  // The technician's frame rate, from 1 to 60: set on the media service and applied to the running track.
+  static constexpr int64_t kMinFrameRate = 1;
+  static constexpr int64_t kMaxFrameRate = 60;
   void didChangeFPS(int64_t framesPerSecond) override;
 
   // Whether an idle hold is in place (for tests).

@@ -1,5 +1,6 @@
 #include "client/media/streaming/streaming_controller.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -55,6 +56,8 @@ class FakeMedia final : public ServiceBase, public MediaService {
     log_.add("outputFormat " + std::to_string(static_cast<int>(width)) + "x" +
              std::to_string(static_cast<int>(height)));
   }
+  void setFrameRate(int rate) override { log_.add("frameRate " + std::to_string(rate)); }
+  void applyOutputFormat() override { log_.add("applyOutputFormat"); }
   StreamState streamState() const override { return state.load(); }
   std::atomic<StreamState> state{StreamState::active};
 
@@ -297,6 +300,26 @@ TEST(StreamingControllerTest, TheTechniciansChoiceArrivesThroughTheChannelDelega
   EXPECT_EQ(fixture.loop->model().currentDisplayID, 2u);
   EXPECT_EQ(fixture.log.count("switchScreen 2"), 1);
   EXPECT_EQ(fixture.log.count("brief screenChanged"), 1);
+  // The running track takes the new rate at once, not only the next one.
+  const auto calls = fixture.log.take();
+  const auto rate = std::find(calls.begin(), calls.end(), "frameRate 24");
+  ASSERT_NE(rate, calls.end());
+  EXPECT_NE(std::find(rate, calls.end(), "applyOutputFormat"), calls.end());
+}
+
+TEST(StreamingControllerTest, AFrameRateOutsideOneToSixtyChangesNothing) {
+  Fixture fixture;
+  for (int64_t rate : {int64_t{0}, int64_t{-5}, int64_t{61}, int64_t{1} << 40}) {
+    SCOPED_TRACE(rate);
+    fixture.loop->didChangeFPS(rate);
+  }
+  fixture.loop->didChangeFPS(60);
+  EXPECT_TRUE(test::eventually([&] { return fixture.loop->model().fps == 60; }));
+  const auto calls = fixture.log.take();
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                          [](const std::string& call) { return call.rfind("frameRate ", 0) == 0; }),
+            1);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "frameRate 60"), calls.end());
 }
 
 TEST(StreamingControllerTest, EveryDisplayChangeSendsTheRoomSettingsTwoSecondsLater) {

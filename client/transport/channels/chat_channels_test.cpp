@@ -9,6 +9,7 @@
 #include "base/manual_scheduler.h"
 #include "client/transport/channels/chat_channel.h"
 #include "client/transport/channels/chat_info_channel.h"
+#include "client/transport/channels/recording_channel_delegates.h"
 #include "client/transport/channels/whiteboard_channel.h"
 #include "client/transport/communication_service.h"
 #include "client/transport/fake_transport_registry.h"
@@ -289,10 +290,42 @@ class RecordingWhiteboard final : public WhiteboardChannelDelegate {
   std::vector<std::string> removed;
 };
 
+// The drawing goes over the user's screen: like the laser pointer, it needs the user's annotation grant.
+void grantAnnotation(test::FakeTransportRegistry& registry, bool granted) {
+  SessionModel session;
+  if (granted)
+    session.approvedPermissionRequests.push_back({"tech-1", "Ada", PermissionPrivilege::laserpointer, {}});
+  registry.models->providesSession = true;
+  registry.models->session->set(session);
+}
+
+TEST_F(ChatChannelsTest, WhiteboardShapesNeedTheUsersAnnotationGrant) {
+  auto whiteboard = std::make_shared<WhiteboardChannel>(registry.provider());
+  auto delegate = std::make_shared<RecordingWhiteboard>();
+  whiteboard->setDelegate(delegate);
+  const Json shape = Json::parse(
+      R"({"id": "s1", "fill": false, "fillOpacity": 1, "strokeWidth": 2.5, "strokeOpacity": 0.5,
+          "path": "M0 0L10 10"})");
+  grantAnnotation(registry, false);
+  for (int i = 0; i < 3; ++i)
+    whiteboard->handleEvent("pub", Json::array({"whiteboard", {{"value", shape}}}), {});
+  EXPECT_TRUE(delegate->shapes.empty());
+  grantAnnotation(registry, true);
+  whiteboard->handleEvent("pub", Json::array({"whiteboard", {{"value", shape}}}), {});
+  EXPECT_EQ(delegate->shapes.size(), 1u);
+  test::settle(log);
+  int refusals = 0;
+  for (const auto& entry : log.entries())
+    refusals += entry.message == "Refused whiteboard shapes: no annotation grant" ? 1 : 0;
+  // Once for the three refused shapes, not once each.
+  EXPECT_EQ(refusals, 1);
+}
+
 TEST_F(ChatChannelsTest, WhiteboardShapesDecodeWithTheirOptionalKeysAndRemovalsTakeEitherForm) {
   auto whiteboard = std::make_shared<WhiteboardChannel>(registry.provider());
   auto delegate = std::make_shared<RecordingWhiteboard>();
   whiteboard->setDelegate(delegate);
+  grantAnnotation(registry, true);
   const Json minimal = Json::parse(
       R"({"id": "s1", "fill": false, "fillOpacity": 1, "strokeWidth": 2.5, "strokeOpacity": 0.5,
           "path": "M0 0L10 10"})");

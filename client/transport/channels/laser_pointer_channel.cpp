@@ -6,17 +6,6 @@
 #include "client/transport/channels/permission_reading.h"
 
 namespace orvanta {
-namespace {
-
-bool laserPointerGranted(const std::weak_ptr<ServiceProvider>& services) {
-  auto model = permission_reading::currentSessionModel(services);
-  return model && std::any_of(model->approvedPermissionRequests.begin(),
-                              model->approvedPermissionRequests.end(), [](const PermissionRequest& request) {
-                                return request.privilege == PermissionPrivilege::laserpointer;
-                              });
-}
-
-}  // namespace
 
 LaserPointerChannel::LaserPointerChannel(std::weak_ptr<ServiceProvider> services)
     : Channel(ChannelName::LaserPointer, std::move(services)) {}
@@ -27,8 +16,11 @@ void LaserPointerChannel::pubEventHandler(const Json& data, const Ack&) {
   if (!data.is_array() || data.empty() || !data.back().is_string())
     return;
   // The pointer draws over the user's screen, so it needs the user's grant, not only the technician's message.
-  if (!laserPointerGranted(services()))
+  if (!permission_reading::annotationGranted(services())) {
+    refusals_.refused("Laser Pointer Channel", "Refused laser-pointer moves: no annotation grant");
     return;
+  }
+  refusals_.allowed();
   for (const Json& item : data) {
     if (!item.is_object())
       continue;

@@ -7,6 +7,7 @@
 #include "base/synchronized.h"
 #include "client/transport/channels/channel.h"
 #include "client/transport/channels/laser_pointer_channel_delegate.h"
+#include "client/transport/channels/permission_reading.h"
 
 namespace orvanta {
 
@@ -32,6 +33,7 @@ class LaserPointerChannel final : public Channel {
 
  private:
   Synchronized<std::weak_ptr<LaserPointerChannelDelegate>> delegate_;
+  permission_reading::RefusalNotice refusals_;
 };
 
 }  // namespace orvanta

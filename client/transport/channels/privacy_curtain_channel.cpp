@@ -34,6 +34,16 @@ const std::string* stringField(const Channel::Json* object, const char* name) {
   return value && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
 }
 
+// The curtain takes the user's screen and input away: the service's "enabled" alone does not show it, only a
+// curtain the user approved (or a session that approves by itself).
+bool curtainApproved(const std::weak_ptr<ServiceProvider>& services) {
+  const auto model = permission_reading::currentSessionModel(services);
+  if (model && curtainCoveredByConsent(*model, permission_reading::storedConsent(services, *model)))
+    return true;
+  logger().warning(kComponent, "Refused to show the privacy curtain: the user did not approve it");
+  return false;
+}
+
 }  // namespace
 
 PrivacyCurtainChannel::PrivacyCurtainChannel(std::weak_ptr<ServiceProvider> services)
@@ -86,7 +96,7 @@ void PrivacyCurtainChannel::handleCurtainValue(const std::string& key,
       permissions->permissionRequestRemoved(connectionId, PermissionPrivilege::privacycurtain);
     }
   } else if (key == "enabled" && delegate) {
-    if (value == 1) {
+    if (value == 1 && curtainApproved(services())) {
       logger().trace(kDelegateComponent, "Show privacy curtain.");
       delegate->showPrivacyCurtain();
     } else if (value == 0) {
@@ -118,7 +128,7 @@ void PrivacyCurtainChannel::childSubscribeHandler(const Json& data) {
       permissions->handlePermissionRequested(std::move(request));
   }
   auto delegate = this->delegate();
-  if (*enabledValue == 1 && delegate) {
+  if (*enabledValue == 1 && delegate && curtainApproved(services())) {
     logger().trace(kDelegateComponent, "Permissions for privacy curtain requested");
     delegate->setRequestor(name);
     logger().trace(kDelegateComponent, "Show privacy curtain.");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/transport/channels/permission_reading.h"
 #include "client/transport/channels/recording_channel_delegates.h"
 #include "client/transport/fake_transport_registry.h"
 #include "tests/support/log_capture.h"
@@ -19,12 +20,20 @@ using Json = platform::socketio::Json;
 class PrivacyCurtainChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SessionModel model;
-    model.configuration.attendeeList["c1"].name = "Ada";
+    // The user approved Ada's curtain request: the published values decide what shows.
     registry.models->providesSession = true;
-    registry.models->session->set(model);
+    registry.models->session->set(sessionWith(true));
     channel->setDelegate(curtain);
     channel->setPermissionsDelegate(session);
+  }
+
+  static SessionModel sessionWith(bool curtainApproved) {
+    SessionModel model;
+    model.configuration.attendeeList["c1"].name = "Ada";
+    if (curtainApproved)
+      model.approvedPermissionRequests.push_back(
+          {"c1", "Ada", PermissionPrivilege::privacycurtain, permission_reading::now()});
+    return model;
   }
 
   // The calls of both loops in one list: the session loop's marked "session:".
@@ -124,6 +133,51 @@ TEST_F(PrivacyCurtainChannelTest, ASubscriptionRequestsAndShowsOnlyWithBothValue
   const auto requests = session->requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].date.time_since_epoch().count(), 1700000000.0);
+}
+
+// The service's "enabled" alone used to show the curtain and shut out local input; now only a curtain the user
+// approved (or a session that approves by itself) is shown. Hiding is always allowed.
+TEST_F(PrivacyCurtainChannelTest, TheCurtainShowsOnlyWhenTheUserApprovedIt) {
+  struct Case {
+    const char* what;
+    SessionModel model;
+    std::vector<std::string> published;
+    std::vector<std::string> subscribed;
+  };
+  SessionModel automatic = sessionWith(false);
+  automatic.permissionsApprovalType = SessionModel::PermissionRequestApprovalType::autoApprove;
+  const std::vector<Case> cases = {
+      {"never approved", sessionWith(false), {}, {"session:requested:c1|Ada|privacy-curtain"}},
+      {"approved",
+       sessionWith(true),
+       {"show"},
+       {"requestor:Ada", "show", "session:requested:c1|Ada|privacy-curtain"}},
+      {"approving by itself",
+       automatic,
+       {"show"},
+       {"requestor:Ada", "show", "session:requested:c1|Ada|privacy-curtain"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    registry.models->session->set(c.model);
+    clear();
+    test::LogCapture caseLog;
+    channel->pubEventHandler(Json::parse(R"(["privacycurtain", {"value": 1, "s": "c1"}, "enabled"])"), {});
+    EXPECT_EQ(calls(), c.published);
+    clear();
+    channel->childSubscribeHandler(Json::parse(
+        R"([null, {"sharedData": {"requested": {"value": 1, "s": "c1", "ts": 1}, "enabled": {"value": 1}}}])"));
+    EXPECT_EQ(calls(), c.subscribed);
+    clear();
+    channel->pubEventHandler(Json::parse(R"(["privacycurtain", {"value": 0, "s": "c1"}, "enabled"])"), {});
+    EXPECT_EQ(calls(), std::vector<std::string>{"hide"});
+    test::settle(caseLog);
+    bool refusal = false;
+    for (const auto& entry : caseLog.entries())
+      refusal |= entry.verbosity == LoggerVerbosity::warning &&
+                 entry.message == "Refused to show the privacy curtain: the user did not approve it";
+    EXPECT_EQ(refusal, c.published.empty());
+  }
 }
 
 TEST_F(PrivacyCurtainChannelTest, TheWritesPublishTheirValueAndReadTheAcknowledgement) {

@@ -21,6 +21,21 @@ ApplicationLogger& logger() {
   return Logging::shared().logger();
 }
 
+// The record as the debug log shows it: each display's thumbnail is a picture of the user's screen (and a large
+// Base64 text), so only its length is written.
+Channel::Json recordForLog(const Channel::Json& record) {
+  Channel::Json shown = record;
+  auto displays = shown.find("displays");
+  if (displays == shown.end() || !displays->is_array())
+    return shown;
+  for (auto& display : *displays) {
+    auto thumbnail = display.is_object() ? display.find("thumbnail") : display.end();
+    if (display.is_object() && thumbnail != display.end() && thumbnail->is_string())
+      *thumbnail = "<" + std::to_string(thumbnail->get_ref<const std::string&>().size()) + " characters>";
+  }
+  return shown;
+}
+
 }  // namespace
 
 RoomSettingsChannel::RoomSettingsChannel(std::weak_ptr<ServiceProvider> services)
@@ -123,7 +138,7 @@ void RoomSettingsChannel::sendRoomSettings() {
 
 void RoomSettingsChannel::sendDisplays(Json displays, Json record) {
   record["displays"] = std::move(displays);
-  logger().debug(kComponent, "Room settings " + record.dump());
+  logger().debug(kComponent, "Room settings " + recordForLog(record).dump());
   requestSet(std::nullopt, std::move(record), std::nullopt, "test", [weak = weak_from_this()](const Json&) {
     if (auto self = weak.lock())
       self->publishUACState();

@@ -126,6 +126,11 @@ TEST_F(RoomSettingsChannelTest, ASubscriptionPublishesTheDisplaysWithThumbnailsT
                             "width": 1920.0, "height": 1080.0})"));
   for (const auto& display : displays)
     EXPECT_TRUE(display["thumbnail"].is_string() && !display["thumbnail"].get<std::string>().empty());
+  // The debug log names the record but keeps the pictures of the screen out.
+  const std::string thumbnail = displays[0]["thumbnail"].get<std::string>();
+  ASSERT_TRUE(log_.waitForContaining("Room Settings", "Room settings {"));
+  for (const auto& entry : log_.entries())
+    EXPECT_EQ(entry.message.find(thumbnail.substr(0, 64)), std::string::npos) << entry.component;
 
   // Its acknowledgement (or time-out) publishes the agent's state once.
   sent[0].completion(Json::array({"NO ACK"}));

@@ -37,7 +37,7 @@ TEST(TilesFrameRecordTest, TilesAreKeyedByGridPositionWithTheirImageAsBinary) {
   EXPECT_EQ(later["h"], 256);
   EXPECT_EQ(later["ts"], 1765000000123);
   ASSERT_TRUE(later["raw"].is_binary());
-  EXPECT_EQ(later["raw"].get_binary(), (std::vector<uint8_t>{9, 9, 9}));
+  EXPECT_EQ(static_cast<const std::vector<uint8_t>&>(later["raw"].get_binary()), (std::vector<uint8_t>{9, 9, 9}));
   EXPECT_EQ(tiles["t0x12"]["ts"], 1765000000123);
 
   const Json viewport = TilesBinaryChannel::viewportRecord(1920, 1080, 1765000000123.25);

@@ -25,6 +25,11 @@ void WhiteboardChannel::pubEventHandler(const Json& data, const Ack& ack) {
   const auto value = data[1].find("value");
   if (value == data[1].end() || !value->is_object())
     return;
+  if (!permission_reading::annotationGranted(services())) {
+    refusals_.refused(kLogComponent, "Refused whiteboard shapes: no annotation grant");
+    return;
+  }
+  refusals_.allowed();
   auto decoded = WhiteboardShapeMessage::fromJSON(*value);
   if (!decoded.value) {
     logger().error(kLogComponent, "Error decoding whiteboard shape: " + decoded.error);

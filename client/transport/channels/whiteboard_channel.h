@@ -6,13 +6,15 @@
 
 #include "base/synchronized.h"
 #include "client/transport/channels/channel.h"
+#include "client/transport/channels/permission_reading.h"
 #include "client/transport/channels/whiteboard_channel_delegate.h"
 #include "client/transport/channels/whiteboard_shape_message.h"
 
 namespace orvanta {
 
 // The technicians' drawings on the user's screen: each published entry is one shape, each removed entry takes
-// one away. Nothing is sent back. The delegate is called directly on the socket queue.
+// one away. Shapes are drawn only while an annotation (laser-pointer) grant is among the session's approved
+// requests, as the laser pointer is. Nothing is sent back. The delegate is called directly on the socket queue.
 class WhiteboardChannel final : public Channel {
  public:
   static constexpr std::string_view className = "WhiteboardChannel";
@@ -29,6 +31,7 @@ class WhiteboardChannel final : public Channel {
 
  private:
   Synchronized<std::weak_ptr<WhiteboardChannelDelegate>> delegate_;
+  permission_reading::RefusalNotice refusals_;
 };
 
 }  // namespace orvanta

@@ -59,6 +59,7 @@ class TransportController final : public ControllerWithEventHandlers<TransportMo
   TransportController(ConstructionKey key, Options options);
 
   ControllerKind kind() const override { return ControllerKind::transport; }
+  const std::shared_ptr<ProxyManager>& proxyManager() const { return options_.proxyManager; }
   void start() override;
 
   // ProxyStateDelegate: the active proxy changed (handed over synchronously).

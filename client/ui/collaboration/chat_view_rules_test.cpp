@@ -36,7 +36,7 @@ SessionModel sessionWithFocus(std::optional<bool> focus, int depth) {
   if (depth >= 2)
     session.sessionData->config.emplace();
   if (depth >= 3) {
-    session.sessionData->config->sessionfeatures.emplace();
+    session.sessionData->config->sessionfeatures = SupportData::Config::Sessionfeatures{};
     session.sessionData->config->sessionfeatures->focusonchat = focus.value_or(false);
   }
   return session;

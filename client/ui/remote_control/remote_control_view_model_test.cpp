@@ -107,7 +107,9 @@ TEST_F(RemoteControlViewModelTest, RemoteControlIsOnWhileStartedPausedOrInterrup
       {State::starting, false}, {State::started, true},  {State::paused, true},   {State::interrupted, true},
       {State::stopping, false}, {State::stopped, false}, {State::initial, false},
   };
-  for (const auto& [state, on] : rows) {
+  for (const auto& row : rows) {
+    const State state = row.first;
+    const bool on = row.second;
     SCOPED_TRACE(RemoteControlModel::caseName(state));
     controller_->loop->publish(state);
     ASSERT_TRUE(processEventsUntil([&] { return viewModel.dataModel().state == state; }));

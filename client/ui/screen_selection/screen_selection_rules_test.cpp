@@ -21,7 +21,7 @@ SessionModel sessionWithPolicy(std::optional<SelectScreenPolicy> policy) {
   SessionModel session;
   session.sessionData.emplace();
   session.sessionData->config.emplace();
-  session.sessionData->config->sessionfeatures.emplace();
+  session.sessionData->config->sessionfeatures = SupportData::Config::Sessionfeatures{};
   session.sessionData->config->sessionfeatures->select_screen_policy = policy;
   return session;
 }

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/net/proxy/run_program.h"
 
@@ -127,6 +130,146 @@ std::optional<DesktopProxySettings> parseDesktopProxySettings(std::string_view l
       *slots[i] = servers[i];
   }
   return settings;
+}
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
+  return text;
+}
+
+// "[scheme://]host:port", "[scheme://]host port" or "[scheme://][v6 address]:port"; nothing without a host and
+// a port from 1 to 65535.
+std::optional<DesktopProxySettings::Server> kdeServer(std::string_view text) {
+  text = trimmed(text);
+  if (const auto scheme = text.find("://"); scheme != std::string_view::npos)
+    text.remove_prefix(scheme + 3);
+  while (!text.empty() && text.back() == '/')
+    text.remove_suffix(1);
+  size_t split = text.rfind(' ');
+  if (split == std::string_view::npos) {
+    split = text.rfind(':');
+    if (split != std::string_view::npos && text.find(']') != std::string_view::npos && split < text.find(']'))
+      split = std::string_view::npos;
+  }
+  if (split == std::string_view::npos)
+    return std::nullopt;
+  std::string_view host = trimmed(text.substr(0, split));
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  const auto port = portValue(trimmed(text.substr(split + 1)));
+  if (host.empty() || !port || *port == 0)
+    return std::nullopt;
+  return DesktopProxySettings::Server{std::string(host), *port};
+}
+
+}  // namespace
+
+std::optional<DesktopProxySettings> parseKdeProxySettings(std::string_view kioslaverc) {
+  DesktopProxySettings settings;
+  bool inGroup = false;
+  bool seen = false;
+  int type = 0;
+  size_t start = 0;
+  while (start < kioslaverc.size()) {
+    size_t end = kioslaverc.find('\n', start);
+    if (end == std::string_view::npos)
+      end = kioslaverc.size();
+    const std::string_view line = trimmed(kioslaverc.substr(start, end - start));
+    start = end + 1;
+    if (line.empty() || line.front() == '#')
+      continue;
+    if (line.front() == '[') {
+      inGroup = line == "[Proxy Settings]";
+      seen = seen || inGroup;
+      continue;
+    }
+    if (!inGroup)
+      continue;
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+      continue;
+    std::string_view key = trimmed(line.substr(0, equals));
+    // Localised or immutable forms ("key[$i]") count as the key.
+    if (const auto bracket = key.find('['); bracket != std::string_view::npos)
+      key = trimmed(key.substr(0, bracket));
+    const std::string_view value = trimmed(line.substr(equals + 1));
+    if (key == "ProxyType") {
+      int parsed = 0;
+      auto [at, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+      type = error == std::errc() && at == value.data() + value.size() ? parsed : 0;
+    } else if (key == "httpProxy") {
+      settings.http = kdeServer(value);
+    } else if (key == "httpsProxy") {
+      settings.https = kdeServer(value);
+    } else if (key == "socksProxy") {
+      settings.socks = kdeServer(value);
+    } else if (key == "Proxy Config Script") {
+      settings.autoconfigUrl = std::string(value);
+    } else if (key == "NoProxyFor") {
+      size_t from = 0;
+      while (from <= value.size()) {
+        size_t comma = value.find(',', from);
+        if (comma == std::string_view::npos)
+          comma = value.size();
+        if (auto host = trimmed(value.substr(from, comma - from)); !host.empty())
+          settings.ignoreHosts.emplace_back(host);
+        from = comma + 1;
+      }
+    }
+  }
+  if (!seen)
+    return std::nullopt;
+  switch (type) {
+    case 1:
+      settings.mode = DesktopProxySettings::Mode::manual;
+      break;
+    case 2:
+      settings.mode = DesktopProxySettings::Mode::automatic;
+      break;
+    case 3:
+      settings.mode = DesktopProxySettings::Mode::automatic;
+      settings.autoconfigUrl.clear();
+      break;
+    default:
+      settings.mode = DesktopProxySettings::Mode::none;
+      break;
+  }
+  return settings;
+}
+
+std::optional<DesktopProxySettings> readKdeProxySettings() {
+  std::filesystem::path folder;
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+    folder = config;
+  else if (const char* home = std::getenv("HOME"); home && *home == '/')
+    folder = std::filesystem::path(home) / ".config";
+  else
+    return std::nullopt;
+  std::ifstream in(folder / "kioslaverc", std::ios::binary);
+  if (!in)
+    return std::nullopt;
+  std::string text(1 << 20, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  return parseKdeProxySettings(text);
+}
+
+std::optional<DesktopProxySettings> readSessionProxySettings() {
+  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+  const bool kde = desktop && std::string_view(desktop).find("KDE") != std::string_view::npos;
+  if (kde) {
+    if (auto settings = readKdeProxySettings())
+      return settings;
+    return readDesktopProxySettings();
+  }
+  if (auto settings = readDesktopProxySettings())
+    return settings;
+  return readKdeProxySettings();
 }
 
 std::optional<DesktopProxySettings> readDesktopProxySettings(const std::string& gsettings) {

@@ -35,4 +35,16 @@ std::optional<DesktopProxySettings> readDesktopProxySettings(const std::string& 
 // malformed values are ignored; nothing when no line of the schema is present.
 std::optional<DesktopProxySettings> parseDesktopProxySettings(std::string_view listing);
 
+// KDE's settings: the "[Proxy Settings]" group of kioslaverc. ProxyType 1 is manual (httpProxy, httpsProxy,
+// socksProxy as "[scheme://]host:port" or "host port"; NoProxyFor the hosts that go direct), 2 a PAC file
+// ("Proxy Config Script"), 3 automatic detection (WPAD: automatic without an address); 0, 4 (the environment,
+// which is read before the desktop anyway) and anything else none. Nothing when the group is missing.
+std::optional<DesktopProxySettings> parseKdeProxySettings(std::string_view kioslaverc);
+// $XDG_CONFIG_HOME/kioslaverc (else ~/.config/kioslaverc) read at most 1 MiB; nothing when it cannot be read.
+std::optional<DesktopProxySettings> readKdeProxySettings();
+
+// The settings of the running desktop: KDE's on a KDE session ($XDG_CURRENT_DESKTOP names KDE), GNOME's
+// schema otherwise, each falling back to the other when it has none.
+std::optional<DesktopProxySettings> readSessionProxySettings();
+
 }  // namespace platform::net

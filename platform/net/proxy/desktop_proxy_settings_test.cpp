@@ -1,8 +1,10 @@
 #include "platform/net/proxy/desktop_proxy_settings.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,83 @@ namespace platform::net {
 namespace {
 
 using Settings = DesktopProxySettings;
+
+TEST(DesktopProxySettingsTest, KdeSettingsParseByProxyType) {
+  const std::string servers =
+      "httpProxy=http://proxy.corp:3128\n"
+      "httpsProxy=http://secure.corp 3129\n"
+      "socksProxy=socks://[fd00::1]:1080\n"
+      "NoProxyFor=localhost, .local.test,127.0.0.1\n"
+      "Proxy Config Script=http://wpad.corp/proxy.pac\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::optional<Settings::Mode> mode;  // nothing: no settings at all
+    std::string autoconfig;
+  } cases[] = {
+      {"manual", "[Proxy Settings]\nProxyType=1\n" + servers, Settings::Mode::manual,
+       "http://wpad.corp/proxy.pac"},
+      {"PAC file", "[Proxy Settings]\nProxyType=2\n" + servers, Settings::Mode::automatic,
+       "http://wpad.corp/proxy.pac"},
+      {"detection", "[Proxy Settings]\nProxyType=3\n" + servers, Settings::Mode::automatic, ""},
+      {"environment", "[Proxy Settings]\nProxyType=4\n" + servers, Settings::Mode::none,
+       "http://wpad.corp/proxy.pac"},
+      {"off", "[Proxy Settings]\nProxyType=0\n", Settings::Mode::none, ""},
+      {"unreadable type", "[Proxy Settings]\nProxyType=x1\n" + servers, Settings::Mode::none,
+       "http://wpad.corp/proxy.pac"},
+      {"other group only", "[Cache]\nProxyType=1\n" + servers, std::nullopt, ""},
+      {"empty", "", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto parsed = parseKdeProxySettings(c.text);
+    ASSERT_EQ(parsed.has_value(), c.mode.has_value());
+    if (!parsed)
+      continue;
+    EXPECT_EQ(parsed->mode, *c.mode);
+    EXPECT_EQ(parsed->autoconfigUrl, c.autoconfig);
+  }
+  const auto manual = parseKdeProxySettings("[General]\nx=1\n[Proxy Settings]\nProxyType=1\n" + servers +
+                                            "[Other]\nhttpProxy=http://not.this:1\n");
+  ASSERT_TRUE(manual.has_value());
+  EXPECT_EQ(manual->http, (Settings::Server{"proxy.corp", 3128}));
+  EXPECT_EQ(manual->https, (Settings::Server{"secure.corp", 3129}));
+  EXPECT_EQ(manual->socks, (Settings::Server{"fd00::1", 1080}));
+  EXPECT_EQ(manual->ignoreHosts, (std::vector<std::string>{"localhost", ".local.test", "127.0.0.1"}));
+  // A server without a usable port is no server.
+  for (const char* broken : {"httpProxy=proxy.corp", "httpProxy=http://proxy.corp:0", "httpProxy=:8080",
+                             "httpProxy=http://proxy.corp:99999"}) {
+    SCOPED_TRACE(broken);
+    const auto parsed = parseKdeProxySettings(std::string("[Proxy Settings]\nProxyType=1\n") + broken + "\n");
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_FALSE(parsed->http.has_value());
+  }
+}
+
+TEST(DesktopProxySettingsTest, TheKdeFileIsReadFromTheUsersConfigurationFolder) {
+  const auto folder = std::filesystem::temp_directory_path() / ("kde-proxy-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string previous = saved ? saved : "";
+  ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  EXPECT_FALSE(readKdeProxySettings().has_value());
+  std::ofstream(folder / "kioslaverc") << "[Proxy Settings]\nProxyType=3\n";
+  const auto read = readKdeProxySettings();
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->mode, Settings::Mode::automatic);
+  EXPECT_TRUE(read->autoconfigUrl.empty());
+  // On a KDE session the file is what counts.
+  ::setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+  const auto session = readSessionProxySettings();
+  ASSERT_TRUE(session.has_value());
+  EXPECT_EQ(session->mode, Settings::Mode::automatic);
+  ::unsetenv("XDG_CURRENT_DESKTOP");
+  if (saved)
+    ::setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::remove_all(folder);
+}
 
 TEST(DesktopProxySettingsTest, ListingsParseIntoSettings) {
   const auto parsed = parseDesktopProxySettings(

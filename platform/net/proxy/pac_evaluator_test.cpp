@@ -1,6 +1,15 @@
 #include "platform/net/proxy/pac_evaluator.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +56,70 @@ TEST(PacEvaluatorTest, FailuresAndLimitsGiveNothingInBoundedTime) {
   EXPECT_EQ(
       evaluatePacScript("function FindProxyForURL(u, h) { return 'DIRECT'; }", "https://a.test/\nx", "a"),
       std::nullopt);
+}
+
+// The helper process (a child of this test whose name is the helper's), once it exists; 0 when none.
+pid_t helperChild() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const auto name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (text.find("(orvanta-pac-hel") == std::string::npos || close == std::string::npos)
+      continue;
+    std::istringstream rest(text.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == ::getpid())
+      return static_cast<pid_t>(std::stol(name));
+  }
+  return 0;
+}
+
+std::string readAll(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The script comes from the network: the engine is not its only wall. While it runs, the helper process has
+// given up gaining privileges, runs under a system-call filter and has a processor-time limit.
+TEST(PacEvaluatorTest, TheScriptRunsInASandboxedProcess) {
+  auto answer = std::async(std::launch::async, [] {
+    return evaluatePacScript("function FindProxyForURL(u, h) { for (;;) {} }", "https://a.test/", "a.test",
+                             PacLimits{60s, 16 * 1024 * 1024});
+  });
+  // The helper enters the sandbox right after reading its input; the endless script keeps it there.
+  std::string status;
+  std::string limits;
+  pid_t helper = 0;
+  for (int i = 0; i < 3000 && status.find("Seccomp:\t2") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(10ms);
+    if (!helper)
+      helper = helperChild();
+    if (helper) {
+      status = readAll("/proc/" + std::to_string(helper) + "/status");
+      limits = readAll("/proc/" + std::to_string(helper) + "/limits");
+    }
+  }
+  ASSERT_NE(helper, 0);
+  ::kill(helper, SIGKILL);
+  EXPECT_EQ(answer.get(), std::nullopt);
+  EXPECT_NE(status.find("NoNewPrivs:\t1"), std::string::npos) << status;
+  EXPECT_NE(status.find("Seccomp:\t2"), std::string::npos) << status;
+  EXPECT_NE(limits.find("Max cpu time              10                   11"), std::string::npos) << limits;
+}
+
+TEST(PacEvaluatorTest, AScriptMayLookNamesUpOnlySoOften) {
+  const std::string script = R"(function FindProxyForURL(url, host) {
+    var answered = 0;
+    for (var i = 0; i < 200; i++) if (dnsResolve("localhost") !== null) answered++;
+    return String(answered);
+  })";
+  EXPECT_EQ(evaluatePacScript(script, "https://a.test/", "a.test"), "32");
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 //                          "acks": {"<event>": [...args]}}  the acknowledgement of other events; default
 //                                          [{"ok": true}]
 //   GET  /session/log?nsp=/s-1   what the namespace saw: connections (query, auth, engine id) and every event
-//                                with its arguments, in order
+//                                with its arguments, in order. Options: from=<n> leaves out the first n
+//                                entries; binary=sizes writes each binary argument as {"binaryBytes": <n>},
+//                                binary=base64 as {"base64": "<text>"} (default: Node's Buffer form)
 //   POST /session/emit {"nsp", "event", "args": [...]}   the server emits to every socket of the namespace
 //   POST /session/disconnect {"nsp"}   socket.disconnect() on the server side ("disconnect" is reserved)
 //   POST /session/drop {"nsp"}         drops the engines without an Engine.IO close (a lost connection, as when a
@@ -128,7 +130,19 @@ function handle(req, res) {
   };
   const command = url.pathname.substring('/session/'.length);
   if (req.method === 'GET' && command === 'log') {
-    answer(logOf(url.searchParams.get('nsp') || ''));
+    const from = Number(url.searchParams.get('from') || 0);
+    const binary = url.searchParams.get('binary');
+    const entries = logOf(url.searchParams.get('nsp') || '').slice(from > 0 ? from : 0);
+    res.setHeader('Content-Type', 'application/json');
+    res.end(JSON.stringify(entries, function replace(key, value) {
+      // The original value: a Buffer's toJSON has already run on `value`.
+      const original = this[key];
+      if (Buffer.isBuffer(original)) {
+        if (binary === 'sizes') return { binaryBytes: original.length };
+        if (binary === 'base64') return { base64: original.toString('base64') };
+      }
+      return value;
+    }));
     return true;
   }
   readBody(req, (body) => {

@@ -19,6 +19,9 @@
 //                                  file exists) takes the client back only with the first life's reconnect
 //                                  token, greets the customer, waits for a chat line back and for the tiles
 //                                  again, and ends the meeting
+//   --technician-flood <count>     instead of the demo's story: once the client joined, <count> chat messages of
+//                                  1 KB in one burst (every tenth of a type the client does not know), then a second
+//                                  technician joins the room; the meeting ends on GET /technician/finish
 //
 // Routes (matched by the end of the path, like routes/backend.js, which they take over for this one code):
 //   POST .../support/connectsecure  the secured discovery answer when the body carries the code and the trace
@@ -42,6 +45,7 @@ const stateFile = shared.option('--technician-state');
 const scriptName = shared.option('--technician-script') || 'road';
 const stepMs = Number(shared.option('--technician-step-ms') || 30000);
 const click = (shared.option('--technician-click') || '100,100').split(',').map(Number);
+const floodCount = Number(shared.option('--technician-flood') || 0);
 
 const TECHNICIAN_ID = 'tech-1';
 const TECHNICIAN_NAME = 'Ada Technician';
@@ -93,6 +97,9 @@ const report = {
   requests: [],
   logUploads: 0,
   done: false,
+  // The flood: when its last message and the second technician went out, and when each "fetch" of the grants
+  // came from the client (milliseconds since 1970).
+  flood: { count: floodCount, sentAt: null, viewerAt: null, grantFetches: [] },
 };
 
 function say(text) {
@@ -189,6 +196,12 @@ function control(req, res) {
   if (url.pathname === '/technician/report') {
     res.setHeader('Content-Type', 'application/json');
     res.end(JSON.stringify(report));
+    return true;
+  }
+  if (url.pathname === '/technician/finish') {
+    signal('finish', true);
+    res.setHeader('Content-Type', 'application/json');
+    res.end('{}');
     return true;
   }
   if (url.pathname === '/technician/secrets') {
@@ -305,7 +318,9 @@ function onClientEvent(socket, event, args, ack) {
     return;
   }
   if (ack) ack({ ok: true });
-  if (event === 'command' && args[0] === 'chat' && args[1] === 'message') {
+  if (event === 'fetch' && args[0] === 'permission_grants') {
+    report.flood.grantFetches.push(Date.now());
+  } else if (event === 'command' && args[0] === 'chat' && args[1] === 'message') {
     signal('chat', String(args[2]));
   } else if (event === 'command' && args[0] === 'permission_grants' && args[1] === 'grant') {
     signal('grant', args[2]);
@@ -365,6 +380,43 @@ async function runRestartScript() {
   step('meeting ended', true);
 }
 
+function chatItem(index, type, text) {
+  const now = Date.now();
+  const mid = `flood-${index}`;
+  return {
+    ts: now,
+    value: {
+      company: 'Orvanta Demo', guest: false, message: text, mid, name: TECHNICIAN_NAME, sender_id: TECHNICIAN_ID,
+      ts: now, type,
+    },
+  };
+}
+
+// The hostile technician of the flood test: a burst of chat messages as fast as the socket takes them, then a
+// second technician joins, whose arrival the client must answer with a fetch of the grants.
+async function runFlood() {
+  publish('viewers', { value: { cid: TECHNICIAN_ID, name: TECHNICIAN_NAME } }, TECHNICIAN_ID);
+  const filler = 'x'.repeat(1000);
+  for (let i = 0; i < floodCount; i += 1) {
+    const type = i % 10 === 9 ? 'bogus' : 'message';
+    publish('chat', chatItem(i, type, `${i} ${filler}`), `flood-${i}`);
+  }
+  report.flood.sentAt = Date.now();
+  step('flood sent', true, `${floodCount} chat messages`);
+  publish('viewers', { value: { cid: 'tech-2', name: 'Bo Technician' } }, 'tech-2');
+  report.flood.viewerAt = Date.now();
+  const line = await waitFor('chat');
+  report.chat.client = line === undefined ? null : line;
+  step('chat from the client', line !== undefined, line !== undefined ? `"${line}"` : 'no line came');
+  await waitFor('finish');
+  if (current) {
+    current.emit('termination-started');
+    current.emit('terminate');
+  }
+  report.done = true;
+  step('meeting ended', true);
+}
+
 async function runScript() {
   if (scriptName === 'restart') {
     await runRestartScript();
@@ -372,6 +424,11 @@ async function runScript() {
   }
   const joined = await waitFor('joined');
   if (!joined) return;
+  if (floodCount > 0) {
+    await waitFor('subscribed');
+    await runFlood();
+    return;
+  }
   await waitFor('subscribed');
   // The technician is in the room under a name, then greets the customer.
   publish('viewers', { value: { cid: TECHNICIAN_ID, name: TECHNICIAN_NAME } }, TECHNICIAN_ID);

@@ -19,6 +19,7 @@ TestCase {
             readonly property bool passwordFieldEnabled: selectedAuthMethod !== "None"
             readonly property bool isPasswordMissing: selectedAuthMethod === "Password" && password.trim() === ""
             property bool saveEnabled: false
+            property bool keyringMissing: false
             property var calls: []
             function load() { calls.push("load") }
             function save() { calls.push("save") }
@@ -64,5 +65,15 @@ TestCase {
         pane.destroy()
         tryVerify(() => model.calls.length === 3)
         compare(model.calls[2], "close")
+    }
+
+    function test_aMissingKeyringIsSaid() {
+        const model = createTemporaryObject(modelComponent, testCase)
+        const pane = createTemporaryObject(paneComponent, testCase, { viewModel: model })
+        const line = findChild(pane, "keyringMissing")
+        verify(!line.visible)
+        model.keyringMissing = true
+        verify(line.visible)
+        compare(line.text, "T:KeyringMissing")
     }
 }

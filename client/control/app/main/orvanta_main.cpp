@@ -22,6 +22,7 @@
 #include "client/control/app/core_services.h"
 #include "client/control/app/plain_main_window.h"
 #include "client/control/app/process_launch_time.h"
+#include "client/control/app/program_composition.h"
 #include "client/control/app/termination_signals.h"
 #include "client/control/application/application_termination.h"
 #include "client/control/application/execution_status.h"
@@ -47,6 +48,7 @@
 #include "client/ui/collaboration/qt/whiteboard_overlay_manager.h"
 #include "client/ui/dialogs/desktop_notification_center.h"
 #include "client/ui/dialogs/the_accessibility_service.h"
+#include "client/ui/foundation/branding_cache.h"
 #include "client/ui/foundation/qt/key_translator.h"
 #include "client/ui/foundation/qt/ov_theme.h"
 #include "client/ui/session/qt/default_notification_center.h"
@@ -64,11 +66,6 @@ namespace {
 using namespace orvanta;
 
 constexpr std::string_view kComponent = "AppDelegate";
-
-// The interface layer applies the brand an earlier run cached; until it does, the default theme shows.
-void applyCachedBranding() {
-  Logging::shared().logger().debug(kComponent, "Branding: the default theme is used");
-}
 
 // Links handed over on the command line, as the desktop's scheme handler starts the client.
 void forwardLinkArguments(const CommandLineArguments& arguments, AppDelegate& delegate) {
@@ -105,14 +102,18 @@ int main(int argc, char** argv) {
       std::_Exit(0);
     }
   }
-  applyCachedBranding();
+  // Before anything else is logged: start-up lines are uploaded too, once the registry exists.
+  attachProgramLogOutputs();
   const bool headless = arguments.hideUI();
 
   TerminationSignals::install();
   QGuiApplication application(argc, argv);
   // Whether the last closed window ends the client is the delegate's decision.
   application.setQuitOnLastWindowClosed(false);
+  // The first window already shows the brand of the last branded session.
+  applyCachedBranding(BrandingCache::shared(), OVTheme::shared());
   platform::net::NetworkThread::shared();
+  configureProcessWideParts();
   installCoreServices();
   const auto& registry = TheServices::shared();
   auto& mainQueue = QtMainQueue::shared();
@@ -167,9 +168,11 @@ int main(int argc, char** argv) {
     if (mainWindow)
       mainWindow->hide();
   };
+  // Other copies read it: a start of the client leaves a hidden copy with its unattended session alone.
   lifecycle.setAccessoryPolicy = [](bool accessory) {
     Logging::shared().logger().debug(
         kComponent, accessory ? "Runs without a task-bar entry" : "Runs as a regular application");
+    AppUtils::publishActivationPolicy(accessory);
   };
 
   // Application shape: the views' texts, the commands (About, the manual update check, Quit) and the About
@@ -211,10 +214,7 @@ int main(int argc, char** argv) {
       return std::nullopt;
     return ApplicationModel::Date(started->time_since_epoch());
   };
-  dependencies.makeEventSources = [](const std::shared_ptr<Services>& services) {
-    auto controllers = services ? services->controller() : nullptr;
-    return std::make_shared<EventSources>(controllers ? controllers->eventDispatch() : nullptr);
-  };
+  dependencies.makeEventSources = makeProgramEventSources;
   dependencies.terminateOtherInstances = [] { return AppUtils::terminateOtherInstances(); };
   if (!headless) {
     dependencies.setUpMainWindow = [&mainWindow, &weakDelegate, &shell] {
@@ -224,6 +224,9 @@ int main(int argc, char** argv) {
           return !delegate || delegate->mainWindowShouldClose();
         });
         shell->attachMainWindow(*mainWindow);
+        // The window is found by the application's name: its title follows the brand.
+        QObject::connect(&OVTheme::shared(), &OVTheme::appNameChanged, mainWindow.get(),
+                         [window = mainWindow.get()] { window->setTitle(OVTheme::shared().appName()); });
         mainWindow->show();
         // The login window's copy runs before anyone is logged in: it must show on top at once.
         if (CommandLineArguments::shared().runLocationKind() == RunLocationKind::installedRootRun)

@@ -1,6 +1,7 @@
 #include "client/media/remote_control/qt/privacy_curtain_app.h"
 
 #include "client/framework/qt/main_thread_executor.h"
+#include "client/framework/text/localized.h"
 #include "client/logging/logging.h"
 #include "client/media/remote_control/qt/privacy_curtain_window_qt.h"
 #include "platform/input/physical_input_grab.h"
@@ -16,6 +17,7 @@ std::shared_ptr<PrivacyCurtainAttachment> attachPrivacyCurtain(const std::shared
   links.createWindow = [](const StreamingDisplay&) -> std::unique_ptr<PrivacyCurtainWindow> {
     return std::make_unique<PrivacyCurtainWindowQt>(defaultCurtainColors());
   };
+  links.localized = [](const std::string& key) { return localized(key); };
   return PrivacyCurtainAttachment::attach(services, PrivacyCurtainAttachment::Options{
                                                         .links = std::move(links),
                                                         .grab = std::move(grab),

@@ -25,9 +25,11 @@ ChatViewModel::ChatViewModel(std::shared_ptr<Services> services, Dependencies de
 
 void ChatViewModel::update(const ChatModel& model) {
   auto built = buildConversation(model);
-  for (const auto& type : built.skippedTypes)
-    logger().fatal(kLogComponent,
-                   "Invalid chat structure format: userTypeString=" + type + ". Skipping message.");
+  for (const auto& type : built.skippedTypes) {
+    if (reportedSkippedTypes_.insert(type).second)
+      logger().fatal(kLogComponent,
+                     "Invalid chat structure format: userTypeString=" + type + ". Skipping message.");
+  }
   conversation_ = std::move(built.messages);
 
   std::optional<StateModel> state;

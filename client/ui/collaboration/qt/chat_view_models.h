@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ class ChatViewModel final : public ViewModelWithEvents<ChatUserEvent, ChatModel>
   std::vector<ChatConversationMessage> conversation_;
   std::string message_;
   std::size_t previousMessageCount_ = 0;
+  // The unknown message types already reported: every model rebuilds the whole conversation, so a type is
+  // reported once, not once per message per rebuild.
+  std::set<std::string> reportedSkippedTypes_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

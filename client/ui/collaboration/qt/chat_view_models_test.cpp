@@ -153,6 +153,7 @@ class ChatViewModelsTest : public testing::Test {
   void deliver(const std::vector<ChatMessage>& messages, ChatViewModel& model) {
     for (const auto& item : messages)
       registry.chat->insertAgentMessage(item);
+    registry.chat->dispatchQueue().sync([] {});
     const std::size_t expected = registry.chat->model().messages.size();
     ASSERT_TRUE(processEventsUntil([&] { return model.dataModel().messages.size() == expected; }));
     QCoreApplication::processEvents();
@@ -199,13 +200,22 @@ TEST_F(ChatViewModelsTest, WithFocusOffAnInactiveApplicationGetsANoticeAndTheUrg
   EXPECT_EQ(shell.calls, std::vector<std::string>{"attention"});
 }
 
-TEST_F(ChatViewModelsTest, AnUnknownMessageTypeIsLeftOutWithAFatalLineAndTheRestShown) {
+TEST_F(ChatViewModelsTest, AnUnknownMessageTypeIsLeftOutWithOneFatalLineAndTheRestShown) {
   test::LogCapture log;
   ChatViewModel viewModel(registry.services, {shell, notices, mainQueue});
   deliver({wire("agent", "1"), wire("bot", "2"), wire("host", "3")}, viewModel);
   EXPECT_EQ(viewModel.conversation().size(), 2u);
+  // More of the same type, each rebuilding the conversation: still the one line.
+  deliver({wire("bot", "4")}, viewModel);
+  deliver({wire("bot", "5"), wire("spam", "6")}, viewModel);
+  EXPECT_EQ(viewModel.conversation().size(), 2u);
   EXPECT_TRUE(log.waitFor(ChatViewModel::kLogComponent,
-                          "Invalid chat structure format: userTypeString=bot. Skipping message."));
+                          "Invalid chat structure format: userTypeString=spam. Skipping message."));
+  int botLines = 0;
+  for (const auto& entry : log.entries())
+    botLines +=
+        entry.message == "Invalid chat structure format: userTypeString=bot. Skipping message." ? 1 : 0;
+  EXPECT_EQ(botLines, 1);
 }
 
 ChatInfo participant(const std::string& name, const std::string& status, const std::string& type = "agent") {

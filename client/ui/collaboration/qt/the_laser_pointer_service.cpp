@@ -66,10 +66,23 @@ LaserDot::Point TheLaserPointerService::topLeft(double x, double y) const {
 }
 
 void TheLaserPointerService::movePointer(double x, double y) {
-  onMain([x, y](TheLaserPointerService& self) {
-    if (!self.showPointerWindow())
+  {
+    std::lock_guard guard(moveLock_);
+    pendingMove_ = std::make_pair(x, y);
+    if (moveQueued_)
       return;
-    self.dot_->move(self.topLeft(x, y), self.now());
+    moveQueued_ = true;
+  }
+  onMain([](TheLaserPointerService& self) {
+    std::optional<std::pair<double, double>> move;
+    {
+      std::lock_guard guard(self.moveLock_);
+      move = std::exchange(self.pendingMove_, std::nullopt);
+      self.moveQueued_ = false;
+    }
+    if (!move || !self.showPointerWindow())
+      return;
+    self.dot_->move(self.topLeft(move->first, move->second), self.now());
     self.tick();
   });
 }

@@ -4,7 +4,9 @@
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 #include "base/main_queue.h"
 #include "client/collaboration/laser_pointer_service.h"
@@ -18,7 +20,9 @@ namespace orvanta {
 // The laser pointer's window over the shared display and its dot. The window opens with the first move or
 // click while annotation names a display the streaming loop knows, and closes when annotation stops or the
 // shared display changes. Positions come with the origin at the display's bottom-left corner. Every
-// operation queues its work to the main queue.
+// operation queues its work to the main queue; pointer moves are coalesced there (a move that comes while an
+// earlier one still waits replaces it), so a technician sending moves faster than frames are drawn cannot
+// fill the main queue.
 class TheLaserPointerService final : public ServiceBase, public LaserPointerService {
  public:
   struct Dependencies {
@@ -49,6 +53,10 @@ class TheLaserPointerService final : public ServiceBase, public LaserPointerServ
 
   Dependencies deps_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The newest move not yet applied, and whether a task to apply it waits on the main queue.
+  std::mutex moveLock_;
+  std::optional<std::pair<double, double>> pendingMove_;  // guarded by moveLock_
+  bool moveQueued_ = false;                               // guarded by moveLock_
   // Main thread only.
   std::unique_ptr<AnnotationOverlayWindow> window_;
   std::optional<StreamingDisplay> display_;

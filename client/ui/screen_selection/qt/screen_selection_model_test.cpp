@@ -144,7 +144,7 @@ TEST_F(ScreenSelectionModelTest, AChoiceIsSentOnlyForAnotherDisplayAndWhileTheUs
   SessionModel session;
   session.sessionData.emplace();
   session.sessionData->config.emplace();
-  session.sessionData->config->sessionfeatures.emplace();
+  session.sessionData->config->sessionfeatures = SupportData::Config::Sessionfeatures{};
   session.sessionData->config->sessionfeatures->select_screen_policy = SelectScreenPolicy::agent;
   controllers->models->session->model.set(session);
   ASSERT_TRUE(processEventsUntilDone([&] { return !model.userCanSelectScreen(); }));

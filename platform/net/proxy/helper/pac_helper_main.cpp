@@ -1,23 +1,50 @@
 // Evaluates a PAC script: reads the target URL (first line), the target host (second line) and the script (the
 // rest) from standard input, calls FindProxyForURL(url, host) and writes the returned text to standard output.
 // The script gets the standard PAC helper functions and nothing else: no file, network or process access beyond
-// the DNS lookups of dnsResolve and the interface list of myIpAddress. Allocations past --memory-limit bytes
-// fail. Exit codes: 0 answered, 1 bad input, 2 script error, 3 out of memory or a fatal engine error.
+// the DNS lookups of dnsResolve (at most kMaximumLookups of them) and the interface list of myIpAddress.
+// Allocations past --memory-limit bytes fail. The script comes from the network, and the engine is not the only
+// wall around it: before it runs, the process gives up gaining privileges (no_new_privs), limits its address
+// space and processor time, and installs a system-call filter that refuses starting programs, new processes,
+// writing, creating or removing files, listening sockets and tracing. Exit codes: 0 answered, 1 bad input, 2
+// script error, 3 out of memory or a fatal engine error, 4 the sandbox could not be set up.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <ifaddrs.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <net/if.h>
 #include <netdb.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <vector>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <duktape.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANTA_PAC_HELPER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANTA_PAC_HELPER_ASAN 1
+#endif
+#endif
+#ifndef ORVANTA_PAC_HELPER_ASAN
+#define ORVANTA_PAC_HELPER_ASAN 0
+#endif
 
 namespace {
 
@@ -166,8 +193,16 @@ void fatal(void*, const char* message) {
   _exit(3);
 }
 
+// A script may make the helper look names up only so often: each lookup can carry data out to a name server.
+constexpr int kMaximumLookups = 32;
+int lookups = 0;
+
 duk_ret_t dnsResolve(duk_context* ctx) {
   const char* host = duk_safe_to_string(ctx, 0);
+  if (++lookups > kMaximumLookups) {
+    duk_push_null(ctx);
+    return 1;
+  }
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -183,7 +218,9 @@ duk_ret_t dnsResolve(duk_context* ctx) {
   return 1;
 }
 
-duk_ret_t myIpAddress(duk_context* ctx) {
+// This machine's first non-loopback IPv4 address, or 127.0.0.1; read before the sandbox, which refuses the
+// netlink socket the interface list needs.
+std::string ownAddress() {
   std::string address = "127.0.0.1";
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) == 0) {
@@ -198,8 +235,149 @@ duk_ret_t myIpAddress(duk_context* ctx) {
     }
     freeifaddrs(list);
   }
-  duk_push_string(ctx, address.c_str());
+  return address;
+}
+
+std::string myAddress;
+
+duk_ret_t myIpAddress(duk_context* ctx) {
+  duk_push_string(ctx, myAddress.c_str());
   return 1;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+}  // namespace
+
+#if ORVANTA_PAC_HELPER_ASAN
+// The leak check at exit stops the process's threads with clone and ptrace, which the filter refuses; a helper
+// that lives for one answer has nothing to report.
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=0";
+}
+#endif
+
+namespace {
+
+// The system calls a PAC script never needs: they fail with EPERM. Everything else (memory, reading the
+// resolver's files, the name server's sockets) stays allowed.
+constexpr int kRefusedCalls[] = {
+    SYS_execve,
+    SYS_execveat,
+    SYS_fork,
+    SYS_vfork,
+    SYS_clone,
+    SYS_clone3,
+    SYS_ptrace,
+    SYS_process_vm_readv,
+    SYS_process_vm_writev,
+    SYS_kill,
+    SYS_creat,
+    SYS_unlink,
+    SYS_unlinkat,
+    SYS_rename,
+    SYS_renameat,
+    SYS_renameat2,
+    SYS_mkdir,
+    SYS_mkdirat,
+    SYS_rmdir,
+    SYS_symlink,
+    SYS_symlinkat,
+    SYS_link,
+    SYS_linkat,
+    SYS_chmod,
+    SYS_fchmod,
+    SYS_fchmodat,
+    SYS_chown,
+    SYS_fchown,
+    SYS_lchown,
+    SYS_fchownat,
+    SYS_truncate,
+    SYS_bind,
+    SYS_listen,
+    SYS_accept,
+    SYS_accept4,
+    SYS_mount,
+    SYS_umount2,
+    SYS_setuid,
+    SYS_setgid,
+    SYS_setreuid,
+    SYS_setregid,
+    SYS_setresuid,
+    SYS_setresgid,
+    SYS_chroot,
+    SYS_pivot_root,
+    SYS_memfd_create,
+    SYS_io_uring_setup,
+    SYS_bpf,
+    SYS_perf_event_open,
+    SYS_keyctl,
+    SYS_add_key,
+    SYS_request_key,
+    SYS_init_module,
+    SYS_finit_module,
+    SYS_kexec_load,
+};
+
+bool installSystemCallFilter() {
+  constexpr std::uint32_t kRefuse = SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA);
+  std::vector<sock_filter> program = {
+      // Only this architecture's calls, and none of the x32 numbers.
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+  };
+  for (int call : kRefusedCalls) {
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 1));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, kRefuse));
+  }
+  // open and openat only for reading: no writing, no creating, no truncating.
+  constexpr std::uint32_t kWriting = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
+  const std::pair<int, std::uint32_t> opens[] = {{SYS_open, 1}, {SYS_openat, 2}};
+  for (const auto& [call, flagsArgument] : opens) {
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 4));
+    // The low half of the flags argument (little-endian).
+    const auto flagsOffset =
+        static_cast<std::uint32_t>(offsetof(seccomp_data, args) + flagsArgument * sizeof(std::uint64_t));
+    program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, flagsOffset));
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kWriting, 0, 1));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, kRefuse));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  }
+  program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+  return ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) == 0;
+}
+
+// Walls around the script beyond the engine's own. The address-space limit is left out in sanitizer builds,
+// whose shadow memory needs far more address space than any limit worth setting.
+bool enterSandbox(size_t memoryLimit) {
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+    return false;
+  const rlimit cpu{10, 11};
+  const rlimit noFiles{0, 0};
+  if (::setrlimit(RLIMIT_CPU, &cpu) != 0 || ::setrlimit(RLIMIT_FSIZE, &noFiles) != 0)
+    return false;
+  if (!kSanitized) {
+    const rlim_t space = static_cast<rlim_t>(memoryLimit) + (rlim_t{256} << 20);
+    const rlimit addressSpace{space, space};
+    if (::setrlimit(RLIMIT_AS, &addressSpace) != 0)
+      return false;
+  }
+  return installSystemCallFilter();
 }
 
 bool readLine(const std::string& input, size_t& at, std::string& line) {
@@ -239,6 +417,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string script = input.substr(at);
+
+  // The resolver's files and modules are loaded before the walls go up.
+  addrinfo* warmed = nullptr;
+  if (getaddrinfo("localhost", nullptr, nullptr, &warmed) == 0)
+    freeaddrinfo(warmed);
+  myAddress = ownAddress();
+  if (!enterSandbox(budget.limit)) {
+    std::fputs("sandbox: cannot be set up\n", stderr);
+    return 4;
+  }
 
   duk_context* ctx = duk_create_heap(budgetAlloc, budgetRealloc, budgetFree, &budget, fatal);
   if (ctx == nullptr)

@@ -171,7 +171,7 @@ TEST_F(ChatPaneModelTest, WritingNeedsATechnicianAndTheSwitchFollowsTheSession) 
   session.configuration.attendeeList["t1"] = Viewer{"Anna", "t1", 0, std::nullopt};
   session.sessionData.emplace();
   session.sessionData->config.emplace();
-  session.sessionData->config->sessionfeatures.emplace();
+  session.sessionData->config->sessionfeatures = SupportData::Config::Sessionfeatures{};
   session.sessionData->config->sessionfeatures->focusonchat = false;
   controllers->models->session->model.set(session);
   ASSERT_TRUE(processEventsUntilDone([&] { return model.attendeeCount() == 1; }));

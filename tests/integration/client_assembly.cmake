@@ -1,0 +1,22 @@
+# The built support client against the Node peer's back end and session server, on a private Xvfb and a private
+# session bus: what only the program's own composition puts in place. The tests share one lock with the other
+# runs of the client program: a plain start ends every other regular copy of the same executable.
+if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET Orvanta)
+  find_package(X11 REQUIRED)
+  add_executable(orvanta_client_assembly_integration_tests
+    ${CMAKE_CURRENT_LIST_DIR}/client_assembly_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_test_support.cpp)
+  target_link_libraries(orvanta_client_assembly_integration_tests PRIVATE
+    orvanta_screens orvanta_platform_net X11::X11 nlohmann_json::nlohmann_json orvanta_test_main
+    GTest::gmock)
+  add_dependencies(orvanta_client_assembly_integration_tests Orvanta)
+  target_compile_definitions(orvanta_client_assembly_integration_tests PRIVATE
+    ORVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    ORVANTA_CLIENT_PROGRAM="$<TARGET_FILE:Orvanta>")
+  find_program(ORVANTA_DBUS_RUN_SESSION dbus-run-session REQUIRED)
+  set_target_properties(orvanta_client_assembly_integration_tests PROPERTIES
+    CROSSCOMPILING_EMULATOR "${ORVANTA_DBUS_RUN_SESSION};--")
+  gtest_discover_tests(orvanta_client_assembly_integration_tests
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 LABELS x11_integration RESOURCE_LOCK orvanta_client_process)
+endif()
