@@ -44,12 +44,9 @@ class FakeSystemctl {
                              "dir=$(dirname \"$0\")\n"
                              "line=\"\"; for a in \"$@\"; do line=\"$line|$a\"; done\n"
                              "echo \"$line\" >> \"$dir/calls\"\n"
-                             "if [ -f \"$dir/hang\" ]; then exec sleep 600; fi
-"
-                             "if [ \"$2\" = show ]; then cat \"$dir/show\";
-"
-                             "  exit $(cat \"$dir/show-status\" 2>/dev/null || echo 0); fi
-"
+                             "if [ -f \"$dir/hang\" ]; then exec sleep 600; fi\n"
+                             "if [ \"$2\" = show ]; then cat \"$dir/show\";\n"
+                             "  exit $(cat \"$dir/show-status\" 2>/dev/null || echo 0); fi\n"
                              "exit $(cat \"$dir/enable-status\" 2>/dev/null || echo 0)\n";
     ::chmod(script.c_str(), 0700);
     oldPath_ = ::getenv("PATH") ? ::getenv("PATH") : "";
