@@ -97,6 +97,13 @@ TEST_F(SessionBusTest, ValuesTheBusCannotCarryAreRefusedBeforeSending) {
                             BusValue::objectPath("not a path"), BusValue(), BusValue::variant(wide),
                             BusValue::signatureText(std::string(256, 'i'))})
     EXPECT_FALSE(bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {value})) << value.signature();
+  // Each value's signature fits, but the body's, all of them together, does not.
+  // A variant holding a 255-character signature: written by sd-bus, then refused whole by its reader.
+  const BusValue edge = BusValue::variant(BusValue::structure(std::vector<BusValue>(253, BusValue::byte(1))));
+  EXPECT_FALSE(bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {edge}));
+  const BusValue half = BusValue::structure(std::vector<BusValue>(150, BusValue::int32(1)));
+  EXPECT_FALSE(bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {half, half}));
+  EXPECT_TRUE(bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {half}));
   EXPECT_TRUE(bus->connected());
 }
 
