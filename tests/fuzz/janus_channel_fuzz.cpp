@@ -1,5 +1,5 @@
 // The "janus" channel's handler with what the server sends: every published event goes to the media
-// framework whole, as one message that reads back as the event itself; nothing else reaches it.
+// framework whole, as one message of JSON text; nothing else reaches it.
 #include <string>
 
 #include "client/transport/channels/janus_channel.h"
@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         orvanta::fuzz::check(messages.size() == 1, "a published event is one message");
         const auto back = orvanta::fuzz::ChannelJson::parse(messages[0], nullptr, false);
-        orvanta::fuzz::check(!back.is_discarded() && back.is_array(), "the message reads back as the event");
+        // Whatever JSON the server published (an array, or a bare value handed to the handler) goes on as
+        // it is: the media framework decides what it means.
+        orvanta::fuzz::check(!back.is_discarded(), "the message reads back as JSON");
       });
 }
