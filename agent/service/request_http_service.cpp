@@ -18,6 +18,7 @@ namespace net = platform::net;
 using orvanta::TransportError;
 
 constexpr std::string_view kComponent = "RequestHTTPService";
+constexpr std::size_t kMaxAnswerBytes = 1u << 20;
 
 orvanta::ApplicationLogger& logger() {
   return orvanta::Logging::shared().logger();
@@ -116,6 +117,8 @@ std::optional<net::HttpRequest> RequestHTTPService::prepareHttpRequestFor(const 
   }
   prepared.method = request.method;
   prepared.url = url;
+  // The agent's answers are small records (time, organisation, session details).
+  prepared.maxResponseBytes = kMaxAnswerBytes;
   prepared.connection.tls.extraTrustAnchorsPem = state_->options.extraTrustAnchorsPem;
   return prepared;
 }

@@ -13,6 +13,7 @@
 #include "base/base64.h"
 #include "base/synchronized.h"
 #include "client/logging/logging.h"
+#include "platform/socketio/socket_io_connection.h"
 
 namespace tarsel {
 namespace {
@@ -329,7 +330,8 @@ void TheTarselSocketService::handleSocketError(const Json& items) {
     forceEndSession({}, TarselSocketDisconnectReason::serverConnectionError);
   } else if (text.find("emitting when not connected") != std::string::npos) {
     return;
-  } else if (text.find("connection closed by server") != std::string::npos) {
+  } else if (text.find(platform::socketio::kClosedByServerError) != std::string::npos ||
+             text.find(platform::socketio::kProtocolFailureError) != std::string::npos) {
     forceEndSession({}, TarselSocketDisconnectReason::serverError);
   }
 }

@@ -228,8 +228,11 @@ TEST_F(TheTarselSocketServiceTest, ErrorsThatEndASession) {
   EXPECT_TRUE(delegate_->endsSoFar().empty());
   socket->injectEvent("error", Json::array({"Invalid namespace"}));
   socket->injectEvent("error", Json::array({"connection closed by server"}));
+  socket->injectEvent("error",
+                      Json::array({"protocol failure: a long-polling answer is larger than 1 bytes"}));
   const std::vector<TarselSocketDisconnectReason> expected = {
-      TarselSocketDisconnectReason::serverConnectionError, TarselSocketDisconnectReason::serverError};
+      TarselSocketDisconnectReason::serverConnectionError, TarselSocketDisconnectReason::serverError,
+      TarselSocketDisconnectReason::serverError};
   EXPECT_EQ(delegate_->endsSoFar(), expected);
 }
 

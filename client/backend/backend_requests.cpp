@@ -34,6 +34,8 @@ HTTPRequest initiateSupport(std::string_view code, const MainConfig& config, Req
   // nlohmann::json keeps its keys sorted: "code", "include_brand_data", "server_id", "server_tag".
   nlohmann::json data = config.InitialRequestData(code);
   auto request = post("InitiateSupportRequest", config.LatencyUrl(), "support/connectsecure", jsonText(data));
+  // The discovery answer carries the brand's data (its logos among it), ciphered and in Base64.
+  request.maxResponseBytes = 8u << 20;
   if (isAscii(*request.body)) {
     // Without a header (no random bytes for its vector) the back end refuses the request, as it would an
     // unsigned one; the signer has logged why.
@@ -66,7 +68,10 @@ HTTPRequest startSupportStream(const std::string& endpoint,
 }
 
 HTTPRequest clientLog(const nlohmann::json& data, const MainConfig& config) {
-  return post("ClientLogRequest", config.BaseUrl(), "support/clientLog", jsonText(data, 2));
+  auto request = post("ClientLogRequest", config.BaseUrl(), "support/clientLog", jsonText(data, 2));
+  // Only the outcome matters: the answer is a short acknowledgement.
+  request.maxResponseBytes = 64u << 10;
+  return request;
 }
 
 HTTPRequest genericPost(const std::string& endpoint, const nlohmann::json& params, const MainConfig& config) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +32,11 @@ struct HTTPRequest {
   const RequestSigner* signer = nullptr;
   // What the request is, for log lines ("InitiateSupportRequest").
   std::string name;
+  // The longest answer this request can have; a longer one fails the request before it is read whole
+  // (downloads to a file are bounded by their file instead).
+  std::size_t maxResponseBytes = kDefaultMaxResponseBytes;
+
+  static constexpr std::size_t kDefaultMaxResponseBytes = 1u << 20;
 };
 
 // What a response decoder knows of the request the answer belongs to.

@@ -12,8 +12,13 @@ struct ReceivedFileName {
   // The longest name a folder entry may have, in bytes.
   static constexpr std::size_t kMaxBytes = 255;
 
-  // "/", NUL and control characters become "_"; "", "." and ".." become "download"; the result is cut to at
-  // most kMaxBytes bytes without splitting a UTF-8 sequence.
+  // The name as a person should see it: control characters, the Unicode format characters (bidirectional
+  // overrides, zero-width characters and the like, which make a name read as something it is not) and bytes
+  // that are no UTF-8 each become "_"; the rest is kept as it is.
+  static std::string shown(std::string_view serverName);
+
+  // `shown`, with "/" also "_"; "", "." and ".." become "download"; the result is cut to at most kMaxBytes
+  // bytes without splitting a UTF-8 sequence, and is never empty.
   static std::string plain(std::string_view serverName);
 
   // The n-th name tried when the plain name is taken: n = 0 is the name itself, then "base n.ext" with the

@@ -213,12 +213,32 @@ TEST(ReceivedFileNameTest, ServerNamesBecomePlainNamesAndCollisionsCountUp) {
                {".", "download"},
                {"", "download"},
                {"line\nfeed", "line_feed"},
-               {std::string("nul\0x", 5), "nul_x"}};
+               {std::string("nul\0x", 5), "nul_x"},
+               // Characters that make a name read as another: a right-to-left override, a zero-width
+               // space, a byte-order mark, a C1 control.
+               {"invoice\u202Efdp.sh", "invoice_fdp.sh"},
+               {"a\u200Bb\u2066c\uFEFFd", "a_b_c_d"},
+               {"x\u0085y", "x_y"},
+               // Ordinary letters of other scripts stay.
+               {"r\u00E9sum\u00E9 \u65E5\u672C.txt", "r\u00E9sum\u00E9 \u65E5\u672C.txt"},
+               // Bytes that are no UTF-8: a stray continuation byte, an overlong slash, a surrogate, a cut
+               // sequence.
+               {"a\x80"
+                "b",
+                "a_b"},
+               {"\xC0\xAF"
+                "etc",
+                "__etc"},
+               {"\xED\xA0\x80x", "___x"},
+               {"end\xE2\x82", "end__"}};
   for (const auto& c : cases)
     EXPECT_EQ(ReceivedFileName::plain(c.server), c.plain) << c.server;
   EXPECT_EQ(ReceivedFileName::plain(std::string(300, 'a')).size(), 255u);
   // A two-byte character at the cut is dropped whole.
   EXPECT_EQ(ReceivedFileName::plain(std::string(254, 'a') + "\xC3\xA9"), std::string(254, 'a'));
+  // A stray byte before a long run of continuation bytes still leaves a name.
+  EXPECT_EQ(ReceivedFileName::plain("\xFF" + std::string(300, '\x80')), std::string(255, '_'));
+  EXPECT_EQ(ReceivedFileName::shown("tab\there/x"), "tab_here/x");
 
   EXPECT_EQ(ReceivedFileName::candidate("report.pdf", 0), "report.pdf");
   EXPECT_EQ(ReceivedFileName::candidate("report.pdf", 2), "report 2.pdf");

@@ -13,6 +13,7 @@
 #include "client/transport/socket_event_delegate.h"
 #include "client/transport/socket_log_mask.h"
 #include "client/transport/socket_service_delegate.h"
+#include "platform/socketio/socket_io_connection.h"
 
 namespace orvanta {
 namespace {
@@ -500,7 +501,13 @@ void TheSocketService::handleError(const Json& data) {
       target->socketConnectionFailed(SocketDisconnectReason::serverConnectionError, false);
   } else if (text.find("emitting when not connected") != std::string::npos) {
     // The client's complaint about an emit while disconnected: nothing to do.
-  } else if (text.find("connection closed by server") != std::string::npos) {
+  } else if (text.find(platform::socketio::kClosedByServerError) != std::string::npos) {
+    if (auto target = delegate())
+      target->socketConnectionFailed(SocketDisconnectReason::serverError, false);
+  } else if (text.find(platform::socketio::kProtocolFailureError) != std::string::npos) {
+    // The server sent what no connection takes (a message over the size limit); the client has stopped, and
+    // a retry would only be sent the same again.
+    logger().error(kComponent, "The session connection ended on a protocol failure: " + text);
     if (auto target = delegate())
       target->socketConnectionFailed(SocketDisconnectReason::serverError, false);
   }

@@ -473,6 +473,7 @@ TEST_F(TheSocketServiceTest, ServerEventsEndTheSessionOrFailTheConnection) {
       {"error", R"(["Invalid namespace"])", {"failed(6)"}},
       {"error", R"(["Tried emitting when not connected"])", {}},
       {"error", R"(["connection closed by server"])", {"failed(2)"}},
+      {"error", R"(["protocol failure: a WebSocket message is larger than 8388608 bytes"])", {"failed(2)"}},
       {"error", R"(["something else"])", {}},
       {"changed", R"(["chat", 1])", {}},
   };

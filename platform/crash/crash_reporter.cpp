@@ -182,6 +182,8 @@ void CrashReporter::uploadSpool(const CrashReporterOptions& options) {
     request.headers = {{"Content-Type", "application/json"}, {"X-Crash-Auth", dsn->authHeaderValue()}};
     request.body = dumpJson(*event);
     request.connection = options.connection;
+    // Only the status matters; the answer is an event id.
+    request.maxResponseBytes = 64u << 10;
     auto uploads = uploads_;
     {
       std::lock_guard lock(uploads->mutex);

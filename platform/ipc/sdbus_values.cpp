@@ -10,6 +10,13 @@ std::string describe(int code) {
   return std::strerror(-code);
 }
 
+// The longest signature D-Bus allows. sd-bus takes a longer one for a variant when writing, but its reader
+// then refuses the whole message, so it is refused here, before anything is sent.
+constexpr std::size_t kMaximumSignatureLength = 255;
+// sd-bus's reader takes one character less inside a variant: a variant holding a 255-character signature
+// is written, then the whole message is refused as bad when read.
+constexpr std::size_t kMaximumVariantSignatureLength = 254;
+
 int appendValue(sd_bus_message* message, const BusValue& value) {
   switch (value.type()) {
     case 'b': {
@@ -49,9 +56,12 @@ int appendValue(sd_bus_message* message, const BusValue& value) {
       double number = value.asReal();
       return sd_bus_message_append_basic(message, 'd', &number);
     }
+    case 'g':
+      if (value.asText().size() > kMaximumSignatureLength)
+        return -EINVAL;
+      return sd_bus_message_append_basic(message, 'g', value.asText().c_str());
     case 's':
     case 'o':
-    case 'g':
       return sd_bus_message_append_basic(message, value.type(), value.asText().c_str());
     case 'a':
     case 'r':
@@ -69,6 +79,8 @@ int appendValue(sd_bus_message* message, const BusValue& value) {
         contents = value.children().front().signature();
       else
         contents = signatureOf(value.children());
+      if (contents.size() > (value.type() == 'v' ? kMaximumVariantSignatureLength : kMaximumSignatureLength))
+        return -EINVAL;
       int result = sd_bus_message_open_container(message, value.type(), contents.c_str());
       if (result < 0)
         return result;
@@ -209,6 +221,15 @@ int readValue(sd_bus_message* message, char type, const char* contents, BusValue
 }  // namespace
 
 bool appendValues(sd_bus_message* message, const std::vector<BusValue>& values, std::string& error) {
+  // The body's signature, all values together, has the same limit as any other.
+  std::size_t bodySignature = 0;
+  for (const auto& value : values)
+    bodySignature += value.signature().size();
+  if (bodySignature > kMaximumSignatureLength) {
+    error = "the values' signature is " + std::to_string(bodySignature) + " characters long, more than " +
+            std::to_string(kMaximumSignatureLength);
+    return false;
+  }
   for (const auto& value : values) {
     int result = appendValue(message, value);
     if (result < 0) {

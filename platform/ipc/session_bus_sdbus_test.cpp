@@ -90,9 +90,20 @@ TEST_F(SessionBusTest, SignalsCarryTheirValuesAndTheSendersCredentialsToEverySub
 TEST_F(SessionBusTest, ValuesTheBusCannotCarryAreRefusedBeforeSending) {
   auto bus = open();
   ASSERT_TRUE(bus);
+  // A variant may hold no more than a 255-character signature; sd-bus writes a longer one but its reader
+  // refuses the message.
+  const BusValue wide = BusValue::structure(std::vector<BusValue>(300, BusValue::int32(1)));
   for (const auto& value : {BusValue::structure({}), BusValue::array("s", {BusValue::int32(1)}),
-                            BusValue::objectPath("not a path"), BusValue()})
+                            BusValue::objectPath("not a path"), BusValue(), BusValue::variant(wide),
+                            BusValue::signatureText(std::string(256, 'i'))})
     EXPECT_FALSE(bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {value})) << value.signature();
+  // Each value's signature fits, but the body's, all of them together, does not.
+  // A variant holding a 255-character signature: written by sd-bus, then refused whole by its reader.
+  const BusValue edge = BusValue::variant(BusValue::structure(std::vector<BusValue>(253, BusValue::byte(1))));
+  EXPECT_FALSE(bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {edge}));
+  const BusValue half = BusValue::structure(std::vector<BusValue>(150, BusValue::int32(1)));
+  EXPECT_FALSE(bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {half, half}));
+  EXPECT_TRUE(bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {half}));
   EXPECT_TRUE(bus->connected());
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -260,6 +261,23 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
                        if (request_.uploadProgress && !cancelled_ && !finished_)
                          request_.uploadProgress(sent, total);
                      });
+    if (responseFd_ < 0) {
+      // Qt's own thread would read the whole answer into the reply, whatever its size: the answer is taken as
+      // it arrives instead, so it is refused as soon as it passes the bound, with the reply's buffer bounded
+      // too (the sender waits while it is full).
+      memoryBody_.clear();
+      if (request_.maxResponseBytes < static_cast<std::size_t>(INT64_MAX))
+        reply->setReadBufferSize(
+            std::min<qint64>(static_cast<qint64>(request_.maxResponseBytes) + 1, 4 << 20));
+      QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                       [this, self, reply] { drainToMemory(reply); });
+      // An announced length above the bound ends the request before any of the body is read.
+      QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, self, reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toULongLong() > request_.maxResponseBytes)
+          refuseLargeResponse(reply);
+      });
+    }
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [this, self, idleTimer](qint64 received, qint64 total) {
                        if (idleTimer)
@@ -280,6 +298,22 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
   }
 
  private:
+  void finishTooLarge() {
+    finish({HttpError::responseTooLarge,
+            "the response is larger than " + std::to_string(request_.maxResponseBytes) + " bytes",
+            0,
+            {},
+            {}});
+  }
+
+  void refuseLargeResponse(QNetworkReply* reply) {
+    if (tooLarge_)
+      return;
+    tooLarge_ = true;
+    if (!reply->isFinished())
+      reply->abort();
+  }
+
   void abortReply() {
     if (reply_)
       reply_->abort();
@@ -303,6 +337,10 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
       finish({HttpError::serverCertificateRejected, "server certificate rejected", 0, {}, {}});
       return;
     }
+    if (tooLarge_) {
+      finishTooLarge();
+      return;
+    }
     if (error == QNetworkReply::ProxyAuthenticationRequiredError || proxyRefused_) {
       askForProxyCredentials(toStdString(reply->errorString()));
       return;
@@ -320,8 +358,12 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
           return;
         }
       } else {
-        const QByteArray body = reply->readAll();
-        response.body.assign(body.constData(), static_cast<size_t>(body.size()));
+        drainToMemory(reply);
+        if (tooLarge_) {
+          finishTooLarge();
+          return;
+        }
+        response.body = std::move(memoryBody_);
       }
       finish(std::move(response));
       return;
@@ -448,6 +490,18 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
       answer(std::nullopt);
   }
 
+  // Network thread: what arrived goes to the body in memory; past the bound the request ends.
+  void drainToMemory(QNetworkReply* reply) {
+    if (tooLarge_)
+      return;
+    const QByteArray chunk = reply->readAll();
+    if (memoryBody_.size() + static_cast<std::size_t>(chunk.size()) > request_.maxResponseBytes) {
+      refuseLargeResponse(reply);
+      return;
+    }
+    memoryBody_.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
+  }
+
   // Network thread: what arrived goes to the response file; a failed write ends the request.
   void drainToFile(QNetworkReply* reply) {
     const QByteArray chunk = reply->readAll();
@@ -496,6 +550,8 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
   QTimer* timer_ = nullptr;
   bool timedOut_ = false;
   bool certificateRejected_ = false;
+  bool tooLarge_ = false;
+  std::string memoryBody_;
   bool proxyRefused_ = false;
   bool proxyChecked_ = false;
   int proxyAsked_ = 0;  // proxy challenges of the current reply that Qt handed up

@@ -179,5 +179,42 @@ TEST_F(HttpClientTest, CancelledCallNeverCompletes) {
   EXPECT_FALSE(completed);
 }
 
+// An answer larger than the request allows ends it before it is read whole, whether its length is announced or
+// it comes in chunks; the server gets to write little more than what the sockets' buffers hold. An answer
+// within the bound is read as usual.
+TEST_F(HttpClientTest, AnAnswerOverTheBoundIsRefusedBeforeItIsReadWhole) {
+  struct Case {
+    const char* name;
+    std::string query;
+    bool refused;
+  } cases[] = {
+      {"announced", "bytes=200000000&length=1", true},
+      {"chunked", "bytes=200000000", true},
+      {"within the bound", "bytes=1000000", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto request = get(peer_->url() + "/bulk?" + c.query);
+    request.maxResponseBytes = 1u << 20;
+    const auto response = send(request);
+    if (!c.refused) {
+      ASSERT_TRUE(response.ok()) << response.errorText;
+      EXPECT_EQ(response.body.size(), 1000000u);
+      continue;
+    }
+    EXPECT_EQ(response.error, HttpError::responseTooLarge) << response.errorText;
+    EXPECT_TRUE(response.body.empty());
+    std::string stats;
+    for (int i = 0; i < 100 && stats.find("\"done\":true") == std::string::npos; ++i) {
+      if (i > 0)
+        std::this_thread::sleep_for(100ms);
+      stats = send(get(peer_->url() + "/bulk-stats")).body;
+    }
+    const auto at = stats.find("\"written\":");
+    ASSERT_NE(at, std::string::npos) << stats;
+    EXPECT_LT(std::stoll(stats.substr(at + 10)), 32'000'000) << stats;
+  }
+}
+
 }  // namespace
 }  // namespace platform::net

@@ -129,7 +129,7 @@ void EngineIoConnection::open() {
   state_ = State::opening;
   connectTimer_ = new QTimer(this);
   connectTimer_->setSingleShot(true);
-  connect(connectTimer_, &QTimer::timeout, this, [this] { fail("connect timeout", false); });
+  connect(connectTimer_, &QTimer::timeout, this, [this] { fail("connect timeout", EngineIoEnd::lost); });
   connectTimer_->start(config_.connectTimeoutMs);
   if (config_.forceWebsockets)
     openWebSocket(false);
@@ -163,31 +163,39 @@ void EngineIoConnection::sendPolling(net::HttpRequest request,
 
 void EngineIoConnection::openPolling() {
   auto onAnswer = [](EngineIoConnection* self, net::HttpResponse response) {
+    if (response.error == net::HttpError::responseTooLarge) {
+      self->fail("the handshake answer is larger than " +
+                     std::to_string(self->config_.maxIncomingMessageBytes) + " bytes",
+                 EngineIoEnd::protocolFailure);
+      return;
+    }
     if (!response.ok()) {
-      self->fail(response.errorText.empty() ? "connection failed" : response.errorText, false);
+      self->fail(response.errorText.empty() ? "connection failed" : response.errorText, EngineIoEnd::lost);
       return;
     }
     if (response.status != 200) {
-      self->fail("handshake refused with HTTP status " + std::to_string(response.status), false);
+      self->fail("handshake refused with HTTP status " + std::to_string(response.status), EngineIoEnd::lost);
       return;
     }
     auto decoded = decodeEngineIoPayload(response.body);
     if (decoded.packets.empty() || decoded.packets[0].type != EngineIoPacketType::open) {
-      self->fail("handshake answer is no open packet", false);
+      self->fail("handshake answer is no open packet", EngineIoEnd::lost);
       return;
     }
     self->handleOpenPacket(decoded.packets[0].data);
     for (size_t i = 1; i < decoded.packets.size() && self->state_ == State::open; ++i)
       self->handlePacket(decoded.packets[i]);
   };
-  sendPolling(httpRequest("GET", pollingUrl(false), {}), std::chrono::milliseconds(config_.connectTimeoutMs),
+  auto handshake = httpRequest("GET", pollingUrl(false), {});
+  handshake.maxResponseBytes = config_.maxIncomingMessageBytes;
+  sendPolling(std::move(handshake), std::chrono::milliseconds(config_.connectTimeoutMs),
               &EngineIoConnection::pollCall_, State::opening, std::move(onAnswer));
 }
 
 void EngineIoConnection::handleOpenPacket(const std::string& data) {
   const auto json = nlohmann::json::parse(data, nullptr, false);
   if (json.is_discarded() || !json.is_object() || !json.contains("sid") || !json["sid"].is_string()) {
-    fail("handshake answer has no session id", false);
+    fail("handshake answer has no session id", EngineIoEnd::lost);
     return;
   }
   sid_ = json["sid"].get<std::string>();
@@ -235,8 +243,7 @@ void EngineIoConnection::handlePacket(const EngineIoPacket& packet) {
       flush();
       break;
     case EngineIoPacketType::close:
-      closedByServer_ = true;
-      fail("server close", false);
+      fail("server close", EngineIoEnd::closedByServer);
       break;
     case EngineIoPacketType::message:
       if (packet.binary) {
@@ -259,14 +266,20 @@ void EngineIoConnection::poll() {
     return;
   auto onAnswer = [](EngineIoConnection* self, net::HttpResponse response) {
     std::weak_ptr<EngineIoConnection*> weak = self->alive_;
+    if (response.error == net::HttpError::responseTooLarge) {
+      self->fail("a long-polling answer is larger than " +
+                     std::to_string(self->config_.maxIncomingMessageBytes) + " bytes",
+                 EngineIoEnd::protocolFailure);
+      return;
+    }
+    // A poll that ends without an answer (the server went away, the network changed) loses the connection;
+    // only a close packet from the server ends it.
     if (!response.ok()) {
-      const bool abrupt = response.error == net::HttpError::connectionClosed ||
-                          response.error == net::HttpError::connectionRefused;
-      self->fail(abrupt ? "connection closed by server" : "transport error: " + response.errorText, abrupt);
+      self->fail("transport error: " + response.errorText, EngineIoEnd::lost);
       return;
     }
     if (response.status != 200) {
-      self->fail("transport error: HTTP status " + std::to_string(response.status), false);
+      self->fail("transport error: HTTP status " + std::to_string(response.status), EngineIoEnd::lost);
       return;
     }
     auto decoded = decodeEngineIoPayload(response.body);
@@ -284,8 +297,9 @@ void EngineIoConnection::poll() {
     else
       self->poll();
   };
-  sendPolling(httpRequest("GET", pollingUrl(true), {}),
-              std::chrono::milliseconds(pingIntervalMs_ + pingTimeoutMs_ + kPollSlackMs),
+  auto request = httpRequest("GET", pollingUrl(true), {});
+  request.maxResponseBytes = config_.maxIncomingMessageBytes;
+  sendPolling(std::move(request), std::chrono::milliseconds(pingIntervalMs_ + pingTimeoutMs_ + kPollSlackMs),
               &EngineIoConnection::pollCall_, State::open, std::move(onAnswer));
 }
 
@@ -336,10 +350,14 @@ void EngineIoConnection::flush() {
   }
   writeQueue_.erase(writeQueue_.begin(), writeQueue_.begin() + static_cast<std::ptrdiff_t>(taken));
   auto onAnswer = [](EngineIoConnection* self, net::HttpResponse response) {
+    if (response.error == net::HttpError::responseTooLarge) {
+      self->fail("the answer to a long-polling write is larger than " +
+                     std::to_string(self->config_.maxIncomingMessageBytes) + " bytes",
+                 EngineIoEnd::protocolFailure);
+      return;
+    }
     if (!response.ok() || response.status != 200) {
-      const bool abrupt = response.error == net::HttpError::connectionClosed ||
-                          response.error == net::HttpError::connectionRefused;
-      self->fail(abrupt ? "connection closed by server" : "transport error on write", abrupt);
+      self->fail("transport error on write", EngineIoEnd::lost);
       return;
     }
     if (self->upgrading_)
@@ -347,9 +365,10 @@ void EngineIoConnection::flush() {
     else
       self->flush();
   };
-  sendPolling(httpRequest("POST", pollingUrl(true), encodeEngineIoPayload(batch)),
-              std::chrono::milliseconds(config_.connectTimeoutMs), &EngineIoConnection::postCall_,
-              State::open, std::move(onAnswer));
+  auto request = httpRequest("POST", pollingUrl(true), encodeEngineIoPayload(batch));
+  request.maxResponseBytes = config_.maxIncomingMessageBytes;
+  sendPolling(std::move(request), std::chrono::milliseconds(config_.connectTimeoutMs),
+              &EngineIoConnection::postCall_, State::open, std::move(onAnswer));
 }
 
 void EngineIoConnection::openWebSocket(bool probe) {
@@ -364,6 +383,10 @@ void EngineIoConnection::openWebSocket(bool probe) {
   auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
   // One frame per message: the peer then has no fragments to join.
   socket->setOutgoingFrameSize(std::min<quint64>(QWebSocket::maxOutgoingFrameSize(), kOutgoingFrameSize));
+  // Qt would take frames and messages of about 2 GiB; a larger one than allowed ends the socket as soon as its
+  // header says so (close code 1009), before its bytes are gathered.
+  socket->setMaxAllowedIncomingFrameSize(config_.maxIncomingMessageBytes);
+  socket->setMaxAllowedIncomingMessageSize(config_.maxIncomingMessageBytes);
   webSocketErrored_ = false;
   webSocketEnded_ = false;
   webSocket_ = socket;
@@ -375,7 +398,7 @@ void EngineIoConnection::openWebSocket(bool probe) {
       if (probe)
         dropProbe(error);
       else
-        fail(error, false);
+        fail(error, EngineIoEnd::lost);
       return;
     }
     socket->setSslConfiguration(ssl);
@@ -443,7 +466,7 @@ void EngineIoConnection::openWebSocket(bool probe) {
       if (probe)
         dropProbe(why);
       else
-        fail(why, false);
+        fail(why, EngineIoEnd::lost);
     }
   }
 }
@@ -473,7 +496,7 @@ void EngineIoConnection::onWebSocketText(const QString& text) {
   }
   if (state_ == State::opening && websocketActive_) {
     if (packet->type != EngineIoPacketType::open) {
-      fail("handshake answer is no open packet", false);
+      fail("handshake answer is no open packet", EngineIoEnd::lost);
       return;
     }
     handleOpenPacket(packet->data);
@@ -544,7 +567,7 @@ bool EngineIoConnection::askForWebSocketProxyCredentials() {
         if (probe)
           self->dropProbe("proxy authentication refused");
         else
-          self->fail("proxy authentication refused", false);
+          self->fail("proxy authentication refused", EngineIoEnd::lost);
         return;
       }
       self->openWebSocket(probe);
@@ -569,26 +592,32 @@ void EngineIoConnection::onWebSocketDisconnected() {
   }
   const auto code = webSocket_->closeCode();
   log(LogLevel::debug, "WebSocket closed with code " + std::to_string(static_cast<int>(code)));
-  const std::string error = toStdString(webSocket_->errorString());
-  if (state_ == State::opening) {
-    fail(error.empty() ? "connection failed" : error, false);
+  // Qt ends the socket with "too much data" when a frame or message passes the limit, before reading it.
+  if (code == QWebSocketProtocol::CloseCodeTooMuchData) {
+    fail("a WebSocket message is larger than " + std::to_string(config_.maxIncomingMessageBytes) + " bytes",
+         EngineIoEnd::protocolFailure);
     return;
   }
-  // Without a close frame the socket reports an error first (the remote host closed the connection).
-  const bool abrupt = webSocketErrored_ || code == QWebSocketProtocol::CloseCodeAbnormalDisconnection;
-  fail(abrupt ? "connection closed by server" : "transport close", abrupt);
+  const std::string error = toStdString(webSocket_->errorString());
+  if (state_ == State::opening) {
+    fail(error.empty() ? "connection failed" : error, EngineIoEnd::lost);
+    return;
+  }
+  // Whether cut (an error and no close frame) or closed by the server's WebSocket layer without an Engine.IO
+  // close packet (a server that shuts down), the connection is lost: the next one may well be taken.
+  fail(webSocketErrored_ ? "transport error: " + error : "transport close", EngineIoEnd::lost);
 }
 
 void EngineIoConnection::armPingTimer() {
   if (!pingTimer_) {
     pingTimer_ = new QTimer(this);
     pingTimer_->setSingleShot(true);
-    connect(pingTimer_, &QTimer::timeout, this, [this] { fail("ping timeout", false); });
+    connect(pingTimer_, &QTimer::timeout, this, [this] { fail("ping timeout", EngineIoEnd::lost); });
   }
   pingTimer_->start(pingIntervalMs_ + pingTimeoutMs_);
 }
 
-void EngineIoConnection::fail(std::string reason, bool abrupt) {
+void EngineIoConnection::fail(std::string reason, EngineIoEnd end) {
   if (state_ == State::closed)
     return;
   state_ = State::closed;
@@ -597,7 +626,7 @@ void EngineIoConnection::fail(std::string reason, bool abrupt) {
   log(LogLevel::info, "Engine closed: " + reason);
   auto closed = listener_.closed;
   if (closed)
-    closed(std::move(reason), abrupt);
+    closed(std::move(reason), end);
 }
 
 void EngineIoConnection::close() {

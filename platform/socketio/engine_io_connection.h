@@ -5,6 +5,7 @@
 // objects).
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,23 @@ namespace platform::socketio {
 using TlsSocketFinder = QSslSocket* (*)(QWebSocket& socket);
 void setTlsSocketFinderForTesting(TlsSocketFinder finder);
 
+// How a connection ended, which decides whether it is tried again.
+enum class EngineIoEnd {
+  // It never opened, or its transport ended without a close from the server: cut, reset, a WebSocket closed
+  // without an Engine.IO close, a missed heartbeat, a failed request. The connection is lost, not ended.
+  lost,
+  // The server closed it in order, with an Engine.IO close packet.
+  closedByServer,
+  // The server broke the protocol in a way a new connection would meet again (a message larger than
+  // `maxIncomingMessageBytes`).
+  protocolFailure,
+};
+
+// The most a single incoming message (and a long-polling answer, which carries several) may hold unless the
+// configuration says otherwise. Far above anything a session sends this way; a larger one is refused before
+// it is read whole.
+inline constexpr std::size_t kDefaultMaxIncomingMessageBytes = 8u << 20;
+
 struct EngineIoConfig {
   std::string url;  // http(s)://host[:port]
   std::string path = "/socket.io/";
@@ -37,6 +55,7 @@ struct EngineIoConfig {
   bool forceWebsockets = false;
   bool allowUpgrade = true;
   int connectTimeoutMs = 20000;
+  std::size_t maxIncomingMessageBytes = kDefaultMaxIncomingMessageBytes;
   net::ConnectionOptions connection;
 };
 
@@ -47,8 +66,8 @@ struct EngineIoListener {
   std::function<void()> upgraded;
   std::function<void(std::string text)> message;
   std::function<void(std::vector<uint8_t> bytes)> binaryMessage;
-  // The connection ended (or never opened). `abrupt`: the transport ended without a close from the server.
-  std::function<void(std::string reason, bool abrupt)> closed;
+  // The connection ended (or never opened), and how.
+  std::function<void(std::string reason, EngineIoEnd end)> closed;
   // Credentials that the proxy accepted after a challenge, to be kept for later connections.
   std::function<void(net::ProxyCredentials credentials)> proxyCredentialsAccepted;
   std::function<void(LogLevel level, std::string text)> log;
@@ -99,7 +118,7 @@ class EngineIoConnection final : public QObject {
   bool askForWebSocketProxyCredentials();
   void dropProbe(const std::string& why);
   void armPingTimer();
-  void fail(std::string reason, bool abrupt);
+  void fail(std::string reason, EngineIoEnd end);
   void teardown();
   net::HttpRequest httpRequest(std::string method, std::string url, std::string body) const;
   net::ProxyAuthHandler proxyAuthHandler();
@@ -125,7 +144,6 @@ class EngineIoConnection final : public QObject {
   bool websocketActive_ = false;  // the WebSocket carries the connection (after upgrade, or forced)
   bool probing_ = false;          // a probe WebSocket is being tried
   bool upgrading_ = false;        // probe answered: polling winds down, then the upgrade packet goes out
-  bool closedByServer_ = false;
   bool webSocketProxyRetried_ = false;
   bool webSocketErrored_ = false;
   bool webSocketEnded_ = false;  // the end of the current WebSocket has been handled

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,9 @@ struct SocketIoOptions {
   std::chrono::duration<double> reconnectWaitMax{2.0};
   double randomizationFactor = 0.0;
   std::chrono::milliseconds connectTimeout{20000};
+  // The largest message taken from the server (a long-polling answer included); a larger one ends the
+  // connection as a protocol failure, without reconnecting.
+  std::size_t maxIncomingMessageBytes = 8u << 20;
 
   // Proxy, proxy authentication and TLS hooks, for both transports.
   net::ConnectionOptions connection;

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "base/thread_dispatch_queue.h"
+#include "platform/net/http_client.h"
 #include "tests/peer/peer_process.h"
+#include "tests/support/eventually.h"
 
 namespace platform::socketio {
 namespace {
@@ -18,6 +20,19 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kWait = 15s;
+
+// A JSON answer of the peer's control routes (null when none came).
+Json getJson(const std::string& url) {
+  net::HttpRequest request;
+  request.url = url;
+  auto answer = std::make_shared<std::promise<std::string>>();
+  auto future = answer->get_future();
+  auto call = net::sendHttpRequest(
+      std::move(request), [answer](net::HttpResponse response) { answer->set_value(response.body); });
+  if (future.wait_for(kWait) != std::future_status::ready)
+    return Json();
+  return Json::parse(future.get(), nullptr, false);
+}
 
 // Everything the client reported, in order, with a way to wait for what a test expects.
 class EventLog {
@@ -309,11 +324,14 @@ TEST_F(SocketIoClientTest, EmitWhileNotConnectedIsAnErrorAndItsAckTimesOut) {
   EXPECT_EQ(client->status(), SocketIoStatus::connected);
 }
 
+// On WebSocket the server's engine ends with a WebSocket close and no Engine.IO close packet, as when the
+// server shuts down: a lost connection, which reconnects without an error.
 TEST_F(SocketIoClientTest, ReconnectsAfterTheServerDropsTheEngine) {
   auto client = connected(options(true));
   client->emit("drop-engine");
   ASSERT_TRUE(events_.waitFor("reconnect"));
   ASSERT_TRUE(events_.waitFor("connect", 2));
+  EXPECT_EQ(events_.count("error"), 0);
   EXPECT_EQ(events_.count("reconnect"), 1);
   EXPECT_GE(events_.count("reconnectAttempt"), 1);
   EXPECT_EQ(*events_.waitFor("reconnectAttempt"), Json::array({-1}));
@@ -330,12 +348,74 @@ TEST_F(SocketIoClientTest, ReconnectsAfterTheServerDropsTheEngine) {
   EXPECT_EQ(events_.count("reconnect"), 2);
 }
 
-TEST_F(SocketIoClientTest, AbruptEndReportsConnectionClosedByServerThenReconnects) {
-  auto client = connected(options(true));
-  client->emit("destroy");
+// A connection cut without any close (a network change, a proxy's idle time-out, a server that dies) is lost,
+// not closed by the server: it reconnects, and no "error" says otherwise, on either transport.
+TEST_F(SocketIoClientTest, AnAbruptEndIsALostConnectionThatReconnects) {
+  for (const bool websocketOnly : {true, false}) {
+    SCOPED_TRACE(websocketOnly ? "websocket" : "polling");
+    auto o = options(websocketOnly);
+    if (!websocketOnly)
+      o.path = "/polling-only/";
+    auto client = connected(o);
+    client->emit("destroy");
+    EXPECT_TRUE(events_.waitFor("reconnect"));
+    EXPECT_TRUE(events_.waitFor("connect", 2));
+    EXPECT_EQ(events_.count("error"), 0);
+    EXPECT_EQ(events_.count("disconnect"), 0);
+    client.reset();
+    events_.clear();
+  }
+}
+
+// Only an orderly close is the server's: an Engine.IO close packet (here on long-polling, where the server's
+// engine.close() sends one) reports "connection closed by server".
+TEST_F(SocketIoClientTest, AnEngineClosePacketIsAClosedByServer) {
+  auto o = options(false);
+  o.path = "/polling-only/";
+  auto client = connected(o);
+  client->emit("drop-engine");
   EXPECT_TRUE(events_.waitForText("error", "connection closed by server"));
-  EXPECT_TRUE(events_.waitFor("reconnect"));
-  EXPECT_TRUE(events_.waitFor("connect", 2));
+}
+
+// A frame whose header announces 200 MB is refused by its header: the connection ends as a protocol failure,
+// nothing reconnects (it would only be sent the frame again), and the client read next to none of it.
+TEST_F(SocketIoClientTest, AnOversizedFrameEndsTheConnectionWithoutReconnecting) {
+  auto client = connected(options(true));
+  client->emit("send-huge-frame", Json::array({200}));
+  auto error = events_.waitFor("error");
+  ASSERT_TRUE(error);
+  EXPECT_NE((*error)[0].get<std::string>().find("protocol failure"), std::string::npos) << error->dump();
+  EXPECT_TRUE(orvanta::test::eventually([&] { return client->status() == SocketIoStatus::disconnected; }));
+  Json stats = Json::object();
+  for (int i = 0; i < 150 && !stats.value("done", false); ++i) {
+    if (i > 0)
+      std::this_thread::sleep_for(100ms);
+    stats = getJson(peer_->url() + "/huge-frame-stats");
+    if (!stats.is_object())
+      stats = Json::object();
+  }
+  ASSERT_TRUE(stats.value("done", false)) << stats.dump();
+  // What the kernel's buffers took before the client hung up, far from the 200 MB announced.
+  EXPECT_LT(stats.value("written", 0), 32'000'000) << stats.dump();
+  std::this_thread::sleep_for(2500ms);  // a reconnection would have started within 2 s
+  EXPECT_EQ(events_.count("reconnectAttempt"), 0);
+  EXPECT_EQ(events_.count("connect"), 1);
+}
+
+// On long-polling an answer over the limit is refused the same way.
+TEST_F(SocketIoClientTest, AnOversizedLongPollingAnswerEndsTheConnectionWithoutReconnecting) {
+  auto o = options(false);
+  o.path = "/polling-only/";
+  o.maxIncomingMessageBytes = 64 * 1024;
+  auto client = connected(o);
+  auto echo = call(*client, "ack", Json::array({std::string(30'000, 'y')}));
+  ASSERT_TRUE(echo);  // below the limit, all is well
+  client->emit("send-large-event", Json::array({100}));
+  EXPECT_TRUE(events_.waitForText("error", "protocol failure"));
+  EXPECT_TRUE(orvanta::test::eventually([&] { return client->status() == SocketIoStatus::disconnected; }));
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_EQ(events_.count("reconnectAttempt"), 0);
+  EXPECT_EQ(events_.count("large"), 0);
 }
 
 TEST_F(SocketIoClientTest, ServerDisconnectEndsWithoutReconnecting) {
@@ -734,7 +814,6 @@ TEST(SocketIoRestartTest, ReconnectsAfterPeerIsKilledAndRestarted) {
   ASSERT_TRUE(events.waitFor("connect"));
 
   peer.kill();
-  EXPECT_TRUE(events.waitForText("error", "connection closed by server"));
   ASSERT_TRUE(events.waitFor("reconnect"));
   ASSERT_TRUE(events.waitFor("reconnectAttempt", 2));
   EXPECT_EQ(client->status(), SocketIoStatus::connecting);
@@ -742,6 +821,8 @@ TEST(SocketIoRestartTest, ReconnectsAfterPeerIsKilledAndRestarted) {
   ASSERT_TRUE(peer.start({port, 25000, 20000, {}}));
   ASSERT_TRUE(events.waitFor("connect", 2, 30s));
   EXPECT_EQ(events.count("reconnect"), 1);
+  // The dead server closed nothing: the connection was lost, never closed by the server.
+  EXPECT_FALSE(events.waitForText("error", "closed by server", 0s));
   EXPECT_EQ(client->status(), SocketIoStatus::connected);
   client.reset();
 }

@@ -34,6 +34,9 @@ inline std::string_view socketIoStatusName(SocketIoStatus status) {
   return "notConnected";
 }
 
+inline constexpr std::string_view kClosedByServerError = "connection closed by server";
+inline constexpr std::string_view kProtocolFailureError = "protocol failure";
+
 // Runs a handler later, in order with the others: the caller's serial queue ("Socket Handler Queue").
 using SocketIoExecutor = std::function<void(std::function<void()> work)>;
 using SocketIoHandlerId = uint64_t;
@@ -98,6 +101,11 @@ using SocketEmitCallback = std::function<void(bool sent)>;
 // "error" [text] or, for a refused connection that carried data, [text, data], "reconnect" [reason] (once at
 // the start of an outage), "reconnectAttempt" [attempts left, -1 for no limit], "statusChange" [raw status,
 // status name].
+//
+// A connection that is lost (cut, reset, a missed heartbeat) reconnects without an "error" of its own. Two
+// "error" texts tell how else a connection ended: `kClosedByServerError` when the server closed it in order
+// (the client still reconnects when set to), `kProtocolFailureError` (followed by what was wrong) when the
+// server broke the protocol; then the client stops for good, since a new connection would meet the same.
 class SocketIoConnection {
  public:
   virtual ~SocketIoConnection() = default;

@@ -190,6 +190,7 @@ void SocketIoCore::openEngine() {
   config.extraHeaders = options_.extraHeaders;
   config.forceWebsockets = options_.forceWebsockets;
   config.connectTimeoutMs = static_cast<int>(options_.connectTimeout.count());
+  config.maxIncomingMessageBytes = options_.maxIncomingMessageBytes;
   config.connection = options_.connectionProvider ? options_.connectionProvider() : options_.connection;
   // Credentials a proxy accepted earlier go only to that same proxy.
   const std::string proxyKey =
@@ -218,9 +219,9 @@ void SocketIoCore::openEngine() {
     if (auto self = weak.lock())
       self->onBinary(std::move(bytes));
   };
-  listener.closed = [weak](std::string reason, bool abrupt) {
+  listener.closed = [weak](std::string reason, EngineIoEnd end) {
     if (auto self = weak.lock())
-      self->onEngineClosed(reason, abrupt);
+      self->onEngineClosed(reason, end);
   };
   listener.proxyCredentialsAccepted = [weak, proxyKey](net::ProxyCredentials credentials) {
     if (auto self = weak.lock()) {
@@ -257,7 +258,7 @@ void SocketIoCore::onEngineOpened() {
   sendPacket(std::move(packet));
 }
 
-void SocketIoCore::onEngineClosed(const std::string& reason, bool abrupt) {
+void SocketIoCore::onEngineClosed(const std::string& reason, EngineIoEnd end) {
   const bool wasOpened = engineOpened_;
   if (engine_) {
     engine_->deleteLater();
@@ -267,10 +268,22 @@ void SocketIoCore::onEngineClosed(const std::string& reason, bool abrupt) {
   if (shutDown_ || status() == SocketIoStatus::disconnected)
     return;
   failPendingAcks();
-  if (abrupt)
-    deliver("error", Json::array({"connection closed by server"}));
-  else if (!wasOpened)
-    deliver("error", Json::array({reason}));
+  switch (end) {
+    case EngineIoEnd::protocolFailure:
+      // A new connection would be sent the same again: the client stops here.
+      log(LogLevel::error, "The server broke the protocol, the connection ends: " + reason);
+      stopReconnecting();
+      setStatus(SocketIoStatus::disconnected);
+      deliver("error", Json::array({std::string(kProtocolFailureError) + ": " + reason}));
+      return;
+    case EngineIoEnd::closedByServer:
+      deliver("error", Json::array({std::string(kClosedByServerError)}));
+      break;
+    case EngineIoEnd::lost:
+      if (!wasOpened)
+        deliver("error", Json::array({reason}));
+      break;
+  }
   if (options_.reconnects) {
     if (reconnecting_)
       scheduleAttempt();

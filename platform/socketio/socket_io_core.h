@@ -24,6 +24,7 @@ namespace platform::socketio {
 
 class CallbackGate;
 class EngineIoConnection;
+enum class EngineIoEnd;
 
 class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
  public:
@@ -84,7 +85,7 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
   void openEngine();
   void dropEngine();
   void onEngineOpened();
-  void onEngineClosed(const std::string& reason, bool abrupt);
+  void onEngineClosed(const std::string& reason, EngineIoEnd end);
   // Peer input: a packet that makes handling throw is logged and dropped.
   void onText(const std::string& text);
   void onBinary(std::vector<uint8_t> bytes);

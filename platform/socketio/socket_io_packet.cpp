@@ -250,9 +250,11 @@ SocketIoBinaryAssembler::Outcome SocketIoBinaryAssembler::add(Bytes attachment) 
 
 SocketIoBinaryAssembler::Outcome SocketIoBinaryAssembler::finish() {
   busy_ = false;
-  // Only a binary packet has placeholders to replace: anything else is delivered as it came.
-  if (header_.attachments > 0 && header_.packet.data &&
-      !reconstructBinary(*header_.packet.data, buffers_, error_))
+  // Only a binary packet has placeholders to replace: anything else is delivered as it came. One that
+  // announces no attachments is still a binary packet, and a placeholder in it names none.
+  const bool binary = header_.packet.type == SocketIoPacketType::binaryEvent ||
+                      header_.packet.type == SocketIoPacketType::binaryAck;
+  if (binary && header_.packet.data && !reconstructBinary(*header_.packet.data, buffers_, error_))
     return Outcome::failed;
   return Outcome::complete;
 }

@@ -114,6 +114,21 @@ TEST(SocketIoPacketTest, PlaceholderWithoutAttachmentFailsAssembly) {
   EXPECT_EQ(assembler.add({1}), SocketIoBinaryAssembler::Outcome::failed);
   EXPECT_FALSE(assembler.busy());
   EXPECT_EQ(assembler.add({1}), SocketIoBinaryAssembler::Outcome::failed);  // no packet under way
+
+  // A binary packet that announces no attachments at all: its placeholder names none either, and the
+  // packet is refused rather than delivered with the placeholder object in place of the bytes.
+  for (const char* wire :
+       {R"(50-["ev",{"_placeholder":true,"num":0}])", R"(60-7[{"_placeholder":true,"num":0}])"}) {
+    decoded = decodeSocketIoPacket(wire);
+    ASSERT_TRUE(decoded.header) << wire;
+    EXPECT_EQ(assembler.start(std::move(*decoded.header)), SocketIoBinaryAssembler::Outcome::failed) << wire;
+    EXPECT_NE(assembler.error().find("has no attachment"), std::string::npos) << assembler.error();
+  }
+  // Without a placeholder such a packet is whole.
+  decoded = decodeSocketIoPacket(R"(50-["ev",{"n":1}])");
+  ASSERT_TRUE(decoded.header);
+  EXPECT_EQ(assembler.start(std::move(*decoded.header)), SocketIoBinaryAssembler::Outcome::complete);
+  EXPECT_EQ(assembler.takePacket().data, parse(R"(["ev",{"n":1}])"));
 }
 
 // A frame of about 20,000 nested arrays used to overflow the stack in the placeholder walk; deep frames are

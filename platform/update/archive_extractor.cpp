@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -48,6 +50,72 @@ std::string linkTargetFromRoot(std::string_view entryName, std::string_view targ
   return folder + std::string(target);
 }
 
+// libarchive's text for the last error; it has none after some failures of a damaged archive.
+std::string errorText(archive* from) {
+  const char* text = archive_error_string(from);
+  return text != nullptr && *text != '\0' ? text : "unknown error";
+}
+
+// The most links followed for one path, as the kernel allows.
+constexpr int kMaxLinkHops = 40;
+
+// Follows `target` from the folder `at` (its parts below the root) through the links the tree holds, leaving
+// in `at` where it ends. False when any step climbs above the root: a link that passes outside on its way
+// may end up inside this folder by the folder's own name, but not once the tree is copied elsewhere.
+bool followsInside(const std::filesystem::path& root,
+                   std::vector<std::filesystem::path>& at,
+                   const std::filesystem::path& target,
+                   int& hops) {
+  if (target.is_absolute())
+    return false;
+  for (const auto& part : target) {
+    if (part.empty() || part == ".")
+      continue;
+    if (part == "..") {
+      if (at.empty())
+        return false;
+      at.pop_back();
+      continue;
+    }
+    auto real = root;
+    for (const auto& folder : at)
+      real /= folder;
+    real /= part;
+    std::error_code error;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(real, error))) {
+      const auto next = std::filesystem::read_symlink(real, error);
+      if (error || ++hops > kMaxLinkHops || !followsInside(root, at, next, hops))
+        return false;
+      continue;
+    }
+    at.push_back(part);
+  }
+  return true;
+}
+
+// The first link of the extracted tree that leads (or passes) outside it, through the other links of the
+// tree; none when every link stays inside. Each entry was checked as text when it came, but links can only
+// be judged together: "x -> ." with "l -> x/.." climbs out through `x`, and a hard link to a link moves it.
+std::optional<std::string> linkLeadingOutside(const std::filesystem::path& root) {
+  std::error_code error;
+  std::filesystem::recursive_directory_iterator it(root, error), end;
+  for (; !error && it != end; it.increment(error)) {
+    if (!it->is_symlink(error))
+      continue;
+    const auto name = it->path().lexically_relative(root);
+    std::vector<std::filesystem::path> at;
+    for (const auto& part : name.parent_path())
+      at.push_back(part);
+    int hops = 0;
+    const auto target = std::filesystem::read_symlink(it->path(), error);
+    if (error || !followsInside(root, at, target, hops))
+      return name.string();
+  }
+  if (error)
+    return std::string("(the extracted tree cannot be read)");
+  return std::nullopt;
+}
+
 ExtractionResult failure(const std::filesystem::path& destination, std::string error) {
   std::error_code ignored;
   std::filesystem::remove_all(destination, ignored);
@@ -75,8 +143,7 @@ ExtractionResult extractArchive(const std::filesystem::path& archivePath,
   archive_read_support_format_all(reader.get());
   archive_read_support_filter_all(reader.get());
   if (archive_read_open_filename(reader.get(), archivePath.c_str(), 64 * 1024) != ARCHIVE_OK)
-    return failure(destination,
-                   std::string("the archive cannot be opened: ") + archive_error_string(reader.get()));
+    return failure(destination, "the archive cannot be opened: " + errorText(reader.get()));
 
   WriteArchive writer(archive_write_disk_new(), archive_write_free);
   archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_SECURE_SYMLINKS |
@@ -90,8 +157,7 @@ ExtractionResult extractArchive(const std::filesystem::path& archivePath,
     if (status == ARCHIVE_EOF)
       break;
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
-      return failure(destination,
-                     std::string("the archive is damaged: ") + archive_error_string(reader.get()));
+      return failure(destination, "the archive is damaged: " + errorText(reader.get()));
     const char* rawName = archive_entry_pathname(entry);
     const std::string name = rawName != nullptr ? rawName : "";
     if (!staysInside(name, false))
@@ -113,8 +179,8 @@ ExtractionResult extractArchive(const std::filesystem::path& archivePath,
     archive_entry_set_uid(entry, ::geteuid());
     archive_entry_set_gid(entry, ::getegid());
     if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
-      return failure(destination, std::string("the archive entry \"") + name +
-                                      "\" cannot be written: " + archive_error_string(writer.get()));
+      return failure(destination,
+                     "the archive entry \"" + name + "\" cannot be written: " + errorText(writer.get()));
     if (archive_entry_size(entry) > 0) {
       const void* block = nullptr;
       size_t size = 0;
@@ -122,24 +188,24 @@ ExtractionResult extractArchive(const std::filesystem::path& archivePath,
       int read;
       while ((read = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
         if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK)
-          return failure(destination, std::string("the archive entry \"") + name +
-                                          "\" cannot be written: " + archive_error_string(writer.get()));
+          return failure(destination,
+                         "the archive entry \"" + name + "\" cannot be written: " + errorText(writer.get()));
       }
       if (read != ARCHIVE_EOF)
-        return failure(destination,
-                       std::string("the archive is damaged: ") + archive_error_string(reader.get()));
+        return failure(destination, "the archive is damaged: " + errorText(reader.get()));
     }
     if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
-      return failure(destination, std::string("the archive entry \"") + name +
-                                      "\" cannot be written: " + archive_error_string(writer.get()));
+      return failure(destination,
+                     "the archive entry \"" + name + "\" cannot be written: " + errorText(writer.get()));
     if (progress && archiveSize > 0) {
       const double read = static_cast<double>(archive_filter_bytes(reader.get(), -1));
       progress(std::min(1.0, read / static_cast<double>(archiveSize)));
     }
   }
   if (archive_write_close(writer.get()) != ARCHIVE_OK)
-    return failure(destination,
-                   std::string("the update cannot be written: ") + archive_error_string(writer.get()));
+    return failure(destination, "the update cannot be written: " + errorText(writer.get()));
+  if (const auto link = linkLeadingOutside(destination))
+    return failure(destination, "the archive link \"" + *link + "\" leads outside the update");
   if (progress)
     progress(1.0);
   return {true, {}};

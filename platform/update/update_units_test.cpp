@@ -125,13 +125,18 @@ TEST(ArchiveExtractorTest, UnpacksFilesFoldersAndInnerLinks) {
                                    {ArchiveEntry::Kind::file, "bin/orvanta", "#!program", ""},
                                    {ArchiveEntry::Kind::symlink, "bin/current", "", "orvanta"},
                                    {ArchiveEntry::Kind::symlink, "lib-link", "", "bin/../bin"},
-                                   {ArchiveEntry::Kind::hardlink, "bin/copy", "", "bin/orvanta"}});
+                                   {ArchiveEntry::Kind::hardlink, "bin/copy", "", "bin/orvanta"},
+                                   // Links through links that stay inside all the way.
+                                   {ArchiveEntry::Kind::symlink, "bin/here", "", "."},
+                                   {ArchiveEntry::Kind::symlink, "bin/program", "", "here/here/current"},
+                                   {ArchiveEntry::Kind::symlink, "dangling", "", "bin/missing/.."}});
   std::vector<double> progress;
   const auto result = extractArchive(archive, folder / "out", [&](double f) { progress.push_back(f); });
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(readWhole(folder / "out/bin/orvanta"), "#!program");
   EXPECT_EQ(std::filesystem::read_symlink(folder / "out/bin/current"), "orvanta");
   EXPECT_EQ(readWhole(folder / "out/bin/copy"), "#!program");
+  EXPECT_EQ(readWhole(folder / "out/bin/program"), "#!program");
   ASSERT_FALSE(progress.empty());
   EXPECT_DOUBLE_EQ(progress.back(), 1.0);
 }
@@ -150,6 +155,28 @@ TEST(ArchiveExtractorTest, EntriesLeadingOutsideRefuseTheWholeArchive) {
       {"absolute symlink", {{ArchiveEntry::Kind::symlink, "link", "", "/etc"}}},
       {"hardlink outside", {{ArchiveEntry::Kind::hardlink, "passwd", "", "/etc/passwd"}}},
       {"hardlink climbing", {{ArchiveEntry::Kind::hardlink, "passwd", "", "../x"}}},
+      // Each link reads as inside, but one leads through the other: "x" is the root, so "x/.." its parent.
+      {"link through a link to the root",
+       {{ArchiveEntry::Kind::symlink, "x", "", "."}, {ArchiveEntry::Kind::symlink, "l", "", "x/.."}}},
+      {"link through a link that comes later",
+       {{ArchiveEntry::Kind::symlink, "l", "", "x/.."}, {ArchiveEntry::Kind::symlink, "x", "", "."}}},
+      {"link through a folder link",
+       {{ArchiveEntry::Kind::folder, "a", "", ""},
+        {ArchiveEntry::Kind::folder, "a/b", "", ""},
+        {ArchiveEntry::Kind::symlink, "a/b/up", "", ".."},
+        {ArchiveEntry::Kind::symlink, "top", "", "a/b/up/../.."}}},
+      // Outside on the way, back inside by this folder's own name: outside once the tree is copied elsewhere.
+      {"link that passes outside and comes back",
+       {{ArchiveEntry::Kind::folder, "bin", "", ""},
+        {ArchiveEntry::Kind::symlink, "x", "", "."},
+        {ArchiveEntry::Kind::symlink, "l", "", "x/../out/bin"}}},
+      // A hard link to a link is the same link in another folder, where it climbs out.
+      {"hard link that moves a link",
+       {{ArchiveEntry::Kind::folder, "d", "", ""},
+        {ArchiveEntry::Kind::symlink, "d/up", "", ".."},
+        {ArchiveEntry::Kind::hardlink, "up2", "", "d/up"}}},
+      {"link loop",
+       {{ArchiveEntry::Kind::symlink, "a", "", "b"}, {ArchiveEntry::Kind::symlink, "b", "", "a"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -172,6 +199,14 @@ TEST(ArchiveExtractorTest, DamagedArchiveIsRefused) {
   bytes.resize(bytes.size() / 2);
   std::ofstream(folder / "update.tgz", std::ios::binary) << bytes;
   EXPECT_FALSE(extractArchive(folder / "update.tgz", folder / "out").ok);
+  EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+
+  // A gzip stream that libarchive refuses without a text of its own for the error.
+  std::ofstream(folder / "bare.tgz", std::ios::binary)
+      << std::string("\x1f\x8b\x08\x00\xff\xff\xff\xff\xff\xff\x03\x00", 12);
+  const auto bare = extractArchive(folder / "bare.tgz", folder / "out");
+  EXPECT_FALSE(bare.ok);
+  EXPECT_FALSE(bare.error.empty());
   EXPECT_FALSE(std::filesystem::exists(folder / "out"));
 }
 

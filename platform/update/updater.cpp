@@ -210,6 +210,8 @@ void Updater::beginCycle(bool userInitiated) {
   request.url = feed;
   request.headers = httpHeaders_;
   request.connection = environment_.connection;
+  // A larger answer is refused as it arrives, not read whole first.
+  request.maxResponseBytes = kMaximumFeedSize;
   auto response = std::make_shared<net::HttpResponse>();
   auto deliver = onMainForCycle([this, response] { onFeed(std::move(*response)); });
   call_ = net::sendHttpRequest(std::move(request), [response, deliver](net::HttpResponse r) {
@@ -220,6 +222,10 @@ void Updater::beginCycle(bool userInitiated) {
 
 void Updater::onFeed(net::HttpResponse response) {
   call_.reset();
+  if (response.error == net::HttpError::responseTooLarge) {
+    abortCycle(makeError(UpdateError::Code::feedInvalid, "The update feed is too large."));
+    return;
+  }
   if (!response.ok() || response.status != 200) {
     abortCycle(makeError(
         UpdateError::Code::feedNotLoaded,
@@ -310,6 +316,7 @@ void Updater::download(bool visible) {
   request.url = item_->archiveUrl;
   request.connection = environment_.connection;
   request.timeout = std::chrono::minutes(30);
+  request.maxResponseBytes = kMaximumArchiveSize;
   auto response = std::make_shared<net::HttpResponse>();
   auto deliver = onMainForCycle([this, visible, response] { onArchive(visible, std::move(*response)); });
   call_ = net::sendHttpRequest(std::move(request), [response, deliver](net::HttpResponse r) {

@@ -170,6 +170,18 @@ TEST_F(UpdaterTest, OffersTheNewestLinuxBuildOfTheDefaultChannelWithTheExtraHead
   EXPECT_EQ(requests.back()["headers"]["client-version"], "5.2.1.1234");
 }
 
+// A feed larger than any real one is refused as it arrives, before it is read whole.
+TEST_F(UpdaterTest, AnOversizedFeedIsRefused) {
+  ASSERT_TRUE(orvanta::test::putUpdateFile(*peer_, "huge.xml", std::string(6u << 20, 'x')));
+  recorder_.feedUrl = peer_->tlsUrl() + "/update/huge.xml";
+  auto updater = makeUpdater();
+  updater->checkForUpdates();
+  ASSERT_TRUE(loop_.runUntil([&] { return recorder_.finished; }));
+  ASSERT_TRUE(recorder_.aborted);
+  EXPECT_EQ(recorder_.aborted->localizedDescription, "The update feed is too large.");
+  EXPECT_FALSE(recorder_.offered);
+}
+
 TEST_F(UpdaterTest, TheRunningBuildIsNotOffered) {
   serve("same.tgz", orvanta::test::makeTarGz({{ArchiveEntry::Kind::file, "bin/orvanta", "new build", ""}}));
   auto updater = makeUpdater("1235");

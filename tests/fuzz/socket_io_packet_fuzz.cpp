@@ -7,6 +7,23 @@
 
 using namespace platform::socketio;
 
+namespace {
+
+// An object that stands for an attachment: exactly "_placeholder": true and an integer "num".
+bool holdsPlaceholder(const Json& value) {
+  if (value.is_object() && value.size() == 2 && value.contains("_placeholder") && value.contains("num") &&
+      value["_placeholder"].is_boolean() && value["_placeholder"].get<bool>() &&
+      value["num"].is_number_integer())
+    return true;
+  if (value.is_array() || value.is_object())
+    for (const auto& item : value)
+      if (holdsPlaceholder(item))
+        return true;
+  return false;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto decoded = decodeSocketIoPacket(orvanta::fuzz::text(data, size));
   if (!decoded.header)
@@ -18,8 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     outcome = assembler.add(Bytes(static_cast<size_t>(i), static_cast<uint8_t>(i)));
   if (outcome != SocketIoBinaryAssembler::Outcome::complete)
     return 0;
+  auto packet = assembler.takePacket();
+  // A binary packet is delivered only with every placeholder replaced by its bytes.
+  if (packet.type == SocketIoPacketType::binaryEvent || packet.type == SocketIoPacketType::binaryAck)
+    orvanta::fuzz::check(!packet.data || !holdsPlaceholder(*packet.data),
+                         "a delivered binary packet holds no placeholder");
   // A received packet may be answered or passed on: encoding it must work too.
-  auto encoded = encodeSocketIoPacket(assembler.takePacket());
+  auto encoded = encodeSocketIoPacket(std::move(packet));
   orvanta::fuzz::check(!encoded.text.empty(), "an encoded packet has a text frame");
   return 0;
 }

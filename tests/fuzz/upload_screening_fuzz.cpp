@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     listed.localFilePath = "/picked/x." + extensions.front();
     listed.size = 1;
     auto blocked = orvanta::scanFiles({listed}, blacklist);
-    if (extensions.front().find('/') == std::string::npos &&
+    // A file's extension is the text after its last dot, so only an entry without a dot of its own (and
+    // without a "/", which no file name holds) can name one.
+    if (extensions.front().find_first_of("./") == std::string::npos &&
         (blocked.blocked.size() != 1 ||
          blocked.blocked[0].reason.kind != orvanta::BlockFileReason::Kind::extensionNotAllowed))
       std::abort();

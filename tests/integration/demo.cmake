@@ -27,11 +27,15 @@ if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET orvanta_control_app)
     ORVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ORVANTA_DEMO_CLIENT="$<TARGET_FILE:OrvantaDemo>"
     ORVANTA_DEMO_CLICK_WINDOW="$<TARGET_FILE:demo_click_window>")
-  # One ctest test for the whole binary: the road runs once in the suite's set-up and every test of the
-  # binary checks a part of it (discovered tests would run the road once per test).
+  # One ctest test for the road: it runs once in the suite's set-up and every test of the suite checks a part
+  # of it (discovered tests would run the road once per test). The service restart is a run of its own.
   find_program(ORVANTA_DBUS_RUN_SESSION dbus-run-session REQUIRED)
   add_test(NAME orvanta_demo_road
-    COMMAND ${ORVANTA_DBUS_RUN_SESSION} -- $<TARGET_FILE:orvanta_demo_integration_tests>)
-  set_tests_properties(orvanta_demo_road PROPERTIES
+    COMMAND ${ORVANTA_DBUS_RUN_SESSION} -- $<TARGET_FILE:orvanta_demo_integration_tests>
+      --gtest_filter=DemoRoadTest.*)
+  add_test(NAME orvanta_demo_service_restart
+    COMMAND ${ORVANTA_DBUS_RUN_SESSION} -- $<TARGET_FILE:orvanta_demo_integration_tests>
+      --gtest_filter=ServiceRestartTest.*)
+  set_tests_properties(orvanta_demo_road orvanta_demo_service_restart PROPERTIES
     TIMEOUT 300 LABELS x11_integration RESOURCE_LOCK orvanta_demo_client)
 endif()

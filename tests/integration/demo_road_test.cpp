@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -130,6 +132,66 @@ std::string joined(const std::vector<std::string>& items) {
 // The technician's session runs over TLS like discovery: the session socket trusts the configuration's anchors.
 constexpr bool kSessionOverTls = true;
 
+// The private folders of one run of the client (home, settings, cache, data, shared support, runtime), fresh.
+void makeRunFolders(const fs::path& root) {
+  fs::remove_all(root);
+  for (const char* folder : {"home", "config", "cache", "data", "shared", "runtime"})
+    fs::create_directories(root / folder);
+  fs::permissions(root / "runtime", fs::perms::owner_all);
+}
+
+// Writes the client configuration (the peer's addresses, the key pieces and the test authority as the only
+// extra trust anchor; only its owner may write it) and points the client's environment at the run's folders.
+void prepareClientEnvironment(const fs::path& root,
+                              const PeerProcess& peer,
+                              std::map<std::string, std::string>& secrets,
+                              const std::string& authority) {
+  const fs::path configuration = root / "config" / "client.json";
+  {
+    const std::string api = peer.tlsUrl() + "/api";
+    std::ofstream out(configuration);
+    out << Json{{"APIBaseURL", api},
+                {"EdgeAPIBaseURL", api},
+                {"LiveAPIBaseURL", api},
+                {"LiveEdgeAPIBaseURL", api},
+                {"signatureKeyPiece1", secrets["keyPiece1"]},
+                {"signatureKeyPiece2", secrets["keyPiece2"]},
+                {"ExtraTrustAnchorsPEM", readFile(fs::path(authority) / "ca.pem")}}
+               .dump();
+  }
+  fs::permissions(configuration, fs::perms::owner_read | fs::perms::owner_write);
+
+  orvanta::test::useClientEnvironment(root);
+  ::setenv("ORVANTA_CLIENT_CONFIG", configuration.c_str(), 1);
+}
+
+// A fresh session code and key pieces for a run.
+std::map<std::string, std::string> freshSecrets() {
+  std::map<std::string, std::string> secrets;
+  secrets["code"] = std::to_string(100000000 + std::random_device()() % 899999999);
+  secrets["keyPiece1"] = randomHex(16);
+  secrets["keyPiece2"] = randomHex(16);
+  return secrets;
+}
+
+// Every log file under `root`, and the lines of the one the client with process id `clientPid` wrote.
+void collectLogs(const fs::path& root,
+                 pid_t clientPid,
+                 std::vector<LogLine>& clientLog,
+                 std::vector<fs::path>& logFiles) {
+  const std::string suffix = "-" + std::to_string(clientPid) + ".log";
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+    if (!it->is_regular_file())
+      continue;
+    const auto name = it->path().filename().string();
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0)
+      logFiles.push_back(it->path());
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      clientLog = parseLog(readFile(it->path()));
+  }
+}
+
 // What one run of the road left behind.
 struct Road {
   std::string setupError;
@@ -163,10 +225,7 @@ class DemoRoadTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(road_->setupError.empty()) << road_->setupError; }
 
   static void runRoad(Road& road) {
-    fs::remove_all(*root_);
-    for (const char* folder : {"home", "config", "cache", "data", "shared", "runtime"})
-      fs::create_directories(*root_ / folder);
-    fs::permissions(*root_ / "runtime", fs::perms::owner_all);
+    makeRunFolders(*root_);
 
     XvfbServer xvfb;
     if (!xvfb.start(road.setupError))
@@ -178,9 +237,7 @@ class DemoRoadTest : public ::testing::Test {
     }
 
     auto& secrets = road.secrets;
-    secrets["code"] = std::to_string(100000000 + std::random_device()() % 899999999);
-    secrets["keyPiece1"] = randomHex(16);
-    secrets["keyPiece2"] = randomHex(16);
+    secrets = freshSecrets();
     secrets["proxyPassword"] = "pw-" + randomHex(9);
 
     PeerProcess peer;
@@ -208,25 +265,7 @@ class DemoRoadTest : public ::testing::Test {
       return;
     }
 
-    // The client configuration: the peer's addresses, the key pieces and the test authority as the only
-    // extra trust anchor. Only its owner may write it.
-    const fs::path configuration = *root_ / "config" / "client.json";
-    {
-      const std::string api = peer.tlsUrl() + "/api";
-      std::ofstream out(configuration);
-      out << Json{{"APIBaseURL", api},
-                  {"EdgeAPIBaseURL", api},
-                  {"LiveAPIBaseURL", api},
-                  {"LiveEdgeAPIBaseURL", api},
-                  {"signatureKeyPiece1", secrets["keyPiece1"]},
-                  {"signatureKeyPiece2", secrets["keyPiece2"]},
-                  {"ExtraTrustAnchorsPEM", readFile(fs::path(*authority) / "ca.pem")}}
-                 .dump();
-    }
-    fs::permissions(configuration, fs::perms::owner_read | fs::perms::owner_write);
-
-    orvanta::test::useClientEnvironment(*root_);
-    ::setenv("ORVANTA_CLIENT_CONFIG", configuration.c_str(), 1);
+    prepareClientEnvironment(*root_, peer, secrets, *authority);
 
     ChildProcess client;
     if (!client.start(
@@ -277,18 +316,7 @@ class DemoRoadTest : public ::testing::Test {
     peer.stop();
     xvfb.stop();
 
-    const std::string suffix = "-" + std::to_string(clientPid) + ".log";
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(*root_, error), end; !error && it != end; it.increment(error)) {
-      if (!it->is_regular_file())
-        continue;
-      const auto name = it->path().filename().string();
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0)
-        road.logFiles.push_back(it->path());
-      if (name.size() > suffix.size() &&
-          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-        road.clientLog = parseLog(readFile(it->path()));
-    }
+    collectLogs(*root_, clientPid, road.clientLog, road.logFiles);
     if (road.clientLog.empty())
       road.setupError = "the client left no log file";
   }
@@ -391,6 +419,131 @@ TEST_F(DemoRoadTest, TheLogFilesHoldNoneOfTheRunsSecrets) {
       ASSERT_GE(value.size(), 6u) << name;
       EXPECT_EQ(text.find(value), std::string::npos) << name << " in " << file;
     }
+  }
+}
+
+// The service goes away in the middle of a session and is back five seconds later: the client must not end
+// the session but reconnect, rejoin with its reconnect token and go on in the same session, which the
+// restarted service knows only by what its first life kept (the technician's state file).
+class ServiceRestartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("demo-restart-" + std::to_string(::getpid()));
+    makeRunFolders(root_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  // The technician's report, polled until `done` says the wait is over (or the client ended, or `limit`).
+  Json waitForReport(PeerProcess& peer,
+                     ChildProcess& client,
+                     std::chrono::seconds limit,
+                     const std::function<bool(const Json&)>& done) {
+    Json report;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      report = controlGet(peer, "/technician/report");
+      if (!report.is_object())
+        report = Json::object();
+      if (done(report) || (clientExit_ = client.waitExit(0s)))
+        break;
+      std::this_thread::sleep_for(200ms);
+    }
+    return report;
+  }
+
+  static bool hasStep(const Json& report, const std::string& name) {
+    for (const auto& step : report.value("steps", Json::array()))
+      if (step.value("step", "") == name && step.value("ok", false))
+        return true;
+    return false;
+  }
+
+  fs::path root_;
+  std::optional<int> clientExit_;
+};
+
+TEST_F(ServiceRestartTest, TheSessionSurvivesTheServiceBeingKilledAndStartedAgain) {
+  XvfbServer xvfb;
+  std::string error;
+  ASSERT_TRUE(xvfb.start(error)) << error;
+  const auto authority = makeTestAuthority();
+  ASSERT_TRUE(authority) << "openssl could not make the test authority";
+  auto secrets = freshSecrets();
+
+  PeerProcess peer;
+  PeerProcess::Options options;
+  options.tlsDir = *authority;
+  options.extraArguments = {"--key-pieces",         secrets["keyPiece1"] + "," + secrets["keyPiece2"],
+                            "--technician-code",    secrets["code"],
+                            "--technician-step-ms", "30000",
+                            "--technician-socket",  "tls",
+                            "--technician-script",  "restart",
+                            "--technician-state",   (root_ / "technician-state.json").string()};
+  ASSERT_TRUE(peer.start(options)) << "the Node peer did not start";
+  const Json firstLife = controlGet(peer, "/technician/secrets");
+  for (const char* name : {"discoveryHostToken", "streamHostToken", "reconnectToken"})
+    secrets[name] = firstLife.value(name, "");
+  prepareClientEnvironment(root_, peer, secrets, *authority);
+
+  ChildProcess client;
+  ASSERT_TRUE(client.start({ORVANTA_DEMO_CLIENT, "code=" + secrets["code"], "confirmconsent=false",
+                            "unattended=true", "hideUI=true", "fileLogsLevel=debug", "consoleLogsLevel=off"},
+                           /*withInput=*/true));
+  const pid_t clientPid = client.pid();
+
+  // The session runs: joined, and the technician sees the screen.
+  Json report =
+      waitForReport(peer, client, 90s, [](const Json& r) { return hasStep(r, "holding the session"); });
+  ASSERT_TRUE(hasStep(report, "holding the session")) << report.dump();
+
+  // The service dies without a word and comes back on the same addresses five seconds later.
+  options.port = peer.port();
+  options.tlsPort = peer.tlsPort();
+  peer.kill();
+  std::this_thread::sleep_for(5s);
+  ASSERT_FALSE(client.waitExit(0s)) << "the client ended while the service was away";
+  ASSERT_TRUE(peer.start(options)) << "the Node peer did not start again on its ports";
+
+  bool typed = false;
+  report = waitForReport(peer, client, 90s, [&](const Json& r) {
+    if (!typed && r.value("greeted", false))
+      typed = client.writeLine("Still here.");
+    return r.value("done", false);
+  });
+  if (!clientExit_)
+    clientExit_ = client.waitExit(30s);
+  if (!clientExit_)
+    client.stop();
+  peer.stop();
+  xvfb.stop();
+
+  std::vector<LogLine> clientLog;
+  std::vector<fs::path> logFiles;
+  collectLogs(root_, clientPid, clientLog, logFiles);
+  const auto session = statesOf(clientLog, "Session Controller");
+
+  // The restarted service took the client back by the reconnect token its first life had handed out, in the
+  // same session's namespace, and the session went on there: chat both ways and the screen again.
+  EXPECT_EQ(report.value("life", 0), 2) << report.dump();
+  EXPECT_TRUE(hasStep(report, "rejoin")) << report.dump();
+  ASSERT_FALSE(report["joins"].empty()) << report.dump();
+  EXPECT_EQ(report["joins"][0].value("reconnect_token", ""), secrets["reconnectToken"]);
+  EXPECT_TRUE(hasStep(report, "chat from the client")) << report.dump();
+  EXPECT_EQ(report["chat"].value("client", Json()).dump(), Json("Still here.").dump());
+  EXPECT_TRUE(hasStep(report, "tiles received again")) << report.dump();
+  EXPECT_TRUE(report.value("done", false)) << report.dump();
+
+  // The session ended once, when the technician ended it, and the client closed by itself.
+  EXPECT_EQ(std::count(session.begin(), session.end(), "stopping"), 1) << joined(session);
+  EXPECT_TRUE(inOrder(session, {"joinedMeeting", "started", "stopping", "disconnected"})) << joined(session);
+  EXPECT_EQ(clientExit_, std::optional<int>(0));
+  for (const auto& file : logFiles) {
+    const std::string text = readFile(file);
+    for (const char* name : {"reconnectToken", "discoveryHostToken", "streamHostToken", "code"})
+      EXPECT_EQ(text.find(secrets[name]), std::string::npos) << name << " in " << file;
   }
 }
 

@@ -3,7 +3,7 @@
 // that demands Basic credentials. Started by the integration tests on loopback ports:
 //
 //   node peer.js [--port N] [--proxy-port N] [--ping-interval MS] [--ping-timeout MS] [--tls-dir DIR]
-//                [--proxy-password TEXT] [options of the route modules]
+//                [--tls-port N] [--proxy-password TEXT] [options of the route modules]
 //
 // Port 0 (the default) picks a free port. With --tls-dir (holding server.pem and server-key.pem) a third server
 // speaks Socket.IO over TLS and asks for an optional client certificate. When all servers listen, one JSON line
@@ -18,6 +18,7 @@ const https = require('https');
 const net = require('net');
 const path = require('path');
 const { Server } = require('socket.io');
+const { cutEngine } = require('./cut_engine');
 // Route sets kept in files of their own; each exports handle(req, res, {tls}) -> true when it answered.
 const sessionRoutes = require('./routes/session');
 const agentSocketRoutes = require('./routes/agent_socket');
@@ -47,6 +48,7 @@ const proxyPort = option('--proxy-port', 0);
 const pingInterval = option('--ping-interval', 25000);
 const pingTimeout = option('--ping-timeout', 20000);
 const tlsDir = textOption('--tls-dir', '');
+const tlsPort = option('--tls-port', 0);
 
 const PROXY_USER = 'proxyuser';
 // The demo gives a password of its own, so its log checks look for a value nothing else contains.
@@ -56,6 +58,47 @@ const PROXY_PASSWORD = textOption('--proxy-password', 'proxypass');
 
 // What reached the TLS server: requests and WebSocket upgrades. A rejected certificate must leave both at zero.
 const tlsSeen = { requests: 0, upgrades: 0 };
+// The last "send-huge-frame": bytes of its payload written, and whether it is over (sent or cut off).
+const hugeFrame = { written: 0, done: false };
+// The last GET /bulk: bytes of its body written, and whether it is over (sent or cut off).
+const bulk = { written: 0, done: false };
+
+// Writes `total` bytes to `stream` only as fast as the reader takes them, counting them in `stats.written`;
+// `stats.done` once all went out or the reader hung up.
+function pumpBytes(stream, total, stats, onAll) {
+  stats.written = 0;
+  stats.done = false;
+  const chunk = Buffer.alloc(1 << 20, 0x61);
+  let closed = false;
+  stream.on('close', () => { closed = true; stats.done = true; });
+  stream.on('error', () => {});
+  const pump = () => {
+    while (!closed && stats.written < total) {
+      const piece = chunk.subarray(0, Math.min(chunk.length, total - stats.written));
+      stats.written += piece.length;
+      if (!stream.write(piece)) {
+        stream.once('drain', pump);
+        return;
+      }
+    }
+    if (!closed && stats.written >= total) {
+      stats.done = true;
+      if (onAll) onAll();
+    }
+  };
+  pump();
+}
+
+// GET /bulk?bytes=N[&length=1]: a body of N bytes, written only as fast as the client takes it; with
+// length=1 it announces its length, else it goes chunked. What went out goes to GET /bulk-stats.
+function sendBulk(req, res) {
+  const url = new URL(req.url, 'http://peer');
+  const total = Number(url.searchParams.get('bytes') || 0);
+  const headers = { 'Content-Type': 'application/octet-stream' };
+  if (url.searchParams.get('length') === '1') headers['Content-Length'] = String(total);
+  res.writeHead(200, headers);
+  pumpBytes(res, total, bulk, () => res.end());
+}
 
 // Requests that no Socket.IO server takes.
 function otherRequests(req, res) {
@@ -65,6 +108,12 @@ function otherRequests(req, res) {
   }
   if (req.url === '/tls-stats') {
     res.end(JSON.stringify(tlsSeen));
+  } else if (req.url === '/huge-frame-stats') {
+    res.end(JSON.stringify(hugeFrame));
+  } else if (req.url.startsWith('/bulk?')) {
+    sendBulk(req, res);
+  } else if (req.url === '/bulk-stats') {
+    res.end(JSON.stringify(bulk));
   } else if (req.url === '/client-cert') {
     const cert = req.socket.getPeerCertificate ? req.socket.getPeerCertificate() : null;
     res.end(JSON.stringify({ cn: cert && cert.subject ? cert.subject.CN : null }));
@@ -167,11 +216,8 @@ function attachBehaviours(socket) {
   });
   socket.on('server-disconnect', () => socket.disconnect());
   socket.on('drop-engine', () => engine.close());
-  socket.on('destroy', () => {
-    // Ends the connection without any close: no Engine.IO close packet, no WebSocket close frame.
-    if (engine.transport.name === 'websocket') engine.transport.socket.terminate();
-    else if (engine.request && engine.request.socket) engine.request.socket.destroy();
-  });
+  // Ends the connection without any close: no Engine.IO close packet, no WebSocket close frame.
+  socket.on('destroy', () => cutEngine(engine));
   socket.on('send-malformed', () => {
     if (engine.transport.name !== 'websocket') {
       socket.emit('malformed-done', 'not websocket');
@@ -196,6 +242,24 @@ function attachBehaviours(socket) {
     ws.send(Buffer.from([1, 2, 3]));
     ws.send(Buffer.from([4, 5, 6]));
     socket.emit('hostile-done', 'sent');
+  });
+  // One WebSocket text frame whose header announces `megabytes` MB, written raw under the WebSocket library
+  // and only as fast as the client takes it; how much went out before the client hung up goes to
+  // GET /huge-frame-stats. A client that refuses the frame by its header takes almost nothing.
+  socket.on('send-huge-frame', (megabytes) => {
+    if (engine.transport.name !== 'websocket') return;
+    const raw = engine.transport.socket._socket;
+    const total = Math.round(Number(megabytes) * 1e6);
+    const header = Buffer.alloc(10);
+    header[0] = 0x81;
+    header[1] = 127;
+    header.writeBigUInt64BE(BigInt(total), 2);
+    raw.write(header);
+    pumpBytes(raw, total, hugeFrame);
+  });
+  // An event of `kilobytes` KB, sent the ordinary way (on long-polling one answer holds it).
+  socket.on('send-large-event', (kilobytes) => {
+    socket.emit('large', 'x'.repeat(Math.round(Number(kilobytes) * 1000)));
   });
   socket.on('bench-ack', (ack) => {
     if (typeof ack === 'function') ack();
@@ -335,7 +399,7 @@ function ready() {
 }
 httpServer.listen(port, '127.0.0.1', ready);
 proxy.listen(proxyPort, '127.0.0.1', ready);
-if (tlsServer) tlsServer.listen(0, '127.0.0.1', ready);
+if (tlsServer) tlsServer.listen(tlsPort, '127.0.0.1', ready);
 
 function stop() {
   process.exit(0);

@@ -32,6 +32,7 @@ class PeerProcess final {
     int pingTimeoutMs = 20000;
     std::string tlsDir;  // folder with server.pem and server-key.pem: also start the TLS server
     std::vector<std::string> extraArguments;  // passed on to peer.js as they are (options of its route files)
+    uint16_t tlsPort = 0;                     // with `tlsDir`; 0: a free port
   };
 
   PeerProcess() = default;
@@ -54,6 +55,8 @@ class PeerProcess final {
     if (!options.tlsDir.empty()) {
       args.push_back("--tls-dir");
       args.push_back(options.tlsDir);
+      args.push_back("--tls-port");
+      args.push_back(std::to_string(options.tlsPort));
     }
     args.insert(args.end(), options.extraArguments.begin(), options.extraArguments.end());
     int in[2];

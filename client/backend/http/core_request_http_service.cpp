@@ -458,6 +458,7 @@ std::optional<net::HttpRequest> CoreRequestHTTPService::prepareHttpRequestFor(
   wire.url = std::move(url);
   wire.method = request.method;
   wire.timeout = state_->timeout;
+  wire.maxResponseBytes = request.maxResponseBytes;
   if (request.kind == HTTPRequest::Kind::get) {
     wire.headers.emplace_back("Content-Type", "application/json");
     return wire;

@@ -409,6 +409,8 @@ void HttpProxyScriptFetcher::fetch(const std::string& url,
   net::HttpRequest request;
   request.url = url;
   request.timeout = std::chrono::seconds(60);
+  // Far above any real proxy script; a larger answer is no script this client would run.
+  request.maxResponseBytes = 4u << 20;
   // Direct: the script decides the proxy, so it cannot depend on one.
   request.connection.proxy.type = net::ProxyType::direct;
   client_->send(std::move(request), [url, completion = std::move(completion)](net::HttpResponse response) {

@@ -291,7 +291,12 @@ std::optional<Clock::time_point> ExecutionStatus::parseTimestamp(std::string_vie
   // timegm normalises impossible dates (February 30th); such a text is not a date.
   if (parts.tm_mday != day || parts.tm_mon != month - 1)
     return std::nullopt;
-  return Clock::from_time_t(utc - offsetSeconds);
+  // The clock counts nanoseconds in 64 bits (about the years 1678 to 2262); a year outside would overflow it.
+  constexpr auto kLimit = std::chrono::duration_cast<std::chrono::seconds>(Clock::duration::max()).count();
+  const long long seconds = static_cast<long long>(utc) - offsetSeconds;
+  if (seconds <= -kLimit || seconds >= kLimit)
+    return std::nullopt;
+  return Clock::from_time_t(static_cast<std::time_t>(seconds));
 }
 
 nlohmann::json ExecutionStatus::pruned(const nlohmann::json& report, Clock::time_point now) {
@@ -305,7 +310,8 @@ nlohmann::json ExecutionStatus::pruned(const nlohmann::json& report, Clock::time
     if (found == record.end() || !found->is_string())
       continue;
     const auto time = parseTimestamp(found->get_ref<const std::string&>());
-    if (!time || now - *time >= kMaxAge)
+    // Compared this way round: the distance from a time near the clock's start to now does not fit it.
+    if (!time || *time <= now - kMaxAge)
       continue;
     kept[key] = record;
   }

@@ -141,10 +141,16 @@ TEST(ExecutionStatusRulesTest, TimestampsRoundTripAndStrangeOnesAreRefused) {
   EXPECT_EQ(ExecutionStatus::parseTimestamp("2026-12-16T12:00:00Z"), kNoon);
   EXPECT_EQ(ExecutionStatus::parseTimestamp("2026-12-16T13:30:00+01:30"), kNoon);
   EXPECT_EQ(ExecutionStatus::parseTimestamp("2026-12-16T12:00:00.250Z"), kNoon);
-  for (const char* bad : {"", "yesterday", "2026-12-16 12:00:00Z", "2026-12-16T12:00:00",
-                          "2026-02-30T12:00:00Z", "2026-12-16T25:00:00Z", "2026-12-16T12:00:00Zjunk",
-                          "2026-12-16T12:00:00.Z", "2026-12-16T12:00:00+0100"})
+  for (const char* bad :
+       {"", "yesterday", "2026-12-16 12:00:00Z", "2026-12-16T12:00:00", "2026-02-30T12:00:00Z",
+        "2026-12-16T25:00:00Z", "2026-12-16T12:00:00Zjunk", "2026-12-16T12:00:00.Z",
+        "2026-12-16T12:00:00+0100",
+        // Outside what the clock can hold.
+        "0000-01-01T00:00:00Z", "1600-06-01T00:00:00Z", "2300-01-01T00:00:00Z", "9999-12-31T23:59:59Z"})
     EXPECT_FALSE(ExecutionStatus::parseTimestamp(bad)) << bad;
+  // The far ends that still fit are read.
+  EXPECT_TRUE(ExecutionStatus::parseTimestamp("1700-01-01T00:00:00Z"));
+  EXPECT_TRUE(ExecutionStatus::parseTimestamp("2260-01-01T00:00:00Z"));
 }
 
 TEST(ExecutionStatusRulesTest, PruningKeepsYoungAndFutureRecordsOnly) {
@@ -159,9 +165,14 @@ TEST(ExecutionStatusRulesTest, PruningKeepsYoungAndFutureRecordsOnly) {
       {"no-time", Json::object()},
       {"number-time", Json{{"last_activity_ts", 5}}},
       {"bad-time", Json{{"last_activity_ts", "soon"}}},
+      // So old that its distance to now does not fit the clock.
+      {"ancient", Json{{"last_activity_ts", "1700-01-01T00:00:00Z"}}},
+      {"far-future", Json{{"last_activity_ts", "2260-01-01T00:00:00Z"}}},
   };
   EXPECT_EQ(ExecutionStatus::pruned(stored, kNoon),
-            (Json{{"young", at(kNoon - 23h)}, {"future", at(kNoon + 1h)}}));
+            (Json{{"young", at(kNoon - 23h)},
+                  {"future", at(kNoon + 1h)},
+                  {"far-future", Json{{"last_activity_ts", "2260-01-01T00:00:00Z"}}}}));
   EXPECT_EQ(ExecutionStatus::pruned(Json::array({1, 2}), kNoon), Json::object());
   EXPECT_EQ(ExecutionStatus::pruned(Json{{"young", at(kNoon)}, {"odd", 3}}, kNoon), Json::object());
 }

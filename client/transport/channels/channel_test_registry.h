@@ -89,6 +89,10 @@ class RecordingMediaService final : public ServiceBase, public MediaService {
     std::lock_guard lock(mutex_);
     return messages_;
   }
+  void clearMessages() {
+    std::lock_guard lock(mutex_);
+    messages_.clear();
+  }
 
  private:
   mutable std::mutex mutex_;

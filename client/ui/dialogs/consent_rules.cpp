@@ -98,7 +98,8 @@ std::optional<Match> linkAt(std::string_view text, std::size_t at) {
       ++end;
     end = trimAddressEnd(text, at, end);
     const auto address = text.substr(at, end - at);
-    if (!hasDottedHost(address.substr(4)))
+    // The trim may have taken the prefix's own dot ("www." at the end of a sentence): then no host follows.
+    if (address.size() <= 4 || !hasDottedHost(address.substr(4)))
       return std::nullopt;
     return Match{at, end, "http://" + std::string(address)};
   }

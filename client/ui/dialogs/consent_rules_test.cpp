@@ -40,6 +40,11 @@ TEST(ConsentRulesTest, MessagesAreCutIntoTextAndLinks) {
       {"HTTPS://LOUD.EXAMPLE", {T::link("HTTPS://LOUD.EXAMPLE", "HTTPS://LOUD.EXAMPLE")}},
       {"not a link: https:// or www.x or user@host",
        {T::plain("not a link: https:// or www.x or user@host")}},
+      // "www." with nothing after it, where the sentence's end takes its dot.
+      {"www.", {T::plain("www.")}},
+      {"Visit www. today", {T::plain("Visit www. today")}},
+      {"WWW.!", {T::plain("WWW.!")}},
+      {"www..", {T::plain("www..")}},
       {"Gehen Sie zu https://example.de/\xC3\xBC"
        "ber heute",
        {T::plain("Gehen Sie zu "),

@@ -16,8 +16,11 @@
 //   POST /agent-socket/ping    the server's "_ping" with an acknowledgement; the answer lands in the log as
 //                              "ping-answer"
 //   POST /agent-socket/disconnect   the namespace disconnect of the server
-//   POST /agent-socket/drop         closes the engines: the agents reconnect
+//   POST /agent-socket/drop         drops the engines without an Engine.IO close (a lost connection, as when a
+//                                   server goes away): the agents reconnect
 //   POST /agent-socket/reset
+
+const { cutEngine } = require('../cut_engine');
 
 const NSP = '/client';
 let script = {};
@@ -125,7 +128,7 @@ function handle(req, res) {
       for (const socket of all) socket.disconnect(true);
       reply({ sockets: all.length });
     } else if (command === 'drop') {
-      for (const socket of all) socket.conn.close();
+      for (const socket of all) cutEngine(socket.conn);
       reply({ sockets: all.length });
     } else if (command === 'reset') {
       script = {};

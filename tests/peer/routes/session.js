@@ -20,8 +20,11 @@
 //                                binary=base64 as {"base64": "<text>"} (default: Node's Buffer form)
 //   POST /session/emit {"nsp", "event", "args": [...]}   the server emits to every socket of the namespace
 //   POST /session/disconnect {"nsp"}   socket.disconnect() on the server side ("disconnect" is reserved)
-//   POST /session/drop {"nsp"}         closes the engines: the clients reconnect
+//   POST /session/drop {"nsp"}         drops the engines without an Engine.IO close (a lost connection, as when a
+//                                      server goes away): the clients reconnect
 //   POST /session/reset
+
+const { cutEngine } = require('../cut_engine');
 
 let scripts = new Map();
 let logs = new Map();
@@ -167,7 +170,7 @@ function handle(req, res) {
       answer({ sockets: sockets.length });
     } else if (command === 'drop') {
       const sockets = socketsOf(body.nsp);
-      for (const socket of sockets) socket.conn.close();
+      for (const socket of sockets) cutEngine(socket.conn);
       answer({ sockets: sockets.length });
     } else if (command === 'reset') {
       scripts = new Map();

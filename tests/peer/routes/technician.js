@@ -9,12 +9,21 @@
 //   --technician-click <x>,<y>     where the click goes, in the streamed screen's pixels (default 100,100)
 //   --technician-step-ms <ms>      how long each step waits for the client before it is given up (default 30000)
 //   --technician-socket tls|plain  the session's endpoint: the TLS server (default) or the plain one
-//   --technician-script road|hold  road (default): the demo's script above; hold: after the join the
+//   --technician-script road|hold|restart  road (default): the demo's script above; hold: after the join the
 //                                  technician joins the room under its name and then acts only when told
-//                                  through POST /technician/do, and never ends the meeting by itself
+//                                  through POST /technician/do, and never ends the meeting by itself;
+//                                  restart: see below
 //   --technician-blocked <exts>    the file types the session refuses to upload, as the support data's
 //                                  comma-separated list (default none)
 //   --key-pieces <hex>,<hex>       the key pieces the discovery answer is secured with (see signed_requests.js)
+//   --technician-state <file>      keeps the session (its id and tokens) in this file, so that a peer started
+//                                  again with the same file serves the same session: a client that lost its
+//                                  connection comes back into it with its reconnect token
+//                                  restart: the first life waits for the join and the screen's tiles, then
+//                                  holds the session until the test kills the peer; the next life (the state
+//                                  file exists) takes the client back only with the first life's reconnect
+//                                  token, greets the customer, waits for a chat line back and for the tiles
+//                                  again, and ends the meeting
 //   --technician-flood <count>     instead of the demo's story: once the client joined, <count> chat messages of
 //                                  1 KB in one burst (every tenth of a type the client does not know), then a second
 //                                  technician joins the room; the meeting ends on GET /technician/finish
@@ -26,9 +35,10 @@
 //                                   sent to the session's endpoint, so over plain HTTP with --technician-socket plain
 //   POST .../support/clientLog      the client's log uploads: 200, counted
 // Control paths:
-//   GET /technician/report   what the technician saw: {steps: [{step, ok, at, detail}], join, chat (its two
-//                            lines, the client's line, whether it answered), greeted, tiles, grant, click,
-//                            requests, done}
+//   GET /technician/report   what the technician saw: {steps: [{step, ok, at, detail}], join, joins, chat (its
+//                            two lines, the client's line, whether it answered), greeted, tiles, grant, click,
+//                            requests, done, life}; `joins` holds every join payload of this life, `life` is 1,
+//                            or 2 and more once restarted with the state
 //   GET /technician/secrets  the secrets of this run (code, tokens), for the log checks of the test
 //   POST /technician/do      one step of the technician, as JSON: {"action": "chat", "text": ...},
 //                            {"action": "offerFiles", "files": [{"name", "size"}, ...]} (one offer of all),
@@ -36,11 +46,14 @@
 //                            409 while no client is in the session
 
 const crypto = require('crypto');
+const fs = require('fs');
 const shared = require('../signed_requests');
 
 const code = shared.option('--technician-code');
 const enabled = code !== '';
-const holding = shared.option('--technician-script') === 'hold';
+const stateFile = shared.option('--technician-state');
+const scriptName = shared.option('--technician-script') || 'road';
+const holding = scriptName === 'hold';
 const blockedTypes = shared.option('--technician-blocked');
 const stepMs = Number(shared.option('--technician-step-ms') || 30000);
 const click = (shared.option('--technician-click') || '100,100').split(',').map(Number);
@@ -57,20 +70,40 @@ function randomToken(prefix) {
   return prefix + crypto.randomBytes(12).toString('hex');
 }
 
-// Fresh for every run, so a log check finds these exact values only where they leaked.
-const secrets = {
-  code,
-  // Not "s-...": those namespaces belong to routes/session.js, whose handlers would answer the client first.
-  sessionId: 'demo-' + crypto.randomBytes(4).toString('hex'),
-  discoveryHostToken: randomToken('HT-'),
-  streamHostToken: randomToken('HS-'),
-  reconnectToken: randomToken('RT-'),
-};
+// Fresh for every run, so a log check finds these exact values only where they leaked. With a state file, the
+// first life writes them and every later life reads them back (and counts itself).
+function loadSecrets() {
+  const fresh = {
+    code,
+    // Not "s-...": those namespaces belong to routes/session.js, whose handlers would answer the client first.
+    sessionId: 'demo-' + crypto.randomBytes(4).toString('hex'),
+    discoveryHostToken: randomToken('HT-'),
+    streamHostToken: randomToken('HS-'),
+    reconnectToken: randomToken('RT-'),
+    life: 1,
+  };
+  if (!enabled || !stateFile) return fresh;
+  let kept = null;
+  try {
+    kept = JSON.parse(fs.readFileSync(stateFile, 'utf8'));
+  } catch (e) {
+    kept = null;
+  }
+  const state = kept && kept.code === code ? { ...kept, life: kept.life + 1 } : fresh;
+  fs.writeFileSync(stateFile, JSON.stringify(state), { mode: 0o600 });
+  return state;
+}
+
+const secrets = loadSecrets();
+const life = secrets.life;
+delete secrets.life;
 const nsp = '/' + secrets.sessionId;
 
 const report = {
+  life,
   steps: [],
   join: null,
+  joins: [],
   chat: { technician: GREETING, reply: REPLY, client: null, answered: false },
   tiles: { frames: 0, keys: [], jpeg: 0, notJpeg: 0 },
   greeted: false,
@@ -344,10 +377,18 @@ function onClientEvent(socket, event, args, ack) {
   if (event === 'child-connect') {
     const payload = args[0] || {};
     report.join = payload;
-    const tokenOk = payload.host_auth_token === secrets.discoveryHostToken ||
+    report.joins.push(payload);
+    const hostOk = payload.host_auth_token === secrets.discoveryHostToken ||
       payload.host_auth_token === secrets.streamHostToken;
+    // A restarted service knows the client only by the reconnect token its first life handed out.
+    const tokenOk = life === 1 ? hostOk : hostOk && payload.reconnect_token === secrets.reconnectToken;
     if (ack) ack({ success: tokenOk ? 1 : 0, reconnect_token: secrets.reconnectToken, id: socket.id });
-    step('join', tokenOk, tokenOk ? 'the client joined with the host token' : 'unknown host token');
+    if (life === 1) {
+      step('join', tokenOk, tokenOk ? 'the client joined with the host token' : 'unknown host token');
+    } else {
+      step('rejoin', tokenOk, tokenOk ? 'the client came back with the reconnect token of the first life'
+        : 'the rejoin does not carry the reconnect token this session handed out');
+    }
     if (tokenOk) signal('joined', payload);
     return;
   }
@@ -382,6 +423,41 @@ function onClientEvent(socket, event, args, ack) {
     }
     if (report.tiles.jpeg > 0) signal('tiles', true);
   }
+}
+
+// The technician's chat line to the customer.
+function chat(message) {
+  sayInChat(message);
+  report.greeted = true;
+  say(`chat to the client: "${message}"`);
+}
+
+// The restart script: see --technician-script.
+async function runRestartScript() {
+  const joined = await waitFor('joined');
+  if (!joined) return;
+  await waitFor('subscribed');
+  publish('viewers', { value: { cid: TECHNICIAN_ID, name: TECHNICIAN_NAME } }, TECHNICIAN_ID);
+  if (life === 1) {
+    const tiles = await waitFor('tiles');
+    step('tiles received', Boolean(tiles), tiles ? `${report.tiles.frames} frame(s)` : 'no tiles came');
+    if (tiles) step('holding the session', true, 'waiting to be killed');
+    return;
+  }
+  chat('Welcome back.');
+  const line = await waitFor('chat');
+  report.chat.client = line === undefined ? null : line;
+  step('chat from the client', line !== undefined, line !== undefined ? `"${line}"` : 'no line came');
+  const tiles = await waitFor('tiles');
+  step('tiles received again', Boolean(tiles), tiles ? `${report.tiles.frames} frame(s)` : 'no tiles came');
+  await sleep(500);
+  say('ending the meeting');
+  if (current) {
+    current.emit('termination-started');
+    current.emit('terminate');
+  }
+  report.done = true;
+  step('meeting ended', true);
 }
 
 function chatItem(index, type, text) {
@@ -422,6 +498,10 @@ async function runFlood() {
 }
 
 async function runScript() {
+  if (scriptName === 'restart') {
+    await runRestartScript();
+    return;
+  }
   const joined = await waitFor('joined');
   if (!joined) return;
   if (floodCount > 0) {
@@ -437,9 +517,7 @@ async function runScript() {
   }
   // The technician is in the room under a name, then greets the customer.
   publish('viewers', { value: { cid: TECHNICIAN_ID, name: TECHNICIAN_NAME } }, TECHNICIAN_ID);
-  sayInChat(GREETING);
-  report.greeted = true;
-  say(`chat to the client: "${GREETING}"`);
+  chat(GREETING);
 
   const line = await waitFor('chat');
   report.chat.client = line === undefined ? null : line;

@@ -8,6 +8,7 @@
 
 #include "client/filetransfer/file_transfer_service.h"
 #include "client/filetransfer/qt/views/portal_file_chooser.h"
+#include "client/filetransfer/received_file_name.h"
 #include "client/framework/qt/qt_main_queue.h"
 #include "client/framework/registry/the_services.h"
 #include "client/framework/services/data_model_service.h"
@@ -141,7 +142,8 @@ void FileTransferPanelModel::rebuildRows() {
     const auto status = fileRowStatusText(item.status, localize);
     const bool progress = item.status.kind == FileItemStatus::Kind::progress;
     rows.append(QVariantMap{
-        {"name", qs(item.name)},
+        // A technician's name reaches the screen only in the shown form, which cannot read as another.
+        {"name", qs(ReceivedFileName::shown(item.name))},
         {"sizeKnown", item.size.has_value()},
         {"sizeText", item.size ? qs(fileRowSizeText(*item.size, item.status, localize)) : QString()},
         {"sizeAccessible", item.size ? qs(formatFileSize(*item.size, true)) : QString()},

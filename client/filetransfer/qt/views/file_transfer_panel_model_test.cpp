@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "client/filetransfer/file_transfer_service.h"
+#include "client/filetransfer/qt/views/file_transfer_rules.h"
 #include "client/framework/observe/published.h"
 #include "client/framework/qt/view_model_test_support.h"
 #include "client/framework/registry/the_services.h"
@@ -163,6 +164,27 @@ TEST_F(FileTransferPanelModelTest, RowsDescribeEachStateAndTheirButtonsSendTheRo
   ASSERT_EQ(uploads.size(), 1u);
   EXPECT_EQ(uploads[0].files.size(), 1u);
   EXPECT_EQ(controllers->dispatch->sent.size(), 2u);
+}
+
+// A right-to-left override would show "invoice<U+202E>fdp.sh" as "invoicehs.pdf"; the row and the download
+// question show it replaced, while the loop still gets the file under its own name.
+TEST_F(FileTransferPanelModelTest, NamesAreShownWithoutCharactersThatMakeThemReadAsOthers) {
+  FileTransferPanelModel model(services, nullptr);
+  const std::string spoofed = "invoice\u202Efdp.sh";
+  const auto offered =
+      item(spoofed, FileItem::FileType::download, FileItemStatus::of(FileItemStatus::Kind::requestDownload));
+  publish(model, {item("moving.bin", FileItem::FileType::download, FileItemStatus::ofProgress(0.5)),
+                  item(spoofed, FileItem::FileType::download, FileItemStatus::ofProgress(0.25))});
+  ASSERT_EQ(model.count(), 2);
+  EXPECT_EQ(model.files()[1].toMap()["name"].toString(), "invoice_fdp.sh");
+  model.cancelFileTransfer(1);
+  const auto cancels = userEvents<FileTransferUserEvent, FileTransferUserEvent::CancelFileTransfer>();
+  ASSERT_EQ(cancels.size(), 1u);
+  EXPECT_EQ(cancels[0].file.name, spoofed);
+
+  const auto rows = FileTransferRules::downloadDialogFiles({offered});
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].toMap()["name"].toString(), "invoice_fdp.sh");
 }
 
 TEST_F(FileTransferPanelModelTest, OpeningAFileThatIsGoneTellsTheLoopAndTheUserAndOpensNothing) {

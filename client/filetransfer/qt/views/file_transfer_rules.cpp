@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "client/filetransfer/received_file_name.h"
 #include "client/ui/filetransfer/file_transfer_view_rules.h"
 #include "client/ui/foundation/window_sizer.h"
 
@@ -42,7 +43,7 @@ double FileTransferRules::sizeBoxWidth(double fontScale) const {
 QVariantList FileTransferRules::downloadDialogFiles(const std::vector<FileItem>& files) {
   QVariantList rows;
   for (const auto& file : files) {
-    rows.append(QVariantMap{{"name", QString::fromStdString(file.name)},
+    rows.append(QVariantMap{{"name", QString::fromStdString(ReceivedFileName::shown(file.name))},
                             {"sizeText", QString::fromStdString(downloadTableSizeText(file.size))}});
   }
   return rows;
