@@ -38,6 +38,7 @@ const std::vector<std::string> kInstalledFiles = {
     "libexec/orvanta/Kestrix",
     "libexec/orvanta/Orvanta",
     "libexec/orvanta/OrvantaTarsel",
+    "libexec/orvanta/build-version",
     "libexec/orvanta/orvanta-pac-helper",
     "libexec/orvanta/orvanta-tarsel-remove",
     "libexec/orvanta/orvanta-update-install",
@@ -46,10 +47,6 @@ const std::vector<std::string> kInstalledFiles = {
     "share/dbus-1/services/com.kelvane.Kestrix.service",
     "share/orvanta/installed-files",
     "share/polkit-1/actions/com.orvanta.tarsel.remove.policy",
-};
-// Files whose install rules come with other work still under way: each is checked where it is installed, and
-// moves up into kInstalledFiles once its rules are everywhere.
-const std::vector<std::string> kArrivingFiles = {
     "share/polkit-1/actions/com.orvanta.update.install.policy",
 };
 std::string read(const fs::path& file) {
@@ -71,14 +68,11 @@ std::set<std::string> filesUnder(const fs::path& root, bool folders = false) {
 }
 
 // The files an installation into `prefix` must hold, the arriving ones where they are there.
-std::set<std::string> expectedFiles(const fs::path& prefix) {
+std::set<std::string> expectedFiles() {
   std::set<std::string> files(kInstalledFiles.begin(), kInstalledFiles.end());
   for (const auto& entry : fs::directory_iterator(fs::path(ORVANTA_SOURCE_DIR) / "resources" / "i18n"))
     if (entry.path().extension() == ".tsv")
       files.insert("share/orvanta/i18n/" + entry.path().filename().string());
-  for (const auto& arriving : kArrivingFiles)
-    if (fs::exists(prefix / arriving))
-      files.insert(arriving);
   return files;
 }
 
@@ -109,11 +103,12 @@ class AgentInstallTest : public testing::Test {
 TEST_F(AgentInstallTest, EveryFileLandsWhereTheProgramsLookAndNamesThemUnderThePrefix) {
   const fs::path prefix = folder_ / "pre fix";
   install(prefix);
-  const auto expected = expectedFiles(prefix);
+  const auto expected = expectedFiles();
   EXPECT_EQ(filesUnder(prefix), expected);
   // The programs: everything in bin and libexec.
   for (const auto& program : kInstalledFiles) {
-    if (!program.starts_with("bin/") && !program.starts_with("libexec/"))
+    if ((!program.starts_with("bin/") && !program.starts_with("libexec/")) ||
+        program.ends_with("/build-version"))
       continue;
     struct stat info {};
     ASSERT_EQ(::stat((prefix / program).c_str(), &info), 0) << program;
@@ -151,7 +146,7 @@ TEST_F(AgentInstallTest, EveryFileLandsWhereTheProgramsLookAndNamesThemUnderTheP
 TEST_F(AgentInstallTest, TheRemovalProgramRemovesWhatWasInstalledAndNothingElse) {
   const fs::path prefix = folder_ / "prefix";
   install(prefix);
-  const auto installed = expectedFiles(prefix);
+  const auto installed = expectedFiles();
   // Others' files beside ours, and one put into our own folder later.
   for (const char* other : {"bin/other", "share/applications/other.desktop", "libexec/orvanta/added later",
                             "lib/systemd/user/other.service"}) {
@@ -280,7 +275,7 @@ TEST_F(AgentInstallTest, ThePackageInstallsIntoARootAndItsRemovalProgramRemovesI
                                     300s);
   ASSERT_TRUE(installed.exited && installed.status == 0) << installed.output;
   const fs::path usr = root / "usr";
-  EXPECT_EQ(filesUnder(usr), expectedFiles(usr));
+  EXPECT_EQ(filesUnder(usr), expectedFiles());
   EXPECT_NE(read(usr / "lib/systemd/user/orvanta-tarsel.service")
                 .find("ExecStart=\"/usr/libexec/orvanta/OrvantaTarsel\""),
             std::string::npos);

@@ -160,7 +160,8 @@ TEST_F(OVThemeTest, ImageProviderServesTheCurrentLogo) {
   OVTheme theme(nullptr);
   OVLogoImageProvider provider(theme);
   QSize size;
-  EXPECT_TRUE(provider.requestImage("logo/0", &size, QSize()).isNull());
+  // Before any brand: the default logo.
+  EXPECT_FALSE(provider.requestImage("logo/0", &size, QSize()).isNull());
 
   BrandingTheme withLogo;
   withLogo.logo = pngBytes(filled(40, 20, Qt::red));
