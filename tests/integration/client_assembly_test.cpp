@@ -32,6 +32,7 @@
 #include "tests/integration/xorg_dummy_server.h"
 #include "tests/peer/backend_peer.h"
 #include "tests/support/client_environment.h"
+#include "tests/support/random_hex.h"
 
 // Last: Xlib defines macros (None, Status) that clash with names in the headers above.
 #include <X11/Xatom.h>
@@ -51,18 +52,6 @@ constexpr const char* kTechnicianName = "Ada Technician";
 constexpr int kBrandBandPixels = 2000;
 // The user field of the proxy prompt, from the prompt's top.
 constexpr int kPromptUserFieldY = 128;
-
-std::string randomHex(size_t bytes) {
-  static std::random_device device;
-  static const char* digits = "0123456789abcdef";
-  std::string text;
-  for (size_t i = 0; i < bytes; ++i) {
-    const auto value = device();
-    text += digits[value & 15];
-    text += digits[(value >> 4) & 15];
-  }
-  return text;
-}
 
 std::string fileText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

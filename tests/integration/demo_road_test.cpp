@@ -30,6 +30,7 @@
 #include "tests/integration/x11_test_support.h"
 #include "tests/peer/backend_peer.h"
 #include "tests/support/client_environment.h"
+#include "tests/support/random_hex.h"
 
 namespace orvanta::test {
 namespace {
@@ -52,18 +53,6 @@ std::string readFile(const fs::path& file) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::string randomHex(size_t bytes) {
-  static std::random_device device;
-  static const char* digits = "0123456789abcdef";
-  std::string text;
-  for (size_t i = 0; i < bytes; ++i) {
-    const auto value = device();
-    text += digits[value & 15];
-    text += digits[(value >> 4) & 15];
-  }
-  return text;
 }
 
 // GET of a JSON answer over plain HTTP.
