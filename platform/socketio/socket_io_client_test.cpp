@@ -184,8 +184,10 @@ class SocketIoClientTest : public testing::Test {
 
   std::shared_ptr<SocketIoClient> connected(SocketIoOptions o, std::optional<Json> auth = std::nullopt) {
     auto client = makeClient(std::move(o));
+    // The log holds the connects of earlier clients of the same test: wait for this client's own.
+    const int earlier = events_.count("connect");
     client->connect(std::move(auth));
-    EXPECT_TRUE(events_.waitFor("connect")) << "no connect";
+    EXPECT_TRUE(events_.waitFor("connect", earlier + 1)) << "no connect";
     return client;
   }
 
