@@ -186,11 +186,18 @@ TEST_F(AnnotationOverlayTest, TheDotIsCentredOnThePositionAndPulsesOnAClick) {
   laser.started = true;
   laser.screenId = 1;
   models->laser->model.set(laser);
-  TheLaserPointerService service({models, QtMainQueue::shared()});
+  // The dot's glides and pulses follow this clock, so each step is looked at on the screen at a set point of
+  // its animation however slowly a loaded machine draws the frames.
+  double now = 0;
+  TheLaserPointerService service({models, QtMainQueue::shared(), [&now] { return now; }});
+  // Moves and clicks are applied on the main queue: the clock may only go on once the dot started moving.
+  auto started = [&] { return pumpUntil([&] { return service.dot() && service.dot()->animating(now); }); };
 
   // (100, 1030) from the bottom-left is (100, 50) on the display.
   service.movePointer(100, 1030);
   ASSERT_TRUE(pumpUntil([&] { return service.window() && service.window()->isExposed(); }));
+  ASSERT_TRUE(started());
+  now = 1;
   EXPECT_TRUE(pumpUntil([&] { return isRed(screen().pixel(100, 50)); }))
       << std::hex << screen().pixel(100, 50) << " " << screen().pixel(108, 50) << " "
       << screen().pixel(500, 500) << " " << screen().pixel(960, 540) << " mask "
@@ -199,16 +206,24 @@ TEST_F(AnnotationOverlayTest, TheDotIsCentredOnThePositionAndPulsesOnAClick) {
   EXPECT_TRUE(isWhite(screen().pixel(100, 70)));
   EXPECT_TRUE(isWhite(screen().pixel(108, 50)));
 
-  // A click swells the dot (22.5 across at its widest) and shrinks it back to 10.
+  // A click swells the dot (22.5 across at its widest, a third of a second in) and shrinks it back to 10.
   service.pulsePointer(100, 1030);
-  EXPECT_TRUE(pumpUntil([&] { return isRed(pixelAt(108, 50)); }, 2s));
-  EXPECT_TRUE(pumpUntil([&] { return isWhite(pixelAt(108, 50)); }, 3s));
+  ASSERT_TRUE(started());
+  now = 1 + LaserDot::kPulseSeconds;
+  EXPECT_TRUE(pumpUntil([&] { return isRed(pixelAt(108, 50)); }));
+  now = 2;
+  EXPECT_TRUE(pumpUntil([&] { return isWhite(pixelAt(108, 50)); }));
   EXPECT_TRUE(isRed(screen().pixel(100, 50)));
 
-  // A burst of moves ends at the last position.
+  // A burst of moves ends at the last position (moves that reach the main queue late start their glide later:
+  // the clock goes on past each).
   for (int i = 0; i < 30; ++i)
     service.movePointer(200 + i * 10, 1080 - 400);
-  EXPECT_TRUE(pumpUntil([&] { return isRed(screen().pixel(490, 400)) && isWhite(screen().pixel(100, 50)); }));
+  EXPECT_TRUE(pumpUntil([&] {
+    if (service.dot()->animating(now))
+      now += 1;
+    return isRed(screen().pixel(490, 400)) && isWhite(screen().pixel(100, 50));
+  }));
   pump(300ms);
   EXPECT_TRUE(isRed(screen().pixel(490, 400)));
 

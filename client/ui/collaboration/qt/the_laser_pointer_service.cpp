@@ -15,6 +15,8 @@ TheLaserPointerService::TheLaserPointerService(Dependencies dependencies) : deps
 TheLaserPointerService::~TheLaserPointerService() = default;
 
 double TheLaserPointerService::now() const {
+  if (deps_.clock)
+    return deps_.clock();
   return static_cast<double>(clock_.nsecsElapsed()) / 1e9;
 }
 

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,8 @@ class TheLaserPointerService final : public ServiceBase, public LaserPointerServ
     // The registry's when null.
     std::shared_ptr<DataModelService> dataModel;
     MainQueue& mainQueue;
+    // Seconds on a steady clock, for the dot's glides and pulses; a clock started with the service when empty.
+    std::function<double()> clock = {};
   };
 
   explicit TheLaserPointerService(Dependencies dependencies);
