@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,22 @@ class ScreenCapturer {
                        const std::vector<uint32_t>& excludedWindows,
                        Image& into,
                        std::string& error) = 0;
+
+  // As `capture`, for a caller that captures the same region again and again into the same picture: where
+  // the server reports what it changed on screen (the X DAMAGE extension), only those parts are read into
+  // `into` and `changed` is set to them (rectangles in the region's coordinates, possibly none); otherwise
+  // the whole region is read and `changed` is left empty, meaning anything may have changed.
+  virtual bool captureChanges(const Rect& region,
+                              const std::vector<uint32_t>& excludedWindows,
+                              Image& into,
+                              std::optional<std::vector<Rect>>& changed,
+                              std::string& error) {
+    changed.reset();
+    return capture(region, excludedWindows, into, error);
+  }
+  // Ends what `captureChanges` keeps up while frames are taken (the server's notices of every drawing, which
+  // would pile up while nobody reads them); the next `captureChanges` starts it again with a whole read.
+  virtual void stopChangeTracking() {}
 };
 
 // A capturer on the X server named by $DISPLAY, through XShm (plain XGetImage when shared memory is refused).
