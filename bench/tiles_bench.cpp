@@ -252,15 +252,26 @@ bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int
   });
   line("capture + diff + JPEG, every tile", full);
   screen.put(desktop);
+  // The path on a server without damage notices: the whole frame read and compared on the way in.
+  auto comparing = platform::makeX11ScreenCapturer(platform::ChangeTracking::comparison);
+  platform::Image compareFrame;
+  std::optional<std::vector<platform::Rect>> found;
+  long compareHinted = 0;
   const double compared = median(kRuns, [&] {
     return perSecondOf(
         [&] {
           screen.touchTiles(width, height, 256, 8, ++n);
           return true;
         },
-        [&] { return capturer.capture(region, {}, frame, error) && !encoder.encode(frame).empty(); });
+        [&] {
+          if (!comparing->captureChanges(region, {}, compareFrame, found, error))
+            return false;
+          compareHinted += found.has_value();
+          return !(found ? encoder.encode(compareFrame, *found) : encoder.encode(compareFrame)).empty();
+        });
   });
   line("capture + diff + JPEG, 8 tiles (comparison)", compared);
+  std::printf("  (%ld frames compared on the way in)\n", compareHinted);
   long hinted = 0;
   long frames = 0;
   std::optional<std::vector<platform::Rect>> changed;

@@ -59,11 +59,66 @@ void convertRow(const uint8_t* __restrict in, uint8_t* __restrict out, int width
   }
 }
 
+// As convertRow, telling whether any pixel differs from what `out` held.
+bool convertRowNoting(const uint8_t* __restrict in, uint8_t* __restrict out, int width) {
+  uint32_t difference = 0;
+  for (int x = 0; x < width; ++x) {
+    uint32_t value;
+    uint32_t old;
+    std::memcpy(&value, in + static_cast<size_t>(x) * 4, 4);
+    std::memcpy(&old, out + static_cast<size_t>(x) * 4, 4);
+    value = ((value >> 16) & 0xffu) | (value & 0xff00u) | ((value & 0xffu) << 16) | 0xff000000u;
+    difference |= value ^ old;
+    std::memcpy(out + static_cast<size_t>(x) * 4, &value, 4);
+  }
+  return difference != 0;
+}
+
+bool commonLayout(const PixelLayout& layout) {
+  return std::endian::native == std::endian::little && !layout.swap && layout.redShift == 16 &&
+         layout.greenShift == 8 && layout.blueShift == 0;
+}
+
+// Copies a whole-frame XImage of the common layout into `into`, which holds the previous frame, and appends
+// to `differing` the cells (64 x 16 pixels, runs of them in a row joined) where any pixel changed.
+void copyPixelsNoting(const XImage* image, Image& into, std::vector<Rect>& differing) {
+  constexpr int kCellWidth = 64;
+  constexpr int kCellHeight = 16;
+  const int columns = (image->width + kCellWidth - 1) / kCellWidth;
+  std::vector<char> marked(static_cast<size_t>(columns));
+  for (int top = 0; top < image->height; top += kCellHeight) {
+    std::fill(marked.begin(), marked.end(), 0);
+    const int rows = std::min(kCellHeight, image->height - top);
+    for (int y = top; y < top + rows; ++y) {
+      const auto* row =
+          reinterpret_cast<const uint8_t*>(image->data) + static_cast<size_t>(y) * image->bytes_per_line;
+      uint8_t* out = into.pixel(0, y);
+      for (int column = 0; column < columns; ++column) {
+        const int left = column * kCellWidth;
+        const int width = std::min(kCellWidth, image->width - left);
+        const size_t offset = static_cast<size_t>(left) * 4;
+        if (convertRowNoting(row + offset, out + offset, width))
+          marked[static_cast<size_t>(column)] = 1;
+      }
+    }
+    for (int column = 0; column < columns;) {
+      if (!marked[static_cast<size_t>(column)]) {
+        ++column;
+        continue;
+      }
+      int end = column;
+      while (end < columns && marked[static_cast<size_t>(end)])
+        ++end;
+      const int left = column * kCellWidth;
+      differing.push_back(Rect{left, top, std::min(end * kCellWidth, image->width) - left, rows});
+      column = end;
+    }
+  }
+}
+
 // Copies a 32-bit XImage into `into` at (left, top); the caller has clipped the rectangle to `into`.
 void copyPixels(const XImage* image, const PixelLayout& layout, Image& into, int left, int top) {
-  const bool common = std::endian::native == std::endian::little && !layout.swap && layout.redShift == 16 &&
-                      layout.greenShift == 8 && layout.blueShift == 0;
-  if (common) {
+  if (commonLayout(layout)) {
     // The usual TrueColor layout: a whole-word shuffle the compiler turns into vector code.
     for (int y = 0; y < image->height; ++y) {
       const uint8_t* __restrict row =
@@ -93,7 +148,7 @@ void copyPixels(const XImage* image, const PixelLayout& layout, Image& into, int
 
 class X11ScreenCapturer final : public ScreenCapturer {
  public:
-  X11ScreenCapturer() = default;
+  explicit X11ScreenCapturer(bool useDamage) : useDamage_(useDamage) {}
   X11ScreenCapturer(const X11ScreenCapturer&) = delete;
   X11ScreenCapturer& operator=(const X11ScreenCapturer&) = delete;
 
@@ -158,7 +213,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
         error = "cannot open the X display";
         return false;
       }
-      if (damage_ == None && damageAvailable_) {
+      if (damage_ == None && damageAvailable_ && useDamage_) {
         // Notices start now; the full read below is what they are counted from.
         startDamage();
         lastPlain_ = false;
@@ -185,6 +240,19 @@ class X11ScreenCapturer final : public ScreenCapturer {
             changed = std::move(parts);
             return true;
           }
+        }
+      } else if (excludedWindows.empty() && damage_ == None && lastPlain_ && clipped == lastRegion_ &&
+                 into.valid() && into.rgba.data() == lastData_ && into.width == clipped.width &&
+                 into.height == clipped.height) {
+        // Without notices from the server the whole region is read, and compared on the way in with the
+        // previous frame it replaces.
+        std::vector<Rect> differing;
+        lastPlain_ = false;
+        if (grabParts(DefaultRootWindow(display_), clipped, {Rect{0, 0, clipped.width, clipped.height}}, into,
+                      &differing)) {
+          lastPlain_ = true;
+          changed = std::move(differing);
+          return true;
         }
       }
     }
@@ -254,7 +322,13 @@ class X11ScreenCapturer final : public ScreenCapturer {
   // go out at once, each into its own stretch of the shared segment, and the replies are awaited together, so
   // the server is waited on once per frame rather than once per part. False when shared memory is not in use
   // or a read failed.
-  bool grabParts(Window root, const Rect& region, const std::vector<Rect>& parts, Image& into) {
+  // With `differing`, the one part must be the whole region and `into` the previous frame: the reading then
+  // also notes where the frame changed (false for an unusual pixel layout).
+  bool grabParts(Window root,
+                 const Rect& region,
+                 const std::vector<Rect>& parts,
+                 Image& into,
+                 std::vector<Rect>* differing = nullptr) {
     if (!shmAvailable_ || image_ == nullptr || image_->width != region.width ||
         image_->height != region.height)
       return false;
@@ -291,6 +365,15 @@ class X11ScreenCapturer final : public ScreenCapturer {
     }
     if (!ok)
       return false;
+    if (differing != nullptr) {
+      if (parts.size() != 1 || !commonLayout(layout))
+        return false;
+      XImage window = *image_;
+      window.bytes_per_line = static_cast<int>(static_cast<size_t>(window.width) * pixelBytes);
+      window.data = shm_.shmaddr;
+      copyPixelsNoting(&window, into, *differing);
+      return true;
+    }
     for (size_t i = 0; i < parts.size(); ++i) {
       XImage window = *image_;
       window.width = parts[i].width;
@@ -529,6 +612,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
   bool shmAttached_ = false;
   bool compositeAvailable_ = false;
   bool compositeWarned_ = false;
+  const bool useDamage_;
   bool damageAvailable_ = false;
   Damage damage_ = None;
   int damageEventBase_ = 0;
@@ -540,8 +624,8 @@ class X11ScreenCapturer final : public ScreenCapturer {
 
 }  // namespace
 
-std::unique_ptr<ScreenCapturer> makeX11ScreenCapturer() {
-  return std::make_unique<X11ScreenCapturer>();
+std::unique_ptr<ScreenCapturer> makeX11ScreenCapturer(ChangeTracking tracking) {
+  return std::make_unique<X11ScreenCapturer>(tracking == ChangeTracking::serverNotices);
 }
 
 }  // namespace platform

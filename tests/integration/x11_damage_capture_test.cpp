@@ -49,16 +49,23 @@ class X11DamageCaptureTest : public ::testing::Test {
     ASSERT_TRUE(server_.start(error)) << error;
   }
   void TearDown() override { server_.stop(); }
+  void checkChangesAgainstWholeReads(platform::ChangeTracking tracking);
 
   test::XvfbServer server_;
 };
 
-// A frame brought up to date from the server's change notices is the frame a whole read gives, and the
-// changes it reports cover what was drawn.
+// A frame brought up to date from the server's change notices, or read whole and compared on the way in, is
+// the frame a plain read gives, and the changes reported cover what was drawn.
 TEST_F(X11DamageCaptureTest, FramesReadByChangesMatchWholeReadsAndNameWhatWasDrawn) {
+  for (auto tracking : {platform::ChangeTracking::serverNotices, platform::ChangeTracking::comparison})
+    checkChangesAgainstWholeReads(tracking);
+}
+
+void X11DamageCaptureTest::checkChangesAgainstWholeReads(platform::ChangeTracking tracking) {
+  SCOPED_TRACE(tracking == platform::ChangeTracking::comparison ? "comparison" : "server notices");
   Painter painter;
   ASSERT_TRUE(painter.ok());
-  auto capturer = platform::makeX11ScreenCapturer();
+  auto capturer = platform::makeX11ScreenCapturer(tracking);
   auto reference = platform::makeX11ScreenCapturer();
   const platform::Rect region{100, 50, 1200, 700};
   platform::Image frame;
@@ -79,7 +86,8 @@ TEST_F(X11DamageCaptureTest, FramesReadByChangesMatchWholeReadsAndNameWhatWasDra
       {"squares in far apart tiles", {{110, 60, 5, 5}, {1250, 700, 40, 40}, {700, 400, 1, 1}}},
       {"a fill reaching past the region", {{50, 20, 100, 100}}},
   };
-  unsigned long pixel = 0x204080;
+  // Colours of their own per pass, so the second pass draws pixels that really change.
+  unsigned long pixel = tracking == platform::ChangeTracking::comparison ? 0x254585 : 0x204080;
   for (const Step& step : steps) {
     for (const auto& fill : step.fills)
       painter.fill(fill, pixel += 0x101010);
@@ -87,20 +95,27 @@ TEST_F(X11DamageCaptureTest, FramesReadByChangesMatchWholeReadsAndNameWhatWasDra
     ASSERT_TRUE(changed.has_value()) << step.what;
     ASSERT_TRUE(reference->capture(region, {}, whole, error)) << error;
     EXPECT_TRUE(frame == whole) << step.what;
+    // Every drawn pixel inside the region lies in some reported rectangle.
     for (const auto& fill : step.fills) {
       const platform::Rect inRegion = fill.intersected(region);
-      bool covered = false;
-      for (const auto& rect : *changed) {
-        const platform::Rect screenRect{rect.x + region.x, rect.y + region.y, rect.width, rect.height};
-        covered = covered || screenRect.intersected(inRegion) == inRegion;
+      int uncovered = 0;
+      for (int y = inRegion.y; y < inRegion.y + inRegion.height; ++y) {
+        for (int x = inRegion.x; x < inRegion.x + inRegion.width; ++x) {
+          bool inside = false;
+          for (const auto& rect : *changed) {
+            inside = inside || (x >= rect.x + region.x && x < rect.x + region.x + rect.width &&
+                                y >= rect.y + region.y && y < rect.y + region.y + rect.height);
+          }
+          uncovered += inside ? 0 : 1;
+        }
       }
-      EXPECT_TRUE(covered) << step.what;
+      EXPECT_EQ(uncovered, 0) << step.what;
     }
     if (step.fills.empty())
       EXPECT_TRUE(changed->empty()) << step.what;
   }
 
-  // Excluded windows, a new region or a stop mean a whole read again.
+  // Excluded windows, a new region or (for notices) a stop mean a whole read without a list of changes.
   ASSERT_TRUE(capturer->captureChanges(region, {12345}, frame, changed, error)) << error;
   EXPECT_FALSE(changed.has_value());
   ASSERT_TRUE(capturer->captureChanges(platform::Rect{0, 0, 640, 480}, {}, frame, changed, error)) << error;
@@ -108,7 +123,7 @@ TEST_F(X11DamageCaptureTest, FramesReadByChangesMatchWholeReadsAndNameWhatWasDra
   capturer->stopChangeTracking();
   painter.fill({10, 10, 10, 10}, 0xff0000);
   ASSERT_TRUE(capturer->captureChanges(platform::Rect{0, 0, 640, 480}, {}, frame, changed, error)) << error;
-  EXPECT_FALSE(changed.has_value());
+  EXPECT_EQ(changed.has_value(), tracking == platform::ChangeTracking::comparison);
   ASSERT_TRUE(reference->capture(platform::Rect{0, 0, 640, 480}, {}, whole, error)) << error;
   EXPECT_TRUE(frame == whole);
 }
