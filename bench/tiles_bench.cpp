@@ -252,45 +252,37 @@ bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int
   });
   line("capture + diff + JPEG, every tile", full);
   screen.put(desktop);
+  // 8 tiles drawn on the screen, then read and encoded by `reader`; gives the rate and counts the frames that
+  // came with a list of changes.
+  auto eightTiles = [&](platform::ScreenCapturer& reader, platform::Image& into, long& listed, long& frames) {
+    std::optional<std::vector<platform::Rect>> changed;
+    return median(kRuns, [&] {
+      return perSecondOf(
+          [&] {
+            screen.touchTiles(width, height, 256, 8, ++n);
+            return true;
+          },
+          [&] {
+            if (!reader.captureChanges(region, {}, into, changed, error))
+              return false;
+            ++frames;
+            listed += changed.has_value();
+            return !(changed ? encoder.encode(into, *changed) : encoder.encode(into)).empty();
+          });
+    });
+  };
   // The path on a server without damage notices: the whole frame read and compared on the way in.
   auto comparing = platform::makeX11ScreenCapturer(platform::ChangeTracking::comparison);
   platform::Image compareFrame;
-  std::optional<std::vector<platform::Rect>> found;
-  long compareHinted = 0;
-  const double compared = median(kRuns, [&] {
-    return perSecondOf(
-        [&] {
-          screen.touchTiles(width, height, 256, 8, ++n);
-          return true;
-        },
-        [&] {
-          if (!comparing->captureChanges(region, {}, compareFrame, found, error))
-            return false;
-          compareHinted += found.has_value();
-          return !(found ? encoder.encode(compareFrame, *found) : encoder.encode(compareFrame)).empty();
-        });
-  });
-  line("capture + diff + JPEG, 8 tiles (comparison)", compared);
-  std::printf("  (%ld frames compared on the way in)\n", compareHinted);
-  long hinted = 0;
+  long listed = 0;
   long frames = 0;
-  std::optional<std::vector<platform::Rect>> changed;
-  const double damaged = median(kRuns, [&] {
-    return perSecondOf(
-        [&] {
-          screen.touchTiles(width, height, 256, 8, ++n);
-          return true;
-        },
-        [&] {
-          if (!capturer.captureChanges(region, {}, frame, changed, error))
-            return false;
-          ++frames;
-          hinted += changed.has_value();
-          return !(changed ? encoder.encode(frame, *changed) : encoder.encode(frame)).empty();
-        });
-  });
+  const double compared = eightTiles(*comparing, compareFrame, listed, frames);
+  line("capture + diff + JPEG, 8 tiles (comparison)", compared);
+  std::printf("  (%ld of %ld frames compared on the way in)\n", listed, frames);
+  listed = frames = 0;
+  const double damaged = eightTiles(capturer, frame, listed, frames);
   line("capture + diff + JPEG, 8 tiles (XDamage)", damaged);
-  std::printf("  (%ld of %ld frames read only the damaged parts)\n", hinted, frames);
+  std::printf("  (%ld of %ld frames read only the damaged parts)\n", listed, frames);
   std::printf("  ratio every tile / 30 frames a second        %.2f (target 1.0 or more)\n", full / 30);
   std::printf("  ratio 8 tiles / every tile, comparison        %.2f (target 4.0 or more)\n", compared / full);
   std::printf("  ratio 8 tiles / every tile, XDamage           %.2f (target 4.0 or more)\n", damaged / full);
