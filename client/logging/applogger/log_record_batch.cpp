@@ -34,6 +34,10 @@ LogBlockPool::Block LogBlockPool::take(std::size_t size) {
   if (tail > 0)
     ::munmap(aligned + capacity, tail);
   ::madvise(aligned, capacity, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+  // Pages in place in one call, also where no huge page is to be had (older kernels fault them in as used).
+  ::madvise(aligned, capacity, MADV_POPULATE_WRITE);
+#endif
   return Block{std::unique_ptr<char, Unmap>(aligned, Unmap{capacity}), capacity, 0};
 }
 
