@@ -11,10 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +30,7 @@ extern char** environ;
 
 namespace {
 
-constexpr auto kRunTime = std::chrono::seconds(3);
+constexpr auto kRunTime = std::chrono::seconds(2);
 
 pid_t startXvfb() {
   int fds[2];
@@ -72,6 +77,34 @@ double perSecond(Work&& work) {
   return static_cast<double>(count) / elapsed.count();
 }
 
+// As perSecond, timing only `work`: `prepare` (drawing on the X screen) runs before each, off the clock.
+template <typename Prepare, typename Work>
+double perSecondOf(Prepare&& prepare, Work&& work) {
+  auto start = std::chrono::steady_clock::now();
+  std::chrono::duration<double> timed{0};
+  long count = 0;
+  do {
+    if (!prepare())
+      return -1;
+    auto began = std::chrono::steady_clock::now();
+    if (!work())
+      return -1;
+    timed += std::chrono::steady_clock::now() - began;
+    ++count;
+  } while (std::chrono::steady_clock::now() - start < kRunTime);
+  return static_cast<double>(count) / timed.count();
+}
+
+// Middle of the medians of `runs` measurements.
+template <typename Measure>
+double median(int runs, Measure&& measure) {
+  std::vector<double> values;
+  for (int i = 0; i < runs; ++i)
+    values.push_back(measure());
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 // Window-like areas of flat colour, gradients and text-like noise.
 void paintDesktop(platform::Image& image, unsigned seed) {
   for (int y = 0; y < image.height; ++y) {
@@ -94,31 +127,78 @@ void paintDesktop(platform::Image& image, unsigned seed) {
   }
 }
 
-// Changes `count` tiles spread over the frame (a few pixels in each).
-void touchTiles(platform::Image& image, int tileSize, int count, unsigned frame) {
-  const int columns = (image.width + tileSize - 1) / tileSize;
-  const int rows = (image.height + tileSize - 1) / tileSize;
-  for (int i = 0; i < count; ++i) {
-    const int tile = static_cast<int>((static_cast<unsigned>(i) * 7919u + frame * 31u) %
-                                      static_cast<unsigned>(columns * rows));
-    const int x = (tile % columns) * tileSize + 5;
-    const int y = (tile / columns) * tileSize + 5;
-    if (x < image.width && y < image.height)
-      image.pixel(x, y)[0] ^= 0x80;
-  }
-}
-
 void line(const char* what, double rate) {
   const double ms = rate > 0 ? 1000.0 / rate : 0;
-  std::printf("  %-44s %8.1f /s  %7.2f ms  1/15 s: %-4s 1/30 s: %s\n", what, rate, ms,
+  std::printf("  %-48s %8.1f /s  %7.2f ms  1/15 s: %-4s 1/30 s: %s\n", what, rate, ms,
               ms <= 1000.0 / 15 ? "ok" : "OVER", ms <= 1000.0 / 30 ? "ok" : "OVER");
 }
 
-bool run(platform::ScreenCapturer& capturer, int width, int height) {
+// Draws on the X screen the bench captures: a whole picture, or a small mark in a few tiles.
+class DrawnScreen {
+ public:
+  DrawnScreen() : display_(XOpenDisplay(nullptr)) {
+    if (display_ != nullptr)
+      gc_ = XCreateGC(display_, DefaultRootWindow(display_), 0, nullptr);
+  }
+  ~DrawnScreen() {
+    if (display_ != nullptr) {
+      XFreeGC(display_, gc_);
+      XCloseDisplay(display_);
+    }
+  }
+  bool ready() const { return display_ != nullptr; }
+
+  void put(const platform::Image& image) {
+    const int band = 64;
+    std::vector<uint8_t> bgrx(static_cast<size_t>(image.width) * band * 4);
+    for (int top = 0; top < image.height; top += band) {
+      const int rows = std::min(band, image.height - top);
+      for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+          const uint8_t* p = image.pixel(x, top + y);
+          uint8_t* q = &bgrx[(static_cast<size_t>(y) * image.width + x) * 4];
+          q[0] = p[2], q[1] = p[1], q[2] = p[0], q[3] = 0;
+        }
+      }
+      XImage* ximage = XCreateImage(display_, DefaultVisual(display_, DefaultScreen(display_)), 24, ZPixmap,
+                                    0, reinterpret_cast<char*>(bgrx.data()), image.width, rows, 32, 0);
+      XPutImage(display_, DefaultRootWindow(display_), gc_, ximage, 0, 0, 0, top, image.width, rows);
+      ximage->data = nullptr;
+      XDestroyImage(ximage);
+    }
+    XSync(display_, False);
+  }
+
+  // Changes `count` tiles spread over a width x height frame (a small square in each).
+  void touchTiles(int width, int height, int tileSize, int count, unsigned frame) {
+    const int columns = (width + tileSize - 1) / tileSize;
+    const int rows = (height + tileSize - 1) / tileSize;
+    XSetForeground(display_, gc_, (frame % 2) ? 0x203040 : 0xe0d0c0);
+    for (int i = 0; i < count; ++i) {
+      const int tile = static_cast<int>((static_cast<unsigned>(i) * 7919u + frame * 31u) %
+                                        static_cast<unsigned>(columns * rows));
+      const int x = (tile % columns) * tileSize + 5;
+      const int y = (tile / columns) * tileSize + 5;
+      XFillRectangle(display_, DefaultRootWindow(display_), gc_, x, y, 6, 6);
+      // One request each, as separate windows draw: Xlib would send neighbouring fills as one request,
+      // which the server reports as one change over their bounding box.
+      XFlush(display_);
+    }
+    XSync(display_, False);
+  }
+
+ private:
+  Display* display_;
+  GC gc_ = nullptr;
+};
+
+constexpr int kRuns = 3;
+
+bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int height) {
   const platform::Rect region{0, 0, width, height};
   const size_t bytes = static_cast<size_t>(width) * height * 4;
-  std::printf("%dx%d (%.1f MB a frame, %d x %d tiles of 256)\n", width, height, bytes / 1e6,
-              (width + 255) / 256, (height + 255) / 256);
+  std::printf("%dx%d (%.1f MB a frame, %d x %d tiles of 256; median of %d runs)\n", width, height,
+              bytes / 1e6, (width + 255) / 256, (height + 255) / 256, kRuns);
   platform::Image frame;
   std::string error;
   if (!capturer.capture(region, {}, frame, error)) {
@@ -126,46 +206,86 @@ bool run(platform::ScreenCapturer& capturer, int width, int height) {
     return false;
   }
   std::vector<uint8_t> source(bytes, 0x5a), target(bytes);
-  line("memcpy of one frame", perSecond([&] {
-         std::memcpy(target.data(), source.data(), bytes);
-         source[target[0] % bytes] ^= 1;
-         return true;
+  line("memcpy of one frame", median(kRuns, [&] {
+         return perSecond([&] {
+           std::memcpy(target.data(), source.data(), bytes);
+           source[target[0] % bytes] ^= 1;
+           return true;
+         });
        }));
-  line("XShm capture alone", perSecond([&] { return capturer.capture(region, {}, frame, error); }));
+  line("XShm capture alone",
+       median(kRuns, [&] { return perSecond([&] { return capturer.capture(region, {}, frame, error); }); }));
 
+  // Two desktops that differ in every tile.
   platform::Image desktop(width, height);
   paintDesktop(desktop, 1);
+  platform::Image other = desktop;
+  for (size_t i = 0; i < other.rgba.size(); i += 4)
+    other.rgba[i + 2] ^= 0x10;
+
   platform::TileEncoder encoder;
+  std::printf("  (%d encoding threads beside the caller)\n", platform::TileEncoder::defaultThreads());
   size_t jpegBytes = 0;
-  line("diff + JPEG, every tile", perSecond([&] {
-         encoder.reset();
-         auto tiles = encoder.encode(desktop);
-         jpegBytes = 0;
-         for (const auto& tile : tiles)
-           jpegBytes += tile.jpegData.size();
-         return !tiles.empty();
+  line("diff + JPEG, every tile", median(kRuns, [&] {
+         return perSecond([&] {
+           encoder.reset();
+           auto tiles = encoder.encode(desktop);
+           jpegBytes = 0;
+           for (const auto& tile : tiles)
+             jpegBytes += tile.jpegData.size();
+           return !tiles.empty();
+         });
        }));
   std::printf("  (%zu KB of JPEG for a full frame)\n", jpegBytes / 1024);
+  line("diff alone, nothing changed",
+       median(kRuns, [&] { return perSecond([&] { return encoder.encode(desktop).empty(); }); }));
+
+  // From here the pictures are on the X screen and each frame is read from it.
   unsigned n = 0;
-  line("diff + JPEG, 8 tiles changed", perSecond([&] {
-         touchTiles(desktop, 256, 8, ++n);
-         return !encoder.encode(desktop).empty();
-       }));
-  line("diff alone, nothing changed", perSecond([&] { return encoder.encode(desktop).empty(); }));
-  line("capture + diff + JPEG, every tile", perSecond([&] {
-         if (!capturer.capture(region, {}, frame, error))
-           return false;
-         std::memcpy(frame.rgba.data(), desktop.rgba.data(), bytes);  // the content the encoder sees
-         encoder.reset();
-         return !encoder.encode(frame).empty();
-       }));
-  line("capture + diff + JPEG, 8 tiles changed", perSecond([&] {
-         if (!capturer.capture(region, {}, frame, error))
-           return false;
-         touchTiles(desktop, 256, 8, ++n);
-         std::memcpy(frame.rgba.data(), desktop.rgba.data(), bytes);
-         return !encoder.encode(frame).empty();
-       }));
+  const double full = median(kRuns, [&] {
+    return perSecondOf(
+        [&] {
+          screen.put(++n % 2 ? other : desktop);
+          return true;
+        },
+        [&] { return capturer.capture(region, {}, frame, error) && !encoder.encode(frame).empty(); });
+  });
+  line("capture + diff + JPEG, every tile", full);
+  screen.put(desktop);
+  // 8 tiles drawn on the screen, then read and encoded by `reader`; gives the rate and counts the frames that
+  // came with a list of changes.
+  auto eightTiles = [&](platform::ScreenCapturer& reader, platform::Image& into, long& listed, long& frames) {
+    std::optional<std::vector<platform::Rect>> changed;
+    return median(kRuns, [&] {
+      return perSecondOf(
+          [&] {
+            screen.touchTiles(width, height, 256, 8, ++n);
+            return true;
+          },
+          [&] {
+            if (!reader.captureChanges(region, {}, into, changed, error))
+              return false;
+            ++frames;
+            listed += changed.has_value();
+            return !(changed ? encoder.encode(into, *changed) : encoder.encode(into)).empty();
+          });
+    });
+  };
+  // The path on a server without damage notices: the whole frame read and compared on the way in.
+  auto comparing = platform::makeX11ScreenCapturer(platform::ChangeTracking::comparison);
+  platform::Image compareFrame;
+  long listed = 0;
+  long frames = 0;
+  const double compared = eightTiles(*comparing, compareFrame, listed, frames);
+  line("capture + diff + JPEG, 8 tiles (comparison)", compared);
+  std::printf("  (%ld of %ld frames compared on the way in)\n", listed, frames);
+  listed = frames = 0;
+  const double damaged = eightTiles(capturer, frame, listed, frames);
+  line("capture + diff + JPEG, 8 tiles (XDamage)", damaged);
+  std::printf("  (%ld of %ld frames read only the damaged parts)\n", listed, frames);
+  std::printf("  ratio every tile / 30 frames a second        %.2f (target 1.0 or more)\n", full / 30);
+  std::printf("  ratio 8 tiles / every tile, comparison        %.2f (target 4.0 or more)\n", compared / full);
+  std::printf("  ratio 8 tiles / every tile, XDamage           %.2f (target 4.0 or more)\n", damaged / full);
   return true;
 }
 
@@ -180,9 +300,10 @@ int main() {
   int status = 0;
   {
     auto capturer = platform::makeX11ScreenCapturer();
+    DrawnScreen screen;
     std::printf("tiles_bench on %s (run time %lld s per figure)\n", std::getenv("DISPLAY"),
                 static_cast<long long>(kRunTime.count()));
-    if (!run(*capturer, 1920, 1080) || !run(*capturer, 3840, 2160))
+    if (!screen.ready() || !run(*capturer, screen, 1920, 1080) || !run(*capturer, screen, 3840, 2160))
       status = 1;
   }
   kill(xvfb, SIGTERM);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -44,14 +45,20 @@ struct TrackState {
   // One encoder, used under its own lock by the capture thread and by `sendARGBFrame`.
   std::mutex encoderLock;
   TileEncoder encoder;
+  bool lastEncodedCapture = false;
 
   explicit TrackState(int tileSize) : encoder(tileSize) {}
 
-  void emit(const Image& frame) {
+  // `changed` says where a captured frame can differ from the previous capture, when the capturer knew. That
+  // holds against the encoder's last frame only when that was a capture too, not a picture handed in.
+  void emit(const Image& frame,
+            bool captured,
+            const std::optional<std::vector<Rect>>& changed = std::nullopt) {
     std::vector<TileBox> tiles;
     {
       std::lock_guard<std::mutex> guard(encoderLock);
-      tiles = encoder.encode(frame);
+      tiles = changed && lastEncodedCapture ? encoder.encode(frame, *changed) : encoder.encode(frame);
+      lastEncodedCapture = captured;
     }
     {
       std::lock_guard<std::mutex> guard(lock);
@@ -88,12 +95,26 @@ Rect regionOf(DisplayList* displays, uint32_t displayId) {
 
 void captureLoop(std::shared_ptr<TrackState> state) {
   Image frame;
+  std::optional<std::vector<Rect>> changed;
+  bool tracking = false;
+  auto stopTracking = [&] {
+    if (tracking && state->capturer != nullptr)
+      state->capturer->stopChangeTracking();
+    tracking = false;
+  };
   std::unique_lock<std::mutex> lock(state->lock);
   while (!state->ending) {
     if (!state->running || state->mode != 1) {
+      if (tracking) {
+        lock.unlock();
+        stopTracking();
+        lock.lock();
+        continue;
+      }
       state->wake.wait(lock);
       continue;
     }
+    tracking = true;
     const Rect region = state->region;
     const auto excluded = state->excluded;
     const int rate = state->frameRate;
@@ -106,12 +127,13 @@ void captureLoop(std::shared_ptr<TrackState> state) {
     if (region.empty()) {
       error = "no display to capture";
     } else if (state->capturer != nullptr) {
-      captured = state->capturer->capture(region, excluded, frame, error);
+      // The frame buffer is kept between frames, so a capturer that knows what changed reads only that.
+      captured = state->capturer->captureChanges(region, excluded, frame, changed, error);
     } else {
       error = "no capturer";
     }
     if (captured) {
-      state->emit(frame);
+      state->emit(frame, true, changed);
     }
 
     lock.lock();
@@ -130,6 +152,8 @@ void captureLoop(std::shared_ptr<TrackState> state) {
     const auto next = began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval);
     state->wake.wait_until(lock, next, [&] { return state->ending || state->generation != generation; });
   }
+  lock.unlock();
+  stopTracking();
 }
 
 class StandInTrack final : public ScreenTrack {
@@ -245,7 +269,7 @@ class StandInTrack final : public ScreenTrack {
       log(LogLevel::warning, kComponent, "A picture whose size does not match its bytes was dropped");
       return;
     }
-    state_->emit(frame);
+    state_->emit(frame, false);
   }
 
  private:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/log/log.h"
 
@@ -14,19 +15,39 @@ namespace {
 constexpr std::string_view kComponent = "Media Tiles";
 }
 
-TileEncoder::TileEncoder(int tileSize, int quality)
-    : tileSize_(std::max(16, tileSize)), quality_(std::clamp(quality, 1, 100)), handle_(tjInitCompress()) {
-  if (handle_ == nullptr)
-    log(LogLevel::error, kComponent, "Cannot create a JPEG compressor");
+int TileEncoder::defaultThreads() {
+  // A small pool: a frame has a few dozen to a few hundred tiles, and the machine has other work.
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp<unsigned>(cores > 1 ? cores - 1 : 0, 0, 3));
+}
+
+TileEncoder::TileEncoder(int tileSize, int quality, int threads)
+    : tileSize_(std::max(16, tileSize)), quality_(std::clamp(quality, 1, 100)) {
+  threads = std::clamp(threads, 0, 16);
+  for (int i = 0; i <= threads; ++i) {
+    void* handle = tjInitCompress();
+    if (handle == nullptr) {
+      log(LogLevel::error, kComponent, "Cannot create a JPEG compressor");
+      break;
+    }
+    handles_.push_back(handle);
+  }
+  if (handles_.size() > 1)
+    pool_ = std::make_unique<WorkerPool>(static_cast<int>(handles_.size()) - 1);
 }
 
 TileEncoder::~TileEncoder() {
-  if (handle_ != nullptr)
-    tjDestroy(static_cast<tjhandle>(handle_));
+  pool_.reset();
+  for (void* handle : handles_)
+    tjDestroy(static_cast<tjhandle>(handle));
 }
 
 void TileEncoder::reset() {
   everyTile_ = true;
+}
+
+bool TileEncoder::needsEveryTile(int width, int height) const {
+  return everyTile_ || previous_.width != width || previous_.height != height;
 }
 
 bool TileEncoder::tileChanged(const Image& frame, int x, int y, int width, int height) const {
@@ -38,21 +59,20 @@ bool TileEncoder::tileChanged(const Image& frame, int x, int y, int width, int h
   return false;
 }
 
-bool TileEncoder::compress(const Image& frame,
+bool TileEncoder::compress(void* handle,
+                           const Image& frame,
                            int x,
                            int y,
                            int width,
                            int height,
                            std::vector<uint8_t>& out) {
-  if (handle_ == nullptr)
-    return false;
   unsigned char* jpeg = nullptr;
   unsigned long size = 0;
-  int result = tjCompress2(static_cast<tjhandle>(handle_), frame.pixel(x, y), width, frame.width * 4, height,
+  int result = tjCompress2(static_cast<tjhandle>(handle), frame.pixel(x, y), width, frame.width * 4, height,
                            TJPF_RGBA, &jpeg, &size, TJSAMP_420, quality_, TJFLAG_FASTDCT);
   if (result != 0) {
     log(LogLevel::error, kComponent,
-        std::string("JPEG compression failed: ") + tjGetErrorStr2(static_cast<tjhandle>(handle_)));
+        std::string("JPEG compression failed: ") + tjGetErrorStr2(static_cast<tjhandle>(handle)));
     tjFree(jpeg);
     return false;
   }
@@ -61,29 +81,86 @@ bool TileEncoder::compress(const Image& frame,
   return true;
 }
 
-std::vector<TileBox> TileEncoder::encode(const Image& frame) {
-  std::vector<TileBox> tiles;
-  if (!frame.valid())
+std::vector<Rect> TileEncoder::tilesTouching(std::span<const Rect> changed, int width, int height) const {
+  std::vector<Rect> tiles;
+  if (width <= 0 || height <= 0)
     return tiles;
-  const bool every = everyTile_ || previous_.width != frame.width || previous_.height != frame.height;
-  for (int y = 0, gridY = 0; y < frame.height; y += tileSize_, ++gridY) {
-    for (int x = 0, gridX = 0; x < frame.width; x += tileSize_, ++gridX) {
-      const int width = std::min(tileSize_, frame.width - x);
-      const int height = std::min(tileSize_, frame.height - y);
-      if (!every && !tileChanged(frame, x, y, width, height))
-        continue;
-      TileBox tile{x, y, width, height, gridX, gridY, {}};
-      if (compress(frame, x, y, width, height, tile.jpegData))
-        tiles.push_back(std::move(tile));
-      if (!every) {
-        // Only the changed tiles differ from the stored frame: copy just those.
-        for (int row = y; row < y + height; ++row)
-          std::memcpy(previous_.pixel(x, row), frame.pixel(x, row), static_cast<size_t>(width) * 4);
-      }
+  const int columns = (width + tileSize_ - 1) / tileSize_;
+  const int rows = (height + tileSize_ - 1) / tileSize_;
+  std::vector<char> touched(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+  const Rect frame{0, 0, width, height};
+  for (const Rect& rect : changed) {
+    const Rect part = rect.intersected(frame);
+    if (part.empty())
+      continue;
+    for (int row = part.y / tileSize_; row <= (part.y + part.height - 1) / tileSize_; ++row) {
+      for (int column = part.x / tileSize_; column <= (part.x + part.width - 1) / tileSize_; ++column)
+        touched[static_cast<size_t>(row) * columns + column] = 1;
     }
   }
-  if (every)
-    previous_ = frame;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      if (!touched[static_cast<size_t>(row) * columns + column])
+        continue;
+      const int x = column * tileSize_;
+      const int y = row * tileSize_;
+      tiles.push_back(Rect{x, y, std::min(tileSize_, width - x), std::min(tileSize_, height - y)});
+    }
+  }
+  return tiles;
+}
+
+std::vector<TileBox> TileEncoder::encode(const Image& frame) {
+  if (!frame.valid())
+    return {};
+  std::vector<Job> jobs;
+  for (int y = 0, gridY = 0; y < frame.height; y += tileSize_, ++gridY) {
+    for (int x = 0, gridX = 0; x < frame.width; x += tileSize_, ++gridX)
+      jobs.push_back(Job{x, y, std::min(tileSize_, frame.width - x), std::min(tileSize_, frame.height - y),
+                         gridX, gridY});
+  }
+  return encodeJobs(frame, std::move(jobs), needsEveryTile(frame.width, frame.height));
+}
+
+std::vector<TileBox> TileEncoder::encode(const Image& frame, std::span<const Rect> changed) {
+  if (!frame.valid())
+    return {};
+  if (needsEveryTile(frame.width, frame.height))
+    return encode(frame);
+  std::vector<Job> jobs;
+  for (const Rect& tile : tilesTouching(changed, frame.width, frame.height))
+    jobs.push_back(Job{tile.x, tile.y, tile.width, tile.height, tile.x / tileSize_, tile.y / tileSize_});
+  return encodeJobs(frame, std::move(jobs), false);
+}
+
+std::vector<TileBox> TileEncoder::encodeJobs(const Image& frame, std::vector<Job> jobs, bool every) {
+  if (every && (previous_.width != frame.width || previous_.height != frame.height || !previous_.valid()))
+    previous_ = Image(frame.width, frame.height);
+  std::vector<TileBox> results(jobs.size());
+  std::vector<char> produced(jobs.size(), 0);
+  auto work = [&](size_t item, int participant) {
+    const Job& job = jobs[item];
+    if (!every && !tileChanged(frame, job.x, job.y, job.width, job.height))
+      return;
+    TileBox& tile = results[item];
+    tile = TileBox{job.x, job.y, job.width, job.height, job.gridX, job.gridY, {}};
+    produced[item] = !handles_.empty() && compress(handles_[static_cast<size_t>(participant)], frame, job.x,
+                                                   job.y, job.width, job.height, tile.jpegData);
+    // Each tile keeps its own part of the stored frame: tiles never overlap, so no two threads write the
+    // same bytes.
+    for (int row = job.y; row < job.y + job.height; ++row)
+      std::memcpy(previous_.pixel(job.x, row), frame.pixel(job.x, row), static_cast<size_t>(job.width) * 4);
+  };
+  if (pool_)
+    pool_->run(jobs.size(), work);
+  else
+    for (size_t i = 0; i < jobs.size(); ++i)
+      work(i, 0);
+  std::vector<TileBox> tiles;
+  for (size_t i = 0; i < results.size(); ++i) {
+    if (produced[i])
+      tiles.push_back(std::move(results[i]));
+  }
   everyTile_ = false;
   return tiles;
 }

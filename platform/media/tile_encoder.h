@@ -1,22 +1,30 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "platform/media/media_framework.h"
+#include "platform/media/worker_pool.h"
 #include "platform/x11/image.h"
 
 namespace platform {
 
 // Cuts frames into a fixed grid and encodes, as JPEG, the tiles that differ from the previous frame. Tiles on
-// the right and bottom edges are cut to the frame. Not thread-safe: one caller at a time.
+// the right and bottom edges are cut to the frame. The tiles of a frame are compared and encoded on a few
+// threads of the encoder's own (they are independent); the result is the same as on one. Not thread-safe:
+// one caller at a time.
 class TileEncoder final {
  public:
   static constexpr int kDefaultTileSize = 256;
   static constexpr int kDefaultQuality = 80;
+  // Threads beside the caller's; the caller's thread takes its share of the tiles too.
+  static int defaultThreads();
 
-  explicit TileEncoder(int tileSize = kDefaultTileSize, int quality = kDefaultQuality);
+  explicit TileEncoder(int tileSize = kDefaultTileSize,
+                       int quality = kDefaultQuality,
+                       int threads = defaultThreads());
   ~TileEncoder();
   TileEncoder(const TileEncoder&) = delete;
   TileEncoder& operator=(const TileEncoder&) = delete;
@@ -25,20 +33,36 @@ class TileEncoder final {
   // on the first call, after `reset`, and when the frame size changed. An invalid frame gives none and is
   // not remembered.
   std::vector<TileBox> encode(const Image& frame);
+  // As `encode`, told that nothing outside `changed` (frame coordinates) can differ from the previous frame:
+  // only the tiles these touch are compared. Ignored where every tile is due.
+  std::vector<TileBox> encode(const Image& frame, std::span<const Rect> changed);
   // The next frame gives every tile.
   void reset();
+  // Whether the next frame of this size gives every tile (the first frame, after `reset`, after a size
+  // change): a caller that knows what changed must then still supply the whole frame.
+  bool needsEveryTile(int width, int height) const;
+  // The grid cells `changed` touches within a frame of this size, as rectangles cut to the frame, in rows top
+  // to bottom.
+  std::vector<Rect> tilesTouching(std::span<const Rect> changed, int width, int height) const;
 
   int tileSize() const { return tileSize_; }
 
  private:
+  struct Job {
+    int x, y, width, height, gridX, gridY;
+  };
+  std::vector<TileBox> encodeJobs(const Image& frame, std::vector<Job> jobs, bool every);
   bool tileChanged(const Image& frame, int x, int y, int width, int height) const;
-  bool compress(const Image& frame, int x, int y, int width, int height, std::vector<uint8_t>& out);
+  bool
+  compress(void* handle, const Image& frame, int x, int y, int width, int height, std::vector<uint8_t>& out);
 
   int tileSize_;
   int quality_;
-  void* handle_ = nullptr;
+  // One compressor per participant of the pool (the caller's first).
+  std::vector<void*> handles_;
   Image previous_;
   bool everyTile_ = true;
+  std::unique_ptr<WorkerPool> pool_;
 };
 
 // A picture of 4 bytes a pixel in memory order blue, green, red, alpha (rows of 4 x width bytes) as an

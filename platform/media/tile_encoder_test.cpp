@@ -118,6 +118,73 @@ TEST(TileEncoderTest, OnlyChangedTilesFollowAndResetOrResizeGivesAllAgain) {
   }
 }
 
+// Tiles encoded on several threads come out as on one: same cells in rows top to bottom, same bytes, and the
+// stored frame each thread updated gives the same next difference.
+TEST(TileEncoderTest, ThreadsGiveTheSameTilesInTheSameOrderAsOne) {
+  TileEncoder alone(64, 80, 0);
+  TileEncoder pooled(64, 80, 3);
+  Image frame = pattern(600, 300);
+  for (int round = 0; round < 3; ++round) {
+    auto expected = alone.encode(frame);
+    auto tiles = pooled.encode(frame);
+    ASSERT_EQ(tiles.size(), expected.size()) << round;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+      EXPECT_EQ(std::make_pair(tiles[i].gridX, tiles[i].gridY),
+                std::make_pair(expected[i].gridX, expected[i].gridY));
+      EXPECT_EQ(tiles[i].jpegData, expected[i].jpegData) << round << " tile " << i;
+    }
+    for (size_t i = 1; i < tiles.size(); ++i) {
+      EXPECT_LT(std::make_pair(tiles[i - 1].gridY, tiles[i - 1].gridX),
+                std::make_pair(tiles[i].gridY, tiles[i].gridX));
+    }
+    // Next round: a scattered handful of changed cells.
+    for (int x = 10; x < 600; x += 130)
+      frame.pixel(x, (x * 7) % 300)[2] ^= 0x55;
+  }
+}
+
+// Told where the frame changed, the encoder looks only at the cells touched there; where every tile is due
+// (first frame, reset, new size) it gives every tile whatever it was told.
+TEST(TileEncoderTest, ChangedAreasLimitTheComparisonExceptWhereEveryTileIsDue) {
+  TileEncoder encoder(256, 80, 2);
+  Image frame = pattern(600, 300);
+  const std::vector<Rect> nothing;
+  EXPECT_TRUE(encoder.needsEveryTile(600, 300));
+  EXPECT_EQ(encoder.encode(frame, nothing).size(), 6u) << "first frame";
+  EXPECT_FALSE(encoder.needsEveryTile(600, 300));
+
+  auto cells = [](const std::vector<TileBox>& tiles) {
+    std::set<std::pair<int, int>> result;
+    for (const auto& tile : tiles)
+      result.insert({tile.gridX, tile.gridY});
+    return result;
+  };
+  frame.pixel(300, 10)[0] ^= 0xff;  // cell 1x0
+  frame.pixel(10, 280)[0] ^= 0xff;  // cell 0x1
+  const std::vector<Rect> around{{290, 5, 20, 20}};
+  EXPECT_EQ(cells(encoder.encode(frame, around)), (std::set<std::pair<int, int>>{{1, 0}}));
+  // A touched cell whose pixels are the same is not sent.
+  const std::vector<Rect> unchanged{{512, 256, 10, 10}};
+  EXPECT_TRUE(encoder.encode(frame, unchanged).empty());
+  // The change outside what was said is still found by a plain comparison.
+  EXPECT_EQ(cells(encoder.encode(frame)), (std::set<std::pair<int, int>>{{0, 1}}));
+
+  encoder.reset();
+  EXPECT_EQ(encoder.encode(frame, nothing).size(), 6u) << "after reset";
+  Image bigger = pattern(800, 300);
+  EXPECT_EQ(encoder.encode(bigger, nothing).size(), 8u) << "new size";
+}
+
+TEST(TileEncoderTest, TilesTouchingCoverEveryCellAnAreaReachesCutToTheFrame) {
+  TileEncoder encoder(256, 80, 0);
+  const std::vector<Rect> areas{{250, 250, 10, 10}, {-50, -50, 60, 60}, {590, 0, 100, 1}, {700, 700, 5, 5}};
+  EXPECT_EQ(
+      encoder.tilesTouching(areas, 600, 300),
+      (std::vector<Rect>{
+          {0, 0, 256, 256}, {256, 0, 256, 256}, {512, 0, 88, 256}, {0, 256, 256, 44}, {256, 256, 256, 44}}));
+  EXPECT_TRUE(encoder.tilesTouching(areas, 0, 0).empty());
+}
+
 TEST(TileEncoderTest, InvalidFrameGivesNothingAndIsNotRemembered) {
   TileEncoder encoder;
   Image broken(4, 4);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,32 @@ class ScreenCapturer {
                        const std::vector<uint32_t>& excludedWindows,
                        Image& into,
                        std::string& error) = 0;
+
+  // As `capture`, for a caller that captures the same region again and again into the same picture, and
+  // sets `changed` to where the picture changed (rectangles in the region's coordinates, possibly none) when
+  // the capturer knows: from the server's notices of what it drew (the X DAMAGE extension), only those parts
+  // are read; without them the whole region is read and compared with the previous picture on the way in.
+  // `changed` is left empty, meaning anything may have changed, for a first capture, a new region or picture,
+  // or left-out windows.
+  virtual bool captureChanges(const Rect& region,
+                              const std::vector<uint32_t>& excludedWindows,
+                              Image& into,
+                              std::optional<std::vector<Rect>>& changed,
+                              std::string& error) {
+    changed.reset();
+    return capture(region, excludedWindows, into, error);
+  }
+  // Ends what `captureChanges` keeps up while frames are taken (the server's notices of every drawing, which
+  // would pile up while nobody reads them); the next `captureChanges` starts it again with a whole read.
+  virtual void stopChangeTracking() {}
 };
 
+// How `captureChanges` learns what changed: from the server's notices where it offers them, or always by
+// comparing pixels (as on a server without them).
+enum class ChangeTracking { serverNotices, comparison };
+
 // A capturer on the X server named by $DISPLAY, through XShm (plain XGetImage when shared memory is refused).
-std::unique_ptr<ScreenCapturer> makeX11ScreenCapturer();
+std::unique_ptr<ScreenCapturer> makeX11ScreenCapturer(
+    ChangeTracking tracking = ChangeTracking::serverNotices);
 
 }  // namespace platform

@@ -1,11 +1,15 @@
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xdamage.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/shm.h>
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -45,8 +49,85 @@ bool layoutOf(const XImage* image, PixelLayout& layout) {
   return true;
 }
 
+// One row of blue, green, red, unused bytes to red, green, blue, opaque alpha.
+void convertRow(const uint8_t* __restrict in, uint8_t* __restrict out, int width) {
+  for (int x = 0; x < width; ++x) {
+    uint32_t value;
+    std::memcpy(&value, in + static_cast<size_t>(x) * 4, 4);
+    value = ((value >> 16) & 0xffu) | (value & 0xff00u) | ((value & 0xffu) << 16) | 0xff000000u;
+    std::memcpy(out + static_cast<size_t>(x) * 4, &value, 4);
+  }
+}
+
+// As convertRow, telling whether any pixel differs from what `out` held.
+bool convertRowNoting(const uint8_t* __restrict in, uint8_t* __restrict out, int width) {
+  uint32_t difference = 0;
+  for (int x = 0; x < width; ++x) {
+    uint32_t value;
+    uint32_t old;
+    std::memcpy(&value, in + static_cast<size_t>(x) * 4, 4);
+    std::memcpy(&old, out + static_cast<size_t>(x) * 4, 4);
+    value = ((value >> 16) & 0xffu) | (value & 0xff00u) | ((value & 0xffu) << 16) | 0xff000000u;
+    difference |= value ^ old;
+    std::memcpy(out + static_cast<size_t>(x) * 4, &value, 4);
+  }
+  return difference != 0;
+}
+
+bool commonLayout(const PixelLayout& layout) {
+  return std::endian::native == std::endian::little && !layout.swap && layout.redShift == 16 &&
+         layout.greenShift == 8 && layout.blueShift == 0;
+}
+
+// Copies a whole-frame XImage of the common layout into `into`, which holds the previous frame, and appends
+// to `differing` the cells (64 x 16 pixels, runs of them in a row joined) where any pixel changed.
+void copyPixelsNoting(const XImage* image, Image& into, std::vector<Rect>& differing) {
+  constexpr int kCellWidth = 64;
+  constexpr int kCellHeight = 16;
+  const int columns = (image->width + kCellWidth - 1) / kCellWidth;
+  std::vector<char> marked(static_cast<size_t>(columns));
+  for (int top = 0; top < image->height; top += kCellHeight) {
+    std::fill(marked.begin(), marked.end(), 0);
+    const int rows = std::min(kCellHeight, image->height - top);
+    for (int y = top; y < top + rows; ++y) {
+      const auto* row =
+          reinterpret_cast<const uint8_t*>(image->data) + static_cast<size_t>(y) * image->bytes_per_line;
+      uint8_t* out = into.pixel(0, y);
+      for (int column = 0; column < columns; ++column) {
+        const int left = column * kCellWidth;
+        const int width = std::min(kCellWidth, image->width - left);
+        const size_t offset = static_cast<size_t>(left) * 4;
+        if (convertRowNoting(row + offset, out + offset, width))
+          marked[static_cast<size_t>(column)] = 1;
+      }
+    }
+    for (int column = 0; column < columns;) {
+      if (!marked[static_cast<size_t>(column)]) {
+        ++column;
+        continue;
+      }
+      int end = column;
+      while (end < columns && marked[static_cast<size_t>(end)])
+        ++end;
+      const int left = column * kCellWidth;
+      differing.push_back(Rect{left, top, std::min(end * kCellWidth, image->width) - left, rows});
+      column = end;
+    }
+  }
+}
+
 // Copies a 32-bit XImage into `into` at (left, top); the caller has clipped the rectangle to `into`.
 void copyPixels(const XImage* image, const PixelLayout& layout, Image& into, int left, int top) {
+  if (commonLayout(layout)) {
+    // The usual TrueColor layout: a whole-word shuffle the compiler turns into vector code.
+    for (int y = 0; y < image->height; ++y) {
+      const uint8_t* __restrict row =
+          reinterpret_cast<const uint8_t*>(image->data) + static_cast<size_t>(y) * image->bytes_per_line;
+      uint8_t* __restrict out = into.pixel(left, top + y);
+      convertRow(row, out, image->width);
+    }
+    return;
+  }
   for (int y = 0; y < image->height; ++y) {
     const auto* row =
         reinterpret_cast<const uint8_t*>(image->data) + static_cast<size_t>(y) * image->bytes_per_line;
@@ -67,13 +148,15 @@ void copyPixels(const XImage* image, const PixelLayout& layout, Image& into, int
 
 class X11ScreenCapturer final : public ScreenCapturer {
  public:
-  X11ScreenCapturer() = default;
+  explicit X11ScreenCapturer(bool useDamage) : useDamage_(useDamage) {}
   X11ScreenCapturer(const X11ScreenCapturer&) = delete;
   X11ScreenCapturer& operator=(const X11ScreenCapturer&) = delete;
 
   ~X11ScreenCapturer() override {
     std::lock_guard<std::mutex> guard(lock_);
     releaseImage();
+    if (damage_ != None)
+      XDamageDestroy(display_, damage_);
     if (display_ != nullptr)
       XCloseDisplay(display_);
   }
@@ -95,11 +178,85 @@ class X11ScreenCapturer final : public ScreenCapturer {
       error = "the region lies outside the screen";
       return false;
     }
+    // Whatever changes from here on is reported by the next look at the damage.
+    if (damage_ != None)
+      takeDamage();
+    lastPlain_ = false;
     if (!grab(root, clipped, into, error))
       return false;
     if (!excludedWindows.empty())
       leaveOut(root, clipped, excludedWindows, into);
+    else
+      rememberPlain(clipped, into);
     return true;
+  }
+
+  void stopChangeTracking() override {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (display_ == nullptr || damage_ == None)
+      return;
+    x11::withErrorTrap(display_, [&] { XDamageDestroy(display_, damage_); });
+    damage_ = None;
+    lastPlain_ = false;
+    takeDamage();
+  }
+
+  bool captureChanges(const Rect& region,
+                      const std::vector<uint32_t>& excludedWindows,
+                      Image& into,
+                      std::optional<std::vector<Rect>>& changed,
+                      std::string& error) override {
+    changed.reset();
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (!connect()) {
+        error = "cannot open the X display";
+        return false;
+      }
+      if (damage_ == None && damageAvailable_ && useDamage_) {
+        // Notices start now; the full read below is what they are counted from.
+        startDamage();
+        lastPlain_ = false;
+      }
+      int screen = DefaultScreen(display_);
+      Rect clipped =
+          region.intersected(Rect{0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)});
+      // Only a picture this capturer filled last time, of the same part of the screen and without left-out
+      // windows, can be brought up to date piece by piece.
+      if (excludedWindows.empty() && damage_ != None && lastPlain_ && clipped == lastRegion_ &&
+          into.valid() && into.rgba.data() == lastData_ && into.width == clipped.width &&
+          into.height == clipped.height) {
+        std::optional<std::vector<Rect>> damaged = takeDamage();
+        if (damaged) {
+          std::vector<Rect> parts;
+          for (const Rect& rect : *damaged) {
+            Rect part = rect.intersected(clipped);
+            if (!part.empty())
+              parts.push_back(Rect{part.x - clipped.x, part.y - clipped.y, part.width, part.height});
+          }
+          lastPlain_ = false;
+          if (grabParts(DefaultRootWindow(display_), clipped, parts, into)) {
+            lastPlain_ = true;
+            changed = std::move(parts);
+            return true;
+          }
+        }
+      } else if (excludedWindows.empty() && damage_ == None && lastPlain_ && clipped == lastRegion_ &&
+                 into.valid() && into.rgba.data() == lastData_ && into.width == clipped.width &&
+                 into.height == clipped.height) {
+        // Without notices from the server the whole region is read, and compared on the way in with the
+        // previous frame it replaces.
+        std::vector<Rect> differing;
+        lastPlain_ = false;
+        if (grabParts(DefaultRootWindow(display_), clipped, {Rect{0, 0, clipped.width, clipped.height}}, into,
+                      &differing)) {
+          lastPlain_ = true;
+          changed = std::move(differing);
+          return true;
+        }
+      }
+    }
+    return capture(region, excludedWindows, into, error);
   }
 
  private:
@@ -111,6 +268,120 @@ class X11ScreenCapturer final : public ScreenCapturer {
       return false;
     shmAvailable_ = XShmQueryExtension(display_) == True;
     prepareComposite();
+    int errorBase = 0;
+    damageAvailable_ = XDamageQueryExtension(display_, &damageEventBase_, &errorBase);
+    if (!damageAvailable_)
+      log(LogLevel::info, kComponent, "The X server offers no DAMAGE extension: every frame is read whole");
+    return true;
+  }
+
+  // Starts the server's notices of what is drawn on screen, one per drawing.
+  void startDamage() {
+    int major = 1;
+    int minor = 1;
+    XDamageQueryVersion(display_, &major, &minor);
+    Window root = DefaultRootWindow(display_);
+    if (x11::withErrorTrap(
+            display_, [&] { damage_ = XDamageCreate(display_, root, XDamageReportRawRectangles); }) != 0) {
+      damage_ = None;
+      damageAvailable_ = false;
+      log(LogLevel::warning, kComponent, "Damage tracking could not start: every frame is read whole");
+    }
+  }
+
+  // What was drawn since the last call, from the notices that have arrived (no round trip to the server: a
+  // drawing whose notice is still on its way is read with the next frame, which also reads it again when
+  // this frame already caught part of it). Nothing when too much was drawn to be worth listing.
+  std::optional<std::vector<Rect>> takeDamage() {
+    constexpr size_t kMostRectangles = 256;
+    std::vector<Rect> drawn;
+    bool overflow = false;
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type != damageEventBase_ + XDamageNotify)
+        continue;
+      const auto& notice = reinterpret_cast<const XDamageNotifyEvent&>(event);
+      if (drawn.size() >= kMostRectangles)
+        overflow = true;
+      else
+        drawn.push_back(Rect{notice.area.x, notice.area.y, notice.area.width, notice.area.height});
+    }
+    if (overflow)
+      return std::nullopt;
+    return drawn;
+  }
+
+  void rememberPlain(const Rect& region, const Image& into) {
+    lastPlain_ = true;
+    lastRegion_ = region;
+    lastData_ = into.rgba.data();
+  }
+
+  // Reads each part (region coordinates, inside the region, not overlapping) into `into`: all the requests
+  // go out at once, each into its own stretch of the shared segment, and the replies are awaited together, so
+  // the server is waited on once per frame rather than once per part. False when shared memory is not in use
+  // or a read failed.
+  // With `differing`, the one part must be the whole region and `into` the previous frame: the reading then
+  // also notes where the frame changed (false for an unusual pixel layout).
+  bool grabParts(Window root,
+                 const Rect& region,
+                 const std::vector<Rect>& parts,
+                 Image& into,
+                 std::vector<Rect>* differing = nullptr) {
+    if (!shmAvailable_ || image_ == nullptr || image_->width != region.width ||
+        image_->height != region.height)
+      return false;
+    PixelLayout layout;
+    if (!layoutOf(image_, layout))
+      return false;
+    const size_t pixelBytes = static_cast<size_t>(image_->bits_per_pixel / 8);
+    const size_t segmentBytes =
+        static_cast<size_t>(image_->bytes_per_line) * static_cast<size_t>(image_->height);
+    xcb_connection_t* connection = XGetXCBConnection(display_);
+    std::vector<xcb_shm_get_image_cookie_t> cookies;
+    std::vector<size_t> offsets;
+    size_t offset = 0;
+    for (const Rect& part : parts) {
+      const size_t bytes = static_cast<size_t>(part.width) * static_cast<size_t>(part.height) * pixelBytes;
+      if (offset + bytes > segmentBytes)
+        break;
+      offsets.push_back(offset);
+      cookies.push_back(xcb_shm_get_image(
+          connection, static_cast<xcb_drawable_t>(root), static_cast<int16_t>(region.x + part.x),
+          static_cast<int16_t>(region.y + part.y), static_cast<uint16_t>(part.width),
+          static_cast<uint16_t>(part.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+          static_cast<xcb_shm_seg_t>(shm_.shmseg), static_cast<uint32_t>(offset)));
+      offset += bytes;
+    }
+    bool ok = cookies.size() == parts.size();
+    // Every reply is collected, also after a failure, so none is left behind on the connection.
+    for (auto& cookie : cookies) {
+      xcb_generic_error_t* failure = nullptr;
+      xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(connection, cookie, &failure);
+      ok = ok && reply != nullptr && failure == nullptr;
+      std::free(reply);
+      std::free(failure);
+    }
+    if (!ok)
+      return false;
+    if (differing != nullptr) {
+      if (parts.size() != 1 || !commonLayout(layout))
+        return false;
+      XImage window = *image_;
+      window.bytes_per_line = static_cast<int>(static_cast<size_t>(window.width) * pixelBytes);
+      window.data = shm_.shmaddr;
+      copyPixelsNoting(&window, into, *differing);
+      return true;
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+      XImage window = *image_;
+      window.width = parts[i].width;
+      window.height = parts[i].height;
+      window.bytes_per_line = static_cast<int>(static_cast<size_t>(parts[i].width) * pixelBytes);
+      window.data = shm_.shmaddr + offsets[i];
+      copyPixels(&window, layout, into, parts[i].x, parts[i].y);
+    }
     return true;
   }
 
@@ -162,11 +433,8 @@ class X11ScreenCapturer final : public ScreenCapturer {
     if (into.width != rect.width || into.height != rect.height || !into.valid())
       into = Image(rect.width, rect.height);
     if (shmAvailable_ && ensureShmImage(rect.width, rect.height)) {
-      bool ok = false;
-      int xerror = x11::withErrorTrap(
-          display_, [&] { ok = XShmGetImage(display_, root, image_, rect.x, rect.y, AllPlanes); });
-      if (ok && xerror == 0)
-        return convert(image_, into, 0, 0, error);
+      if (grabParts(root, rect, {Rect{0, 0, rect.width, rect.height}}, into))
+        return true;
       // A refused shared-memory read (a remote server) falls back to the plain request from now on.
       shmAvailable_ = false;
       releaseImage();
@@ -344,12 +612,20 @@ class X11ScreenCapturer final : public ScreenCapturer {
   bool shmAttached_ = false;
   bool compositeAvailable_ = false;
   bool compositeWarned_ = false;
+  const bool useDamage_;
+  bool damageAvailable_ = false;
+  Damage damage_ = None;
+  int damageEventBase_ = 0;
+  // The last capture read the whole of `lastRegion_` into the buffer at `lastData_`, leaving nothing out.
+  bool lastPlain_ = false;
+  Rect lastRegion_;
+  const uint8_t* lastData_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<ScreenCapturer> makeX11ScreenCapturer() {
-  return std::make_unique<X11ScreenCapturer>();
+std::unique_ptr<ScreenCapturer> makeX11ScreenCapturer(ChangeTracking tracking) {
+  return std::make_unique<X11ScreenCapturer>(tracking == ChangeTracking::serverNotices);
 }
 
 }  // namespace platform

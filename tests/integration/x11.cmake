@@ -6,7 +6,7 @@ if(NOT ORVANTA_TSAN)
   add_executable(orvanta_x11_integration_tests ${x11_integration_sources})
   target_link_libraries(orvanta_x11_integration_tests PRIVATE
     orvanta_screens orvanta_system orvanta_control orvanta_platform_x11 orvanta_platform_netpath orvanta_logging
-    orvanta_platform_ipc X11::X11 orvanta_test_main GTest::gmock)
+    orvanta_platform_ipc orvanta_platform_media X11::X11 orvanta_test_main GTest::gmock)
   # The desktop's screensaver, played by a process of its own.
   add_executable(orvanta_screensaver_stub ${CMAKE_CURRENT_SOURCE_DIR}/screensaver_stub.cpp)
   target_link_libraries(orvanta_screensaver_stub PRIVATE orvanta_platform_ipc)

@@ -10,7 +10,7 @@ ApplicationLogger::ApplicationLogger(std::int64_t flushIntervalSeconds,
                                      std::shared_ptr<Scheduler> scheduler,
                                      Now now)
     : scheduler_(scheduler ? std::move(scheduler) : Scheduler::system()),
-      now_(now ? std::move(now) : Now([] { return LogTimestamp(std::chrono::system_clock::now()); })),
+      now_(std::move(now)),
       loggerDelegates_(std::make_shared<const DelegateMap>()) {
   setFlushInterval(flushIntervalSeconds);
 }
@@ -48,13 +48,12 @@ void ApplicationLogger::cancelScheduledFlush() {
 }
 
 void ApplicationLogger::flush() {
-  std::vector<LogEntry> taken;
+  std::shared_ptr<const LogRecordBatch> taken;
   {
     std::lock_guard lock(bufferMutex_);
-    taken.swap(buffer_);
+    taken = buffer_.take();
   }
-  streamAccessQueue_.async(
-      [this, entries = std::move(taken)]() mutable { deliverPeriodic(std::move(entries)); });
+  streamAccessQueue_.async([this, batch = std::move(taken)] { deliverPeriodic(batch); });
 }
 
 void ApplicationLogger::addDelegate(const std::string& name, std::shared_ptr<LoggerDelegate> delegate) {
@@ -65,7 +64,7 @@ void ApplicationLogger::addDelegate(const std::string& name, std::shared_ptr<Log
       (*updated)[name] = std::move(delegate);
     else
       updated->erase(name);
-    std::lock_guard lock(delegatesMutex_);
+    std::scoped_lock lock(delegatesMutex_, bufferMutex_);
     released = std::exchange(loggerDelegates_, std::move(updated));
   });
   std::lock_guard lock(bufferMutex_);
@@ -81,7 +80,7 @@ void ApplicationLogger::addCallbackDelegate(const std::string& name,
 void ApplicationLogger::shutdown() {
   std::shared_ptr<const DelegateMap> released;
   streamAccessQueue_.sync([&] {
-    std::lock_guard lock(delegatesMutex_);
+    std::scoped_lock lock(delegatesMutex_, bufferMutex_);
     released = std::exchange(loggerDelegates_, std::make_shared<const DelegateMap>());
   });
   {
@@ -106,30 +105,23 @@ bool ApplicationLogger::isEnabled(LoggerVerbosity verbosity) const {
 }
 
 void ApplicationLogger::log(std::string_view component, LoggerVerbosity verbosity, std::string message) {
-  LogEntry entry{now_(), std::string(component), verbosity, std::move(message)};
-  auto delegates = delegatesSnapshot();
-
-  // Collected before the entry moves into the buffer, so the common case (no immediate output) copies
-  // nothing.
+  const LogTimestamp timestamp = now_ ? now_() : LogTimestamp(std::chrono::system_clock::now());
+  // Usually empty: the outputs that take entries as they come are rare, and only they need an entry object.
   std::vector<std::shared_ptr<LoggerDelegate>> immediate;
-  for (const auto& [name, delegate] : *delegates) {
-    if (delegate && delegate->cadence() == LoggingCadence::immediate &&
-        admits(delegate->verbosity(), verbosity))
-      immediate.push_back(delegate);
-  }
-
-  if (immediate.empty()) {
-    std::lock_guard lock(bufferMutex_);
-    if (!shutDown_)
-      buffer_.push_back(std::move(entry));
-    return;
-  }
   {
     std::lock_guard lock(bufferMutex_);
     if (shutDown_)
       return;
-    buffer_.push_back(entry);
+    for (const auto& [name, delegate] : *loggerDelegates_) {
+      if (delegate && delegate->cadence() == LoggingCadence::immediate &&
+          admits(delegate->verbosity(), verbosity))
+        immediate.push_back(delegate);
+    }
+    buffer_.append(timestamp, component, verbosity, message);
   }
+  if (immediate.empty())
+    return;
+  LogEntry entry{timestamp, std::string(component), verbosity, std::move(message)};
   for (auto& delegate : immediate) {
     streamAccessQueue_.async([delegate = std::move(delegate), entry] { deliverOne(*delegate, entry); });
   }
@@ -143,37 +135,20 @@ void ApplicationLogger::deliverOne(LoggerDelegate& delegate, const LogEntry& ent
   }
 }
 
-void ApplicationLogger::deliverPeriodic(std::vector<LogEntry> entries) {
+void ApplicationLogger::deliverPeriodic(const std::shared_ptr<const LogRecordBatch>& batch) {
   // Held for the whole pass: an output may replace outputs from inside its callback.
   auto delegates = delegatesSnapshot();
-  // When the last periodic output is a batch output, it takes the entries themselves instead of copies.
-  const LoggerDelegate* lastPeriodic = nullptr;
-  for (const auto& [name, delegate] : *delegates) {
-    if (delegate && delegate->cadence() == LoggingCadence::periodic)
-      lastPeriodic = delegate.get();
-  }
   for (const auto& [name, delegate] : *delegates) {
     if (!delegate || delegate->cadence() != LoggingCadence::periodic)
       continue;
+    const LoggerVerbosity level = delegate->verbosity();
     if (auto* output = dynamic_cast<LoggerOutputDelegate*>(delegate.get())) {
-      for (const LogEntry& entry : entries) {
-        if (admits(output->verbosity(), entry.verbosity))
-          output->callback(entry);
-      }
-    } else if (auto* batch = dynamic_cast<LoggerBatchOutputDelegate*>(delegate.get())) {
-      LoggerVerbosity level = batch->verbosity();
-      if (batch == lastPeriodic) {
-        std::erase_if(entries, [level](const LogEntry& entry) { return !admits(level, entry.verbosity); });
-        batch->batchCallback(std::move(entries));
-        entries.clear();
-        continue;
-      }
-      std::vector<LogEntry> admitted;
-      for (const LogEntry& entry : entries) {
-        if (admits(level, entry.verbosity))
-          admitted.push_back(entry);
-      }
-      batch->batchCallback(std::move(admitted));
+      batch->forEach([&](const LogRecordView& record) {
+        if (admits(level, record.verbosity))
+          output->callback(record.toEntry());
+      });
+    } else if (auto* output = dynamic_cast<LoggerBatchOutputDelegate*>(delegate.get())) {
+      output->batchRecords(batch, level);
     }
   }
 }

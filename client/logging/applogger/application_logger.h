@@ -12,6 +12,7 @@
 #include "base/scheduler.h"
 #include "base/thread_dispatch_queue.h"
 #include "client/logging/applogger/log_entry.h"
+#include "client/logging/applogger/log_record_batch.h"
 #include "client/logging/applogger/logger_delegate.h"
 #include "client/logging/applogger/logger_verbosity.h"
 
@@ -22,7 +23,8 @@ namespace orvanta {
 // flush. A repeating timer flushes every `flushIntervalSeconds`.
 //
 // Threads: `log` and the level operations may be called from any thread and wait only for the buffer's lock
-// ("AppLogger Data Buffer"). Every delivery to an output runs on the output queue ("AppLogger Output
+// ("AppLogger Data Buffer"), under which `log` also asks the outputs for their level and cadence (so those
+// must not log). Every delivery to an output runs on the output queue ("AppLogger Output
 // Stream"), one at a time. `addDelegate`, `addCallbackDelegate` and `shutdown` wait for the output queue;
 // `log` and `flush` may be called from inside an output.
 class ApplicationLogger final {
@@ -104,19 +106,22 @@ class ApplicationLogger final {
   using DelegateMap = std::map<std::string, std::shared_ptr<LoggerDelegate>, std::less<>>;
 
   std::shared_ptr<const DelegateMap> delegatesSnapshot() const;
-  void deliverPeriodic(std::vector<LogEntry> entries);
+  void deliverPeriodic(const std::shared_ptr<const LogRecordBatch>& batch);
   static void deliverOne(LoggerDelegate& delegate, const LogEntry& entry);
 
   const std::shared_ptr<Scheduler> scheduler_;
   const Now now_;
 
-  // Written on the output queue only; `log` reads a snapshot of the pointer under `delegatesMutex_`.
+  // Written on the output queue only, under both locks; read under either (`log` reads it under the buffer's
+  // lock, so a log call takes one lock and no reference).
   mutable std::mutex delegatesMutex_;
   std::shared_ptr<const DelegateMap> loggerDelegates_;
 
-  // "AppLogger Data Buffer": only ever entered synchronously, for a moment, so a lock serves it.
+  // "AppLogger Data Buffer": only ever entered synchronously, for a moment, so a lock serves it. The records
+  // are packed into reused blocks rather than kept as an entry with two strings each.
   std::mutex bufferMutex_;
-  std::vector<LogEntry> buffer_;
+  std::shared_ptr<LogBlockPool> pool_ = std::make_shared<LogBlockPool>();
+  LogRecordWriter buffer_{pool_};
   bool shutDown_ = false;
 
   mutable std::mutex flushMutex_;

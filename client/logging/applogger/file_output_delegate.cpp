@@ -59,7 +59,28 @@ void FileOutputDelegate::waitUntilWritten() {
   loggingQueue_.sync([] {});
 }
 
+void FileOutputDelegate::batchRecords(std::shared_ptr<const LogRecordBatch> batch, LoggerVerbosity level) {
+  loggingQueue_.async([this, batch = std::move(batch), level] {
+    writeText([&](auto&& add) {
+      LogEntryFormatter formatter = logFormatter();
+      batch->forEach([&](const LogRecordView& record) {
+        if (admits(level, record.verbosity))
+          add(formatter, record);
+      });
+    });
+  });
+}
+
 void FileOutputDelegate::write(const std::vector<LogEntry>& entries) {
+  writeText([&](auto&& add) {
+    LogEntryFormatter formatter = logFormatter();
+    for (const LogEntry& entry : entries)
+      add(formatter, entry);
+  });
+}
+
+template <typename Fill>
+void FileOutputDelegate::writeText(Fill&& fill) {
   auto path = fileURL();
   if (!path || path->empty()) {
     osLogger_->write(SystemLogType::error, "Failed to create output stream.");
@@ -75,34 +96,40 @@ void FileOutputDelegate::write(const std::vector<LogEntry>& entries) {
     return;
   }
 
+  // The text goes out in pieces of a bounded size, so a large batch needs no text of its whole size. A short
+  // write is continued from where it stopped, so a batch is never cut off while the disk takes data; after a
+  // failed write the rest of the batch is dropped.
+  constexpr std::size_t kPiece = 256 * 1024;
+  bool failed = false;
   std::string text;
-  {
-    LogEntryFormatter formatter = logFormatter();
-    size_t estimate = 0;
-    for (const LogEntry& entry : entries)
-      estimate += entry.component.size() + entry.message.size() + 32;
-    text.reserve(estimate);
-    for (const LogEntry& entry : entries) {
-      formatter.formatTo(entry, text);
-      text += '\n';
+  text.reserve(kPiece + 4096);
+  auto writeOut = [&] {
+    const char* data = text.data();
+    std::size_t remaining = text.size();
+    while (remaining > 0 && !failed) {
+      ssize_t written = ::write(file.get(), data, remaining);
+      if (written < 0) {
+        if (errno == EINTR || errno == EAGAIN)
+          continue;
+        osLogger_->write(SystemLogType::error,
+                         std::string("Failed to write log entries to file: ") + std::strerror(errno));
+        failed = true;
+        break;
+      }
+      data += written;
+      remaining -= static_cast<std::size_t>(written);
     }
-  }
-
-  // A short write is continued from where it stopped, so a batch is never cut off while the disk takes data.
-  const char* data = text.data();
-  std::size_t remaining = text.size();
-  while (remaining > 0) {
-    ssize_t written = ::write(file.get(), data, remaining);
-    if (written < 0) {
-      if (errno == EINTR || errno == EAGAIN)
-        continue;
-      osLogger_->write(SystemLogType::error,
-                       std::string("Failed to write log entries to file: ") + std::strerror(errno));
+    text.clear();
+  };
+  fill([&](const LogEntryFormatter& formatter, const auto& record) {
+    if (failed)
       return;
-    }
-    data += written;
-    remaining -= static_cast<std::size_t>(written);
-  }
+    formatter.formatTo(record, text);
+    text += '\n';
+    if (text.size() >= kPiece)
+      writeOut();
+  });
+  writeOut();
 }
 
 }  // namespace orvanta

@@ -31,12 +31,19 @@ class FileOutputDelegate final : public AdjustableOutput<LoggerBatchOutputDelega
 
   // Queues one write of the list on the output's own queue.
   void batchCallback(std::vector<LogEntry> entries) override;
+  // Queues one write of the admitted records, formatted straight from the batch.
+  void batchRecords(std::shared_ptr<const LogRecordBatch> batch, LoggerVerbosity level) override;
   // Appends the list to the file on the caller's thread.
   void write(const std::vector<LogEntry>& entries);
   // Waits until every batch handed over before the call has been written.
   void waitUntilWritten();
 
  private:
+  // Opens the file and hands `fill` a function that formats one record and appends it; a file that cannot be
+  // opened or written is reported and the rest of the batch dropped.
+  template <typename Fill>
+  void writeText(Fill&& fill);
+
   mutable std::mutex mutex_;
   std::optional<std::filesystem::path> fileURL_;
   std::shared_ptr<SystemLogHandle> osLogger_;

@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/manual_scheduler.h"
+#include "client/logging/applogger/application_logger.h"
 #include "client/logging/applogger/fake_system_log.h"
 
 namespace orvanta {
@@ -135,6 +137,38 @@ TEST_F(FileOutputDelegateTest, SettingsChangedLaterApplyToTheNextBatch) {
   output.setLogFormatter(LogEntryFormatter::full());
   output.write({entry("x")});
   EXPECT_EQ(readFile(folder_ / "later.log"), "[1.5][Test][I] x\n");
+}
+
+// Through the logger, a flush of more records than one memory block holds (and one message larger than a
+// block) reaches the file whole, in logged order, with only the levels the output admits; entries logged
+// before the last flush are in the file once the output has written.
+TEST_F(FileOutputDelegateTest, ALargeFlushThroughTheLoggerArrivesWholeInOrder) {
+  auto path = folder_ / "big.log";
+  auto output = std::make_shared<FileOutputDelegate>(path, LogEntryFormatter::normal(), systemLog_);
+  output->setVerbosity(LoggerVerbosity::info);
+  {
+    ApplicationLogger logger(5, std::make_shared<ManualScheduler>());
+    logger.addDelegate("File", output);
+    const std::string huge(3 * LogBlockPool::kBlockSize / 2, 'x');
+    std::string expected;
+    for (int i = 0; i < 60000; ++i) {
+      if (i == 30000) {
+        logger.warning("Big", huge);
+        expected += "[Big][W] " + huge + "\n";
+      }
+      logger.debug("Skipped", "not admitted " + std::to_string(i));
+      logger.info("Bench", "line " + std::to_string(i));
+      expected += "[Bench][I] line " + std::to_string(i) + "\n";
+    }
+    logger.flush();
+    logger.shutdown();
+    logger.info("Bench", "after shutdown");
+    output->waitUntilWritten();
+    const std::string written = readFile(path);
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
+  }
+  EXPECT_THAT(systemLog_->records(), IsEmpty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace orvanta {
@@ -60,13 +61,13 @@ void appendTimeOfDay(std::string& out, LogTimestamp timestamp) {
 }
 
 // Appends the message with every line feed replaced by one blank.
-void appendCollapsed(std::string& out, const std::string& message) {
+void appendCollapsed(std::string& out, std::string_view message) {
   const size_t start = out.size();
   out += message;
-  for (size_t i = start; i < out.size(); ++i) {
-    if (out[i] == '\n')
-      out[i] = ' ';
-  }
+  char* at = out.data() + start;
+  char* const end = out.data() + out.size();
+  while ((at = static_cast<char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)))) != nullptr)
+    *at++ = ' ';
 }
 
 }  // namespace
@@ -94,11 +95,28 @@ std::string LogEntryFormatter::format(const LogEntry& entry) const {
 }
 
 void LogEntryFormatter::formatTo(const LogEntry& entry, std::string& out) const {
+  if (kind_ == Kind::custom) {
+    if (custom_)
+      out += custom_(entry);
+    return;
+  }
+  formatRecord(entry, out);
+}
+
+void LogEntryFormatter::formatTo(const LogRecordView& record, std::string& out) const {
+  if (kind_ == Kind::custom) {
+    if (custom_)
+      out += custom_(record.toEntry());
+    return;
+  }
+  formatRecord(record, out);
+}
+
+template <typename Record>
+void LogEntryFormatter::formatRecord(const Record& entry, std::string& out) const {
   std::string_view level = letter(entry.verbosity);
   switch (kind_) {
     case Kind::custom:
-      if (custom_)
-        out += custom_(entry);
       return;
     case Kind::normal:
       out += '[';

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/logging/applogger/log_entry.h"
+#include "client/logging/applogger/log_record_batch.h"
 
 namespace orvanta {
 
@@ -32,6 +33,7 @@ class LogEntryFormatter final {
   // Appends the same text to `out`: an output that writes many records builds its text without a string
   // per record.
   void formatTo(const LogEntry& entry, std::string& out) const;
+  void formatTo(const LogRecordView& record, std::string& out) const;
 
   // Seconds since 1970 as the shortest decimal text that reads back to the same double, in plain notation
   // with at least one digit after the point ("1.5", "2.0").
@@ -43,6 +45,8 @@ class LogEntryFormatter final {
 
  private:
   explicit LogEntryFormatter(Kind kind) : kind_(kind) {}
+  template <typename Record>
+  void formatRecord(const Record& record, std::string& out) const;
 
   Kind kind_;
   CustomFormat custom_;

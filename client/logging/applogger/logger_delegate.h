@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include <memory>
+
 #include "client/logging/applogger/log_entry.h"
+#include "client/logging/applogger/log_record_batch.h"
 #include "client/logging/applogger/logger_verbosity.h"
 #include "client/logging/applogger/logging_cadence.h"
 
@@ -33,6 +36,12 @@ class LoggerOutputDelegate : public virtual LoggerDelegate {
 class LoggerBatchOutputDelegate : public virtual LoggerDelegate {
  public:
   virtual void batchCallback(std::vector<LogEntry> entries) = 0;
+  // The records of a flush, of which the output takes those an output set to `level` admits (the level it
+  // had when the flush was delivered). By default they arrive through `batchCallback` as copies; an output
+  // that only reads them overrides this and spares the copies.
+  virtual void batchRecords(std::shared_ptr<const LogRecordBatch> batch, LoggerVerbosity level) {
+    batchCallback(batch->entries(level));
+  }
 };
 
 }  // namespace orvanta
