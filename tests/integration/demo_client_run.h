@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -171,6 +172,41 @@ inline void collectLogs(const fs::path& root,
     if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
       clientLog = parseLog(readTextFile(it->path()));
   }
+}
+
+// The peer's options for the technician of a run over TLS: its key pieces, code and script (road, hold,
+// restart), each step given up after `stepMs`, then `extra` options of technician.js.
+inline PeerProcess::Options technicianPeerOptions(std::map<std::string, std::string>& secrets,
+                                                  const std::string& authority,
+                                                  const std::string& script,
+                                                  int stepMs,
+                                                  const std::vector<std::string>& extra = {}) {
+  PeerProcess::Options options;
+  options.tlsDir = authority;
+  options.extraArguments = {"--key-pieces",         secrets["keyPiece1"] + "," + secrets["keyPiece2"],
+                            "--technician-code",    secrets["code"],
+                            "--technician-step-ms", std::to_string(stepMs),
+                            "--technician-socket",  "tls",
+                            "--technician-script",  script};
+  options.extraArguments.insert(options.extraArguments.end(), extra.begin(), extra.end());
+  return options;
+}
+
+// A process's resident memory in KiB, from /proc; -1 when unreadable.
+inline long residentKiB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("VmRSS:", 0) == 0)
+      return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return -1;
+}
+
+// Whether the technician's report shows a running session: the client joined and the technician has seen its
+// screen.
+inline bool sessionStreams(const Json& report) {
+  return report.is_object() && report.value("join", Json()).is_object() &&
+         report.value("tiles", Json::object()).value("jpeg", 0) > 0;
 }
 
 // Whether the technician's report holds the step `name`, done.

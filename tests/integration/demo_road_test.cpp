@@ -313,14 +313,8 @@ TEST_F(ServiceRestartTest, TheSessionSurvivesTheServiceBeingKilledAndStartedAgai
   auto secrets = freshSecrets();
 
   PeerProcess peer;
-  PeerProcess::Options options;
-  options.tlsDir = *authority;
-  options.extraArguments = {"--key-pieces",         secrets["keyPiece1"] + "," + secrets["keyPiece2"],
-                            "--technician-code",    secrets["code"],
-                            "--technician-step-ms", "30000",
-                            "--technician-socket",  "tls",
-                            "--technician-script",  "restart",
-                            "--technician-state",   (root_ / "technician-state.json").string()};
+  auto options = technicianPeerOptions(secrets, *authority, "restart", 30000,
+                                       {"--technician-state", (root_ / "technician-state.json").string()});
   ASSERT_TRUE(peer.start(options)) << "the Node peer did not start";
   const Json firstLife = controlGet(peer, "/technician/secrets");
   for (const char* name : {"discoveryHostToken", "streamHostToken", "reconnectToken"})

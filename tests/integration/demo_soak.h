@@ -18,16 +18,6 @@
 
 namespace orvanta::test::demo {
 
-// The client's resident memory in KiB, from /proc; -1 when unreadable.
-inline long residentKiB(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("VmRSS:", 0) == 0)
-      return std::strtol(line.c_str() + 6, nullptr, 10);
-  }
-  return -1;
-}
-
 struct SoakFigures {
   std::string error;                 // set when the run could not go as planned
   long residentAfterWarmUpKiB = -1;  // once the warm-up is over
@@ -57,21 +47,8 @@ inline SoakFigures runSoak(const fs::path& root,
   }
   auto secrets = freshSecrets();
   PeerProcess peer;
-  PeerProcess::Options options;
-  options.tlsDir = *authority;
-  options.extraArguments = {"--key-pieces",
-                            secrets["keyPiece1"] + "," + secrets["keyPiece2"],
-                            "--technician-code",
-                            secrets["code"],
-                            "--technician-step-ms",
-                            "60000",
-                            "--technician-socket",
-                            "tls",
-                            "--technician-script",
-                            "hold",
-                            "--technician-soak-chat-ms",
-                            "2000"};
-  if (!peer.start(options)) {
+  if (!peer.start(
+          technicianPeerOptions(secrets, *authority, "hold", 60000, {"--technician-soak-chat-ms", "2000"}))) {
     figures.error = "the Node peer did not start";
     return figures;
   }
@@ -90,10 +67,8 @@ inline SoakFigures runSoak(const fs::path& root,
     return figures;
   }
   const pid_t pid = client.pid();
-  Json report = waitForReport(peer, client, figures.clientExit, 120s, [](const Json& r) {
-    return r["join"].is_object() && r.value("tiles", Json::object()).value("jpeg", 0) > 0;
-  });
-  if (!report["join"].is_object() || figures.clientExit) {
+  Json report = waitForReport(peer, client, figures.clientExit, 120s, sessionStreams);
+  if (!sessionStreams(report) || figures.clientExit) {
     figures.error = "the session did not start";
     client.stop();
     return figures;

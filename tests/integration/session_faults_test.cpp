@@ -31,20 +31,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace demo;
 
-// A field of /proc/<pid>/status in KiB ("VmRSS"); -1 when unreadable.
-long statusKiB(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(field + ":", 0) == 0)
-      return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-  }
-  return -1;
-}
-
-size_t chatLineCount(const Json& report) {
-  return report.value("chatLines", Json::array()).size();
-}
-
 bool chatLineArrived(const Json& report, const std::string& line) {
   for (const auto& sent : report.value("chatLines", Json::array()))
     if (sent == line)
@@ -74,6 +60,11 @@ class SessionFaultTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // A client the agent launched, should the test have ended before it did.
+    if (orphan_ > 0) {
+      ::kill(orphan_, SIGKILL);
+      ::waitpid(orphan_, nullptr, 0);
+    }
     client_.stop();
     window_.stop();
     peer_.stop();
@@ -84,15 +75,8 @@ class SessionFaultTest : public ::testing::Test {
 
   // The peer with the technician that waits for the test's steps, plus `extra` options of technician.js.
   void startPeer(const std::vector<std::string>& extra = {}) {
-    PeerProcess::Options options;
-    options.tlsDir = *authority_;
-    options.extraArguments = {"--key-pieces",         secrets_["keyPiece1"] + "," + secrets_["keyPiece2"],
-                              "--technician-code",    secrets_["code"],
-                              "--technician-step-ms", "60000",
-                              "--technician-socket",  "tls",
-                              "--technician-script",  "hold"};
-    options.extraArguments.insert(options.extraArguments.end(), extra.begin(), extra.end());
-    ASSERT_TRUE(peer_.start(options)) << "the Node peer did not start";
+    ASSERT_TRUE(peer_.start(technicianPeerOptions(secrets_, *authority_, "hold", 60000, extra)))
+        << "the Node peer did not start";
     const Json service = controlGet(peer_, "/technician/secrets");
     for (const char* name : {"discoveryHostToken", "streamHostToken", "reconnectToken"})
       secrets_[name] = service.value(name, "");
@@ -116,11 +100,7 @@ class SessionFaultTest : public ::testing::Test {
   }
 
   // Until the client joined and the technician has seen the screen.
-  Json waitUntilStreaming() {
-    return waitFor(120s, [](const Json& r) {
-      return r["join"].is_object() && r.value("tiles", Json::object()).value("jpeg", 0) > 0;
-    });
-  }
+  Json waitUntilStreaming() { return waitFor(120s, sessionStreams); }
 
   // The session goes on after the fault: tiles keep coming, the customer's chat line reaches the technician
   // (typed through `typist`, the process whose standard input the client reads) and the technician ends the
@@ -161,6 +141,7 @@ class SessionFaultTest : public ::testing::Test {
   ChildProcess window_;
   ChildProcess client_;
   pid_t clientPid_ = -1;
+  pid_t orphan_ = -1;
   std::optional<int> clientExit_;
   std::vector<LogLine> clientLog_;
 };
@@ -171,7 +152,7 @@ class SessionFaultTest : public ::testing::Test {
 TEST_F(SessionFaultTest, GarbageOnTheSessionSocketIsLoggedDroppedAndLeavesNoGrowth) {
   startPeer();
   startClient();
-  ASSERT_TRUE(waitUntilStreaming()["join"].is_object()) << "the session did not start";
+  ASSERT_TRUE(sessionStreams(waitUntilStreaming())) << "the session did not start";
 
   const auto garbage = [&](int rounds) {
     ASSERT_TRUE(technicianDo(peer_, {{"action", "garbage"}, {"rounds", rounds}}))
@@ -184,7 +165,7 @@ TEST_F(SessionFaultTest, GarbageOnTheSessionSocketIsLoggedDroppedAndLeavesNoGrow
   ASSERT_TRUE(client_.writeLine("warm"));
   ASSERT_TRUE(
       chatLineArrived(waitFor(60s, [](const Json& r) { return chatLineArrived(r, "warm"); }), "warm"));
-  const long warm = statusKiB(clientPid_, "VmRSS");
+  const long warm = residentKiB(clientPid_);
   ASSERT_GT(warm, 0);
 
   for (int i = 0; i < 50; ++i)
@@ -194,7 +175,7 @@ TEST_F(SessionFaultTest, GarbageOnTheSessionSocketIsLoggedDroppedAndLeavesNoGrow
   ASSERT_TRUE(
       chatLineArrived(waitFor(60s, [](const Json& r) { return chatLineArrived(r, "after the garbage"); }),
                       "after the garbage"));
-  const long after = statusKiB(clientPid_, "VmRSS");
+  const long after = residentKiB(clientPid_);
   // 1,000 bursts of 20 frames (10 MB of them in all) went through; a client that kept any of them grows.
   constexpr long kMarginKiB = 48 * 1024;
   EXPECT_LE(after, warm + kMarginKiB)
@@ -217,7 +198,7 @@ TEST_F(SessionFaultTest, SlowAnswersOnRestAndSocketStillBringTheSessionUp) {
   startPeer({"--technician-rest-delay-ms", "5000", "--technician-ack-delay-ms", "3000"});
   startClient();
   const Json report = waitUntilStreaming();
-  ASSERT_TRUE(report["join"].is_object()) << report.dump();
+  ASSERT_TRUE(sessionStreams(report)) << report.dump();
   expectTheSessionGoesOn(client_, "Slow but here.");
   waitForTheEnd();
   EXPECT_TRUE(
@@ -253,7 +234,7 @@ TEST_F(SessionFaultTest, GarbageForTheDiscoveryAnswerIsLoggedAndTheClientStaysUp
     ASSERT_FALSE(clientExit_) << "the client ended with status " << *clientExit_;
     EXPECT_TRUE(reported) << "no error about the discovery answer in the log";
     const Json report = controlGet(peer_, "/technician/report");
-    EXPECT_TRUE(report["join"].is_null()) << report.dump();
+    EXPECT_TRUE(report.value("join", Json()).is_null()) << report.dump();
     ::kill(clientPid_, SIGTERM);
     EXPECT_EQ(client_.waitExit(30s), std::optional<int>(0));
   }
@@ -273,12 +254,12 @@ TEST_F(SessionFaultTest, TheSessionOutlivesTheAgentThatLaunchedIt) {
   const auto launched = agent.readLine(20s);
   ASSERT_TRUE(launched && launched->rfind("launched ", 0) == 0) << launched.value_or("(nothing)");
   clientPid_ = static_cast<pid_t>(std::stol(launched->substr(9)));
+  orphan_ = clientPid_;
 
   const auto streaming = [&] {
     const auto until = std::chrono::steady_clock::now() + 120s;
     while (std::chrono::steady_clock::now() < until) {
-      const Json r = controlGet(peer_, "/technician/report");
-      if (r.is_object() && r["join"].is_object() && r.value("tiles", Json::object()).value("jpeg", 0) > 0)
+      if (sessionStreams(controlGet(peer_, "/technician/report")))
         return true;
       std::this_thread::sleep_for(200ms);
     }
@@ -325,10 +306,8 @@ TEST_F(SessionFaultTest, TheSessionOutlivesTheAgentThatLaunchedIt) {
     else
       std::this_thread::sleep_for(200ms);
   }
-  if (!exit) {
-    ::kill(clientPid_, SIGKILL);
-    ::waitpid(clientPid_, &status, 0);
-  }
+  if (exit)
+    orphan_ = -1;
   EXPECT_EQ(exit, std::optional<int>(0));
   readClientLog();
   const auto states = sessionStates();
@@ -357,7 +336,7 @@ TEST_F(SessionFaultTest, AKilledRecorderIsStartedAgainAndTheSessionGoesOn) {
                         5s)
                   .ok());
   startClient();
-  ASSERT_TRUE(waitUntilStreaming()["join"].is_object()) << "the session did not start";
+  ASSERT_TRUE(sessionStreams(waitUntilStreaming())) << "the session did not start";
 
   std::optional<platform::ipc::PeerCredentials> recorder;
   const auto until = std::chrono::steady_clock::now() + 60s;
