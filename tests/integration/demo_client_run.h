@@ -15,7 +15,6 @@
 #include <map>
 #include <optional>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -58,15 +57,22 @@ struct LogLine {
   std::string message;
 };
 
+// Read by hand, not by a regular expression: a line can be very long (a peer's garbage quoted in an error),
+// and the standard library's matcher recurses once per character.
 inline std::vector<LogLine> parseLog(const std::string& text) {
-  static const std::regex pattern(R"(^\S+: \[([^\]]*)\] \[(\w)\] (.*)$)");
   std::vector<LogLine> lines;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
-    std::smatch match;
-    if (std::regex_match(line, match, pattern))
-      lines.push_back({match[1], match[2], match[3]});
+    const auto time = line.find(": [");
+    if (time == std::string::npos || line.find(' ') < time)
+      continue;
+    const auto componentEnd = line.find("] [", time + 3);
+    if (componentEnd == std::string::npos || componentEnd + 6 > line.size() ||
+        line[componentEnd + 4] != ']' || line[componentEnd + 5] != ' ')
+      continue;
+    lines.push_back({line.substr(time + 3, componentEnd - time - 3), line.substr(componentEnd + 3, 1),
+                     line.substr(componentEnd + 6)});
   }
   return lines;
 }
