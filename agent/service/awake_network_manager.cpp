@@ -135,11 +135,13 @@ void AwakeNetworkManager::runCheckAwake() {
   if (suspended - last <= kSleepThresholdSeconds)
     return;
   wolLog("Time since last awake > threshold");
-  restartListener();
+  // The window opens before the listener is there: whoever sees the listener sees the window open (and a
+  // later clock's advance then closes it).
   {
     std::lock_guard guard(mutex_);
     justAwakenUntil_ = bootNow() + kScreenWakeIntervalSeconds;
   }
+  restartListener();
 }
 
 void AwakeNetworkManager::restartListener() {

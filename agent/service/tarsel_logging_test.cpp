@@ -58,6 +58,8 @@ TEST(TarselLoggingTest, OneEntryReachesTheSystemLogTheFileAndTheUploadQueue) {
     scheduler->advance(5s);
     EXPECT_TRUE(orvanta::test::eventually(
         [&] { return logging.tarselUploadOutputDelegate()->queuedCount() == 1 || uploads.size() == 1; }));
+    // The batch reaches the outputs one after the other: the file's turn may come after the upload's.
+    logger.waitForDeliveries();
     logging.tarselFileOutputDelegate()->waitUntilWritten();
     auto file = logging.tarselFileOutputDelegate()->logFileURL();
     ASSERT_TRUE(file);

@@ -77,10 +77,13 @@ class FakeSystemctl {
 
 class TheLaunchCtlServiceTest : public testing::Test {
  protected:
+  // The stand-in is a shell script that a loaded machine may take seconds to run: only the test of a hanging
+  // systemctl waits for the time limit, every other one for the answer.
   TheLaunchCtlService service(std::optional<std::string> unit = "orvanta-tarsel.service",
-                              bool buildTree = false) {
+                              bool buildTree = false,
+                              std::chrono::milliseconds timeLimit = std::chrono::seconds(60)) {
     TheLaunchCtlService::Options options;
-    options.commandTimeLimit = std::chrono::milliseconds(300);
+    options.commandTimeLimit = timeLimit;
     options.unitName = std::move(unit);
     options.isBuildTreeRun = [buildTree] { return buildTree; };
     options.releaseSingleInstance = [this] { ++released_; };
@@ -186,7 +189,7 @@ TEST_F(TheLaunchCtlServiceTest, BuildTreeRunsAndRunsWithoutAUnitAreLeftAlone) {
 TEST_F(TheLaunchCtlServiceTest, ASystemctlThatHangsIsStoppedAndItsAnswerCountsAsUncertain) {
   systemctl_.show("MainPID=0\nLoadState=loaded\n");
   systemctl_.hang();
-  auto launch = service();
+  auto launch = service("orvanta-tarsel.service", false, std::chrono::milliseconds(300));
   EXPECT_TRUE(launch.isRunningAsService());
   EXPECT_EQ(launch.relaunchAsService(), TheLaunchCtlService::RelaunchResult::nothingToDo);
   EXPECT_TRUE(exits_.empty());

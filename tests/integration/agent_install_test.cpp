@@ -203,8 +203,11 @@ TEST_F(AgentInstallTest, TheInstalledAgentHandsOverToItsUserUnit) {
          "    ;;\n"
          "  enable)\n"
          "    program=$(sed -n 's/^ExecStart=\"\\(.*\\)\"$/\\1/p' \"$file\")\n"
-         "    INVOCATION_ID=stand-in \"$program\" </dev/null >/dev/null 2>&1 &\n"
-         "    echo $! > \"$state/main-pid\"\n"
+         // As the manager, the unit's main process is known before the program runs: the copy's own "show"
+         // must find itself. Written whole (a rename), so no reader sees half of it.
+         "    sh -c 'echo $$ > \"$1.new\" && mv \"$1.new\" \"$1\" && "
+         "exec env INVOCATION_ID=stand-in \"$2\" </dev/null >/dev/null 2>&1' "
+         "sh \"$state/main-pid\" \"$program\" &\n"
          "    ;;\n"
          "esac\n";
   fs::permissions(run.binFolder() / "systemctl", fs::perms::owner_all);

@@ -169,8 +169,10 @@ TEST_F(ElevatedSessionTest, UnlockedSessionRunsCommandsAndServesTheNextInTheSame
   session().stopSession();
   EXPECT_EQ(states_.states().back(), State::idle());
   EXPECT_FALSE(session().workURL());
-  EXPECT_TRUE(test::eventually([&] { return !platform::processIsAlive(*rootPID); }, 1000ms));
-  EXPECT_TRUE(test::eventually([&] { return !std::filesystem::exists(*folder); }, 5000ms));
+  // How soon they go is the loop's own timing, which a loaded machine stretches: only the folder's
+  // three seconds of grace are a lower bound here.
+  EXPECT_TRUE(test::eventually([&] { return !platform::processIsAlive(*rootPID); }, 30s));
+  EXPECT_TRUE(test::eventually([&] { return !std::filesystem::exists(*folder); }, 30s));
   EXPECT_GE(std::chrono::steady_clock::now() - stopped, 2900ms);
   EXPECT_TRUE(test::eventually([&] { return tmux_.windows().empty(); }));
 }
@@ -187,6 +189,7 @@ TEST_F(ElevatedSessionTest, ThreeWrongPasswordsFailWithSudosText) {
   ASSERT_TRUE(result);
   EXPECT_EQ(result->exitCode, -1);
   EXPECT_EQ(result->stderrText, kWrongPasswordsText);
+  ASSERT_TRUE(states_.waitFor(State::failed(kWrongPasswordsText), 30s));
   EXPECT_EQ(states_.states().back(), State::failed(kWrongPasswordsText));
   EXPECT_FALSE(session().workURL());
 }
@@ -202,6 +205,8 @@ TEST_F(ElevatedSessionTest, ClosingTheWindowWhilePromptingFails) {
   const std::string text = "Elevated AI agent Terminal was closed before authentication completed.";
   EXPECT_EQ(result->exitCode, -1);
   EXPECT_EQ(result->stderrText, text);
+  // The state is published on its own thread: it may come just after the result.
+  ASSERT_TRUE(states_.waitFor(State::failed(text), 30s));
   EXPECT_EQ(states_.states().back(), State::failed(text));
 }
 
@@ -218,7 +223,8 @@ TEST_F(ElevatedSessionTest, CancelWhileWaitingForThePasswordAbandonsTheSession) 
   ASSERT_TRUE(result);
   EXPECT_EQ(result->exitCode, -1);
   EXPECT_EQ(result->stderrText, "AI agent command was cancelled.");
-  EXPECT_EQ(states_.states().back(), State::idle());
+  // The state is published on its own thread: it may come just after the result.
+  EXPECT_TRUE(test::eventually([&] { return states_.states().back() == State::idle(); }, 30s));
   EXPECT_TRUE(command_files::exists(*folder / "stop"));
   EXPECT_TRUE(test::eventually([&] { return !tmux_.host()->exists(window); }));
 }

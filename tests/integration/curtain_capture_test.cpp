@@ -211,16 +211,18 @@ TEST_P(CurtainCaptureTest, TheStreamShowsTheDesktopUnderTheCurtain) {
   }
   publish(R"(["privacycurtain", {"value": 1, "s": "tech-1"}, "enabled"])");
   ASSERT_TRUE(pumpUntil([&] { return curtainsExposed(2); }));
-  pumpFor(300ms);  // let the curtain paint
 
-  // The curtain is on the screen itself...
+  // The curtain is on the screen itself (once it has painted)...
   auto plain = platform::makeX11ScreenCapturer();
-  platform::Image screen;
   std::string error;
-  ASSERT_TRUE(plain->capture(platform::Rect{1440, 0, 480, 1080}, {}, screen, error)) << error;
-  const uint8_t* corner = screen.pixel(20, 20);
-  EXPECT_TRUE(near(QColor(corner[0], corner[1], corner[2]), defaultCurtainColors().background))
-      << "the curtain should cover the shared display";
+  const auto curtainOnScreen = [&] {
+    platform::Image screen;
+    if (!plain->capture(platform::Rect{1440, 0, 480, 1080}, {}, screen, error))
+      return false;
+    const uint8_t* corner = screen.pixel(20, 20);
+    return near(QColor(corner[0], corner[1], corner[2]), defaultCurtainColors().background);
+  };
+  EXPECT_TRUE(pumpUntil(curtainOnScreen)) << "the curtain should cover the shared display " << error;
   plain.reset();
 
   // ...while the stream goes on showing the desktop under it, also as the desktop changes.

@@ -27,16 +27,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/integration/x11_test_support.h"
-#include "tests/peer/backend_peer.h"
-#include "tests/support/client_environment.h"
-#include "tests/support/random_hex.h"
+#include "tests/integration/demo_client_run.h"
 
 namespace orvanta::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace demo;
 using Json = nlohmann::json;
 
 // The technician clicks the middle of the test window.
@@ -48,138 +46,8 @@ constexpr int kClickX = kWindowX + kWindowWidth / 2;
 constexpr int kClickY = kWindowY + kWindowHeight / 2;
 constexpr const char* kChatLine = "Hi Ada, the printer says it is offline.";
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// GET of a JSON answer over plain HTTP.
-Json getJson(const std::string& url) {
-  const std::string body = plainHttpRequest("GET", url);
-  return body.empty() ? Json() : Json::parse(body, nullptr, false);
-}
-
-// GET on the peer's plain control port.
-Json controlGet(PeerProcess& peer, const std::string& path) {
-  return getJson(peer.url() + path);
-}
-
-// One log line "<time>: [<component>] [<level>] <message>".
-struct LogLine {
-  std::string component;
-  std::string level;
-  std::string message;
-};
-
-std::vector<LogLine> parseLog(const std::string& text) {
-  static const std::regex pattern(R"(^\S+: \[([^\]]*)\] \[(\w)\] (.*)$)");
-  std::vector<LogLine> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::smatch match;
-    if (std::regex_match(line, match, pattern))
-      lines.push_back({match[1], match[2], match[3]});
-  }
-  return lines;
-}
-
-// The states a loop went through, from its "didUpdate: <event> -> <state>" lines, repeats folded.
-std::vector<std::string> statesOf(const std::vector<LogLine>& lines, const std::string& component) {
-  std::vector<std::string> states;
-  for (const auto& line : lines) {
-    if (line.component != component || line.message.rfind("didUpdate: ", 0) != 0)
-      continue;
-    const auto arrow = line.message.rfind(" -> ");
-    if (arrow == std::string::npos)
-      continue;
-    std::string state = line.message.substr(arrow + 4);
-    if (states.empty() || states.back() != state)
-      states.push_back(std::move(state));
-  }
-  return states;
-}
-
-// Whether `wanted` appears in `states` in this order (other states may come between).
-bool inOrder(const std::vector<std::string>& states, const std::vector<std::string>& wanted) {
-  size_t next = 0;
-  for (const auto& state : states)
-    if (next < wanted.size() && state.rfind(wanted[next], 0) == 0)
-      ++next;
-  return next == wanted.size();
-}
-
-std::string joined(const std::vector<std::string>& items) {
-  std::string text;
-  for (const auto& item : items)
-    text += (text.empty() ? "" : " | ") + item;
-  return text;
-}
-
 // The technician's session runs over TLS like discovery: the session socket trusts the configuration's anchors.
 constexpr bool kSessionOverTls = true;
-
-// The private folders of one run of the client (home, settings, cache, data, shared support, runtime), fresh.
-void makeRunFolders(const fs::path& root) {
-  fs::remove_all(root);
-  for (const char* folder : {"home", "config", "cache", "data", "shared", "runtime"})
-    fs::create_directories(root / folder);
-  fs::permissions(root / "runtime", fs::perms::owner_all);
-}
-
-// Writes the client configuration (the peer's addresses, the key pieces and the test authority as the only
-// extra trust anchor; only its owner may write it) and points the client's environment at the run's folders.
-void prepareClientEnvironment(const fs::path& root,
-                              const PeerProcess& peer,
-                              std::map<std::string, std::string>& secrets,
-                              const std::string& authority) {
-  const fs::path configuration = root / "config" / "client.json";
-  {
-    const std::string api = peer.tlsUrl() + "/api";
-    std::ofstream out(configuration);
-    out << Json{{"APIBaseURL", api},
-                {"EdgeAPIBaseURL", api},
-                {"LiveAPIBaseURL", api},
-                {"LiveEdgeAPIBaseURL", api},
-                {"signatureKeyPiece1", secrets["keyPiece1"]},
-                {"signatureKeyPiece2", secrets["keyPiece2"]},
-                {"ExtraTrustAnchorsPEM", readFile(fs::path(authority) / "ca.pem")}}
-               .dump();
-  }
-  fs::permissions(configuration, fs::perms::owner_read | fs::perms::owner_write);
-
-  orvanta::test::useClientEnvironment(root);
-  ::setenv("ORVANTA_CLIENT_CONFIG", configuration.c_str(), 1);
-}
-
-// A fresh session code and key pieces for a run.
-std::map<std::string, std::string> freshSecrets() {
-  std::map<std::string, std::string> secrets;
-  secrets["code"] = std::to_string(100000000 + std::random_device()() % 899999999);
-  secrets["keyPiece1"] = randomHex(16);
-  secrets["keyPiece2"] = randomHex(16);
-  return secrets;
-}
-
-// Every log file under `root`, and the lines of the one the client with process id `clientPid` wrote.
-void collectLogs(const fs::path& root,
-                 pid_t clientPid,
-                 std::vector<LogLine>& clientLog,
-                 std::vector<fs::path>& logFiles) {
-  const std::string suffix = "-" + std::to_string(clientPid) + ".log";
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-    if (!it->is_regular_file())
-      continue;
-    const auto name = it->path().filename().string();
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0)
-      logFiles.push_back(it->path());
-    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-      clientLog = parseLog(readFile(it->path()));
-  }
-}
 
 // What one run of the road left behind.
 struct Road {
@@ -403,7 +271,7 @@ TEST_F(DemoRoadTest, TheTechniciansClickLandsOnTheTestWindow) {
 TEST_F(DemoRoadTest, TheLogFilesHoldNoneOfTheRunsSecrets) {
   ASSERT_FALSE(road_->logFiles.empty());
   for (const auto& file : road_->logFiles) {
-    const std::string text = readFile(file);
+    const std::string text = readTextFile(file);
     for (const auto& [name, value] : road_->secrets) {
       ASSERT_GE(value.size(), 6u) << name;
       EXPECT_EQ(text.find(value), std::string::npos) << name << " in " << file;
@@ -425,29 +293,11 @@ class ServiceRestartTest : public ::testing::Test {
     fs::remove_all(root_, ignored);
   }
 
-  // The technician's report, polled until `done` says the wait is over (or the client ended, or `limit`).
   Json waitForReport(PeerProcess& peer,
                      ChildProcess& client,
                      std::chrono::seconds limit,
                      const std::function<bool(const Json&)>& done) {
-    Json report;
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      report = controlGet(peer, "/technician/report");
-      if (!report.is_object())
-        report = Json::object();
-      if (done(report) || (clientExit_ = client.waitExit(0s)))
-        break;
-      std::this_thread::sleep_for(200ms);
-    }
-    return report;
-  }
-
-  static bool hasStep(const Json& report, const std::string& name) {
-    for (const auto& step : report.value("steps", Json::array()))
-      if (step.value("step", "") == name && step.value("ok", false))
-        return true;
-    return false;
+    return demo::waitForReport(peer, client, clientExit_, limit, done);
   }
 
   fs::path root_;
@@ -463,14 +313,8 @@ TEST_F(ServiceRestartTest, TheSessionSurvivesTheServiceBeingKilledAndStartedAgai
   auto secrets = freshSecrets();
 
   PeerProcess peer;
-  PeerProcess::Options options;
-  options.tlsDir = *authority;
-  options.extraArguments = {"--key-pieces",         secrets["keyPiece1"] + "," + secrets["keyPiece2"],
-                            "--technician-code",    secrets["code"],
-                            "--technician-step-ms", "30000",
-                            "--technician-socket",  "tls",
-                            "--technician-script",  "restart",
-                            "--technician-state",   (root_ / "technician-state.json").string()};
+  auto options = technicianPeerOptions(secrets, *authority, "restart", 30000,
+                                       {"--technician-state", (root_ / "technician-state.json").string()});
   ASSERT_TRUE(peer.start(options)) << "the Node peer did not start";
   const Json firstLife = controlGet(peer, "/technician/secrets");
   for (const char* name : {"discoveryHostToken", "streamHostToken", "reconnectToken"})
@@ -530,7 +374,7 @@ TEST_F(ServiceRestartTest, TheSessionSurvivesTheServiceBeingKilledAndStartedAgai
   EXPECT_TRUE(inOrder(session, {"joinedMeeting", "started", "stopping", "disconnected"})) << joined(session);
   EXPECT_EQ(clientExit_, std::optional<int>(0));
   for (const auto& file : logFiles) {
-    const std::string text = readFile(file);
+    const std::string text = readTextFile(file);
     for (const char* name : {"reconnectToken", "discoveryHostToken", "streamHostToken", "code"})
       EXPECT_EQ(text.find(secrets[name]), std::string::npos) << name << " in " << file;
   }

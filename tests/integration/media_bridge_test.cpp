@@ -90,14 +90,18 @@ TEST(MediaBridgeIntegrationTest, TilesOfTheSharedDisplayThenTheStaticPictureOnAC
 
   // A capture failure: the track pauses and the picture of 1024 x 768 goes out as tiles, once.
   framework->lastService()->injectFailure(1, "capture lost");
+  // The state is read as soon as the picture is seen: the stream restarts a second later.
+  std::optional<StreamState> whilePictured;
   ASSERT_TRUE(test::eventually([&] {
     for (const auto& batch : channels->tiles()) {
-      if (batch.width == 1024 && batch.height == 768)
+      if (batch.width == 1024 && batch.height == 768) {
+        whilePictured = bridge->streamState();
         return true;
+      }
     }
     return false;
   }));
-  EXPECT_EQ(bridge->streamState(), StreamState::paused);
+  EXPECT_EQ(whilePictured, std::optional<StreamState>(StreamState::paused));
   // One second later the stream state is published and the stream restarts on the display.
   ASSERT_TRUE(test::eventually([&] { return !channels->publications().empty(); }));
   EXPECT_EQ(channels->publications()[0].channel, "state");
@@ -116,7 +120,8 @@ TEST(MediaBridgeIntegrationTest, TilesOfTheSharedDisplayThenTheStaticPictureOnAC
   EXPECT_EQ(channels->publications().back().key, std::optional<std::string>("stop"));
   bridge.reset();
   framework.reset();  // its capturer's connection goes before the server
-  OVScreenPlatform::install(nullptr);
+  // So do the screen helpers' connections, once no thread captures with them any more.
+  test::releaseScreenPlatform();
   server.stop();
 }
 

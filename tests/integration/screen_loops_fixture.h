@@ -242,7 +242,8 @@ class ScreenLoopsTest : public ::testing::Test {
 
   // The remote-control loop as the application makes it, on the X server's local input; with a clipboard
   // executor (the main thread's), it also watches the X clipboard.
-  void makeRemoteControl(Executor clipboardExecutor = {}) {
+  // `interruptDelay`: how long an interruption lasts without a reason to end it sooner.
+  void makeRemoteControl(Executor clipboardExecutor = {}, double interruptDelay = 3.0) {
     const uint32_t left = monitors_[0].id;
     RemoteControlController::Links links;
     links.currentDisplay = [left] { return left; };
@@ -252,6 +253,7 @@ class ScreenLoopsTest : public ::testing::Test {
         .monitor = std::shared_ptr<platform::InputMonitor>(platform::makeX11InputMonitor()),
         .scheduler = Scheduler::system(),
         .clipboardExecutor = std::move(clipboardExecutor),
+        .interruptDelay = interruptDelay,
     });
     remote_->start();
     models_->setRemoteControl(remote_);

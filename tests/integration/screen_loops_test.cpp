@@ -101,18 +101,17 @@ TEST_F(ScreenLoopsTest, AReconnectionEndsAnInterruptionAtOnce) {
   test::SecondMaster local;
   ASSERT_TRUE(local.ok());
   join(RcInterruptPolicy::interrupt);
-  makeRemoteControl();
+  // An interruption that would last a minute: only the reconnection can end it within the wait below.
+  makeRemoteControl({}, 60.0);
   startRemoteControl();
   local.key(XK_a);
   ASSERT_TRUE(pumpUntil([&] { return remote_->model().state == State::interrupted; }));
-  const auto interruptedAt = std::chrono::steady_clock::now();
   TransportModel transport;
   transport.socketState = platform::socketio::SocketIoStatus::disconnected;
   models_->transport->set(transport);
   transport.socketState = platform::socketio::SocketIoStatus::connected;
   models_->transport->set(transport);
   ASSERT_TRUE(pumpUntil([&] { return interrupts() == std::vector<bool>{true, false}; }));
-  EXPECT_LT(std::chrono::steady_clock::now() - interruptedAt, 2500ms);
   ASSERT_TRUE(pumpUntil([&] { return remote_->model().state == State::started; }));
   // The loop watches local input again; let it settle before the second master goes.
   pumpFor(500ms);

@@ -77,11 +77,14 @@ class SessionLoopWireTest : public test::JoinedSessionTest {
 TEST_F(SessionLoopWireTest, EndingTheMeetingTellsTheServerThenStopsTheTransport) {
   startLoop();
   controller_->dispatchEventSync(SessionUserEvent{SessionUserEvent::EndSession{}});
-  ASSERT_TRUE(test::eventually([&] { return !received("command", "host_commands").empty(); }));
-  bool endMeeting = false;
-  for (const auto& args : received("command", "host_commands"))
-    endMeeting = endMeeting || (args[1] == "endMeeting" && args[2] == true);
-  EXPECT_TRUE(endMeeting);
+  // Other host commands may reach the peer first: the wait is for the end of the meeting itself.
+  const auto endMeeting = [&] {
+    for (const auto& args : received("command", "host_commands"))
+      if (args[1] == "endMeeting" && args[2] == true)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(test::eventually(endMeeting));
   EXPECT_TRUE(test::eventually([&] { return stops_->count() == 1; })) << "after the server's acknowledgement";
 }
 

@@ -55,7 +55,7 @@ class X11LockStateTest : public testing::Test {
       setupError_ = new std::string(error);
   }
   static void TearDownTestSuite() {
-    OVScreenPlatform::install(nullptr);
+    test::releaseScreenPlatform();  // its X connections go before their server
     server_->stop();
     delete server_;
   }

@@ -124,7 +124,7 @@ class X11ScreensTest : public testing::Test {
   static void TearDownTestSuite() {
     delete pattern_;
     pattern_ = nullptr;
-    OVScreenPlatform::install(nullptr);  // drops the X connections before their server goes
+    test::releaseScreenPlatform();  // drops the X connections before their server goes
     server_->stop();
     delete server_;
     server_ = nullptr;

@@ -1,5 +1,6 @@
 #include "client/transport/channels/viewers_channel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "client/logging/logging.h"
@@ -76,17 +77,46 @@ std::optional<std::string> ViewersChannel::removedViewerId(const Json& data) {
   return data.back().get<std::string>();
 }
 
+bool ViewersChannel::admit(const Viewer& viewer) {
+  std::string refusal;
+  {
+    std::lock_guard lock(rosterLock_);
+    if (present_.count(viewer.id) != 0)
+      return true;
+    if (present_.size() >= kMaximumViewers)
+      refusal = "more than " + std::to_string(kMaximumViewers) + " viewers at once";
+    else if (seen_.count(viewer.id) == 0 && seen_.size() >= kMaximumViewersPerSession)
+      refusal = "more than " + std::to_string(kMaximumViewersPerSession) + " viewers in this session";
+    if (refusal.empty()) {
+      present_.insert(viewer.id);
+      seen_.insert(viewer.id);
+      return true;
+    }
+  }
+  logger().error(kComponent, "Viewer refused, " + refusal + ": " + viewer.description());
+  return false;
+}
+
 void ViewersChannel::childSubscribeHandler(const Json& data) {
   logger().info(kComponent, "childSubscribeHandler: " + data.dump());
   if (!data.is_array() || data.size() < 2)
     return;
+  {
+    std::lock_guard lock(rosterLock_);
+    present_.clear();
+    seen_.clear();
+  }
   auto viewers = viewersFromSubscription(data);
+  viewers.erase(std::remove_if(viewers.begin(), viewers.end(), [this](const Viewer& v) { return !admit(v); }),
+                viewers.end());
   if (auto target = delegate())
     target->didRequestUpdateViewers(std::move(viewers));
 }
 
 void ViewersChannel::pubEventHandler(const Json& data, const Ack&) {
   for (auto& viewer : viewersFromPub(data)) {
+    if (!admit(viewer))
+      continue;
     logger().info(kComponent, "ViewerChannels addViewer " + viewer.description());
     if (auto target = delegate())
       target->didRequestAddViewer(std::move(viewer));
@@ -100,6 +130,10 @@ void ViewersChannel::removedEventHandler(const Json& data, const Ack&) {
   if (!data.is_array() || data.empty())
     return;
   if (auto identifier = removedViewerId(data)) {
+    {
+      std::lock_guard lock(rosterLock_);
+      present_.erase(*identifier);
+    }
     if (auto target = delegate())
       target->didRequestRemoveViewer(std::move(*identifier));
     else

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,10 +17,15 @@
 namespace orvanta {
 
 // The technicians who watch the session: the whole list at subscription, one viewer per join, one identifier
-// per leave, each handed to the session loop through the delegate. The channel keeps no viewers itself.
+// per leave, each handed to the session loop through the delegate. The channel keeps only the identifiers, to
+// bound what the service can make the session hold: at most `kMaximumViewers` at once and
+// `kMaximumViewersPerSession` different ones from one subscription on (the session keeps every viewer it saw
+// for naming them later). A viewer beyond either bound is logged and not handed on.
 class ViewersChannel final : public Channel {
  public:
   static constexpr std::string_view className = "ViewersChannel";
+  static constexpr std::size_t kMaximumViewers = 50;
+  static constexpr std::size_t kMaximumViewersPerSession = 500;
 
   explicit ViewersChannel(std::weak_ptr<ServiceProvider> services);
 
@@ -41,7 +49,13 @@ class ViewersChannel final : public Channel {
   static std::optional<std::string> removedViewerId(const Json& data);
 
  private:
+  // Whether `viewer` may join (a viewer already present always may); counts it when so, logs it when not.
+  bool admit(const Viewer& viewer);
+
   Synchronized<std::weak_ptr<ViewersChannelDelegate>> delegate_;
+  std::mutex rosterLock_;
+  std::set<std::string> present_;  // guarded by rosterLock_
+  std::set<std::string> seen_;     // guarded by rosterLock_
 };
 
 }  // namespace orvanta

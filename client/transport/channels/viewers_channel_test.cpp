@@ -135,6 +135,59 @@ TEST_F(ViewersChannelTest, WithoutTheSessionLoopJoinsAndLeavesAreLogged) {
   EXPECT_EQ(nil, 2);
 }
 
+Json joinEvent(const std::string& id) {
+  return Json::array({"viewers", {{"value", {{"cid", id}, {"name", "Tech " + id}}}}, "k-" + id});
+}
+
+size_t errorsContaining(const test::LogCapture& log, const std::string& text) {
+  size_t count = 0;
+  for (const auto& entry : log.entries())
+    count += entry.component == "Viewers Channel" && entry.message.find(text) != std::string::npos;
+  return count;
+}
+
+TEST_F(ViewersChannelTest, ViewersBeyondTheBoundsAreLoggedAndNotHandedOn) {
+  channel_->setDelegate(delegate_);
+  channel_->handleSubscribeAck(Json::parse(R"([null, {}])"));
+  const size_t atOnce = ViewersChannel::kMaximumViewers;
+  for (size_t i = 0; i < atOnce + 1; ++i)
+    channel_->handleEvent("pub", joinEvent("c" + std::to_string(i)), {});
+  // The one too many is refused; one already present may be announced again.
+  channel_->handleEvent("pub", joinEvent("c0"), {});
+  EXPECT_EQ(delegate_->calls.size(), 1 + atOnce + 1);
+  EXPECT_EQ(delegate_->calls.back(), "add " + viewer("Tech c0", "c0").description());
+  ASSERT_TRUE(log_.waitForContaining("Viewers Channel", "Viewer refused, more than 50 viewers at once"));
+  EXPECT_EQ(errorsContaining(log_, "Viewer refused, more than 50 viewers at once"), 1u);
+
+  // A leave makes room for the next.
+  channel_->handleEvent("removed", Json::parse(R"(["viewers", "c1"])"), {});
+  channel_->handleEvent("pub", joinEvent("c" + std::to_string(atOnce)), {});
+  EXPECT_EQ(delegate_->calls.back(), "add " + viewer("Tech c50", "c50").description());
+
+  // Coming and going, new viewers without end: the bound on different viewers in a session holds.
+  channel_->handleSubscribeAck(Json::parse(R"([null, {}])"));
+  delegate_->calls.clear();
+  for (size_t i = 0; i < 2 * ViewersChannel::kMaximumViewersPerSession; ++i) {
+    const std::string id = "v" + std::to_string(i);
+    channel_->handleEvent("pub", joinEvent(id), {});
+    channel_->handleEvent("removed", Json::array({"viewers", id}), {});
+  }
+  size_t added = 0;
+  for (const auto& call : delegate_->calls)
+    added += call.rfind("add ", 0) == 0;
+  EXPECT_EQ(added, ViewersChannel::kMaximumViewersPerSession);
+  ASSERT_TRUE(log_.waitForContaining("Viewers Channel", "id: \"v999\""));
+  EXPECT_EQ(errorsContaining(log_, "more than 500 viewers in this session"),
+            ViewersChannel::kMaximumViewersPerSession);
+
+  // A new subscription (the next session) starts counting afresh, its own list counted first.
+  delegate_->calls.clear();
+  channel_->handleSubscribeAck(
+      Json::parse(R"([null, {"sharedData": {"k": {"value": {"cid": "n1", "name": "Ann"}}}}])"));
+  channel_->handleEvent("pub", joinEvent("n2"), {});
+  EXPECT_EQ(delegate_->calls.size(), 2u);
+}
+
 class ViewerTable final : public ConnectionChannelDelegate {
  public:
   void modifyViewers(const std::function<void(std::unordered_map<std::string, Viewer>&)>& change) override {

@@ -24,6 +24,13 @@
 //                                  file exists) takes the client back only with the first life's reconnect
 //                                  token, greets the customer, waits for a chat line back and for the tiles
 //                                  again, and ends the meeting
+//   --technician-rest-delay-ms <ms>  every answer of the discovery and the stream start comes this much later
+//   --technician-rest-garbage <kind> the discovery answers 200 with a body that is no secured answer: bytes
+//                                  (random bytes), json (valid JSON of another shape), half (the secured answer
+//                                  cut in the middle), empty (no body)
+//   --technician-ack-delay-ms <ms> every acknowledgement to the client's events comes this much later
+//   --technician-recording         the discovery turns the session's recording on (summaryEnabled)
+//   --technician-soak-chat-ms <ms> with the hold script: a chat line to the client every <ms> until the end
 //   --technician-flood <count>     instead of the demo's story: once the client joined, <count> chat messages of
 //                                  1 KB in one burst (every tenth of a type the client does not know), then a second
 //                                  technician joins the room; the meeting ends on GET /technician/finish
@@ -42,8 +49,11 @@
 //   GET /technician/secrets  the secrets of this run (code, tokens), for the log checks of the test
 //   POST /technician/do      one step of the technician, as JSON: {"action": "chat", "text": ...},
 //                            {"action": "offerFiles", "files": [{"name", "size"}, ...]} (one offer of all),
-//                            {"action": "requestControl"}, {"action": "end"}; 200 once sent to the client,
-//                            409 while no client is in the session
+//                            {"action": "requestControl"}, {"action": "end"},
+//                            {"action": "garbage", "rounds": N} (N times: frames that are no Socket.IO on the
+//                            session's namespace and channel items of the wrong shape; WebSocket only);
+//                            200 once sent to the client, 409 while no client is in the session
+//   The report's `chatLines` holds every chat line of the client, in order, in every script.
 
 const crypto = require('crypto');
 const fs = require('fs');
@@ -58,6 +68,11 @@ const blockedTypes = shared.option('--technician-blocked');
 const stepMs = Number(shared.option('--technician-step-ms') || 30000);
 const click = (shared.option('--technician-click') || '100,100').split(',').map(Number);
 const floodCount = Number(shared.option('--technician-flood') || 0);
+const restDelayMs = Number(shared.option('--technician-rest-delay-ms') || 0);
+const restGarbage = shared.option('--technician-rest-garbage');
+const ackDelayMs = Number(shared.option('--technician-ack-delay-ms') || 0);
+const recording = process.argv.includes('--technician-recording');
+const soakChatMs = Number(shared.option('--technician-soak-chat-ms') || 0);
 
 const TECHNICIAN_ID = 'tech-1';
 const TECHNICIAN_NAME = 'Ada Technician';
@@ -105,6 +120,10 @@ const report = {
   join: null,
   joins: [],
   chat: { technician: GREETING, reply: REPLY, client: null, answered: false },
+  chatLines: [],
+  // Garbage sent on the session's socket (action "garbage"): rounds, and frames in all.
+  garbage: { rounds: 0, frames: 0 },
+  soakChats: 0,
   tiles: { frames: 0, keys: [], jpeg: 0, notJpeg: 0 },
   greeted: false,
   grant: null,
@@ -141,7 +160,7 @@ function discoveryAnswer() {
       record_opt_out_allowed: false,
     },
     settings: { startwithrc: false, recording: false },
-    summaryEnabled: false,
+    summaryEnabled: recording,
     validation: {
       enabled: false, eku_filter: '', private_key_filter: false, issuing_certificate2: '',
       issuing_certificate3: '', reject_expired_date: false,
@@ -176,6 +195,14 @@ function reply(res, status, text) {
   res.end(text);
 }
 
+// A discovery answer that is not what the client asked for, of the kind --technician-rest-garbage names.
+function garbageAnswer(secured) {
+  if (restGarbage === 'bytes') return crypto.randomBytes(4096);
+  if (restGarbage === 'json') return JSON.stringify([{ pin: 'x', servers: 7 }, null]);
+  if (restGarbage === 'half') return secured.slice(0, Math.floor(secured.length / 2));
+  return '';
+}
+
 function discovery(req, res, body) {
   let sent = null;
   try {
@@ -194,6 +221,11 @@ function discovery(req, res, body) {
     reply(res, 404, JSON.stringify({ description: 'unknown code' }));
     return;
   }
+  if (restGarbage) {
+    step('discovery', true, `answered with garbage (${restGarbage})`);
+    reply(res, 200, garbageAnswer(shared.secure(key, JSON.stringify(discoveryAnswer()), trace)));
+    return;
+  }
   step('discovery', true, `code answered with session ${secrets.sessionId}`);
   reply(res, 200, shared.secure(key, JSON.stringify(discoveryAnswer()), trace));
 }
@@ -207,6 +239,46 @@ function startStream(req, res, body) {
   }
   step('start stream', true, 'support data sent');
   reply(res, 200, JSON.stringify(supportData()));
+}
+
+// Frames on the session's namespace that are no valid Socket.IO, or valid events whose channel items have the
+// wrong shape: the client must log and drop each and go on with the session.
+function garbageFrames() {
+  const n = nsp;
+  return [
+    `42${n},["pub","chat",{`,                     // broken JSON
+    `42${n},{"not":"an array"}`,                  // event data that is no array
+    `42${n},`,                                    // event without data
+    `49${n},["bad type"]`,                        // unknown packet type
+    `45${n},x-["pub"]`,                           // binary event whose attachment count is no number
+    `42${n},["pub"]`,                             // an item without channel
+    `42${n},["pub",7,{"value":1}]`,               // a channel that is no text
+    `42${n},["pub","chat",{"ts":"soon","value":[1,2]}]`,
+    `42${n},["pub","chat",{"ts":1,"value":{"message":{"deep":["x"]},"mid":5,"type":"message"}},"k"]`,
+    `42${n},["pub","viewers",{"value":"nobody"},"v"]`,
+    `42${n},["pub","permission_requests",{"value":["remote-control"],"s":{}},"p"]`,
+    `42${n},["pub","files",{"f":{"ts":"x","value":{"name":7,"size":"big"}}}]`,
+    `42${n},["pub","rc",{"value":{"ev":"mousemove","x":"left","y":null}},"k"]`,
+    `42${n},["pub","streamsettings",{"webrtcEligible":"maybe"}]`,
+    `42${n},["pub","whiteboard",{"value":{"paths":"none"}},"w"]`,
+    `42${n},["pub","roomsettings",[{"x":1}]]`,
+    `42${n},["pub","host_commands",{"value":{"command":17}},"h"]`,
+    `42${n},["pub","no such channel",{"value":1},"z"]`,
+    `42${n},["unknown-event",{"why":[]}]`,
+    `42${n},["${'e'.repeat(10000)}"]`,
+  ];
+}
+
+function sendGarbage(rounds) {
+  if (!current || current.conn.transport.name !== 'websocket') return false;
+  const ws = current.conn.transport.socket;
+  const frames = garbageFrames();
+  for (let round = 0; round < rounds; round += 1) {
+    for (const frame of frames) ws.send(frame);
+    report.garbage.frames += frames.length;
+  }
+  report.garbage.rounds += rounds;
+  return true;
 }
 
 // One step asked for by a test: sent to the client now.
@@ -232,6 +304,8 @@ function act(step) {
   } else if (step.action === 'end') {
     current.emit('termination-started');
     current.emit('terminate');
+  } else if (step.action === 'garbage') {
+    if (!sendGarbage(Number(step.rounds) || 1)) return false;
   } else {
     return false;
   }
@@ -297,8 +371,12 @@ function handle(req, res, info) {
       reply(res, 403, JSON.stringify({ description: 'HTTPS only' }));
       return;
     }
-    if (route === 'support/connectsecure') discovery(req, res, body);
-    else startStream(req, res, body);
+    const answer = () => {
+      if (route === 'support/connectsecure') discovery(req, res, body);
+      else startStream(req, res, body);
+    };
+    if (restDelayMs > 0) setTimeout(answer, restDelayMs);
+    else answer();
   });
   return true;
 }
@@ -403,6 +481,7 @@ function onClientEvent(socket, event, args, ack) {
   } else if (event === 'command' && args[0] === 'chat' && args[1] === 'message') {
     // The service puts every line into the room, the customer's own too (as the host's).
     sayInChat(String(args[2]), 'host');
+    report.chatLines.push(String(args[2]));
     signal('chat', String(args[2]));
   } else if (event === 'command' && args[0] === 'permission_grants' && args[1] === 'grant') {
     signal('grant', args[2]);
@@ -513,6 +592,14 @@ async function runScript() {
   if (holding) {
     publish('viewers', { value: { cid: TECHNICIAN_ID, name: TECHNICIAN_NAME } }, TECHNICIAN_ID);
     say('in the room; waiting for the test');
+    if (soakChatMs > 0) {
+      const timer = setInterval(() => {
+        if (!current) return;
+        report.soakChats += 1;
+        sayInChat(`Line ${report.soakChats} of a long session.`);
+      }, soakChatMs);
+      timer.unref();
+    }
     return;
   }
   // The technician is in the room under a name, then greets the customer.
@@ -576,7 +663,8 @@ function onConnection(socket) {
   say(`client connected to its session's namespace`);
   socket.onAny((event, ...raw) => {
     const [args, ack] = splitAck(raw);
-    onClientEvent(socket, event, args, ack);
+    const later = ack && ackDelayMs > 0 ? (...answer) => setTimeout(() => ack(...answer), ackDelayMs) : ack;
+    onClientEvent(socket, event, args, later);
   });
   socket.on('disconnect', (reason) => say(`client left (${reason})`));
   if (!scriptStarted) {
