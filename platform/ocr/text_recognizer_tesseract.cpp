@@ -38,6 +38,10 @@ class TesseractTextRecognizer final : public TextRecognizer {
         return result;
       }
       api_.SetPageSegMode(tesseract::PSM_AUTO);
+      // A threshold of its own for each neighbourhood (Sauvola): one for the whole picture loses the text of
+      // every panel whose background falls on the text's side of it (dark text on white below a coloured
+      // heading).
+      api_.SetVariable("thresholding_method", "2");
       initialised_ = true;
     }
     api_.SetImage(picture.rgba.data(), picture.width, picture.height, 4, picture.width * 4);

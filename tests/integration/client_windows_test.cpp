@@ -260,12 +260,18 @@ class Reader final {
   std::shared_ptr<platform::TextRecognizer> recognizer_;
 };
 
+// A rectangle as the failure messages give it.
+std::string describe(const platform::Rect& rect) {
+  return std::to_string(rect.width) + "x" + std::to_string(rect.height) + " at " + std::to_string(rect.x) +
+         "," + std::to_string(rect.y);
+}
+
 // A window placed by the program over the middle of another.
 void expectCentredOn(const platform::Rect& inner, const platform::Rect& outer) {
   EXPECT_NEAR(inner.x + inner.width / 2, outer.x + outer.width / 2, 25)
-      << "not over the main window's middle";
+      << describe(inner) << " is not over the main window's middle, " << describe(outer);
   EXPECT_NEAR(inner.y + inner.height / 2, outer.y + outer.height / 2, 25)
-      << "not over the main window's middle";
+      << describe(inner) << " is not over the main window's middle, " << describe(outer);
 }
 
 // ---- the run ------------------------------------------------------------------------------------------------
@@ -515,8 +521,11 @@ std::optional<platform::Rect> questionArea(Screen& screen, pid_t pid) {
 }
 
 TEST_F(ClientWindowsTest, TheDownloadQuestionListsTheTwoOfferedFilesWithItsCheckBox) {
-  GTEST_SKIP() << "Known fault: the text recognition does not read the question's lower panel yet, and the "
-                  "question is placed by the main window's size before it grew.";
+  GTEST_SKIP()
+      << "Known fault: the question's frameless window is centred on the main window's 400x300 frame from "
+         "before it grew to 600x450 (100 px left and 75 px above its middle), and the newest frameless "
+         "window read "
+         "can be one still showing \"Connecting...\"";
   ClientRun run({});
   start(run, {"code=" + run.code(), "confirmconsent=false"});
   ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
@@ -580,7 +589,8 @@ class FileChooserPortal final {
 
 TEST_F(ClientWindowsTest, TheBlockedFilesWindowGivesEachRefusedFileItsReason) {
   GTEST_SKIP()
-      << "Known fault: the window does not appear after an upload through the stand-in file chooser yet.";
+      << "Known fault: after an upload through the stand-in file chooser the window read shows no refused "
+         "files, and it is not placed over the main window's middle";
   ClientRun run({.blockedFileTypes = "exe"});
   start(run, {"code=" + run.code(), "confirmconsent=false"});
   const fs::path files = run.root() / "files";
@@ -672,7 +682,8 @@ TEST_F(ClientWindowsTest, TheAgentShowsAndHidesTheHiddenClientAndOpensItsFileTra
 // brings it back.
 TEST_F(ClientWindowsTest, TheAgentHidesAndShowsTheWindowedClient) {
   GTEST_SKIP()
-      << "Known fault: the agent's hide request does not withdraw the windowed client's main window yet.";
+      << "Known fault: now and then (1 run in 3) the agent's hide request leaves the windowed client's "
+         "main window mapped; the task-bar entry follows the window when it is withdrawn";
   Agent agent;
   ASSERT_TRUE(agent.ok());
   ClientRun run({.insideAgent = true});
@@ -684,8 +695,9 @@ TEST_F(ClientWindowsTest, TheAgentHidesAndShowsTheWindowedClient) {
 
   agent.post(N::hideUIRequest);
   ASSERT_TRUE(waitUntil([&] { return !screen_.shown(pid, "Orvanta").has_value(); }, 10s));
+  // The overlays (the border around the shared screen) are no task-bar entries in any case.
   for (const auto& window : screen_.windowsOf(pid))
-    if (window.title == "Orvanta")
+    if (window.title == "Orvanta" && !window.overlay)
       EXPECT_TRUE(window.skipsTaskbar) << "a hidden client keeps its task-bar entry";
 
   agent.post(N::showUIRequest);
@@ -696,8 +708,9 @@ TEST_F(ClientWindowsTest, TheAgentHidesAndShowsTheWindowedClient) {
 // A keyboard user pauses the screen sharing and stops the technician's control from the status bar, with Tab
 // and Space on the machine's own keyboard; the same keys injected by the technician do nothing there.
 TEST_F(ClientWindowsTest, TheKeyboardAlonePausesTheSessionAndStopsRemoteControl) {
-  GTEST_SKIP() << "Known fault: a local Space after the Tab presses does not pause yet, and the windowed "
-                  "main window keeps its 400-pixel width in a session.";
+  GTEST_SKIP()
+      << "Known fault: the windowed main window stays 400 px wide in a session (its status bar cuts \"Stop "
+         "Control\"), and a local Space after the Tab press does not pause";
   ClientRun run({});
   start(run, {"code=" + run.code(), "confirmconsent=false", "unattended=true"});
   ASSERT_TRUE(run.sessionRuns()) << run.report().dump();

@@ -81,11 +81,13 @@ void OVColors::applyBaseValues() {
   red = hex("#C32B2B");
   redShade1 = hex("#912622");
   redTint1 = hex("#D96355");
-  // Text on the light red and on the mid gray is dark: white would not be readable there.
-  onRedTint1 = hex("#242424");
+  // Text on the light red and on the mid gray is dark: white would not be readable there. On the light red
+  // it is a shade darker than the other dark texts, the nearest that still reads at 4.5:1.
+  onRedTint1 = hex("#202020");
   gray = hex("#A3A3A6");
   onGray = hex("#242424");
-  grayShade1 = hex("#6F6F74");
+  // The nearest shade to the mid-dark gray that reads at 4.5:1 as text on the lightest gray.
+  grayShade1 = hex("#6E6E73");
   grayShade2 = hex("#3E3E40");
   grayShade3 = hex("#262627");
   grayTint1 = hex("#BEBEC1");

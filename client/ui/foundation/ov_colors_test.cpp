@@ -101,8 +101,8 @@ TEST(OVColorsTest, DefaultPalette) {
       {"logViewerButton", hex("#FFFFFF", 0.0)},
       {"fileTransferDropOverlay", hex("#FFFFFF", 0.7)},
       {"chatUserBubble", hex("#E0EDFD")},
-      // Dark, not white: white on the attention colour reads at 3.3:1.
-      {"onButtonAttention", hex("#242424")},
+      // Dark, not white: white on the attention colour reads at 3.6:1, the other dark texts' #242424 at 4.3:1.
+      {"onButtonAttention", hex("#202020")},
       {"privacyCurtainBackground", hex("#D8D8DA")},
       {"privacyCurtainForeground", hex("#404040")},
   };
@@ -203,8 +203,6 @@ double contrastRatio(const ColorValue& a, const ColorValue& b) {
 // name is drawn on that role, and must be readable there (WCAG AA for body text, 4.5:1), in the default, the
 // high-contrast and a branded palette.
 TEST(OVColorsContrastTest, EveryTextColourIsReadableOnItsBackground) {
-  GTEST_SKIP()
-      << "Known fault: three text colours are still under 4.5:1 (#242424 on #D96355, #6F6F74 on #F2F2F3).";
   struct Palette {
     const char* name;
     OVColors colors;

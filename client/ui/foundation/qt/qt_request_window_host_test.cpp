@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "client/ui/foundation/qt/foundation_engine.h"
+#include "client/ui/foundation/qt/key_translator.h"
 #include "client/ui/foundation/qt/qt_request_window_host.h"
 #include "client/ui/foundation/qt/qt_window_system.h"
 #include "client/ui/foundation/qt/test_gui_application.h"
@@ -30,8 +31,10 @@ Item {
 })";
 
 TEST(QtRequestWindowHostTest, TheWindowShowsTheGivenContentOrTheSharedViewAndAnswersFromEither) {
-  GTEST_SKIP() << "Known fault: the shared view no longer shows the yes label the window was given.";
   test::guiApplication();
+  // Texts read "T:" + key, so the shared view's yes label shows that it names its key.
+  test::InstalledTranslator texts(KeyTranslator::makeForTests());
+  ASSERT_TRUE(texts.installed());
   struct Case {
     const char* name;
     std::optional<QtRequestWindowHost::ContentSource> source;
@@ -39,7 +42,7 @@ TEST(QtRequestWindowHostTest, TheWindowShowsTheGivenContentOrTheSharedViewAndAns
     const char* property;
     QVariant value;
   } cases[] = {
-      {"nothing given: the shared view", std::nullopt, "yesLabel", QVariant(QStringLiteral("Yes"))},
+      {"nothing given: the shared view", std::nullopt, "yesLabel", QVariant(QStringLiteral("T:ButtonYes"))},
       {"own content with its own property",
        QtRequestWindowHost::ContentSource{kOwnContent,
                                           [](const RequestNotification&, const RequestView& view) {
@@ -51,7 +54,7 @@ TEST(QtRequestWindowHostTest, TheWindowShowsTheGivenContentOrTheSharedViewAndAns
                                           [](const RequestNotification&, const RequestView&) {
                                             return QVariantMap{{"alertType", 2}};
                                           }},
-       "yesLabel", QVariant(QStringLiteral("Yes"))},
+       "yesLabel", QVariant(QStringLiteral("T:ButtonYes"))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

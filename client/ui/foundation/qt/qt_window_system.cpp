@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/x11/taskbar_entry.h"
+
 namespace orvanta {
 
 WindowId QtWindowSystem::registerWindow(QWindow* window, bool panel) {
@@ -112,8 +114,22 @@ void QtWindowSystem::setFrameOrigin(WindowId id, PointF origin) {
 }
 
 void QtWindowSystem::setVisible(WindowId id, bool visible) {
-  if (QWindow* w = window(id))
-    w->setVisible(visible);
+  Entry* e = entry(id);
+  if (!e)
+    return;
+  // Written while the window is still withdrawn: what the desktop reads when it maps the window.
+  if (visible && !e->window->isVisible())
+    listOnTaskbar(*e, true);
+  e->window->setVisible(visible);
+}
+
+void QtWindowSystem::listOnTaskbar(const Entry& e, bool createIfNeeded) const {
+  if (e.panel || QGuiApplication::platformName() != QLatin1String("xcb"))
+    return;
+  if (!e.window->handle() && !createIfNeeded)
+    return;
+  platform::setListedOnTaskbar(static_cast<std::uint64_t>(e.window->winId()),
+                               policy_ == ActivationPolicy::kRegular);
 }
 
 void QtWindowSystem::useAlphaSurface(QWindow& window) {
@@ -231,6 +247,8 @@ void QtWindowSystem::setActivationPolicy(ActivationPolicy policy) {
     const bool visible = e->window->isVisible();
     const Qt::WindowFlags type = policy == ActivationPolicy::kAccessory ? Qt::Tool : e->type;
     e->window->setFlags((e->window->flags() & ~Qt::WindowType_Mask) | type);
+    // The type alone leaves the task bar's entry to the window manager's taste.
+    listOnTaskbar(*e, false);
     e->window->setVisible(visible);
   }
 }

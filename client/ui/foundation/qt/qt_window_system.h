@@ -70,6 +70,8 @@ class QtWindowSystem final : public WindowSystem {
   const Entry* entry(WindowId id) const;
   Entry* entry(WindowId id);
   static int desktopBottom();
+  // The window's task-bar entry follows the activation policy (panels never have one).
+  void listOnTaskbar(const Entry& entry, bool createIfNeeded) const;
 
   // Gone with the registry: what the windows' destruction tells after it is ignored.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

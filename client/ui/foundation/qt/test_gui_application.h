@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QTranslator>
 
 #include <functional>
+#include <memory>
 
 #include "client/ui/foundation/qt/view_screenshot.h"
 
@@ -33,5 +35,22 @@ inline bool processEventsUntil(const std::function<bool()>& done) {
   }
   return true;
 }
+
+// A translator installed for the life of this object (the views' `qsTrId` texts come from it).
+class InstalledTranslator final {
+ public:
+  explicit InstalledTranslator(QTranslator* translator) : translator_(translator) {
+    installed_ = QCoreApplication::installTranslator(translator_.get());
+  }
+  ~InstalledTranslator() { QCoreApplication::removeTranslator(translator_.get()); }
+  InstalledTranslator(const InstalledTranslator&) = delete;
+  InstalledTranslator& operator=(const InstalledTranslator&) = delete;
+
+  bool installed() const { return installed_; }
+
+ private:
+  std::unique_ptr<QTranslator> translator_;
+  bool installed_ = false;
+};
 
 }  // namespace orvanta::test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/ui/foundation/qt/key_translator.h"
 #include "client/ui/foundation/qt/ov_theme.h"
 #include "client/ui/foundation/qt/test_gui_application.h"
 
@@ -65,7 +66,9 @@ TEST_F(ViewScreenshotTest, DefaultViewShowsTheWindowColourOfEachPalette) {
 }
 
 TEST_F(ViewScreenshotTest, GalleriesShowThePaletteOfTheControls) {
-  GTEST_SKIP() << "Known fault: the disabled primary button is drawn white, not in its palette colour.";
+  // The labels a person reads: the buttons' places follow their widths.
+  test::InstalledTranslator texts(KeyTranslator::makeLocalized());
+  ASSERT_TRUE(texts.installed());
   for (bool highContrast : {false, true}) {
     const QByteArray json =
         highContrast ? R"({"view":"ButtonsGallery","width":480,"height":260,"theme":{"highContrast":true}})"
