@@ -582,8 +582,6 @@ TEST_F(ClientAssemblyMonitorsTest, ASecondMonitorAddedMidSessionReachesTheTechni
 }
 
 TEST_F(ClientAssemblyMonitorsTest, TheGrantedCurtainCoversEveryMonitorWhileTheTilesShowTheDesktopBeneath) {
-  GTEST_SKIP() << "Known fault: in a loaded run the screen shows the window again after the tiles are "
-                  "resent, as if the curtain went away.";
   // Two monitors: the main one on the left, a smaller one beside it.
   ASSERT_NO_FATAL_FAILURE(plugInSecondMonitor());
   const Rgb green{32, 192, 64};
