@@ -84,18 +84,29 @@ void KestrixBusService::onCall(const ipc::IncomingCall& call, std::shared_ptr<ip
         call.member.empty() ? ipc::kErrorUnknownMethod : ipc::kErrorInvalidArgs, error));
     return;
   }
+  // An input event is timed and answered on arrival: the main queue may be busy reading an element (a
+  // click that moves the focus), and a press and its release timed after that wait would seem too far
+  // apart to be one click. Its answer carries nothing the caller waits for.
+  std::optional<int64_t> receivedAt;
+  if (std::holds_alternative<protocol::ProcessEvent>(*decoded)) {
+    if (options_.timestamp)
+      receivedAt = options_.timestamp();
+    reply->send(answer());
+    reply = nullptr;
+  }
   std::weak_ptr<KestrixBusService> weak = weak_from_this();
-  options_.mainQueue([weak, sender = call.sender, call = std::move(*decoded), reply]() mutable {
+  options_.mainQueue([weak, sender = call.sender, call = std::move(*decoded), reply, receivedAt]() mutable {
     if (auto self = weak.lock())
-      self->perform(sender, std::move(call), reply);
-    else
+      self->perform(sender, std::move(call), reply, receivedAt);
+    else if (reply)
       reply->send(ipc::MethodResult::failure(ipc::kErrorFailed, "the recorder is ending"));
   });
 }
 
 void KestrixBusService::perform(const std::string& sender,
                                 protocol::KestrixCall call,
-                                const std::shared_ptr<ipc::DeferredReply>& reply) {
+                                const std::shared_ptr<ipc::DeferredReply>& reply,
+                                std::optional<int64_t> receivedAt) {
   auto& client = clients_[sender];
   if (!client) {
     client = EnhancedLogging::make(options_.makeService());
@@ -141,8 +152,9 @@ void KestrixBusService::perform(const std::string& sender,
                  },
                  [&](protocol::ProcessEvent& event) {
                    client->processEvent(event.isLocal, event.eventType, event.x, event.y, event.marker,
-                                        event.characters);
-                   reply->send(answer());
+                                        event.characters, receivedAt);
+                   if (reply)
+                     reply->send(answer());
                  },
                  [&](protocol::LogRemoteCommand& command) {
                    client->logRemoteCommand(command.cli, command.role, command.command, command.details);

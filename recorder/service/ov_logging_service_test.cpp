@@ -11,6 +11,7 @@
 #include "platform/ocr/fake_text_recognizer.h"
 #include "platform/x11/fake_display_list.h"
 #include "recorder/accessibility/fake_desktop.h"
+#include "recorder/records/ov_log_event_reducer.h"
 #include "recorder/service/enhanced_logging.h"
 #include "recorder/service/fake_system_events.h"
 
@@ -65,6 +66,10 @@ class Recorder {
       scheduler->schedule(ManualScheduler::Duration::zero(), std::move(task));
     };
     environment.serialQueue = environment.mainQueue;
+    if (holdSerialTasks)
+      environment.serialQueue = [this](std::function<void()> task) {
+        serialTasks.push_back(std::move(task));
+      };
     environment.file = std::make_shared<RecordingFile>(filePath());
     environment.sessionIds = sessionIds;
     environment.systemEvents = systemEvents;
@@ -94,6 +99,8 @@ class Recorder {
   }
 
   void run() { scheduler->runDue(); }
+  // Time that passes without the recorder asking (an element read that takes a while).
+  void passTime(int64_t milliseconds) { clock_ += milliseconds; }
   void advance(std::chrono::seconds seconds) { scheduler->advance(seconds); }
 
   std::filesystem::path filePath() const { return folder_ / "cache" / "slog.json"; }
@@ -124,6 +131,9 @@ class Recorder {
   // The steady clock of path budgets and of the pace of text recognition.
   std::chrono::steady_clock::time_point now{};
   std::vector<ReceivedChunk> chunks;
+  // With `holdSerialTasks` set before connect(), the serial queue's tasks wait here for the test to run them.
+  bool holdSerialTasks = false;
+  std::vector<std::function<void()>> serialTasks;
 
  private:
   std::filesystem::path folder_;
@@ -370,6 +380,29 @@ TEST(OVLoggingServiceTest, ExcludedApplicationsAndClicksOutsideTheSharedDisplayA
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].mouse()->elementXpath,
             "Application:Notes{Draft, All Notes}{Subject, Password, Send} -> Window:Draft");
+}
+
+// A press and its release that arrive together are one click, however long reading the element under each
+// takes: the records carry the time the input arrived.
+TEST(OVLoggingServiceTest, APressAndReleaseReadSlowlyAreStillOneClick) {
+  Recorder recorder;
+  recorder.holdSerialTasks = true;
+  auto client = recorder.connect(false);
+  ASSERT_TRUE(recorder.start(*client));
+  client->processEvent(false, 1, 30, 669, 1, "");
+  client->processEvent(false, 2, 30, 669, 1, "");
+  ASSERT_EQ(recorder.serialTasks.size(), 2u);
+  recorder.serialTasks[0]();
+  recorder.passTime(600);
+  recorder.serialTasks[1]();
+  recorder.run();
+  const auto records = client->loggingService()->pendingRecords();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_LE(records[1].timestamp() - records[0].timestamp(), 399);
+  const auto reduced = OVLogEventReducer::reduce(records);
+  ASSERT_EQ(reduced.size(), 1u);
+  ASSERT_NE(reduced[0].mouse(), nullptr);
+  EXPECT_EQ(reduced[0].mouse()->mouseEventType, "Click");
 }
 
 TEST(OVLoggingServiceTest, TextRecognisedAroundAClickFollowsThePathWhenRecognitionIsOn) {

@@ -4,7 +4,8 @@
 if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET Orvanta)
   find_package(X11 REQUIRED)
   add_executable(orvanta_app_entry_integration_tests
-    ${CMAKE_CURRENT_SOURCE_DIR}/app_entry_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/x11_test_support.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/app_entry_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/x11_test_support.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/x11_test_windows.cpp)
   target_link_libraries(orvanta_app_entry_integration_tests PRIVATE
     orvanta_screens X11::X11 orvanta_test_main GTest::gmock)
   add_dependencies(orvanta_app_entry_integration_tests Orvanta)

@@ -20,10 +20,7 @@
 #include <vector>
 
 #include "tests/integration/x11_test_support.h"
-
-// Last: Xlib defines macros (None, Status) that clash with names in the headers above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "tests/integration/x11_test_windows.h"
 
 namespace orvanta::test {
 namespace {
@@ -31,48 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct TopLevelWindow {
-  std::string title;
-  int width = 0;
-  int height = 0;
-};
-
-// The viewable windows directly under the root (there is no window manager to reparent them).
-std::vector<TopLevelWindow> viewableWindows() {
-  std::vector<TopLevelWindow> windows;
-  Display* display = XOpenDisplay(nullptr);
-  if (!display)
-    return windows;
-  Window root = DefaultRootWindow(display);
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
-  if (XQueryTree(display, root, &root, &parent, &children, &count)) {
-    for (unsigned int i = 0; i < count; ++i) {
-      XWindowAttributes attributes;
-      if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
-        continue;
-      TopLevelWindow window;
-      window.width = attributes.width;
-      window.height = attributes.height;
-      Atom type = 0;
-      int format = 0;
-      unsigned long items = 0;
-      unsigned long remaining = 0;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(display, children[i], netWmName, 0, 1024, False, AnyPropertyType, &type, &format,
-                             &items, &remaining, &data) == Success &&
-          data) {
-        window.title.assign(reinterpret_cast<char*>(data), items);
-        XFree(data);
-      }
-      windows.push_back(window);
-    }
-    if (children)
-      XFree(children);
-  }
-  XCloseDisplay(display);
+// The viewable windows directly under the root.
+std::vector<XWindowInfo> viewableWindows() {
+  std::vector<XWindowInfo> windows = topLevelWindows();
+  std::erase_if(windows, [](const XWindowInfo& window) { return !window.viewable; });
   return windows;
 }
 
@@ -142,7 +101,7 @@ class AppEntryTest : public ::testing::Test {
     return false;
   }
 
-  std::optional<TopLevelWindow> waitForWindow(const std::string& title, std::chrono::seconds timeout = 30s) {
+  std::optional<XWindowInfo> waitForWindow(const std::string& title, std::chrono::seconds timeout = 30s) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
       for (const auto& window : viewableWindows())

@@ -70,8 +70,11 @@ std::string randomDigits(int count) {
 }
 
 TEST(ChatFloodTest, TheClientStaysResponsiveAndBoundedUnderAChatFlood) {
-  GTEST_SKIP() << "Known fault: in the sanitizer build the grants fetch comes about 5 s after the second "
-                  "technician joins and the main thread stalls for about 2 s.";
+  GTEST_SKIP()
+      << "Known fault: in the sanitizer build under load the client takes 7 to 11 s to work through "
+         "the 20 MB flood (once 46 s, and the server's heartbeat ran out), so the grants fetch comes that "
+         "late after the second technician joins; in some runs the main thread does not answer for up "
+         "to 6.5 s.";
   const fs::path root = fs::temp_directory_path() / ("chat-flood-" + std::to_string(::getpid()));
   fs::remove_all(root);
   for (const char* folder : {"home", "config", "cache", "data", "shared", "runtime"})

@@ -9,7 +9,8 @@ if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET Orvanta)
   add_executable(client_assembly_window ${CMAKE_CURRENT_LIST_DIR}/client_assembly_window.cpp)
   target_link_libraries(client_assembly_window PRIVATE Qt6::Widgets)
   add_executable(orvanta_client_assembly_integration_tests
-    ${CMAKE_CURRENT_LIST_DIR}/client_assembly_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_test_support.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/client_assembly_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_test_support.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/x11_test_windows.cpp)
   target_link_libraries(orvanta_client_assembly_integration_tests PRIVATE
     orvanta_screens orvanta_platform_net orvanta_base X11::X11 PkgConfig::TURBOJPEG nlohmann_json::nlohmann_json
     orvanta_test_main GTest::gmock)

@@ -29,6 +29,7 @@
 #include "platform/net/http_client.h"
 #include "tests/integration/keyring_daemon.h"
 #include "tests/integration/x11_test_support.h"
+#include "tests/integration/x11_test_windows.h"
 #include "tests/integration/xorg_dummy_server.h"
 #include "tests/peer/backend_peer.h"
 #include "tests/support/client_environment.h"
@@ -82,70 +83,6 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds time
     std::this_thread::sleep_for(100ms);
   }
   return condition();
-}
-
-// The top-level windows of the X server (no window manager reparents them): their title, place, and the
-// process that made them.
-struct XWindowInfo {
-  unsigned long id = 0;
-  std::string title;
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool viewable = false;
-  long pid = 0;
-};
-
-std::vector<XWindowInfo> topLevelWindows() {
-  std::vector<XWindowInfo> windows;
-  Display* display = XOpenDisplay(nullptr);
-  if (!display)
-    return windows;
-  Window root = DefaultRootWindow(display);
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
-  const Atom netWmPid = XInternAtom(display, "_NET_WM_PID", False);
-  if (XQueryTree(display, root, &root, &parent, &children, &count)) {
-    for (unsigned int i = 0; i < count; ++i) {
-      XWindowAttributes attributes;
-      if (!XGetWindowAttributes(display, children[i], &attributes))
-        continue;
-      XWindowInfo window;
-      window.id = children[i];
-      window.x = attributes.x;
-      window.y = attributes.y;
-      window.width = attributes.width;
-      window.height = attributes.height;
-      window.viewable = attributes.map_state == IsViewable;
-      Atom type = 0;
-      int format = 0;
-      unsigned long items = 0;
-      unsigned long remaining = 0;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(display, children[i], netWmName, 0, 1024, False, AnyPropertyType, &type, &format,
-                             &items, &remaining, &data) == Success &&
-          data) {
-        window.title.assign(reinterpret_cast<char*>(data), items);
-        XFree(data);
-      }
-      data = nullptr;
-      if (XGetWindowProperty(display, children[i], netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                             &remaining, &data) == Success &&
-          data) {
-        if (items == 1)
-          window.pid = *reinterpret_cast<long*>(data);
-        XFree(data);
-      }
-      windows.push_back(window);
-    }
-    if (children)
-      XFree(children);
-  }
-  XCloseDisplay(display);
-  return windows;
 }
 
 struct Rgb {
@@ -645,8 +582,6 @@ TEST_F(ClientAssemblyMonitorsTest, ASecondMonitorAddedMidSessionReachesTheTechni
 }
 
 TEST_F(ClientAssemblyMonitorsTest, TheGrantedCurtainCoversEveryMonitorWhileTheTilesShowTheDesktopBeneath) {
-  GTEST_SKIP() << "Known fault: in a loaded run the screen shows the window again after the tiles are "
-                  "resent, as if the curtain went away.";
   // Two monitors: the main one on the left, a smaller one beside it.
   ASSERT_NO_FATAL_FAILURE(plugInSecondMonitor());
   const Rgb green{32, 192, 64};

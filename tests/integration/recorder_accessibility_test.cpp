@@ -206,7 +206,6 @@ TEST_F(RecorderAccessibilityTest, AClickOnTheNameFieldRecordsTheFieldInItsWindow
 }
 
 TEST_F(RecorderAccessibilityTest, AClickOnThePasswordFieldRecordsNoValueAlsoWhenItTakesTheFocus) {
-  GTEST_SKIP() << "Known fault: in a loaded run one click on the password field is recorded twice.";
   activateAndWaitForTheFirstChunk();
   click(passwordX_, passwordY_);
   // The click moves the keyboard focus into the field; the recorder notes it as a focus record. Its

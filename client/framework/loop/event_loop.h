@@ -124,7 +124,8 @@ class EventLoop final {
     if (logger_)
       logger_->loopDidUpdate(*model_, event, result);
     if (result.model) {
-      model_ = *result.model;
+      // Moved, not copied: a model can be large (a chat transcript) and a peer can make a loop update fast.
+      model_ = std::move(*result.model);
       // Counted first: observers added by an observer start with the next model. A deque keeps every observer
       // in place while others are added, so the one running is never moved from under itself.
       const std::size_t count = observers_.size();

@@ -95,7 +95,9 @@ void PrivacyCurtainViewManager::updatePrivacyCurtains(const std::vector<Streamin
     if (index < candidates.size())
       candidates[index].window.reset();
     ++index;
-    if (curtain.window)
+    // While the curtain is on, a kept window stays up (it is raised again below): taking it down and
+    // putting it up again would bare the screen beneath until it is drawn anew.
+    if (curtain.window && !pcOn_)
       curtain.window->hide();
     curtains_.push_back(std::move(curtain));
   }

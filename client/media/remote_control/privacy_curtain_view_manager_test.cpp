@@ -17,6 +17,7 @@ struct WindowLog {
   std::map<uint32_t, StreamingDisplay::Rect> frames;
   std::map<uint32_t, int> refits;
   std::map<uint32_t, std::string> messages;
+  std::map<uint32_t, int> hides;
 };
 
 class FakeWindow final : public PrivacyCurtainWindow {
@@ -29,7 +30,10 @@ class FakeWindow final : public PrivacyCurtainWindow {
   }
   void setMessage(const std::string& message) override { log_.messages[id_] = message; }
   void show() override { log_.state[id_] = "shown"; }
-  void hide() override { log_.state[id_] = "hidden"; }
+  void hide() override {
+    log_.state[id_] = "hidden";
+    ++log_.hides[id_];
+  }
   void close() override { log_.state[id_] = "closed"; }
   uint32_t windowID() const override { return id_; }
 
@@ -104,6 +108,23 @@ TEST(PrivacyCurtainViewManagerTest, OneCurtainPerMonitorReusedReplacedAndClosed)
   EXPECT_EQ(fixture.windows.state[102], "closed");
   EXPECT_EQ(fixture.windows.state[103], "closed");
   EXPECT_EQ(fixture.manager->windowIDs(), (std::vector<uint32_t>{100}));
+}
+
+// Every change of the streaming model reconciles the curtains: one that is on never goes down meanwhile, or
+// the screen beneath it would show until it is drawn again.
+TEST(PrivacyCurtainViewManagerTest, ACurtainThatIsOnStaysUpWhileTheDisplaysAreReconciled) {
+  Fixture fixture;
+  fixture.manager->updatePrivacyCurtains({display(1, "10-20-30"), display(2, "10-20-31", 1920)});
+  fixture.manager->showPrivacyCurtain("Dana");
+  const auto hides = fixture.windows.hides;
+  fixture.manager->updatePrivacyCurtains({display(1, "10-20-30"), display(2, "10-20-31", 1920)});
+  fixture.manager->updatePrivacyCurtains({display(1, "10-20-30"), display(2, "10-20-31", 1920, 2560)});
+  EXPECT_EQ(fixture.windows.hides, hides);
+  EXPECT_EQ(fixture.windows.state, (std::map<uint32_t, std::string>{{100, "shown"}, {101, "shown"}}));
+  EXPECT_EQ(fixture.windows.refits[101], 2);
+
+  fixture.manager->hidePrivacyCurtain();
+  EXPECT_EQ(fixture.windows.state, (std::map<uint32_t, std::string>{{100, "hidden"}, {101, "hidden"}}));
 }
 
 TEST(PrivacyCurtainViewManagerTest, TwoIdenticalMonitorsKeepOneCurtainEach) {

@@ -84,7 +84,8 @@ void Channel::handleEvent(const std::string& event, const Json& data, const Ack&
   } else if (event == orvanta::wireName(ServerEvent::removed)) {
     removedEventHandler(data, ack);
   } else if (event == orvanta::wireName(ServerEvent::add)) {
-    logger().debug(wireName(), "Add Event Handler: " + data.dump());
+    if (logger().isEnabled(LoggerVerbosity::debug))
+      logger().debug(wireName(), "Add Event Handler: " + data.dump());
   }
 }
 
@@ -92,12 +93,15 @@ void Channel::childSubscribeHandler(const Json& data) {
   logger().debug(wireName(), "Child Subscribe Handler: " + data.dump());
 }
 
+// The dumps are built only when a debug line is read: a peer can publish far faster than a log is written.
 void Channel::pubEventHandler(const Json& data, const Ack&) {
-  logger().debug(wireName(), "Pub Event Handler: " + data.dump());
+  if (logger().isEnabled(LoggerVerbosity::debug))
+    logger().debug(wireName(), "Pub Event Handler: " + data.dump());
 }
 
 void Channel::removedEventHandler(const Json& data, const Ack&) {
-  logger().debug(wireName(), "Removed Event Handler: " + data.dump());
+  if (logger().isEnabled(LoggerVerbosity::debug))
+    logger().debug(wireName(), "Removed Event Handler: " + data.dump());
 }
 
 void Channel::configureDataLocally() {

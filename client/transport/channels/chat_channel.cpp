@@ -57,7 +57,8 @@ void ChatChannel::childSubscribeHandler(const Json& data) {
 void ChatChannel::pubEventHandler(const Json& data, const Ack& ack) {
   // The base keeps the channel's own debug line of every published event.
   Channel::pubEventHandler(data, ack);
-  logger().debug(kLogComponent, "Data from chat: " + data.dump());
+  if (logger().isEnabled(LoggerVerbosity::debug))
+    logger().debug(kLogComponent, "Data from chat: " + data.dump());
   if (!data.is_array() || data.size() < 2 || !data[1].is_object())
     return;
   processMessage(data[1]);

@@ -18,13 +18,6 @@ std::string imageOf(SessionNavigationItem item) {
   return {};
 }
 
-void merge(std::vector<SeenRecord>& records, const std::vector<std::string>& keys, bool viewed) {
-  for (const auto& key : keys) {
-    if (std::none_of(records.begin(), records.end(), [&](const SeenRecord& r) { return r.id == key; }))
-      records.push_back({key, viewed});
-  }
-}
-
 }  // namespace
 
 std::string_view caseName(SessionNavigationItem item) {
@@ -106,21 +99,49 @@ bool SessionNavigation::beginSession(const std::string& sessionID) {
   return true;
 }
 
-void SessionNavigation::loadInto(const char* key, std::vector<SeenRecord>& records) {
+bool SessionNavigation::merge(SeenList& list, const std::vector<std::string>& keys, bool viewed) {
+  bool appended = false;
+  for (const auto& key : keys) {
+    if (list.ids.insert(key).second) {
+      list.records.push_back({key, viewed});
+      appended = true;
+    }
+  }
+  unstored_ = unstored_ || appended;
+  return appended;
+}
+
+void SessionNavigation::trimChat() {
+  auto& records = chatMessages_.records;
+  if (records.size() <= kMaximumChatRecords)
+    return;
+  const auto dropped = records.size() - kMaximumChatRecords;
+  for (std::size_t i = 0; i < dropped; ++i)
+    chatMessages_.ids.erase(records[i].id);
+  records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(dropped));
+  unstored_ = true;
+}
+
+void SessionNavigation::loadInto(const char* key, SeenList& list) {
   const auto text = links_.load ? links_.load(*sessionID_, key) : std::nullopt;
   const auto stored = text ? decodeSeenRecords(*text) : std::nullopt;
   if (!stored)
     return;
   for (const auto& record : *stored) {
-    auto found =
-        std::find_if(records.begin(), records.end(), [&](const SeenRecord& r) { return r.id == record.id; });
-    if (found != records.end())
+    if (list.ids.insert(record.id).second) {
+      list.records.push_back(record);
+      continue;
+    }
+    auto found = std::find_if(list.records.begin(), list.records.end(),
+                              [&](const SeenRecord& r) { return r.id == record.id; });
+    if (found != list.records.end())
       found->viewed = record.viewed;
-    else
-      records.push_back(record);
   }
+  unstored_ = true;
   const bool chat = std::string_view(key) == kChatItemsKey;
-  updateBadge(chat ? SessionNavigationItem::home : SessionNavigationItem::fileTransfer, unseen(records),
+  if (chat)
+    trimChat();
+  updateBadge(chat ? SessionNavigationItem::home : SessionNavigationItem::fileTransfer, unseen(list.records),
               false);
 }
 
@@ -131,12 +152,13 @@ std::size_t SessionNavigation::unseen(const std::vector<SeenRecord>& records) {
 
 void SessionNavigation::filesChanged(const std::vector<std::string>& badgeKeys) {
   merge(files_, badgeKeys, selected_ == SessionNavigationItem::fileTransfer);
-  updateBadge(SessionNavigationItem::fileTransfer, unseen(files_), false);
+  updateBadge(SessionNavigationItem::fileTransfer, unseen(files_.records), false);
 }
 
 void SessionNavigation::chatChanged(const std::vector<std::string>& messageIds) {
-  merge(chatMessages_, messageIds, selected_ == SessionNavigationItem::home);
-  updateBadge(SessionNavigationItem::home, unseen(chatMessages_), false);
+  if (merge(chatMessages_, messageIds, selected_ == SessionNavigationItem::home))
+    trimChat();
+  updateBadge(SessionNavigationItem::home, unseen(chatMessages_.records), false);
 }
 
 void SessionNavigation::displaysChanged(std::size_t count) {
@@ -192,14 +214,16 @@ void SessionNavigation::select(SessionNavigationItem item) {
   selected_ = item;
   switch (item) {
     case SessionNavigationItem::home:
-      for (auto& record : chatMessages_)
+      for (auto& record : chatMessages_.records)
         record.viewed = true;
+      unstored_ = true;
       updateBadge(SessionNavigationItem::home, 0, true);
       storeBadgeItems();
       break;
     case SessionNavigationItem::fileTransfer:
-      for (auto& record : files_)
+      for (auto& record : files_.records)
         record.viewed = true;
+      unstored_ = true;
       updateBadge(SessionNavigationItem::fileTransfer, 0, true);
       storeBadgeItems();
       break;
@@ -221,7 +245,8 @@ void SessionNavigation::updateBadge(SessionNavigationItem item, std::size_t coun
     found->badgeText.reset();
   else
     found->badgeText = std::to_string(count);
-  storeBadgeItems();
+  if (!sessionID_ || unstored_)
+    storeBadgeItems();
 }
 
 void SessionNavigation::storeBadgeItems() {
@@ -232,10 +257,11 @@ void SessionNavigation::storeBadgeItems() {
   }
   if (!links_.store)
     return;
-  if (!chatMessages_.empty())
-    links_.store(*sessionID_, kChatItemsKey, encodeSeenRecords(chatMessages_).dump());
-  if (!files_.empty())
-    links_.store(*sessionID_, kFileItemsKey, encodeSeenRecords(files_).dump());
+  if (!chatMessages_.records.empty())
+    links_.store(*sessionID_, kChatItemsKey, encodeSeenRecords(chatMessages_.records).dump());
+  if (!files_.records.empty())
+    links_.store(*sessionID_, kFileItemsKey, encodeSeenRecords(files_.records).dump());
+  unstored_ = false;
 }
 
 }  // namespace orvanta

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -45,6 +46,9 @@ class SessionNavigation {
   static constexpr const char* kFileItemsKey = "file_transfer_items";
   static constexpr const char* kChatItemsKey = "chat_message_items";
   static constexpr const char* kLogComponent = "SessionNavigationViewModel";
+  // The chat transcript keeps only its newest messages (a technician can send without end); the seen
+  // states of messages older than that go with them, oldest first.
+  static constexpr std::size_t kMaximumChatRecords = 500;
 
   struct Links {
     std::function<std::string()> newId;
@@ -63,8 +67,8 @@ class SessionNavigation {
 
   const std::vector<NavigationEntry>& entries() const { return entries_; }
   SessionNavigationItem selectedItem() const { return selected_; }
-  const std::vector<SeenRecord>& files() const { return files_; }
-  const std::vector<SeenRecord>& chatMessages() const { return chatMessages_; }
+  const std::vector<SeenRecord>& files() const { return files_.records; }
+  const std::vector<SeenRecord>& chatMessages() const { return chatMessages_.records; }
   const std::optional<std::string>& sessionID() const { return sessionID_; }
 
   // The first session model with an identifier: loads the stored seen states and sets the badges from
@@ -85,16 +89,27 @@ class SessionNavigation {
 
  private:
   NavigationEntry makeEntry(SessionNavigationItem item);
-  void loadInto(const char* key, std::vector<SeenRecord>& records);
+  // One list of seen states with an index of its keys, so that a long list is merged in linear time.
+  struct SeenList {
+    std::vector<SeenRecord> records;
+    std::unordered_set<std::string> ids;
+  };
+  // Appends a record for each key the list does not hold yet; true when one was appended.
+  bool merge(SeenList& list, const std::vector<std::string>& keys, bool viewed);
+  void loadInto(const char* key, SeenList& list);
+  void trimChat();
   void selectFallback();
   static std::size_t unseen(const std::vector<SeenRecord>& records);
 
   Links links_;
   std::vector<NavigationEntry> entries_;
   SessionNavigationItem selected_ = SessionNavigationItem::home;
-  std::vector<SeenRecord> files_;
-  std::vector<SeenRecord> chatMessages_;
+  SeenList files_;
+  SeenList chatMessages_;
   std::optional<std::string> sessionID_;
+  // Whether the lists changed since they were last stored: a badge update that changes nothing writes
+  // nothing (the chat model changes with every message).
+  bool unstored_ = true;
 };
 
 }  // namespace orvanta

@@ -14,6 +14,7 @@ struct Store {
   std::map<std::pair<std::string, std::string>, std::string> values;
   std::vector<std::string> warnings;
   int ids = 0;
+  int writes = 0;
 
   SessionNavigation::Links links() {
     return {
@@ -26,6 +27,7 @@ struct Store {
         .store =
             [this](const std::string& session, const std::string& key, const std::string& json) {
               values[{session, key}] = json;
+              ++writes;
             },
     };
   }
@@ -95,6 +97,35 @@ TEST(SessionNavigationTest, UnseenMessagesBadgeHomeUntilItIsSelected) {
   navigation.chatChanged({"m1", "m2", "m3", "m4"});
   EXPECT_EQ(badge(navigation, Item::home), std::nullopt);
   EXPECT_TRUE(navigation.chatMessages().back().viewed);
+}
+
+TEST(SessionNavigationTest, AFloodOfMessagesKeepsTheNewestSeenStatesAndStoresOnlyChanges) {
+  Store store;
+  SessionNavigation navigation(store.links());
+  navigation.setUp(1, config(true, FileTransferPolicy::full));
+  navigation.beginSession("s1");
+  navigation.select(Item::fileTransfer);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 700; ++i)
+    ids.push_back("m" + std::to_string(i));
+  navigation.chatChanged(ids);
+  ASSERT_EQ(navigation.chatMessages().size(), SessionNavigation::kMaximumChatRecords);
+  EXPECT_EQ(navigation.chatMessages().front().id, "m200");
+  EXPECT_EQ(badge(navigation, Item::home), "500");
+  const auto stored = decodeSeenRecords(store.values[{"s1", "chat_message_items"}]);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(*stored, navigation.chatMessages());
+
+  // The same transcript again changes nothing and writes nothing; one more message is stored.
+  const int writes = store.writes;
+  navigation.chatChanged(std::vector<std::string>(ids.end() - 500, ids.end()));
+  EXPECT_EQ(store.writes, writes);
+  ids.push_back("m700");
+  navigation.chatChanged(std::vector<std::string>(ids.end() - 500, ids.end()));
+  EXPECT_GT(store.writes, writes);
+  EXPECT_EQ(navigation.chatMessages().back().id, "m700");
+  EXPECT_EQ(navigation.chatMessages().front().id, "m201");
+  EXPECT_EQ(badge(navigation, Item::home), "500");
 }
 
 TEST(SessionNavigationTest, StoredSeenStateRestoresBadgesWithoutCountingTwice) {

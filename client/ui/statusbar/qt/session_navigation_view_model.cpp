@@ -4,6 +4,7 @@
 
 #include "client/collaboration/events/chat_model.h"
 #include "client/filetransfer/qt/file_transfer_view_model.h"
+#include "client/framework/observe/receive_latest.h"
 #include "client/framework/qt/main_thread_executor.h"
 #include "client/framework/registry/the_services.h"
 #include "client/framework/services/data_model_service.h"
@@ -12,6 +13,8 @@
 #include "client/ui/statusbar/qt/streaming_view_model.h"
 
 namespace orvanta {
+
+static_assert(SessionNavigation::kMaximumChatRecords == ChatModel::kMaximumMessages);
 
 namespace {
 
@@ -113,11 +116,12 @@ void SessionNavigationViewModel::follow() {
     connect(fileTransferViewModel_.get(), &FileTransferViewModel::filesChanged, this, filesChanged);
     filesChanged();
   }
-  // The chat loop's messages, whatever pane shows them.
+  // The chat loop's messages, whatever pane shows them: only the newest transcript waits for the main
+  // thread, however fast a technician sends.
   if (followsChat_) {
     auto dataModels = services() ? services()->dataModel() : nullptr;
     if (auto publisher = dataModels ? dataModels->modelPublisher<ChatModel>() : std::nullopt) {
-      publisher->receiveOn(mainThreadExecutor())
+      receiveLatestOn(*publisher, mainThreadExecutor())
           .sink([this](const ChatModel& chat) {
             std::vector<std::string> ids;
             for (const auto& message : chat.messages)

@@ -1,0 +1,60 @@
+#include "tests/integration/x11_test_windows.h"
+
+// Last: Xlib defines macros (None, Status) that clash with names in other headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace orvanta::test {
+
+std::vector<XWindowInfo> topLevelWindows() {
+  std::vector<XWindowInfo> windows;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display)
+    return windows;
+  Window root = DefaultRootWindow(display);
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom netWmPid = XInternAtom(display, "_NET_WM_PID", False);
+  if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(display, children[i], &attributes))
+        continue;
+      XWindowInfo window;
+      window.id = children[i];
+      window.x = attributes.x;
+      window.y = attributes.y;
+      window.width = attributes.width;
+      window.height = attributes.height;
+      window.viewable = attributes.map_state == IsViewable;
+      Atom type = 0;
+      int format = 0;
+      unsigned long items = 0;
+      unsigned long remaining = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(display, children[i], netWmName, 0, 1024, False, AnyPropertyType, &type, &format,
+                             &items, &remaining, &data) == Success &&
+          data) {
+        window.title.assign(reinterpret_cast<char*>(data), items);
+        XFree(data);
+      }
+      data = nullptr;
+      if (XGetWindowProperty(display, children[i], netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                             &remaining, &data) == Success &&
+          data) {
+        if (items == 1)
+          window.pid = *reinterpret_cast<long*>(data);
+        XFree(data);
+      }
+      windows.push_back(window);
+    }
+    if (children)
+      XFree(children);
+  }
+  XCloseDisplay(display);
+  return windows;
+}
+
+}  // namespace orvanta::test
