@@ -11,13 +11,13 @@
 namespace platform {
 
 namespace {
-constexpr std::string_view kComponent = "Media Tiles";
+constexpr std::string_view kTileEncoderComponent = "Media Tiles";
 }
 
 TileEncoder::TileEncoder(int tileSize, int quality)
     : tileSize_(std::max(16, tileSize)), quality_(std::clamp(quality, 1, 100)), handle_(tjInitCompress()) {
   if (handle_ == nullptr)
-    log(LogLevel::error, kComponent, "Cannot create a JPEG compressor");
+    log(LogLevel::error, kTileEncoderComponent, "Cannot create a JPEG compressor");
 }
 
 TileEncoder::~TileEncoder() {
@@ -51,7 +51,7 @@ bool TileEncoder::compress(const Image& frame,
   int result = tjCompress2(static_cast<tjhandle>(handle_), frame.pixel(x, y), width, frame.width * 4, height,
                            TJPF_RGBA, &jpeg, &size, TJSAMP_420, quality_, TJFLAG_FASTDCT);
   if (result != 0) {
-    log(LogLevel::error, kComponent,
+    log(LogLevel::error, kTileEncoderComponent,
         std::string("JPEG compression failed: ") + tjGetErrorStr2(static_cast<tjhandle>(handle_)));
     tjFree(jpeg);
     return false;

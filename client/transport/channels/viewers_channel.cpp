@@ -8,9 +8,9 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "Viewers Channel";
+constexpr std::string_view kViewersChannelComponent = "Viewers Channel";
 
-ApplicationLogger& logger() {
+ApplicationLogger& viewersChannelLogger() {
   return Logging::shared().logger();
 }
 
@@ -24,7 +24,8 @@ std::optional<Viewer> ViewersChannel::parseViewer(const Json& item) {
   const auto name = item.is_object() ? item.find("name") : item.end();
   if (!item.is_object() || cid == item.end() || !cid->is_string() || name == item.end() ||
       !name->is_string()) {
-    logger().error(kComponent, "Failed to parse id and name from added viewer: " + item.dump());
+    viewersChannelLogger().error(kViewersChannelComponent,
+                                 "Failed to parse id and name from added viewer: " + item.dump());
     return std::nullopt;
   }
   Viewer viewer;
@@ -77,7 +78,7 @@ std::optional<std::string> ViewersChannel::removedViewerId(const Json& data) {
 }
 
 void ViewersChannel::childSubscribeHandler(const Json& data) {
-  logger().info(kComponent, "childSubscribeHandler: " + data.dump());
+  viewersChannelLogger().info(kViewersChannelComponent, "childSubscribeHandler: " + data.dump());
   if (!data.is_array() || data.size() < 2)
     return;
   auto viewers = viewersFromSubscription(data);
@@ -87,26 +88,26 @@ void ViewersChannel::childSubscribeHandler(const Json& data) {
 
 void ViewersChannel::pubEventHandler(const Json& data, const Ack&) {
   for (auto& viewer : viewersFromPub(data)) {
-    logger().info(kComponent, "ViewerChannels addViewer " + viewer.description());
+    viewersChannelLogger().info(kViewersChannelComponent, "ViewerChannels addViewer " + viewer.description());
     if (auto target = delegate())
       target->didRequestAddViewer(std::move(viewer));
     else
-      logger().error(kComponent, "delegate is nil");
+      viewersChannelLogger().error(kViewersChannelComponent, "delegate is nil");
   }
 }
 
 void ViewersChannel::removedEventHandler(const Json& data, const Ack&) {
-  logger().info(kComponent, "ViewerChannels removedEventHandler " + data.dump());
+  viewersChannelLogger().info(kViewersChannelComponent, "ViewerChannels removedEventHandler " + data.dump());
   if (!data.is_array() || data.empty())
     return;
   if (auto identifier = removedViewerId(data)) {
     if (auto target = delegate())
       target->didRequestRemoveViewer(std::move(*identifier));
     else
-      logger().error(kComponent, "delegate is nil");
+      viewersChannelLogger().error(kViewersChannelComponent, "delegate is nil");
     return;
   }
-  logger().error(kComponent, "Failed to parse viewer id from: " + data.dump());
+  viewersChannelLogger().error(kViewersChannelComponent, "Failed to parse viewer id from: " + data.dump());
 }
 
 }  // namespace orvanta
