@@ -42,9 +42,10 @@ endif()
 
 # Unity builds: the files of a target are compiled in batches, each batch one compilation that parses the shared
 # headers once. Names local to one file (anonymous namespaces, `using` aliases) are therefore kept unique within a
-# target; a file that cannot share a compilation says why beside its SKIP_UNITY_BUILD_INCLUSION.
+# target; a file that cannot share a compilation says why beside its SKIP_UNITY_BUILD_INCLUSION. Batches of 16 files
+# keep most of the gain (nearly every module has fewer files) while an edit to one file recompiles at most 16.
 option(ORVANTA_UNITY "Compile each target's files in batches (unity build)" ON)
-set(ORVANTA_UNITY_BATCH 0 CACHE STRING "Files per unity batch")
+set(ORVANTA_UNITY_BATCH 16 CACHE STRING "Files per unity batch")
 
 # orvanta_build_settings(<target> [TEST]): the measures above for one target (a library, or a test program).
 function(orvanta_build_settings target)
