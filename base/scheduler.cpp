@@ -15,18 +15,18 @@
 namespace orvanta {
 namespace {
 
-constexpr std::string_view kComponent = "Scheduler";
+constexpr std::string_view kSchedulerComponent = "Scheduler";
 
 // A task that throws must not end the timer thread every delayed task of the process waits on.
 void runCatching(const Scheduler::Task& task) {
   try {
     task();
   } catch (const std::exception& error) {
-    platform::log(platform::LogLevel::error, kComponent,
+    platform::log(platform::LogLevel::error, kSchedulerComponent,
                   std::string("A task on the 'system scheduler' thread threw: ") + error.what() +
                       "; the scheduler goes on.");
   } catch (...) {
-    platform::log(platform::LogLevel::error, kComponent,
+    platform::log(platform::LogLevel::error, kSchedulerComponent,
                   "A task on the 'system scheduler' thread threw something that is not a std::exception; the "
                   "scheduler goes on.");
   }

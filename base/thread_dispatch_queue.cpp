@@ -15,7 +15,7 @@
 namespace orvanta {
 namespace {
 
-constexpr std::string_view kComponent = "ThreadDispatchQueue";
+constexpr std::string_view kThreadDispatchQueueComponent = "ThreadDispatchQueue";
 
 // Longest delay asyncAfter accepts; longer (or infinite) delays are clamped to it.
 constexpr double kMaximumDelaySeconds = 10.0 * 365 * 24 * 60 * 60;
@@ -25,7 +25,7 @@ constexpr std::size_t kMaximumThreadNameLength = 15;
 
 // Through the platform log sink: the program connects it to its logger, and base sits below the logger.
 void logWarning(const std::string& message) {
-  platform::log(platform::LogLevel::warning, kComponent, message);
+  platform::log(platform::LogLevel::warning, kThreadDispatchQueueComponent, message);
 }
 
 // Runs one task and keeps an exception from ending the thread: it is logged with the queue's label. False when
@@ -35,10 +35,10 @@ bool runCatching(const std::string& label, const std::function<void()>& task) {
     task();
     return true;
   } catch (const std::exception& error) {
-    platform::log(platform::LogLevel::error, kComponent,
+    platform::log(platform::LogLevel::error, kThreadDispatchQueueComponent,
                   fmt::format("A task on thread '{}' threw: {}; the queue goes on.", label, error.what()));
   } catch (...) {
-    platform::log(platform::LogLevel::error, kComponent,
+    platform::log(platform::LogLevel::error, kThreadDispatchQueueComponent,
                   fmt::format("A task on thread '{}' threw something that is not a std::exception; the queue "
                               "goes on.",
                               label));

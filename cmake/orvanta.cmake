@@ -40,12 +40,22 @@ if(ORVANTA_PCH)
   target_precompile_headers(orvanta_pch_test PRIVATE ${ORVANTA_PCH_HEADERS} ${ORVANTA_PCH_TEST_HEADERS})
 endif()
 
+# Unity builds: the files of a target are compiled in batches, each batch one compilation that parses the shared
+# headers once. Names local to one file (anonymous namespaces, `using` aliases) are therefore kept unique within a
+# target; a file that cannot share a compilation says why beside its SKIP_UNITY_BUILD_INCLUSION. Batches of 16 files
+# keep most of the gain (nearly every module has fewer files) while an edit to one file recompiles at most 16.
+option(ORVANTA_UNITY "Compile each target's files in batches (unity build)" ON)
+set(ORVANTA_UNITY_BATCH 16 CACHE STRING "Files per unity batch")
+
 # orvanta_build_settings(<target> [TEST]): the measures above for one target (a library, or a test program).
 function(orvanta_build_settings target)
   cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
   get_target_property(type ${target} TYPE)
   if(ARG_TEST)
     target_compile_options(${target} PRIVATE ${ORVANTA_TEST_COMPILE_OPTIONS})
+  endif()
+  if(ORVANTA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVANTA_UNITY_BATCH})
   endif()
   if(NOT ORVANTA_PCH)
     return()

@@ -8,15 +8,16 @@ namespace tarsel {
 namespace {
 
 // Test key pieces, used nowhere else.
-constexpr const char* kPiece1 = "00112233445566778899aabbccddeeff";
-constexpr const char* kPiece2 = "ffeeddccbbaa99887766554433221100";
+constexpr const char* kAgentRequestsPiece1 = "00112233445566778899aabbccddeeff";
+constexpr const char* kAgentRequestsPiece2 = "ffeeddccbbaa99887766554433221100";
 
 class AgentRequestsTest : public testing::Test {
  protected:
-  orvanta::RequestSigner signer_{[] {
-                                   return orvanta::ClientConfiguration::KeyPieces{kPiece1, kPiece2};
-                                 },
-                                 [] { return std::chrono::system_clock::now(); }};
+  orvanta::RequestSigner signer_{
+      [] {
+        return orvanta::ClientConfiguration::KeyPieces{kAgentRequestsPiece1, kAgentRequestsPiece2};
+      },
+      [] { return std::chrono::system_clock::now(); }};
 
   static std::optional<std::string> header(const HTTPRequest& request, const std::string& name) {
     for (const auto& [key, value] : request.headers)

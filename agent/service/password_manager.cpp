@@ -23,7 +23,7 @@ std::string base64Sha512(std::string_view text) {
   return orvanta::base64Encode(orvanta::sealed_box::sha512(text));
 }
 
-std::string trimmed(std::string text) {
+std::string passwordManagerTrimmed(std::string text) {
   auto notSpace = [](unsigned char c) { return !std::isspace(c); };
   text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
   text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
@@ -123,7 +123,7 @@ std::optional<std::string> PasswordManager::readHardwareSerial(const std::filesy
   ::close(fd);
   if (error != 0)
     return std::nullopt;
-  text = trimmed(std::move(text));
+  text = passwordManagerTrimmed(std::move(text));
   // Placeholders board makers leave in: shared by many machines, so no signature of one.
   static constexpr std::string_view kPlaceholders[] = {"",
                                                        "0",

@@ -17,10 +17,10 @@ namespace {
 namespace net = platform::net;
 using orvanta::TransportError;
 
-constexpr std::string_view kComponent = "RequestHTTPService";
+constexpr std::string_view kRequestHttpServiceComponent = "RequestHTTPService";
 constexpr std::size_t kMaxAnswerBytes = 1u << 20;
 
-orvanta::ApplicationLogger& logger() {
+orvanta::ApplicationLogger& requestHttpServiceLogger() {
   return orvanta::Logging::shared().logger();
 }
 
@@ -81,7 +81,8 @@ std::size_t RequestHTTPService::pendingCount() const {
 std::optional<nlohmann::json> RequestHTTPService::dataToDict(const std::string& bytes) {
   auto value = orvanta::parseBoundedJSON(bytes);
   if (value.is_discarded()) {
-    logger().warning(kComponent, "dataToDict failed: the body is not JSON");
+    requestHttpServiceLogger().warning(kRequestHttpServiceComponent,
+                                       "dataToDict failed: the body is not JSON");
     return std::nullopt;
   }
   if (!value.is_object())
@@ -96,7 +97,7 @@ std::optional<net::HttpRequest> RequestHTTPService::prepareHttpRequestFor(const 
   while (!url.empty() && url.back() == '/')
     url.pop_back();
   url += "/" + request.path;
-  logger().trace(kComponent, request.method + " " + url);
+  requestHttpServiceLogger().trace(kRequestHttpServiceComponent, request.method + " " + url);
 
   net::HttpRequest prepared;
   prepared.timeout = state_->options.timeout;
@@ -126,10 +127,11 @@ std::optional<net::HttpRequest> RequestHTTPService::prepareHttpRequestFor(const 
 void RequestHTTPService::dispatch(const HTTPRequest& request,
                                   Handler handler,
                                   std::function<void()> failure) {
-  logger().trace(kComponent, "send: " + request.path);
+  requestHttpServiceLogger().trace(kRequestHttpServiceComponent, "send: " + request.path);
   auto prepared = prepareHttpRequestFor(request);
   if (!prepared || !state_->options.client) {
-    logger().error(kComponent, "send failed: prepareHttpRequestFor returned nil for " + request.path);
+    requestHttpServiceLogger().error(kRequestHttpServiceComponent,
+                                     "send failed: prepareHttpRequestFor returned nil for " + request.path);
     if (failure)
       state_->queue.async(std::move(failure));
     return;
@@ -156,7 +158,8 @@ void RequestHTTPService::dispatch(const HTTPRequest& request,
     }
     auto& [request, handler] = *pending;
     if (proxy.type != net::ProxyType::direct) {
-      logger().trace(kComponent, "through proxy " + proxy.host + ":" + std::to_string(proxy.port));
+      requestHttpServiceLogger().trace(kRequestHttpServiceComponent,
+                                       "through proxy " + proxy.host + ":" + std::to_string(proxy.port));
       request.connection.proxyAuthentication = proxyAuthHandlerFor(state->options.proxyCredentials);
     }
     request.connection.proxy = std::move(proxy);
@@ -211,7 +214,8 @@ RequestProxyResolver requestProxyResolverFor(std::shared_ptr<orvanta::ProxyResol
   return [resolver](const std::string& url, RequestProxyAnswer answer) {
     resolver->resolve(url, [answer = std::move(answer)](orvanta::ProxyResolution resolution) {
       if (!resolution.ok())
-        logger().warning(kComponent, "Proxy resolution failed; the request goes direct");
+        requestHttpServiceLogger().warning(kRequestHttpServiceComponent,
+                                           "Proxy resolution failed; the request goes direct");
       answer(resolution.ok() ? orvanta::proxySettingsFor(resolution.proxy) : net::ProxySettings{});
     });
   };
@@ -223,13 +227,15 @@ namespace {
 template <typename Completion>
 bool failedAnswer(const net::HttpResponse& response, const std::string& url, Completion& completion) {
   if (!response.ok()) {
-    logger().warning(kComponent, "Request failed: " + (response.errorText.empty() ? std::string("unknown")
-                                                                                  : response.errorText));
+    requestHttpServiceLogger().warning(
+        kRequestHttpServiceComponent,
+        "Request failed: " + (response.errorText.empty() ? std::string("unknown") : response.errorText));
     completion(std::nullopt, TransportError::requestFailed(orvanta::platformErrorOf(response)), std::nullopt);
     return true;
   }
   if (response.status < 200 || response.status > 299) {
-    logger().warning(kComponent, "HTTP " + std::to_string(response.status) + " for " + url);
+    requestHttpServiceLogger().warning(kRequestHttpServiceComponent,
+                                       "HTTP " + std::to_string(response.status) + " for " + url);
     completion(std::nullopt, TransportError::serverError(response.status),
                RequestHTTPService::dataToDict(response.body));
     return true;
@@ -263,12 +269,15 @@ void RequestHTTPService::sendTyped(const HTTPRequest& request, Completion<T> com
             value = T::decode(std::string_view(reinterpret_cast<const char*>(clear.data()), clear.size()));
         }
         if (!value) {
-          logger().warning(kComponent, std::string("Deserialization failed for ") + ResponseName<T>::value +
-                                           ", statusCode=" + std::to_string(response.status));
+          requestHttpServiceLogger().warning(kRequestHttpServiceComponent,
+                                             std::string("Deserialization failed for ") +
+                                                 ResponseName<T>::value +
+                                                 ", statusCode=" + std::to_string(response.status));
           completion(std::nullopt, TransportError::deserializationFailed(), std::nullopt);
           return;
         }
-        logger().trace(kComponent, "Response OK statusCode=" + std::to_string(response.status));
+        requestHttpServiceLogger().trace(kRequestHttpServiceComponent,
+                                         "Response OK statusCode=" + std::to_string(response.status));
         completion(std::move(value), std::nullopt, std::nullopt);
       },
       [shared] { (*shared)(std::nullopt, TransportError::serializationFailed(), std::nullopt); });
@@ -295,7 +304,8 @@ void RequestHTTPService::send(const HTTPRequest& request, RawCompletion completi
         auto& completion = *shared;
         if (failedAnswer(response, url, completion))
           return;
-        logger().trace(kComponent, "Response OK statusCode=" + std::to_string(response.status));
+        requestHttpServiceLogger().trace(kRequestHttpServiceComponent,
+                                         "Response OK statusCode=" + std::to_string(response.status));
         completion(config_plist::isValidUtf8(response.body) ? std::optional<std::string>(response.body)
                                                             : std::nullopt,
                    std::nullopt, std::nullopt);
@@ -307,9 +317,10 @@ void RequestHTTPService::send(const HTTPRequest& request) {
   send(request, RawCompletion([](std::optional<std::string>, std::optional<TransportError> error,
                                  std::optional<nlohmann::json>) {
          if (error)
-           logger().info(kComponent, "Unregistration answered: " + error->errorDescription());
+           requestHttpServiceLogger().info(kRequestHttpServiceComponent,
+                                           "Unregistration answered: " + error->errorDescription());
          else
-           logger().info(kComponent, "Unregistration answered");
+           requestHttpServiceLogger().info(kRequestHttpServiceComponent, "Unregistration answered");
        }));
 }
 

@@ -20,11 +20,11 @@ using Effect = TarselClientEffect;
 using Feedback = TarselClientEffectsFeedbackEvent;
 using platform::socketio::SocketIoStatus;
 
-orvanta::ApplicationLogger& logger() {
+orvanta::ApplicationLogger& tarselClientControllerLogger() {
   return orvanta::Logging::shared().logger();
 }
 
-constexpr std::string_view kComponent = TarselClientController::kComponent;
+constexpr std::string_view kTarselClientControllerComponent = TarselClientController::kComponent;
 
 std::string trimmed(const std::string& text) {
   const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
@@ -106,9 +106,10 @@ void TarselClientController::start() {
   }
   modelPublisher()
       .sink([](const TarselClientModel& model) {
-        logger().debug(kComponent,
-                       "RPC: Tarsel state update: " + model.stateDescription() +
-                           ", supportAppState: " + std::string(description(model.supportAppState)));
+        tarselClientControllerLogger().debug(
+            kTarselClientControllerComponent,
+            "RPC: Tarsel state update: " + model.stateDescription() +
+                ", supportAppState: " + std::string(description(model.supportAppState)));
       })
       .store(cancellables_);
   if (auto session = dependencies_.supportSession) {
@@ -122,10 +123,12 @@ void TarselClientController::start() {
         })
         .store(cancellables_);
   }
-  logger().debug(kComponent, "RPC: Tarsel subscribed for sessionStateResponse");
+  tarselClientControllerLogger().debug(kTarselClientControllerComponent,
+                                       "RPC: Tarsel subscribed for sessionStateResponse");
   // The session code is a secret: only whether one is stored reaches the log.
-  logger().debug(kComponent, std::string("RPC: local session code is: ") +
-                                 (facts().sessionCodeStored ? "<stored>" : "nil"));
+  tarselClientControllerLogger().debug(
+      kTarselClientControllerComponent,
+      std::string("RPC: local session code is: ") + (facts().sessionCodeStored ? "<stored>" : "nil"));
   if (auto ipc = dependencies_.interprocessCommunication) {
     std::weak_ptr<TarselSupportSession> weakSession = dependencies_.supportSession;
     ipc->subscribe(orvanta::InterProcessMessageName::sessionStateResponse,
@@ -228,7 +231,8 @@ orvanta::EffectRouter<TarselClientEffect> TarselClientController::effectRouter()
   router.on<Effect::RetryGroupKeyValidation>(
       with([](TarselClientController& self, const Effect::RetryGroupKeyValidation& e) {
         if (e.networkRestored)
-          logger().info(kComponent, "Network restored - retrying group key validation");
+          tarselClientControllerLogger().info(kTarselClientControllerComponent,
+                                              "Network restored - retrying group key validation");
         self.dispatchEventSync(Event(TarselClientUserEvent{TarselClientUserEvent::ValidateGroupKey{e.key}}));
       }));
   return router;
@@ -236,7 +240,7 @@ orvanta::EffectRouter<TarselClientEffect> TarselClientController::effectRouter()
 
 void TarselClientController::validateGroupKey(const std::string& typed) {
   const std::string key = trimmed(typed);
-  logger().debug(kComponent, "Validate group key: ");
+  tarselClientControllerLogger().debug(kTarselClientControllerComponent, "Validate group key: ");
   if (dependencies_.storage)
     dependencies_.storage->set(key, StorageKey::groupKey);
   if (!dependencies_.validateOrgKey)
@@ -249,8 +253,10 @@ void TarselClientController::validateGroupKey(const std::string& typed) {
         if (!self)
           return;
         if (answer) {
-          logger().debug(kComponent, "Validate group got repsponse: id " + std::to_string(answer->id) +
-                                         ", organization " + std::to_string(answer->organizationId));
+          tarselClientControllerLogger().debug(kTarselClientControllerComponent,
+                                               "Validate group got repsponse: id " +
+                                                   std::to_string(answer->id) + ", organization " +
+                                                   std::to_string(answer->organizationId));
           if (self->dependencies_.setUpdaterGroupId)
             self->dependencies_.setUpdaterGroupId(std::to_string(answer->id));
           {
@@ -268,10 +274,11 @@ void TarselClientController::validateGroupKey(const std::string& typed) {
 
 void TarselClientController::handleValidationFailure(const std::optional<orvanta::TransportError>& error) {
   const auto failure = classifyGroupKeyFailure(error);
-  logger().warning(kComponent, "Validate group key error: " + failure.description +
-                                   ", code: " + std::to_string(failure.code));
+  tarselClientControllerLogger().warning(
+      kTarselClientControllerComponent,
+      "Validate group key error: " + failure.description + ", code: " + std::to_string(failure.code));
   if (failure.warning)
-    logger().warning(kComponent, *failure.warning);
+    tarselClientControllerLogger().warning(kTarselClientControllerComponent, *failure.warning);
   if (failure.removeKey && dependencies_.storage)
     dependencies_.storage->remove(StorageKey::groupKey);
   if (failure.retryLater)
@@ -361,8 +368,10 @@ void TarselClientController::socketStatusChanged(SocketIoStatus status) {
 void TarselClientController::socketForceEndSession(TarselSocketDisconnectReason reason) {
   if (dependencies_.supportSession)
     dependencies_.supportSession->releasePowerAssertions();
-  logger().info(kComponent, "Sending end session request to Support app because of socketForceEndSession: " +
-                                std::string(caseName(reason)));
+  tarselClientControllerLogger().info(
+      kTarselClientControllerComponent,
+      "Sending end session request to Support app because of socketForceEndSession: " +
+          std::string(caseName(reason)));
   handOver(Feedback{Feedback::DidDisconnect{reason}});
   if (dependencies_.interprocessCommunication)
     dependencies_.interprocessCommunication->post(orvanta::InterProcessMessageName::endSessionRequest, {});
@@ -430,7 +439,8 @@ void TarselClientController::handleHandshakeResponse(const Json& payload) {
 void TarselClientController::handleKeepAliveResponse(const Json& payload) {
   if (integerCode(payload) == std::optional<int64_t>(200))
     return;
-  logger().warning(kComponent, std::string(rawValue(TarselSocketDisconnectReason::keepAliveError)));
+  tarselClientControllerLogger().warning(kTarselClientControllerComponent,
+                                         std::string(rawValue(TarselSocketDisconnectReason::keepAliveError)));
   postFeedback(Feedback{Feedback::DidDisconnect{TarselSocketDisconnectReason::keepAliveError}});
 }
 

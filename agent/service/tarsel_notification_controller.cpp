@@ -6,27 +6,27 @@
 namespace tarsel {
 namespace {
 
-using Model = TarselNotificationModel;
-using Result = TarselNotificationController::Result;
+using NotificationModel = TarselNotificationModel;
+using NotificationResult = TarselNotificationController::Result;
 
-Result show(const Model& model, const Toast& toast) {
+NotificationResult show(const NotificationModel& model, const Toast& toast) {
   if (!toast)
-    return Result::noChange();
-  Model next = model;
+    return NotificationResult::noChange();
+  NotificationModel next = model;
   next.notifications.push_back(toast);
   if (!toast->autodismiss)
-    return Result::next(std::move(next));
-  return Result::next(std::move(next),
-                      {TarselNotificationEffect{TarselNotificationEffect::DismissDelayed{toast}}});
+    return NotificationResult::next(std::move(next));
+  return NotificationResult::next(
+      std::move(next), {TarselNotificationEffect{TarselNotificationEffect::DismissDelayed{toast}}});
 }
 
-Result dismiss(const Model& model, const Toast& toast) {
+NotificationResult dismiss(const NotificationModel& model, const Toast& toast) {
   auto found = std::find(model.notifications.begin(), model.notifications.end(), toast);
   if (found == model.notifications.end())
-    return Result::noChange();
-  Model next = model;
+    return NotificationResult::noChange();
+  NotificationModel next = model;
   next.notifications.erase(next.notifications.begin() + (found - model.notifications.begin()));
-  return Result::next(std::move(next));
+  return NotificationResult::next(std::move(next));
 }
 
 }  // namespace
@@ -44,27 +44,29 @@ TarselNotificationController::TarselNotificationController(ConstructionKey key,
     : ControllerWithEventHandlers(key, &TarselNotificationController::reduce),
       scheduler_(scheduler ? std::move(scheduler) : orvanta::Scheduler::system()) {}
 
-Result TarselNotificationController::reduce(const Model& model, const Event& event) {
+NotificationResult TarselNotificationController::reduce(const NotificationModel& model, const Event& event) {
   struct Visitor {
-    const Model& model;
-    Result operator()(const TarselNotificationUserEvent& user) const {
+    const NotificationModel& model;
+    NotificationResult operator()(const TarselNotificationUserEvent& user) const {
       return std::visit(
-          [this](const auto& item) -> Result {
+          [this](const auto& item) -> NotificationResult {
             using T = std::decay_t<decltype(item)>;
             if constexpr (std::is_same_v<T, TarselNotificationUserEvent::Show>)
               return show(model, item.toast);
             else if constexpr (std::is_same_v<T, TarselNotificationUserEvent::Dismiss>)
               return dismiss(model, item.toast);
             else
-              return Result::effectsOnly(
+              return NotificationResult::effectsOnly(
                   {TarselNotificationEffect{TarselNotificationEffect::DismissDelayed{item.toast}}});
           },
           user.value);
     }
-    Result operator()(const orvanta::NoEffectsFeedbackEvent&) const { return Result::noChange(); }
-    Result operator()(const TarselNotificationExternalEvent& external) const {
+    NotificationResult operator()(const orvanta::NoEffectsFeedbackEvent&) const {
+      return NotificationResult::noChange();
+    }
+    NotificationResult operator()(const TarselNotificationExternalEvent& external) const {
       return std::visit(
-          [this](const auto& item) -> Result {
+          [this](const auto& item) -> NotificationResult {
             using T = std::decay_t<decltype(item)>;
             if constexpr (std::is_same_v<T, TarselNotificationExternalEvent::Show>)
               return show(model, item.toast);

@@ -18,14 +18,14 @@ namespace tarsel {
 namespace {
 
 using Feedback = TarselClientEffectsFeedbackEvent;
-using Status = TarselClientModel::SupportAppStatus;
+using SocketStatus = TarselClientModel::SupportAppStatus;
 namespace rules = session_rules;
 
-orvanta::ApplicationLogger& logger() {
+orvanta::ApplicationLogger& tarselSessionControllerLogger() {
   return orvanta::Logging::shared().logger();
 }
 
-constexpr std::string_view kComponent = TarselSessionController::kComponent;
+constexpr std::string_view kTarselSessionControllerComponent = TarselSessionController::kComponent;
 
 std::string masked(const std::string& secret) {
   return platform::maskSecret(secret);
@@ -123,7 +123,7 @@ void TarselSessionController::setStartingSession(bool value) {
   initiation_.startingSession = value;
 }
 
-void TarselSessionController::postState(Status state) {
+void TarselSessionController::postState(SocketStatus state) {
   if (auto target = loop())
     target->postFeedback(Feedback{Feedback::SupportAppStateChanged{state}});
 }
@@ -149,7 +149,9 @@ void TarselSessionController::handleInitializeSession(const Json& payload) {
   const bool passwordStored = dependencies_.storage && dependencies_.storage->get(StorageKey::password);
   switch (rules::authCheck(mode, passwordStored)) {
     case rules::AuthCheck::refuse:
-      logger().error(kComponent, "Session request refused: the agent's authentication mode is not usable");
+      tarselSessionControllerLogger().error(
+          kTarselSessionControllerComponent,
+          "Session request refused: the agent's authentication mode is not usable");
       if (socket)
         socket->emitAuthValidation(payload, 400);
       return;
@@ -179,7 +181,8 @@ void TarselSessionController::handleInitializeSession(const Json& payload) {
     const double ownTime =
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     if (std::abs(serverTime - ownTime) > 3600)
-      logger().warning(kComponent, "The service's clock is more than an hour off ours");
+      tarselSessionControllerLogger().warning(kTarselSessionControllerComponent,
+                                              "The service's clock is more than an hour off ours");
     const std::string stored =
         self->dependencies_.storage
             ? self->dependencies_.storage->getDecrypted(StorageKey::password).value_or("")
@@ -187,7 +190,9 @@ void TarselSessionController::handleInitializeSession(const Json& payload) {
     const bool valid =
         self->dependencies_.verifyPassword && self->dependencies_.verifyPassword(stored, token, serverTime);
     if (!valid) {
-      logger().error(kComponent, "Won't send initiateSupportSession as password validation failed");
+      tarselSessionControllerLogger().error(
+          kTarselSessionControllerComponent,
+          "Won't send initiateSupportSession as password validation failed");
       if (socket)
         socket->emitAuthValidation(payload, 400);
       return;
@@ -203,12 +208,15 @@ void TarselSessionController::handleInitializeSession(const Json& payload) {
 void TarselSessionController::accept(const Json& request, const std::string& code) {
   auto& socket = dependencies_.socket;
   if (!rules::acceptableSessionCode(code)) {
-    logger().warning(kComponent, "Session request refused: the session code is empty, too long or not text");
+    tarselSessionControllerLogger().warning(
+        kTarselSessionControllerComponent,
+        "Session request refused: the session code is empty, too long or not text");
     if (socket)
       socket->emitAuthValidation(request, 400);
     return;
   }
-  logger().info(kComponent, "Got initiateSupportSession from Tarsel: " + masked(code));
+  tarselSessionControllerLogger().info(kTarselSessionControllerComponent,
+                                       "Got initiateSupportSession from Tarsel: " + masked(code));
   if (socket)
     socket->emitAuthValidation(request, 200);
   decide(request, code);
@@ -219,8 +227,9 @@ void TarselSessionController::decide(const Json& request, const std::string& cod
   const auto model = target ? target->model() : TarselClientModel{};
   auto& storage = dependencies_.storage;
   if (model.policyOverride)
-    logger().info(kComponent, "Tarsel policy override from command line: " +
-                                  std::string(rawValue(*model.policyOverride)));
+    tarselSessionControllerLogger().info(
+        kTarselSessionControllerComponent,
+        "Tarsel policy override from command line: " + std::string(rawValue(*model.policyOverride)));
   const auto settings = rules::chooseSettings(
       model.policyOverride, request, storage ? storage->get(StorageKey::sessionTimeout) : std::nullopt,
       storage ? storage->get(StorageKey::sessionAutoDetectThreshold) : std::nullopt);
@@ -229,9 +238,11 @@ void TarselSessionController::decide(const Json& request, const std::string& cod
     storage->set(std::to_string(settings.consentTimeout), StorageKey::sessionTimeout);
     storage->set(std::to_string(settings.presenceThreshold), StorageKey::sessionAutoDetectThreshold);
   }
-  logger().info(kComponent, "Tarsel initialize-session policy=" + settings.policyText +
-                                ", timeout=" + std::to_string(settings.consentTimeout) +
-                                ", autoDetectThreshold=" + std::to_string(settings.presenceThreshold));
+  tarselSessionControllerLogger().info(
+      kTarselSessionControllerComponent,
+      "Tarsel initialize-session policy=" + settings.policyText +
+          ", timeout=" + std::to_string(settings.consentTimeout) +
+          ", autoDetectThreshold=" + std::to_string(settings.presenceThreshold));
   platform::presence::UserPresenceState presence;
   if (settings.policy != SessionPromptPolicy::neverPrompt && dependencies_.presence)
     presence = dependencies_.presence->currentState();
@@ -255,8 +266,8 @@ void TarselSessionController::decide(const Json& request, const std::string& cod
       launch(false);
       return;
     case rules::SessionDecision::refuseNobodyLoggedIn:
-      logger().warning(
-          kComponent,
+      tarselSessionControllerLogger().warning(
+          kTarselSessionControllerComponent,
           "Tarsel initialize-session: AlwaysPrompt but no logged in user – returning attended-consent "
           "status.");
       removeSessionCode();
@@ -277,7 +288,8 @@ void TarselSessionController::launchSupportApp(const std::string& code,
     if (initiation_.startingSession && initiation_.startSessionWaitTimeout <= 1) {
       // The pending launch keeps its own code.
       ++initiation_.startSessionWaitTimeout;
-      logger().info(kComponent, "Tarsel already starting session. Skipping...");
+      tarselSessionControllerLogger().info(kTarselSessionControllerComponent,
+                                           "Tarsel already starting session. Skipping...");
       return;
     }
     previous = initiation_.process;
@@ -290,7 +302,8 @@ void TarselSessionController::launchSupportApp(const std::string& code,
     previous->terminate();
   auto target = loop();
   const bool hideUI = unattended && (!target || target->model().hideUI);
-  logger().info(kComponent, "Starting support session: " + masked(code));
+  tarselSessionControllerLogger().info(kTarselSessionControllerComponent,
+                                       "Starting support session: " + masked(code));
   if (dependencies_.displayWake)
     dependencies_.displayWake->wakeDisplay();
   const auto timeout = rules::launchConsentTimeout(
@@ -306,7 +319,8 @@ void TarselSessionController::launchSupportApp(const std::string& code,
     std::lock_guard guard(mutex_);
     initiation_.process = *process;
   } else {
-    logger().error(kComponent, "Failed to launch Support app: " + std::get<std::string>(started));
+    tarselSessionControllerLogger().error(kTarselSessionControllerComponent,
+                                          "Failed to launch Support app: " + std::get<std::string>(started));
     if (unattended && request.is_object() && request.contains("apConnectionId") && dependencies_.socket)
       dependencies_.socket->emitAuthValidation(request, 500);
     setStartingSession(false);
@@ -323,18 +337,21 @@ bool TarselSessionController::isSupportRunning() {
   }
   if (process) {
     const bool running = process->isRunning();
-    logger().info(kComponent, "isSupportRunning: Process pid=" + std::to_string(process->pid()) +
-                                  " isRunning=" + (running ? "true" : "false"));
+    tarselSessionControllerLogger().info(kTarselSessionControllerComponent,
+                                         "isSupportRunning: Process pid=" + std::to_string(process->pid()) +
+                                             " isRunning=" + (running ? "true" : "false"));
     if (running)
       return true;
   } else {
-    logger().info(kComponent, "isSupportRunning: No stored process reference");
+    tarselSessionControllerLogger().info(kTarselSessionControllerComponent,
+                                         "isSupportRunning: No stored process reference");
   }
   if (!dependencies_.launcher)
     return false;
   const auto copies = dependencies_.launcher->runningCopies();
-  logger().info(kComponent,
-                "isSupportRunning: found " + std::to_string(copies) + " running support client(s)");
+  tarselSessionControllerLogger().info(
+      kTarselSessionControllerComponent,
+      "isSupportRunning: found " + std::to_string(copies) + " running support client(s)");
   return copies > 0;
 }
 
@@ -352,7 +369,7 @@ void TarselSessionController::startMonitoring() {
         displayHold_ = dependencies_.displayWake->holdDisplay(reason);
     }
   }
-  logger().info(kComponent, "Start monitoring Support Session");
+  tarselSessionControllerLogger().info(kTarselSessionControllerComponent, "Start monitoring Support Session");
   subscribeStartStatus(std::nullopt);
   std::weak_ptr<TarselSessionController> weak = weak_from_this();
   auto poll = orvanta::RepeatingTimer::start(
@@ -377,7 +394,7 @@ void TarselSessionController::startMonitoring() {
 }
 
 void TarselSessionController::stopMonitoring() {
-  logger().info(kComponent, "Stop monitoring Support Session");
+  tarselSessionControllerLogger().info(kTarselSessionControllerComponent, "Stop monitoring Support Session");
   std::shared_ptr<orvanta::RepeatingTimer> poll;
   {
     std::lock_guard guard(mutex_);
@@ -398,10 +415,10 @@ void TarselSessionController::releasePowerAssertions() {
 
 void TarselSessionController::checkSupportSession() {
   if (isSupportRunning()) {
-    postState(Status::running);
+    postState(SocketStatus::running);
   } else {
     setStartingSession(false);
-    postState(Status::notrunning);
+    postState(SocketStatus::notrunning);
   }
   if (storedCode() && dependencies_.interprocessCommunication)
     dependencies_.interprocessCommunication->post(orvanta::InterProcessMessageName::sessionStateRequest, {});
@@ -410,21 +427,23 @@ void TarselSessionController::checkSupportSession() {
 // ---- the support client's messages
 
 void TarselSessionController::handleSessionStateResponse(const orvanta::InterProcessPayload& payload) {
-  logger().debug(kComponent, "RPC: Tarsel received sessionStateResponse");
+  tarselSessionControllerLogger().debug(kTarselSessionControllerComponent,
+                                        "RPC: Tarsel received sessionStateResponse");
   auto report = SupportAppState::fromMessage(payload);
   if (!report)
     return;
   const auto code = storedCode();
   auto target = loop();
-  if (!code || (target && target->model().supportAppState == Status::sessionEnded)) {
-    logger().debug(kComponent, "Ignoring sessionStateResponse — no active Tarsel session");
+  if (!code || (target && target->model().supportAppState == SocketStatus::sessionEnded)) {
+    tarselSessionControllerLogger().debug(kTarselSessionControllerComponent,
+                                          "Ignoring sessionStateResponse — no active Tarsel session");
     return;
   }
   const auto outcome = rules::classifyStateReport(*report, *code);
   if (outcome.infoLine)
-    logger().info(kComponent, *outcome.infoLine);
+    tarselSessionControllerLogger().info(kTarselSessionControllerComponent, *outcome.infoLine);
   if (outcome.warningLine)
-    logger().warning(kComponent, *outcome.warningLine);
+    tarselSessionControllerLogger().warning(kTarselSessionControllerComponent, *outcome.warningLine);
   if (outcome.removeCode)
     removeSessionCode();
   if (outcome.post)
@@ -434,10 +453,10 @@ void TarselSessionController::handleSessionStateResponse(const orvanta::InterPro
 }
 
 void TarselSessionController::handleSessionEnded(const orvanta::InterProcessPayload&) {
-  logger().info(kComponent, "RPC: PKG reported session ended");
+  tarselSessionControllerLogger().info(kTarselSessionControllerComponent, "RPC: PKG reported session ended");
   setStartingSession(false);
   removeSessionCode();
-  postState(Status::sessionEnded);
+  postState(SocketStatus::sessionEnded);
 }
 
 void TarselSessionController::handleSessionStartStatus(const orvanta::InterProcessPayload& payload,
@@ -449,16 +468,18 @@ void TarselSessionController::handleSessionStartStatus(const orvanta::InterProce
   }
   const auto outcome = rules::classifyStartStatus(attended, payload, request.has_value());
   if (!outcome) {
-    logger().warning(kComponent, "Session start status without an integer status; ignored");
+    tarselSessionControllerLogger().warning(kTarselSessionControllerComponent,
+                                            "Session start status without an integer status; ignored");
     return;
   }
   const auto status = payload.find("status");
-  logger().info(kComponent, "Received session start status from Support app: " +
-                                std::to_string(std::get<int64_t>(status->second)));
+  tarselSessionControllerLogger().info(
+      kTarselSessionControllerComponent,
+      "Received session start status from Support app: " + std::to_string(std::get<int64_t>(status->second)));
   auto& socket = dependencies_.socket;
   if (outcome->endSession) {
     removeSessionCode();
-    postState(Status::sessionEnded);
+    postState(SocketStatus::sessionEnded);
   }
   if (outcome->notice)
     notify(*outcome->notice);
@@ -471,14 +492,17 @@ void TarselSessionController::handleSessionStartStatus(const orvanta::InterProce
 
 // ---- recovery
 
-void TarselSessionController::supportAppStateChanged(Status state) {
+void TarselSessionController::supportAppStateChanged(SocketStatus state) {
   auto target = loop();
   const bool connected = target && target->model().stateDescription() == "connected";
   const auto code = storedCode();
   if (!rules::startsRecovery(state, connected, code.has_value()))
     return;
-  logger().debug(kComponent, "RPC: Tarsel got support app state: " + std::string(description(state)));
-  logger().info(kComponent, "Tarsel: Trying to recover session: " + masked(*code));
+  tarselSessionControllerLogger().debug(
+      kTarselSessionControllerComponent,
+      "RPC: Tarsel got support app state: " + std::string(description(state)));
+  tarselSessionControllerLogger().info(kTarselSessionControllerComponent,
+                                       "Tarsel: Trying to recover session: " + masked(*code));
   if (!dependencies_.getSessionDetails)
     return;
   std::weak_ptr<TarselSessionController> weak = weak_from_this();
@@ -497,11 +521,13 @@ void TarselSessionController::recoverSession(const std::string& code,
   const auto stored = storedCode();
   switch (rules::recoveryAction(code, stored, answer.has_value(), error)) {
     case rules::RecoveryAction::skipNewerSession:
-      logger().info(kComponent, "Skipping recovery for " + masked(code) + " — newer session " +
-                                    masked(stored.value_or("")) + " is active");
+      tarselSessionControllerLogger().info(kTarselSessionControllerComponent,
+                                           "Skipping recovery for " + masked(code) + " — newer session " +
+                                               masked(stored.value_or("")) + " is active");
       return;
     case rules::RecoveryAction::forgetClosedSession:
-      logger().info(kComponent, "Discovered by http that " + masked(code) + " is closed");
+      tarselSessionControllerLogger().info(kTarselSessionControllerComponent,
+                                           "Discovered by http that " + masked(code) + " is closed");
       removeSessionCode();
       return;
     case rules::RecoveryAction::keep:
@@ -509,7 +535,8 @@ void TarselSessionController::recoverSession(const std::string& code,
     case rules::RecoveryAction::relaunch:
       break;
   }
-  logger().info(kComponent, "Discovered by http that " + masked(code) + " is still valid");
+  tarselSessionControllerLogger().info(kTarselSessionControllerComponent,
+                                       "Discovered by http that " + masked(code) + " is still valid");
   Json request = Json::object();
   auto& storage = dependencies_.storage;
   if (storage) {

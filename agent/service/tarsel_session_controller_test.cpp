@@ -22,7 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using orvanta::test::eventually;
-using Status = TarselClientModel::SupportAppStatus;
+using AppStatus = TarselClientModel::SupportAppStatus;
 using Payload = orvanta::InterProcessPayload;
 using Name = orvanta::InterProcessMessageName;
 
@@ -209,7 +209,7 @@ TEST_F(TarselSessionControllerTest, APollFindingTheClientGoneReportsNotRunning) 
   session_->checkSupportSession();
   drain();
   EXPECT_FALSE(session_->initiation().startingSession);
-  EXPECT_EQ(loop_->model().supportAppState, Status::notrunning);
+  EXPECT_EQ(loop_->model().supportAppState, AppStatus::notrunning);
   const auto posts = ipc_->posts();
   ASSERT_FALSE(posts.empty());
   EXPECT_EQ(posts.back().first, Name::sessionStateRequest);
@@ -315,7 +315,7 @@ TEST_F(TarselSessionControllerTest, StartResultsOfAnAttendedLaunch) {
   EXPECT_EQ(storage_->get(StorageKey::sessionCode), std::nullopt);
   EXPECT_FALSE(session_->initiation().startingSession);
   drain();
-  EXPECT_EQ(loop_->model().supportAppState, Status::sessionEnded);
+  EXPECT_EQ(loop_->model().supportAppState, AppStatus::sessionEnded);
   // A status that is no integer is ignored.
   ASSERT_TRUE(ipc_->deliver(Name::sessionStartCompletedStatus, Payload{{"status", std::string("200")}}));
   EXPECT_EQ(socket_->count("attended-consent user-accepted-consent"), 0u);
@@ -330,7 +330,7 @@ TEST_F(TarselSessionControllerTest, StateReportsAboutAnotherSessionAreStalledWit
                          {"stopped", false},       {"sessioncode", std::string("C9")}};
   session_->handleSessionStateResponse(other);
   drain();
-  EXPECT_EQ(loop_->model().supportAppState, Status::stalled);
+  EXPECT_EQ(loop_->model().supportAppState, AppStatus::stalled);
   ASSERT_EQ(notices().size(), 1u);
   EXPECT_EQ(notices()[0], "Could not start stream. Sessioon C9. ");
   Payload stopped = other;
@@ -357,7 +357,7 @@ TEST_F(TarselSessionControllerTest, HoldsAreTakenOnceAndReleased) {
   // The poll runs at once, then every 10 s.
   scheduler_->runDue();
   drain();
-  EXPECT_EQ(loop_->model().supportAppState, Status::notrunning);
+  EXPECT_EQ(loop_->model().supportAppState, AppStatus::notrunning);
 }
 
 TEST_F(TarselSessionControllerTest, RecoveryForgetsAClosedSessionAndSkipsANewerOne) {

@@ -15,7 +15,7 @@
 namespace tarsel {
 namespace {
 
-constexpr std::string_view kComponent = "TarselUploadLoggingDelegate";
+constexpr std::string_view kTarselUploadLoggingDelegateComponent = "TarselUploadLoggingDelegate";
 
 char levelLetter(orvanta::LoggerVerbosity verbosity) {
   switch (verbosity) {
@@ -123,7 +123,8 @@ struct TarselUploadLoggingDelegate::State {
       }
       if (overflow)
         orvanta::Logging::shared().logger().warning(
-            kComponent, "Too many log lines failed to upload; the oldest were dropped");
+            kTarselUploadLoggingDelegateComponent,
+            "Too many log lines failed to upload; the oldest were dropped");
     });
   }
 };

@@ -20,9 +20,9 @@ extern char** environ;
 namespace tarsel {
 namespace {
 
-constexpr std::string_view kComponent = "TheLaunchCtlService";
+constexpr std::string_view kLaunchCtlServiceComponent = "TheLaunchCtlService";
 
-std::string_view trimmed(std::string_view text) {
+std::string_view launchCtlServiceTrimmed(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (!text.empty() && blank(text.front()))
     text.remove_prefix(1);
@@ -77,12 +77,12 @@ bool validUtf8(std::string_view text) {
 std::map<std::string, std::string> LaunchCtlParser::parse(std::string_view output) const {
   std::map<std::string, std::string> values;
   for (auto line : split(output, lineSeparator)) {
-    const auto parts = split(trimmed(line), keyValueSeparator);
+    const auto parts = split(launchCtlServiceTrimmed(line), keyValueSeparator);
     if (parts.size() < 2)
       continue;
-    std::string key = without(trimmed(parts[0]), "\"");
+    std::string key = without(launchCtlServiceTrimmed(parts[0]), "\"");
     std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-    values[key] = without(trimmed(parts[1]), "\";");
+    values[key] = without(launchCtlServiceTrimmed(parts[1]), "\";");
   }
   return values;
 }
@@ -148,7 +148,7 @@ std::optional<CommandResult> runCommand(const std::vector<std::string>& argument
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (timedOut) {
-    orvanta::Logging::shared().logger().warning(kComponent,
+    orvanta::Logging::shared().logger().warning(kLaunchCtlServiceComponent,
                                                 arguments[0] + " did not answer in time and was stopped");
     return std::nullopt;
   }
@@ -165,7 +165,8 @@ TheLaunchCtlService::TheLaunchCtlService(LaunchCtlParser parser, Options options
     options_.exit = [](int status) { std::exit(status); };
   if (options_.unitName && !validUnitName(*options_.unitName)) {
     orvanta::Logging::shared().logger().error(
-        kComponent, "\"LaunchUnitName\" is no service unit name; the agent is not handed over to a unit");
+        kLaunchCtlServiceComponent,
+        "\"LaunchUnitName\" is no service unit name; the agent is not handed over to a unit");
     options_.unitName.reset();
   }
 }
@@ -236,17 +237,18 @@ TheLaunchCtlService::RelaunchResult TheLaunchCtlService::relaunchAsService() {
   auto result = runCommand({options_.systemctl, "--user", "enable", "--now", *options_.unitName},
                            options_.commandTimeLimit);
   if (!result || result->status != 0) {
-    logger.error(kComponent,
+    logger.error(kLaunchCtlServiceComponent,
                  "systemctl --user enable --now failed: " + (result ? result->output : "not started"));
     if (options_.retakeSingleInstance && !options_.retakeSingleInstance()) {
       // The unit's copy runs after all: it is the agent from now on.
-      logger.info(kComponent, "Another copy of the agent holds the single-instance lock; this one ends");
+      logger.info(kLaunchCtlServiceComponent,
+                  "Another copy of the agent holds the single-instance lock; this one ends");
       options_.exit(0);
       return RelaunchResult::nothingToDo;
     }
     return RelaunchResult::reloadFailed;
   }
-  logger.info(kComponent, "Handed over to the user unit " + *options_.unitName);
+  logger.info(kLaunchCtlServiceComponent, "Handed over to the user unit " + *options_.unitName);
   options_.exit(0);
   return RelaunchResult::nothingToDo;
 }
@@ -257,7 +259,8 @@ void TheLaunchCtlService::disableUnit() {
   auto result = runCommand({options_.systemctl, "--user", "disable", *options_.unitName});
   if (!result || result->status != 0)
     orvanta::Logging::shared().logger().warning(
-        kComponent, "systemctl --user disable failed: " + (result ? result->output : "not started"));
+        kLaunchCtlServiceComponent,
+        "systemctl --user disable failed: " + (result ? result->output : "not started"));
 }
 
 }  // namespace tarsel

@@ -23,7 +23,7 @@ using orvanta::LoggerVerbosity;
 // Far above any real configuration; a larger file is not a configuration of ours.
 constexpr std::size_t kLargestFile = 1 << 20;
 
-std::string errorText(int error) {
+std::string storageServiceErrorText(int error) {
   return std::strerror(error);
 }
 
@@ -103,7 +103,7 @@ void TheStorageService::load() {
       log(LoggerVerbosity::error, "The configuration file " + file.string() + " is a link; it is not read.");
     } else {
       log(LoggerVerbosity::error,
-          "The configuration file " + file.string() + " cannot be opened: " + errorText(error));
+          "The configuration file " + file.string() + " cannot be opened: " + storageServiceErrorText(error));
     }
     return;
   }
@@ -131,7 +131,7 @@ void TheStorageService::load() {
     return;
   if (readError != 0) {
     log(LoggerVerbosity::error,
-        "The configuration file " + file.string() + " cannot be read: " + errorText(readError));
+        "The configuration file " + file.string() + " cannot be read: " + storageServiceErrorText(readError));
     return;
   }
   auto read = config_plist::read(bytes);
@@ -142,7 +142,7 @@ void TheStorageService::load() {
     log(LoggerVerbosity::error, "The configuration file " + file.string() +
                                     " is not a dictionary of texts; the defaults apply. " +
                                     (moved ? "It was renamed " + std::string(kDamagedFileName) + "."
-                                           : "It could not be set aside: " + errorText(errno)));
+                                           : "It could not be set aside: " + storageServiceErrorText(errno)));
     return;
   }
   config_ = std::move(*read);
@@ -160,8 +160,8 @@ void TheStorageService::writeLocked() {
   const std::filesystem::path file = *folder / kFileName;
   auto result = orvanta::file_io::writeAtomically(file, (*folder / "Config.plist.XXXXXX").string(), bytes);
   if (result.outcome != orvanta::file_io::AtomicWriteResult::Outcome::written) {
-    log(LoggerVerbosity::error,
-        "The configuration file " + file.string() + " could not be written: " + errorText(result.error));
+    log(LoggerVerbosity::error, "The configuration file " + file.string() +
+                                    " could not be written: " + storageServiceErrorText(result.error));
   }
 }
 

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using orvanta::LoggerVerbosity;
 
-std::string readFile(const fs::path& path) {
+std::string storageServiceReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -68,7 +68,9 @@ class StorageFixture : public ::testing::Test {
   }
 
   fs::path file() const { return folder_ / "Config.plist"; }
-  std::optional<ConfigDictionary> onDisk() const { return config_plist::read(readFile(file())); }
+  std::optional<ConfigDictionary> onDisk() const {
+    return config_plist::read(storageServiceReadFile(file()));
+  }
   bool logged(LoggerVerbosity verbosity, std::string_view part) const {
     for (const auto& [level, line] : lines_) {
       if (level == verbosity && line.find(part) != std::string::npos)
@@ -112,7 +114,7 @@ TEST_F(StorageFixture, XmlIsReadBinaryWrittenAndUnknownKeysSurvive) {
   auto storage = make();
   storage->set("a b", StorageKey::tags);
 
-  const std::string bytes = readFile(file());
+  const std::string bytes = storageServiceReadFile(file());
   EXPECT_EQ(bytes.substr(0, 8), "bplist00");
   auto disk = onDisk();
   ASSERT_TRUE(disk);
@@ -176,7 +178,7 @@ TEST_F(StorageFixture, FilesThatAreNotTrustedOrNotADictionaryOfTextsGiveTheDefau
     EXPECT_TRUE(logged(LoggerVerbosity::error, "Config.plist")) << allLines();
     EXPECT_EQ(fs::exists(folder_ / "Config.plist.damaged"), c.setAsideAsDamaged);
     if (c.setAsideAsDamaged) {
-      EXPECT_EQ(readFile(folder_ / "Config.plist.damaged"), c.content);
+      EXPECT_EQ(storageServiceReadFile(folder_ / "Config.plist.damaged"), c.content);
     }
 
     storage->set("new", StorageKey::label);
@@ -198,7 +200,7 @@ TEST_F(StorageFixture, ALinkIsNotFollowedOnReadNorOnWrite) {
   EXPECT_EQ(storage->get(StorageKey::groupKey), std::nullopt);
   EXPECT_TRUE(logged(LoggerVerbosity::error, "is a link"));
   storage->set("x", StorageKey::label);
-  EXPECT_EQ(readFile(elsewhere), planted) << "the write replaces the link, never its target";
+  EXPECT_EQ(storageServiceReadFile(elsewhere), planted) << "the write replaces the link, never its target";
   EXPECT_FALSE(fs::is_symlink(file()));
 }
 

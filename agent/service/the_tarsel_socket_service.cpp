@@ -21,11 +21,11 @@ namespace {
 using platform::socketio::SocketAckEmitter;
 using platform::socketio::SocketIoStatus;
 
-orvanta::ApplicationLogger& logger() {
+orvanta::ApplicationLogger& tarselSocketServiceLogger() {
   return orvanta::Logging::shared().logger();
 }
 
-constexpr std::string_view kComponent = TheTarselSocketService::kComponent;
+constexpr std::string_view kTarselSocketServiceComponent = TheTarselSocketService::kComponent;
 
 std::optional<SocketIoStatus> statusOf(const Json& items) {
   if (!items.is_array() || items.empty() || !items[0].is_number_integer())
@@ -124,7 +124,7 @@ bool TheTarselSocketService::isCurrent(const std::shared_ptr<Connection>& socket
 }
 
 void TheTarselSocketService::start() {
-  logger().info(kComponent, "Starting socket service");
+  tarselSocketServiceLogger().info(kTarselSocketServiceComponent, "Starting socket service");
   std::shared_ptr<Connection> previous;
   {
     std::lock_guard guard(lock_);
@@ -132,7 +132,7 @@ void TheTarselSocketService::start() {
     socket_.reset();
   }
   if (previous) {
-    logger().debug(kComponent, "Clearing socket");
+    tarselSocketServiceLogger().debug(kTarselSocketServiceComponent, "Clearing socket");
     // Handlers first, so the old connection reports nothing more to the loop.
     previous->removeAllHandlers();
     previous->disconnect();
@@ -198,8 +198,9 @@ void TheTarselSocketService::start() {
   // and this answer then connects nothing.
   dependencies_.proxy(*url, [proxy, connect](platform::net::ProxySettings settings) {
     if (settings.type != platform::net::ProxyType::direct)
-      logger().info(kComponent,
-                    "Connecting through proxy " + settings.host + ":" + std::to_string(settings.port));
+      tarselSocketServiceLogger().info(
+          kTarselSocketServiceComponent,
+          "Connecting through proxy " + settings.host + ":" + std::to_string(settings.port));
     proxy->set(std::move(settings));
     connect();
   });
@@ -234,7 +235,7 @@ void TheTarselSocketService::addHandlers(const std::shared_ptr<Connection>& sock
              }));
   socket->on("reconnect",
              with([](TheTarselSocketService& self, const Socket&, const Json&, const SocketAckEmitter&) {
-               logger().info(kComponent, "Socket reconnect");
+               tarselSocketServiceLogger().info(kTarselSocketServiceComponent, "Socket reconnect");
                {
                  std::lock_guard guard(self.lock_);
                  self.reconnecting_ = true;
@@ -243,15 +244,16 @@ void TheTarselSocketService::addHandlers(const std::shared_ptr<Connection>& sock
              }));
   socket->on("reconnectAttempt",
              with([](TheTarselSocketService&, const Socket&, const Json&, const SocketAckEmitter&) {
-               logger().info(kComponent, "Socket reconnect attempt");
+               tarselSocketServiceLogger().info(kTarselSocketServiceComponent, "Socket reconnect attempt");
              }));
   socket->on("statusChange", with([](TheTarselSocketService& self, const Socket&, const Json& items,
                                      const SocketAckEmitter&) {
                auto status = statusOf(items);
                if (!status)
                  return;
-               logger().debug(kComponent, "Socket status change: " +
-                                              std::string(platform::socketio::socketIoStatusName(*status)));
+               tarselSocketServiceLogger().debug(
+                   kTarselSocketServiceComponent,
+                   "Socket status change: " + std::string(platform::socketio::socketIoStatusName(*status)));
                std::optional<int> resetSeconds;
                std::shared_ptr<TarselSocketServiceDelegate> delegate;
                {
@@ -325,7 +327,7 @@ void TheTarselSocketService::cancelStallReset() {
 
 void TheTarselSocketService::handleSocketError(const Json& items) {
   const std::string text = traceText(items);
-  logger().trace(kComponent, "RECV ← socket error: " + text);
+  tarselSocketServiceLogger().trace(kTarselSocketServiceComponent, "RECV ← socket error: " + text);
   if (text.find("Invalid namespace") != std::string::npos) {
     forceEndSession({}, TarselSocketDisconnectReason::serverConnectionError);
   } else if (text.find("emitting when not connected") != std::string::npos) {
@@ -347,7 +349,7 @@ void TheTarselSocketService::forceEndSession(std::string_view event, TarselSocke
     delegate = delegate_.lock();
   }
   if (!event.empty())
-    logger().trace(kComponent, "RECV ← " + std::string(event));
+    tarselSocketServiceLogger().trace(kTarselSocketServiceComponent, "RECV ← " + std::string(event));
   if (delegate)
     delegate->socketForceEndSession(reason);
 }
@@ -356,9 +358,11 @@ void TheTarselSocketService::handleClientMessage(const Json& items) {
   auto received = decodeClientMessage(items);
   if (!received)
     return;
-  logger().trace(kComponent, "RECV ← " + received->actionName + ": " + received->logText);
+  tarselSocketServiceLogger().trace(kTarselSocketServiceComponent,
+                                    "RECV ← " + received->actionName + ": " + received->logText);
   if (!received->action || !received->payload) {
-    logger().trace(kComponent, "RECV ← unhandled action: " + received->actionName);
+    tarselSocketServiceLogger().trace(kTarselSocketServiceComponent,
+                                      "RECV ← unhandled action: " + received->actionName);
     return;
   }
   std::shared_ptr<TarselSocketEventDelegate> delegate;
@@ -380,7 +384,7 @@ void TheTarselSocketService::performOnHandleQueue(std::function<void()> work) {
 }
 
 void TheTarselSocketService::emit(Json message, std::string logLine) {
-  logger().trace(kComponent, logLine);
+  tarselSocketServiceLogger().trace(kTarselSocketServiceComponent, logLine);
   std::weak_ptr<TheTarselSocketService> weak = weak_from_this();
   performOnHandleQueue([weak, message = std::move(message)]() mutable {
     auto self = weak.lock();
@@ -464,7 +468,7 @@ void TheTarselSocketService::sendWake(const Json& payload) {
   if (!mac || !broadcast || !localIp)
     return;
   if (!dependencies_.wakeJobs) {
-    logger().warning(kComponent, "send_wake: no wake sender");
+    tarselSocketServiceLogger().warning(kTarselSocketServiceComponent, "send_wake: no wake sender");
     return;
   }
   dependencies_.wakeJobs->request(*mac, *localIp);

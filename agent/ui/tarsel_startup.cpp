@@ -19,7 +19,7 @@ namespace tarsel {
 
 namespace {
 
-constexpr std::string_view kComponent = "AppDelegate";
+constexpr std::string_view kTarselStartupComponent = "AppDelegate";
 
 // A folder only we can write: ours, a real folder (no link), not writable by group or others.
 bool privateFolder(const std::filesystem::path& folder) {
@@ -90,7 +90,7 @@ std::optional<SessionPromptPolicy> commandLinePolicy(const orvanta::CommandLineA
 void applyCommandLineLogVerbosity(const orvanta::CommandLineArguments& arguments, Logging& logging) {
   if (auto raw = arguments.consoleLogsLevel()) {
     if (auto level = orvanta::parseLogVerbosity(*raw)) {
-      logging.logger().info(kComponent,
+      logging.logger().info(kTarselStartupComponent,
                             "Overriding console logging verbosity from commandline: (" + *raw + ")");
       if (logging.osOutputDelegate())
         logging.osOutputDelegate()->setVerbosity(*level);
@@ -98,7 +98,8 @@ void applyCommandLineLogVerbosity(const orvanta::CommandLineArguments& arguments
   }
   if (auto raw = arguments.fileLogsLevel()) {
     if (auto level = orvanta::parseLogVerbosity(*raw)) {
-      logging.logger().info(kComponent, "Overriding file logging verbosity from commandline: (" + *raw + ")");
+      logging.logger().info(kTarselStartupComponent,
+                            "Overriding file logging verbosity from commandline: (" + *raw + ")");
       if (logging.tarselFileOutputDelegate())
         logging.tarselFileOutputDelegate()->setVerbosity(*level);
     }

@@ -15,7 +15,7 @@ extern char** environ;
 namespace tarsel {
 namespace {
 
-constexpr std::string_view kComponent = "TarselUninstaller";
+constexpr std::string_view kTarselUninstallerComponent = "TarselUninstaller";
 
 orvanta::ApplicationLogger& logger() {
   return orvanta::Logging::shared().logger();
@@ -50,20 +50,21 @@ void TarselUninstaller::uninstall() {
   const auto status = runRemoval();
   if (!status || *status != 0) {
     // Refused, cancelled, failed or not even started: the agent stays installed and registered.
-    logger().error(kComponent, status ? "The removal failed (status " + std::to_string(*status) + ")"
-                                      : std::string("The removal could not be started"));
+    logger().error(kTarselUninstallerComponent,
+                   status ? "The removal failed (status " + std::to_string(*status) + ")"
+                          : std::string("The removal could not be started"));
     if (options_.showError)
       options_.showError(kFailure);
     return;
   }
   // Unregistration first: it reads the device's identifier from the data folder's configuration.
-  logger().info(kComponent, "Uninstalled; unregistering the device");
+  logger().info(kTarselUninstallerComponent, "Uninstalled; unregistering the device");
   if (options_.unregisterDevice)
     options_.unregisterDevice();
   if (options_.dataFolder) {
     std::string error;
     if (!removeTree(*options_.dataFolder, &error))
-      logger().warning(kComponent, "The agent's data folder was not removed: " + error);
+      logger().warning(kTarselUninstallerComponent, "The agent's data folder was not removed: " + error);
   }
   if (options_.disableUnit)
     options_.disableUnit();

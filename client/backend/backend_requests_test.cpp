@@ -10,8 +10,8 @@
 namespace orvanta {
 namespace {
 
-constexpr const char* kPiece1 = "00112233445566778899aabbccddeeff";
-constexpr const char* kPiece2 = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+constexpr const char* kBackendRequestsPiece1 = "00112233445566778899aabbccddeeff";
+constexpr const char* kBackendRequestsPiece2 = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
 
 struct Fixture {
   explicit Fixture(std::vector<std::string> arguments = {"Orvanta"})
@@ -25,7 +25,7 @@ struct Fixture {
                }),
         signer(
             [] {
-              return ClientConfiguration::KeyPieces{kPiece1, kPiece2};
+              return ClientConfiguration::KeyPieces{kBackendRequestsPiece1, kBackendRequestsPiece2};
             },
             [] { return std::chrono::system_clock::time_point(std::chrono::hours(480000)); }) {}
 

@@ -15,10 +15,10 @@
 namespace orvanta {
 namespace {
 
-constexpr std::string_view kComponent = "DeviceValidation";
+constexpr std::string_view kDeviceValidationManagerComponent = "DeviceValidation";
 constexpr std::string_view kUnknownIssuer = "(unknown issuer)";
 
-ApplicationLogger& logger() {
+ApplicationLogger& deviceValidationManagerLogger() {
   return Logging::shared().logger();
 }
 
@@ -140,7 +140,8 @@ std::vector<std::string> DeviceValidationManager::validate() const {
     if (!issuers.empty()) {
       const std::string issuer = facts->issuerCommonName.value_or(std::string(kUnknownIssuer));
       if (issuer == kUnknownIssuer) {
-        logger().error(kComponent, "Skipped: could not read issuer CN");
+        deviceValidationManagerLogger().error(kDeviceValidationManagerComponent,
+                                              "Skipped: could not read issuer CN");
         continue;
       }
       const std::string issuerLower = lowered(issuer);
@@ -156,7 +157,8 @@ std::vector<std::string> DeviceValidationManager::validate() const {
         continue;
     }
     if (validationOptions_.privateKeyFilter && !certificate.hasPrivateKey) {
-      logger().info(kComponent, "Skipped: privateKeyFilter=true and cert has no private key");
+      deviceValidationManagerLogger().info(kDeviceValidationManagerComponent,
+                                           "Skipped: privateKeyFilter=true and cert has no private key");
       continue;
     }
     if (validationOptions_.rejectExpiredDate && facts->notAfter && *facts->notAfter <= dependencies_.now())
@@ -164,9 +166,10 @@ std::vector<std::string> DeviceValidationManager::validate() const {
     if (!evaluateTrust(der, everyCertificate))
       continue;
     accepted.push_back(pem(der));
-    logger().info(kComponent, "Found accepted cert");
+    deviceValidationManagerLogger().info(kDeviceValidationManagerComponent, "Found accepted cert");
   }
-  logger().info(kComponent, std::to_string(accepted.size()) + " certs matched filters");
+  deviceValidationManagerLogger().info(kDeviceValidationManagerComponent,
+                                       std::to_string(accepted.size()) + " certs matched filters");
   return accepted;
 }
 

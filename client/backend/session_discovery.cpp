@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view kRsComponent = "DefaultSupportDiscovery";
 constexpr std::string_view kLiveComponent = "LivePlatformDiscovery";
 
-ApplicationLogger& logger() {
+ApplicationLogger& sessionDiscoveryLogger() {
   return Logging::shared().logger();
 }
 
@@ -54,7 +54,7 @@ std::optional<SessionConnectionInfo> connectionInfoFrom(const nlohmann::json& di
       token = &*found;
   }
   if (!endpoint || token == nullptr) {
-    logger().warning(
+    sessionDiscoveryLogger().warning(
         "Session Discovery",
         "SessionConnectionInfo.from: missing servers/support/endpoint or hostAuthToken in RS response");
     return std::nullopt;
@@ -99,7 +99,8 @@ DefaultSupportDiscovery::DefaultSupportDiscovery(std::shared_ptr<RequestService>
 void DefaultSupportDiscovery::discover(const std::string& code,
                                        std::shared_ptr<BackendServiceOrganizationIDValidator> validator,
                                        SessionDiscoveryCompletion completion) {
-  logger().trace(kRsComponent, "RS discovery: POST support/connectsecure code=" + maskSecret(code));
+  sessionDiscoveryLogger().trace(kRsComponent,
+                                 "RS discovery: POST support/connectsecure code=" + maskSecret(code));
   requestService_->send<InitiateSupportResponse>(
       BackendRequests::initiateSupport(code, config_, signer_),
       [validator = std::move(validator), completion = std::move(completion)](
@@ -107,31 +108,34 @@ void DefaultSupportDiscovery::discover(const std::string& code,
           std::optional<nlohmann::json> errorBody) {
         if (!record) {
           const auto status = statusFromCallResult(error, errorBody);
-          logger().trace(kRsComponent, "RS discovery failed: " + status.description());
+          sessionDiscoveryLogger().trace(kRsComponent, "RS discovery failed: " + status.description());
           completion({status});
           return;
         }
         auto config = decodeSupportConfig(record->rawDictionary);
         if (!config) {
-          logger().warning(kRsComponent, "RS discovery: failed to deserialize SupportConfig from response");
+          sessionDiscoveryLogger().warning(kRsComponent,
+                                           "RS discovery: failed to deserialize SupportConfig from response");
           completion(
               {BackendCallStatus::of(BackendCallStatus::Kind::failedToDeserializeResponseIntoDictionary)});
           return;
         }
         const std::string organization = std::to_string(config->organizationId);
         if (validator && !validator->isAllowed(organization)) {
-          logger().warning(kRsComponent, "RS discovery: organization " + organization + " not allowed");
+          sessionDiscoveryLogger().warning(kRsComponent,
+                                           "RS discovery: organization " + organization + " not allowed");
           completion({BackendCallStatus::of(BackendCallStatus::Kind::organizationNotAllowed)});
           return;
         }
         auto connection = connectionInfoFrom(record->rawDictionary);
         if (!connection) {
-          logger().warning(kRsComponent, "RS discovery: failed to build SessionConnectionInfo from response");
+          sessionDiscoveryLogger().warning(
+              kRsComponent, "RS discovery: failed to build SessionConnectionInfo from response");
           completion(
               {BackendCallStatus::of(BackendCallStatus::Kind::failedToDeserializeResponseIntoDictionary)});
           return;
         }
-        logger().trace(kRsComponent, "RS discovery succeeded orgId=" + organization);
+        sessionDiscoveryLogger().trace(kRsComponent, "RS discovery succeeded orgId=" + organization);
         completion({SessionInitiationData{std::move(*config), std::move(*connection)}});
       });
 }
@@ -143,7 +147,8 @@ LivePlatformDiscovery::LivePlatformDiscovery(std::shared_ptr<RequestService> req
 void LivePlatformDiscovery::discover(const std::string& code,
                                      std::shared_ptr<BackendServiceOrganizationIDValidator>,
                                      SessionDiscoveryCompletion completion) {
-  logger().trace(kLiveComponent, "Live discovery: POST v3/live/connect code=" + maskSecret(code));
+  sessionDiscoveryLogger().trace(kLiveComponent,
+                                 "Live discovery: POST v3/live/connect code=" + maskSecret(code));
   requestService_->send<LiveConnectResponse>(
       BackendRequests::liveConnect(code, config_),
       [completion = std::move(completion)](std::optional<LiveConnectResponse> record,
@@ -151,19 +156,19 @@ void LivePlatformDiscovery::discover(const std::string& code,
                                            std::optional<nlohmann::json> errorBody) {
         if (!record) {
           const auto status = statusFromCallResult(error, errorBody);
-          logger().trace(kLiveComponent, "Live discovery failed: " + status.description());
+          sessionDiscoveryLogger().trace(kLiveComponent, "Live discovery failed: " + status.description());
           completion({status});
           return;
         }
         auto info = LiveConnectionInfo::make(record->id, record->rawDictionary);
         if (!info) {
-          logger().warning(kLiveComponent,
-                           "Live discovery: failed to deserialize LiveConnectionInfo from response");
+          sessionDiscoveryLogger().warning(
+              kLiveComponent, "Live discovery: failed to deserialize LiveConnectionInfo from response");
           completion(
               {BackendCallStatus::of(BackendCallStatus::Kind::failedToDeserializeResponseIntoDictionary)});
           return;
         }
-        logger().trace(kLiveComponent, "Live discovery succeeded id=" + maskSecret(info->id));
+        sessionDiscoveryLogger().trace(kLiveComponent, "Live discovery succeeded id=" + maskSecret(info->id));
         completion({std::move(*info)});
       });
 }

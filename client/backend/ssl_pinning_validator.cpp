@@ -7,7 +7,7 @@
 namespace orvanta {
 namespace {
 
-constexpr std::string_view kComponent = "SSLPinning";
+constexpr std::string_view kSslPinningValidatorComponent = "SSLPinning";
 
 bool isDigestText(const std::string& text) {
   if (text.size() != 64)
@@ -25,7 +25,7 @@ SSLPinningValidator::SSLPinningValidator(std::optional<std::string> allowedDiges
   auto& logger = Logging::shared().logger();
   if (!allowedDigests_) {
     logger.warning(
-        kComponent,
+        kSslPinningValidatorComponent,
         "No pinned server key digests are configured: servers are checked by the system's trust only");
     return;
   }
@@ -40,8 +40,9 @@ SSLPinningValidator::SSLPinningValidator(std::optional<std::string> allowedDiges
   }
   for (const auto& digest : validHashes_)
     if (!isDigestText(digest))
-      logger.error(kComponent, "A pinned digest is not 64 upper-case hex characters and never matches: \"" +
-                                   digest + "\"");
+      logger.error(
+          kSslPinningValidatorComponent,
+          "A pinned digest is not 64 upper-case hex characters and never matches: \"" + digest + "\"");
 }
 
 std::optional<SSLPinningValidator::Mismatch> SSLPinningValidator::check(
@@ -51,27 +52,29 @@ std::optional<SSLPinningValidator::Mismatch> SSLPinningValidator::check(
     return std::nullopt;
   auto& logger = Logging::shared().logger();
   if (chain.empty()) {
-    logger.error(kComponent, "Error copiyng certificate chain");
+    logger.error(kSslPinningValidatorComponent, "Error copiyng certificate chain");
     return Mismatch{localized("UnknownCertIssuer"), host, {}};
   }
   auto leaf = CertificateInfo::fromDer(chain.front());
   if (!leaf) {
-    logger.error(kComponent, "Error copiyng certificate chain");
+    logger.error(kSslPinningValidatorComponent, "Error copiyng certificate chain");
     return Mismatch{localized("UnknownCertIssuer"), host, sha256UpperHex(chain.front())};
   }
   Mismatch mismatch{leaf->issuerText, host, leaf->sha256Fingerprint};
   if (!leaf->rsaModulus) {
-    logger.error(kComponent, "Failed to get modulus data from public key: " + leaf->subjectText);
+    logger.error(kSslPinningValidatorComponent,
+                 "Failed to get modulus data from public key: " + leaf->subjectText);
     return mismatch;
   }
   const std::string digest = sha256UpperHex(*leaf->rsaModulus);
   for (const auto& valid : validHashes_)
     if (digest == valid)
       return std::nullopt;
-  logger.error(kComponent, "SHA256 public key for " +
-                               (leaf->subjectText.empty() ? std::string("Unknown certificate summary")
-                                                          : leaf->subjectText) +
-                               " is invalid");
+  logger.error(
+      kSslPinningValidatorComponent,
+      "SHA256 public key for " +
+          (leaf->subjectText.empty() ? std::string("Unknown certificate summary") : leaf->subjectText) +
+          " is invalid");
   return mismatch;
 }
 

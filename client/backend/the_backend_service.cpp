@@ -17,9 +17,9 @@ using platform::maskSecret;
 
 namespace {
 
-constexpr std::string_view kComponent = "Backend Service";
+constexpr std::string_view kBackendServiceComponent = "Backend Service";
 
-ApplicationLogger& logger() {
+ApplicationLogger& backendServiceLogger() {
   return Logging::shared().logger();
 }
 
@@ -108,12 +108,12 @@ TheBackendService::TheBackendService(std::shared_ptr<RequestService> requestServ
 TheBackendService::~TheBackendService() = default;
 
 void TheBackendService::initialize() {
-  logger().trace(kComponent, "Initialize");
+  backendServiceLogger().trace(kBackendServiceComponent, "Initialize");
   config_.applyCommandLineOverrides();
 }
 
 void TheBackendService::dispose() {
-  logger().trace(kComponent, "Dispose");
+  backendServiceLogger().trace(kBackendServiceComponent, "Dispose");
 }
 
 void TheBackendService::setProxyManager(std::shared_ptr<ProxyManager> manager) {
@@ -146,18 +146,19 @@ void TheBackendService::initiateSupport(const std::string& code, InitiateSupport
     std::lock_guard lock(state_->mutex);
     state_->liveConnectionInfo.reset();
   }
-  logger().trace(kComponent, "initiateSupport(code: " + maskSecret(code) + ")");
+  backendServiceLogger().trace(kBackendServiceComponent, "initiateSupport(code: " + maskSecret(code) + ")");
   if (!requestService_) {
-    logger().error(kComponent, "initiateSupport failed: requestService is nil");
+    backendServiceLogger().error(kBackendServiceComponent, "initiateSupport failed: requestService is nil");
     completion(std::nullopt, BackendCallStatus::of(BackendCallStatus::Kind::unknownFailure));
     return;
   }
   auto rs = std::make_shared<DefaultSupportDiscovery>(requestService_, config_, signer_);
   auto live = std::make_shared<LivePlatformDiscovery>(requestService_, config_);
   const bool numeric = isNumericCode(code);
-  logger().trace(kComponent, std::string("Code is ") +
-                                 (numeric ? "numeric (PIN)" : "non-numeric (Session ID)") +
-                                 "; trying RS discovery first");
+  backendServiceLogger().trace(kBackendServiceComponent,
+                               std::string("Code is ") +
+                                   (numeric ? "numeric (PIN)" : "non-numeric (Session ID)") +
+                                   "; trying RS discovery first");
   std::weak_ptr<State> weak = state_;
   auto handle = [weak, completion](SessionDiscoveryResult result) {
     auto state = weak.lock();
@@ -174,8 +175,9 @@ void TheBackendService::initiateSupport(const std::string& code, InitiateSupport
                    handle(std::move(result));
                    return;
                  }
-                 logger().trace(kComponent, "RS discovery failed (" + failure->description() +
-                                                "); falling back to Live discovery");
+                 backendServiceLogger().trace(
+                     kBackendServiceComponent,
+                     "RS discovery failed (" + failure->description() + "); falling back to Live discovery");
                  auto state = weak.lock();
                  if (!state)
                    return;
@@ -184,7 +186,7 @@ void TheBackendService::initiateSupport(const std::string& code, InitiateSupport
 }
 
 void TheBackendService::endSupport() {
-  logger().trace(kComponent, "endSupport: clearing liveConnectionInfo");
+  backendServiceLogger().trace(kBackendServiceComponent, "endSupport: clearing liveConnectionInfo");
   std::lock_guard lock(state_->mutex);
   state_->liveConnectionInfo.reset();
 }
@@ -197,13 +199,15 @@ std::optional<LiveConnectionInfo> TheBackendService::liveConnectionInfo() const 
 void TheBackendService::State::handleResult(SessionDiscoveryResult result,
                                             const InitiateSupportCompletion& completion) {
   if (const auto* data = result.remoteSupport()) {
-    logger().trace(kComponent, "Discovery succeeded: RS session (pin=" +
-                                   maskSecret(std::to_string(data->config.pin)) + ")");
+    backendServiceLogger().trace(
+        kBackendServiceComponent,
+        "Discovery succeeded: RS session (pin=" + maskSecret(std::to_string(data->config.pin)) + ")");
     completion(*data, BackendCallStatus::of(BackendCallStatus::Kind::success));
     return;
   }
   if (const auto* live = result.live()) {
-    logger().trace(kComponent, "Discovery succeeded: Live session (id=" + maskSecret(live->id) + ")");
+    backendServiceLogger().trace(kBackendServiceComponent,
+                                 "Discovery succeeded: Live session (id=" + maskSecret(live->id) + ")");
     {
       std::lock_guard lock(mutex);
       liveConnectionInfo = *live;
@@ -215,7 +219,7 @@ void TheBackendService::State::handleResult(SessionDiscoveryResult result,
     return;
   }
   const auto status = *result.failure();
-  logger().warning(kComponent, "Discovery failed: " + status.description());
+  backendServiceLogger().warning(kBackendServiceComponent, "Discovery failed: " + status.description());
   completion(std::nullopt, status);
 }
 
@@ -223,16 +227,18 @@ void TheBackendService::startSupportMeeting(const std::string& sessionCode,
                                             const std::optional<SessionConnectionInfo>& connectionInfo,
                                             bool recordingOptOutConfirm,
                                             StartSupportMeetingCompletion completion) {
-  logger().trace(kComponent, "startSupportMeeting(sessionCode: " + maskSecret(sessionCode) + ")");
+  backendServiceLogger().trace(kBackendServiceComponent,
+                               "startSupportMeeting(sessionCode: " + maskSecret(sessionCode) + ")");
   // Every way out completes: a caller waiting for the answer must never wait for ever.
   auto fail = [&](std::string text) {
-    logger().error(kComponent, text);
+    backendServiceLogger().error(kBackendServiceComponent, text);
     completion(std::nullopt, BackendCallStatus::of(BackendCallStatus::Kind::unknownFailure), std::move(text));
   };
   if (!connectionInfo)
     return fail("startSupportMeeting failed: connectionInfo is nil. Call initiateSupport first.");
   if (connectionInfo->platform == SessionPlatform::live) {
-    logger().trace(kComponent, "Live session: returning minimal SupportData (no POST startSupportStream)");
+    backendServiceLogger().trace(kBackendServiceComponent,
+                                 "Live session: returning minimal SupportData (no POST startSupportStream)");
     completion(SupportData::minimal(connectionInfo->deviceId),
                BackendCallStatus::of(BackendCallStatus::Kind::success), std::nullopt);
     return;
@@ -243,7 +249,8 @@ void TheBackendService::startSupportMeeting(const std::string& sessionCode,
   if (!requestService_)
     return fail("startSupportMeeting failed: requestService is nil");
 
-  logger().trace(kComponent, "POST startSupportStream to " + connectionInfo->endpoint);
+  backendServiceLogger().trace(kBackendServiceComponent,
+                               "POST startSupportStream to " + connectionInfo->endpoint);
   auto request = BackendRequests::startSupportStream(connectionInfo->endpoint, sessionCode,
                                                      connectionInfo->hostAuthToken, recordingOptOutConfirm,
                                                      *name, shortVersion_, buildVersion_);
@@ -256,18 +263,20 @@ void TheBackendService::startSupportMeeting(const std::string& sessionCode,
           std::optional<std::string> description;
           if (error)
             description = error->errorDescription();
-          logger().warning(kComponent, "startSupportMeeting response failed: " + status.description() +
-                                           ", error=" + description.value_or("nil"));
+          backendServiceLogger().warning(kBackendServiceComponent,
+                                         "startSupportMeeting response failed: " + status.description() +
+                                             ", error=" + description.value_or("nil"));
           completion(std::nullopt, status, description);
           return;
         }
         if (record->data.message) {
           const std::string message = *record->data.message;
-          logger().warning(kComponent, "startSupportMeeting server message: " + message);
+          backendServiceLogger().warning(kBackendServiceComponent,
+                                         "startSupportMeeting server message: " + message);
           completion(std::move(record->data), BackendCallStatus::networkError(message, -1), message);
           return;
         }
-        logger().trace(kComponent, "startSupportMeeting succeeded");
+        backendServiceLogger().trace(kBackendServiceComponent, "startSupportMeeting succeeded");
         completion(std::move(record->data), BackendCallStatus::of(BackendCallStatus::Kind::success),
                    std::nullopt);
       });
@@ -301,18 +310,20 @@ std::shared_ptr<TransferTask> TheBackendService::uploadTask(UploadRequest reques
   return requestService_->makeUploadTask(
       std::move(request), std::move(body), [completion = std::move(completion)](TransferOutcome outcome) {
         if (outcome.httpStatus && *outcome.httpStatus == 200 && outcome.body) {
-          logger().trace(kComponent, "Upload OK statusCode=200");
+          backendServiceLogger().trace(kBackendServiceComponent, "Upload OK statusCode=200");
           completion(std::move(outcome.body), BackendCallStatus::of(BackendCallStatus::Kind::success), 200);
           return;
         }
         if (outcome.httpStatus) {
           const int status = *outcome.httpStatus;
-          logger().warning(kComponent, "Upload failed statusCode=" + std::to_string(status));
+          backendServiceLogger().warning(kBackendServiceComponent,
+                                         "Upload failed statusCode=" + std::to_string(status));
           completion(std::move(outcome.body), statusFromHttpStatus(status), status);
           return;
         }
-        logger().warning(kComponent, "Upload response: HTTPURLResponse is missing, error=" +
-                                         (outcome.error ? outcome.error->description : std::string("nil")));
+        backendServiceLogger().warning(kBackendServiceComponent,
+                                       "Upload response: HTTPURLResponse is missing, error=" +
+                                           (outcome.error ? outcome.error->description : std::string("nil")));
         completion(std::move(outcome.body),
                    BackendCallStatus::networkError("HTTPURLResponse is missing.",
                                                    outcome.error ? outcome.error->code : -1),

@@ -31,18 +31,18 @@ void PrintTo(const LaserPointerEffect& effect, std::ostream* out) {
 namespace {
 
 using namespace std::chrono_literals;
-using Kind = StreamingModel::StreamingState::Kind;
+using StreamingKind = StreamingModel::StreamingState::Kind;
 using Clock = LaserPointerModel::Clock;
 
 template <typename M>
-class Source final : public ProvidesData<M> {
+class AnnotationControllersSource final : public ProvidesData<M> {
  public:
   M data() const override { return model.get(); }
   Publisher<M> dataPublisher() const override { return model.publisher(); }
   Published<M> model;
 };
 
-class Models final : public ServiceBase, public DataModelService {
+class AnnotationControllersModels final : public ServiceBase, public DataModelService {
  public:
   std::optional<AnyDataProvider> providerFor(std::type_index type, DataProviderService::Request) override {
     if (type == typeid(StreamingModel))
@@ -51,7 +51,7 @@ class Models final : public ServiceBase, public DataModelService {
       return AnyDataProvider(std::static_pointer_cast<ProvidesData<LaserPointerModel>>(laser));
     return std::nullopt;
   }
-  void stream(Kind kind, uint32_t display) {
+  void stream(StreamingKind kind, uint32_t display) {
     StreamingModel model;
     model.state.kind = kind;
     model.currentDisplayID = display;
@@ -59,8 +59,10 @@ class Models final : public ServiceBase, public DataModelService {
                       StreamingDisplay{2, {1280, 1024}, {1920, 0, 1280, 1024}}};
     streaming->model.set(model);
   }
-  std::shared_ptr<Source<StreamingModel>> streaming = std::make_shared<Source<StreamingModel>>();
-  std::shared_ptr<Source<LaserPointerModel>> laser = std::make_shared<Source<LaserPointerModel>>();
+  std::shared_ptr<AnnotationControllersSource<StreamingModel>> streaming =
+      std::make_shared<AnnotationControllersSource<StreamingModel>>();
+  std::shared_ptr<AnnotationControllersSource<LaserPointerModel>> laser =
+      std::make_shared<AnnotationControllersSource<LaserPointerModel>>();
 };
 
 class RecordingOverlay final : public WhiteboardOverlayManaging {
@@ -96,23 +98,23 @@ class WhiteboardControllerTest : public ::testing::Test {
   }
 
   ManualMainQueue mainQueue;
-  std::shared_ptr<Models> models = std::make_shared<Models>();
+  std::shared_ptr<AnnotationControllersModels> models = std::make_shared<AnnotationControllersModels>();
   std::shared_ptr<RecordingOverlay> overlay = std::make_shared<RecordingOverlay>();
   std::shared_ptr<WhiteboardController> controller = makeController<WhiteboardController>(
       WhiteboardController::Options{.dataModel = models, .mainQueue = &mainQueue});
 };
 
 TEST_F(WhiteboardControllerTest, TheOverlayFollowsTheSharedDisplayAndHidesWhileTheStreamIsNotActive) {
-  models->stream(Kind::active, 2);
+  models->stream(StreamingKind::active, 2);
   controller->didReceiveShapes(shape("s1"));
-  models->stream(Kind::paused, 2);
-  models->stream(Kind::active, 1);
+  models->stream(StreamingKind::paused, 2);
+  models->stream(StreamingKind::active, 1);
   EXPECT_TRUE(overlay->calls.empty());  // all of it on the main queue
   mainQueue.runPending();
   EXPECT_EQ(overlay->take(), (std::vector<std::string>{"show 2", "show 2", "draw s1", "hide", "show 1"}));
   EXPECT_EQ(controller->currentDisplay()->id, 1u);
 
-  models->stream(Kind::active, 7);  // a display nobody knows
+  models->stream(StreamingKind::active, 7);  // a display nobody knows
   mainQueue.runPending();
   EXPECT_EQ(overlay->take(), std::vector<std::string>{"show none"});
 }
@@ -126,20 +128,20 @@ TEST_F(WhiteboardControllerTest, AnnotationEndingWipesTheDrawingAndRemovalsAndSt
   controller->stop();
   mainQueue.runPending();
   EXPECT_EQ(overlay->take(), (std::vector<std::string>{"remove s9", "clear", "close"}));
-  models->stream(Kind::active, 1);  // no longer followed
+  models->stream(StreamingKind::active, 1);  // no longer followed
   mainQueue.runPending();
   EXPECT_TRUE(overlay->take().empty());
 }
 
 TEST(WhiteboardControllerStartTest, AShapeBeforeAnyStreamingValueReadsTheCurrentModelItself) {
   ManualMainQueue mainQueue;
-  auto models = std::make_shared<Models>();
+  auto models = std::make_shared<AnnotationControllersModels>();
   auto overlay = std::make_shared<RecordingOverlay>();
   // A model that only answers its current value: no publisher ran followSharedDisplay.
   auto controller = makeController<WhiteboardController>(
       WhiteboardController::Options{.dataModel = models, .mainQueue = &mainQueue});
   controller->setOverlayManager(overlay);
-  models->stream(Kind::active, 2);
+  models->stream(StreamingKind::active, 2);
   WhiteboardShapeMessage message;
   message.id = "s1";
   controller->didReceiveShapes(message);
@@ -209,10 +211,10 @@ class RecordingPointer final : public ServiceBase, public LaserPointerService {
 };
 
 TEST(LaserPointerControllerTest, TheLoopRunsItsRowsAgainstTheServiceAndConvertsPositions) {
-  auto models = std::make_shared<Models>();
+  auto models = std::make_shared<AnnotationControllersModels>();
   auto pointer = std::make_shared<RecordingPointer>();
   std::atomic<int> reports{0};
-  models->stream(Kind::active, 1);
+  models->stream(StreamingKind::active, 1);
   auto loop = makeController<LaserPointerController>(LaserPointerController::Options{
       .dataModel = models, .laserPointer = pointer, .reportAnnotationEnabled = [&] { ++reports; }});
   loop->start();
@@ -232,7 +234,7 @@ TEST(LaserPointerControllerTest, TheLoopRunsItsRowsAgainstTheServiceAndConvertsP
   loop->pulsePointer(0, 0);
 
   // The user shares the other display: the pointer window closes and the model follows.
-  models->stream(Kind::active, 2);
+  models->stream(StreamingKind::active, 2);
   ASSERT_TRUE(test::eventually([&] { return loop->model().screenId == 2u; }));
   ASSERT_TRUE(test::eventually([&] { return pointer->get().size() == 4; }));
   EXPECT_EQ(pointer->get(), (std::vector<std::string>{"hide", "move 100,1030", "pulse 0,1080", "close"}));
@@ -241,7 +243,7 @@ TEST(LaserPointerControllerTest, TheLoopRunsItsRowsAgainstTheServiceAndConvertsP
   ASSERT_TRUE(test::eventually([&] { return !loop->model().screenId; }));
   // While off, display changes leave the model alone.
   const auto before = loop->model();
-  models->stream(Kind::active, 1);
+  models->stream(StreamingKind::active, 1);
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(loop->model(), before);
   loop->stop();
@@ -249,8 +251,8 @@ TEST(LaserPointerControllerTest, TheLoopRunsItsRowsAgainstTheServiceAndConvertsP
 
 TEST(LaserPointerControllerTest, StartingWritesTheAnnotationEnabledLineToTheBriefLog) {
   test::LogCapture capture;
-  auto models = std::make_shared<Models>();
-  models->stream(Kind::active, 1);
+  auto models = std::make_shared<AnnotationControllersModels>();
+  models->stream(StreamingKind::active, 1);
   auto loop = makeController<LaserPointerController>(LaserPointerController::Options{
       .dataModel = models, .laserPointer = std::make_shared<RecordingPointer>()});
   loop->start();

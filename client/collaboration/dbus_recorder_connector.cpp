@@ -18,7 +18,7 @@ namespace ipc = platform::ipc;
 namespace protocol = kestrix::protocol;
 using namespace std::chrono_literals;
 
-ApplicationLogger& logger() {
+ApplicationLogger& dbusRecorderConnectorLogger() {
   return Logging::shared().logger();
 }
 
@@ -67,7 +67,8 @@ class DbusRecorderConnection final : public RecorderConnection,
           std::string error;
           auto chunk = protocol::decodeChunk(call.arguments, error);
           if (!chunk) {
-            logger().error(kLogComponentName, "A chunk from the recorder could not be read: " + error);
+            dbusRecorderConnectorLogger().error(kLogComponentName,
+                                                "A chunk from the recorder could not be read: " + error);
             reply->send(ipc::MethodResult::failure(ipc::kErrorFailed, error));
             return;
           }
@@ -153,8 +154,9 @@ class DbusRecorderConnection final : public RecorderConnection,
                             protocol::encodeArguments(call)};
     bus_->callAsync(message, timeout, [reply = std::move(reply)](const ipc::MethodResult& result) {
       if (!result.ok())
-        logger().error(kLogComponentName,
-                       "XPC Service failed to start: " + result.errorName + " " + result.errorMessage);
+        dbusRecorderConnectorLogger().error(
+            kLogComponentName,
+            "XPC Service failed to start: " + result.errorName + " " + result.errorMessage);
       if (!reply)
         return;
       reply(result.ok() && result.arguments.size() == 1 && result.arguments[0].type() == 'b' &&
@@ -182,7 +184,8 @@ DbusRecorderConnector::DbusRecorderConnector(Options options) : options_(std::mo
 std::shared_ptr<RecorderConnection> DbusRecorderConnector::connect(std::function<void()> onInterrupted) {
   auto bus = options_.bus;
   if (!bus || !bus->connected()) {
-    logger().error(kLogComponent, "XPC Service failed to start: there is no session bus");
+    dbusRecorderConnectorLogger().error(kLogComponent,
+                                        "XPC Service failed to start: there is no session bus");
     return nullptr;
   }
   // Bus activation starts the recorder when it does not run yet.
@@ -196,22 +199,25 @@ std::shared_ptr<RecorderConnection> DbusRecorderConnector::connect(std::function
   }
   const auto owner = bus->nameOwner(protocol::kServiceName);
   if (!owner) {
-    logger().error(kLogComponent, "XPC Service failed to start: the recorder does not run");
+    dbusRecorderConnectorLogger().error(kLogComponent,
+                                        "XPC Service failed to start: the recorder does not run");
     return nullptr;
   }
   const auto credentials = bus->credentials(*owner);
   const auto executable = credentials ? options_.executableOf(credentials->pid) : std::nullopt;
   if (!credentials || credentials->uid != options_.uid || !executable ||
       *executable != options_.recorderExecutable) {
-    logger().error(kLogComponent, "The recorder's name is owned by another program (" +
-                                      executable.value_or(std::string("unknown")) + "); the link is refused");
+    dbusRecorderConnectorLogger().error(kLogComponent, "The recorder's name is owned by another program (" +
+                                                           executable.value_or(std::string("unknown")) +
+                                                           "); the link is refused");
     return nullptr;
   }
   auto connection = std::make_shared<DbusRecorderConnection>(
       bus, *owner,
       "/com/orvanta/RecorderChunks/" + std::to_string(getpid()) + "_" + std::to_string(++nextReceiver_));
   if (!connection->open(std::move(onInterrupted))) {
-    logger().error(kLogComponent, "XPC Service failed to start: the chunk receiver could not be exported");
+    dbusRecorderConnectorLogger().error(
+        kLogComponent, "XPC Service failed to start: the chunk receiver could not be exported");
     return nullptr;
   }
   return connection;

@@ -12,7 +12,7 @@ using Feedback = EnhancedLoggingEffectsFeedbackEvent;
 using External = EnhancedLoggingExternalEvent;
 using Effect = EnhancedLoggingEffect;
 
-ApplicationLogger& logger() {
+ApplicationLogger& enhancedLoggingControllerLogger() {
   return Logging::shared().logger();
 }
 
@@ -147,7 +147,8 @@ void EnhancedLoggingController::startEffect() {
   }
   auto connection = options_.enhancedLogging ? options_.enhancedLogging->connect() : nullptr;
   if (!connection) {
-    logger().error(kServiceLogComponent, "Failed to create connection to XPC Service");
+    enhancedLoggingControllerLogger().error(kServiceLogComponent,
+                                            "Failed to create connection to XPC Service");
     return;
   }
   startRecording(connection);
@@ -178,12 +179,13 @@ void EnhancedLoggingController::startRecording(const std::shared_ptr<RecorderCon
     if (!self)
       return;
     if (!started) {
-      logger().error(kServiceLogComponent, "XPC and Enhanced Logging failed to start");
+      enhancedLoggingControllerLogger().error(kServiceLogComponent,
+                                              "XPC and Enhanced Logging failed to start");
       return;
     }
     self->observeSharedDisplay(connection);
     self->feed(Feedback{Feedback::DidStart{}});
-    logger().info(kServiceLogComponent, "XPC and Enhanced Logging has started");
+    enhancedLoggingControllerLogger().info(kServiceLogComponent, "XPC and Enhanced Logging has started");
   });
 }
 
@@ -231,7 +233,8 @@ void EnhancedLoggingController::stopEffect(bool recording) {
     if (finished->exchange(true))
       return;
     if (!answered)
-      logger().error(kServiceLogComponent, "The recorder did not answer the stop request in time");
+      enhancedLoggingControllerLogger().error(kServiceLogComponent,
+                                              "The recorder did not answer the stop request in time");
     if (auto owner = weakService.lock())
       owner->closeConnection();
     if (auto self = weak.lock())
@@ -256,8 +259,9 @@ void EnhancedLoggingController::handleChunk(const RecorderChunk& chunk) {
     options_.channel->uploadChunk(chunk.events, chunk.isLast, markSynced);
   else
     markSynced(false);  // nothing can upload it: the recorder keeps it and goes on
-  logger().info(kServiceLogComponent,
-                "Received new chunk with id: " + std::to_string(chunk.chunkId) + " from XPC service");
+  enhancedLoggingControllerLogger().info(
+      kServiceLogComponent,
+      "Received new chunk with id: " + std::to_string(chunk.chunkId) + " from XPC service");
   if (service) {
     auto weak = weakSelf<EnhancedLoggingController>();
     service->subscribeForNewChunk([weak](const RecorderChunk& next) {

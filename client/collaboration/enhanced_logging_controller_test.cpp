@@ -34,7 +34,7 @@ using State = EnhancedLoggingModel::EnhancedLoggingState;
 using External = EnhancedLoggingExternalEvent;
 using Feedback = EnhancedLoggingEffectsFeedbackEvent;
 using Effect = EnhancedLoggingEffect;
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 EnhancedLoggingModel in(State state) {
   EnhancedLoggingModel model;
@@ -322,15 +322,15 @@ TEST_F(EnhancedLoggingControllerTest, ARecordingStartsWithTheSessionAndTellsEach
 TEST_F(EnhancedLoggingControllerTest, EveryChunkIsUploadedAndReportedSyncedOrNot) {
   make();
   auto connection = record();
-  std::vector<Json> events(200, Json{{"type", "click"}});
+  std::vector<OrderedJson> events(200, OrderedJson{{"type", "click"}});
   struct Row {
     const char* name;
-    Json answer;
+    OrderedJson answer;
     const char* mark;
   };
-  const std::vector<Row> rows = {{"empty answer", Json::array(), "markChunkSynced(1, true)"},
-                                 {"ok", Json::array({"OK"}), "markChunkSynced(2, true)"},
-                                 {"time-out", Json::array({"NO ACK"}), "markChunkSynced(3, false)"}};
+  const std::vector<Row> rows = {{"empty answer", OrderedJson::array(), "markChunkSynced(1, true)"},
+                                 {"ok", OrderedJson::array({"OK"}), "markChunkSynced(2, true)"},
+                                 {"time-out", OrderedJson::array({"NO ACK"}), "markChunkSynced(3, false)"}};
   int64_t id = 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -348,7 +348,8 @@ TEST_F(EnhancedLoggingControllerTest, EveryChunkIsUploadedAndReportedSyncedOrNot
   // The last chunk of an empty recording.
   registry.socket->clearEmitted();
   connection->deliver(RecorderChunk{++id, {}, true});
-  EXPECT_EQ(registry.socket->emitted().at(0).items[2], Json::parse(R"({"data": [], "isLastChunk": true})"));
+  EXPECT_EQ(registry.socket->emitted().at(0).items[2],
+            OrderedJson::parse(R"({"data": [], "isLastChunk": true})"));
 }
 
 TEST_F(EnhancedLoggingControllerTest, WithoutAnAnswerToTheStopRequestTheLoopStopsAfterTenSeconds) {

@@ -20,22 +20,22 @@ void PrintTo(const PathElement& element, std::ostream* out) {
 
 namespace {
 
-using Kind = PathElement::Kind;
+using ElementKind = PathElement::Kind;
 
 PathElement M(double x, double y) {
-  return {Kind::moveTo, {{x, y}}};
+  return {ElementKind::moveTo, {{x, y}}};
 }
 PathElement L(double x, double y) {
-  return {Kind::lineTo, {{x, y}}};
+  return {ElementKind::lineTo, {{x, y}}};
 }
 PathElement C(PathPoint a, PathPoint b, PathPoint to) {
-  return {Kind::cubicTo, {a, b, to}};
+  return {ElementKind::cubicTo, {a, b, to}};
 }
 PathElement Q(PathPoint c, PathPoint to) {
-  return {Kind::quadTo, {c, to}};
+  return {ElementKind::quadTo, {c, to}};
 }
 PathElement Z() {
-  return {Kind::close, {}};
+  return {ElementKind::close, {}};
 }
 
 TEST(PathDataTest, TheTokenizerSplitsLettersAndNumbersAndSkipsEverythingElse) {

@@ -7,7 +7,7 @@
 namespace orvanta {
 namespace {
 
-ApplicationLogger& logger() {
+ApplicationLogger& enhancedLoggingServiceLogger() {
   return Logging::shared().logger();
 }
 
@@ -24,7 +24,7 @@ void TheEnhancedLoggingService::setLifecycleDelegate(std::weak_ptr<RecorderLifec
 std::shared_ptr<RecorderConnection> TheEnhancedLoggingService::connect() {
   std::lock_guard lock(mutex_);
   if (connection_) {
-    logger().error(kLogComponent, "XPC Connection already allocated");
+    enhancedLoggingServiceLogger().error(kLogComponent, "XPC Connection already allocated");
     return nullptr;
   }
   if (!connector_)
@@ -36,7 +36,8 @@ std::shared_ptr<RecorderConnection> TheEnhancedLoggingService::connect() {
       interrupted(*holder);
   });
   if (!connection) {
-    logger().error(kLogComponent, "XPC Service failed to start: the recorder cannot be reached");
+    enhancedLoggingServiceLogger().error(kLogComponent,
+                                         "XPC Service failed to start: the recorder cannot be reached");
     return nullptr;
   }
   *holder = connection;
@@ -60,7 +61,7 @@ void TheEnhancedLoggingService::closeConnection() {
 }
 
 void TheEnhancedLoggingService::interrupted(const std::weak_ptr<RecorderConnection>& which) {
-  logger().error(kLogComponent, "XPC Connection did interrupt");
+  enhancedLoggingServiceLogger().error(kLogComponent, "XPC Connection did interrupt");
   std::shared_ptr<RecorderConnection> dropped;
   std::shared_ptr<RecorderLifecycleDelegate> delegate;
   {
@@ -77,7 +78,7 @@ void TheEnhancedLoggingService::interrupted(const std::weak_ptr<RecorderConnecti
 
 void TheEnhancedLoggingService::subscribeForNewChunk(RecorderConnection::ChunkHandler handler) {
   // Written for every chunk, so not an error.
-  logger().debug(kLogComponent, "Suubscribed for new chunk");
+  enhancedLoggingServiceLogger().debug(kLogComponent, "Suubscribed for new chunk");
   if (auto current = connection())
     current->subscribeForNewChunk(std::move(handler));
 }

@@ -21,7 +21,7 @@ namespace orvanta {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using State = AIAgentModel::ElevatedSessionState;
+using ElevatedState = AIAgentModel::ElevatedSessionState;
 
 Clock::time_point deadlineAfter(double seconds) {
   double bounded = std::isfinite(seconds) ? std::min(std::max(seconds, 0.0), 1.0e7) : 1.0e7;
@@ -87,7 +87,7 @@ std::optional<std::filesystem::path> AIAgentElevatedTerminalSession::workURL() c
   return workURL_;
 }
 
-void AIAgentElevatedTerminalSession::publishState(State state) {
+void AIAgentElevatedTerminalSession::publishState(ElevatedState state) {
   StateCallback callback;
   {
     std::lock_guard<std::mutex> guard(lock_);
@@ -197,7 +197,7 @@ void AIAgentElevatedTerminalSession::discardSession(const std::filesystem::path&
   command_files::writeAtomically(folder / "stop", "", 0600, ignored);
   closeTerminalWindow(folder);
   command_files::removeFolder(folder);
-  publishState(State::idle());
+  publishState(ElevatedState::idle());
 }
 
 bool AIAgentElevatedTerminalSession::clearWorkURL(const std::filesystem::path& folder) {
@@ -210,7 +210,7 @@ bool AIAgentElevatedTerminalSession::clearWorkURL(const std::filesystem::path& f
 
 ElevatedSessionError AIAgentElevatedTerminalSession::fail(const std::filesystem::path& folder,
                                                           std::string message) {
-  publishState(State::failed(message));
+  publishState(ElevatedState::failed(message));
   clearWorkURL(folder);
   abandon(folder);
   return ElevatedSessionError{std::move(message)};
@@ -239,10 +239,10 @@ std::variant<std::filesystem::path, ElevatedSessionError> AIAgentElevatedTermina
   if (stale)
     discardSession(*stale);
 
-  publishState(State::launching());
+  publishState(ElevatedState::launching());
   auto created = createSessionFolder();
   if (auto* error = std::get_if<ElevatedSessionError>(&created)) {
-    publishState(State::failed(error->message));
+    publishState(ElevatedState::failed(error->message));
     return *error;
   }
   const auto folder = std::get<std::filesystem::path>(created);
@@ -251,18 +251,19 @@ std::variant<std::filesystem::path, ElevatedSessionError> AIAgentElevatedTermina
     workURL_ = folder;
   }
   if (auto error = launchTerminal(folder)) {
-    publishState(error->automationDenied ? State::terminalAutomationDenied() : State::failed(error->message));
+    publishState(error->automationDenied ? ElevatedState::terminalAutomationDenied()
+                                         : ElevatedState::failed(error->message));
     clearWorkURL(folder);
     // No window opened, so nothing runs in the folder.
     command_files::removeFolder(folder);
     return *error;
   }
 
-  publishState(State::waitingForPassword());
+  publishState(ElevatedState::waitingForPassword());
   const auto deadline = deadlineAfter(authTimeout_);
   while (Clock::now() < deadline) {
     if (isSessionReady(folder)) {
-      publishState(State::ready());
+      publishState(ElevatedState::ready());
       auto windowID = readWindowID(folder);
       if (focus) {
         bringTerminalToFront(folder);
@@ -285,7 +286,7 @@ std::variant<std::filesystem::path, ElevatedSessionError> AIAgentElevatedTermina
     if (cancelled || workURL() != folder) {
       // Cancelled, or stopped by stopSession (which already asked the root loop to end and publishes idle).
       if (clearWorkURL(folder))
-        publishState(State::idle());
+        publishState(ElevatedState::idle());
       abandon(folder);
       return ElevatedSessionError{annotateStderr("", false, true, commandTimeout_), false, true};
     }
@@ -317,7 +318,7 @@ void AIAgentElevatedTerminalSession::runElevatedCommand(const AIShellCommandRequ
   const auto deadline = deadlineAfter(commandTimeout_);
   auto sessionLost = [&](const char* message) {
     auto [out, err] = job->readOutput();
-    publishState(State::failed(message));
+    publishState(ElevatedState::failed(message));
     if (clearWorkURL(folder))
       abandon(folder);
     completion(AIAgentShellCommandExecutionResult{-1, out, err + "\n" + message, cleanup});
@@ -360,7 +361,7 @@ void AIAgentElevatedTerminalSession::runElevatedCommand(const AIShellCommandRequ
 }
 
 void AIAgentElevatedTerminalSession::stopSession() {
-  publishState(State::idle());
+  publishState(ElevatedState::idle());
   std::optional<std::filesystem::path> folder;
   {
     std::lock_guard<std::mutex> guard(lock_);

@@ -19,7 +19,7 @@ namespace orvanta {
 namespace {
 
 using namespace std::chrono_literals;
-using State = AIAgentModel::ElevatedSessionState;
+using ElevatedState = AIAgentModel::ElevatedSessionState;
 
 // What the session leaves for us, kept per test.
 class SessionFixture : public testing::Test {
@@ -35,12 +35,12 @@ class SessionFixture : public testing::Test {
       mainQueue_.push_back(std::move(task));
     };
     auto session = std::make_unique<AIAgentElevatedTerminalSession>(options);
-    session->setOnElevatedSessionStateChanged([this](State state) { delivered_.push_back(state); });
+    session->setOnElevatedSessionStateChanged([this](ElevatedState state) { delivered_.push_back(state); });
     return session;
   }
 
   // Runs what was posted to the main thread, in order.
-  std::vector<State> runMainQueue() {
+  std::vector<ElevatedState> runMainQueue() {
     std::deque<std::function<void()>> tasks;
     {
       std::lock_guard<std::mutex> guard(lock_);
@@ -71,15 +71,15 @@ class SessionFixture : public testing::Test {
   std::shared_ptr<platform::FakeTerminalHost> host_ = std::make_shared<platform::FakeTerminalHost>();
   std::mutex lock_;
   std::deque<std::function<void()>> mainQueue_;
-  std::vector<State> delivered_;
+  std::vector<ElevatedState> delivered_;
 };
 
 TEST_F(SessionFixture, StatesReachTheCallbackOnlyThroughTheMainQueueInOrder) {
   auto session = makeSession();
-  session->publishState(State::launching());
+  session->publishState(ElevatedState::launching());
   session->stopSession();
   EXPECT_TRUE(delivered_.empty());
-  EXPECT_EQ(runMainQueue(), (std::vector<State>{State::launching(), State::idle()}));
+  EXPECT_EQ(runMainQueue(), (std::vector<ElevatedState>{ElevatedState::launching(), ElevatedState::idle()}));
   EXPECT_EQ(host_->opens(), 0);
 }
 
@@ -97,8 +97,9 @@ TEST_F(SessionFixture, RefusedAutomationLeavesNoSessionAndTheNextCommandTriesAga
     EXPECT_FALSE(session->workURL());
     EXPECT_EQ(host_->opens(), attempt);
   }
-  EXPECT_EQ(runMainQueue(), (std::vector<State>{State::launching(), State::terminalAutomationDenied(),
-                                                State::launching(), State::terminalAutomationDenied()}));
+  EXPECT_EQ(runMainQueue(), (std::vector<ElevatedState>{
+                                ElevatedState::launching(), ElevatedState::terminalAutomationDenied(),
+                                ElevatedState::launching(), ElevatedState::terminalAutomationDenied()}));
 }
 
 TEST_F(SessionFixture, AWindowThatDoesNotOpenWithoutAReasonGetsTheDefaultText) {
@@ -108,7 +109,7 @@ TEST_F(SessionFixture, AWindowThatDoesNotOpenWithoutAReasonGetsTheDefaultText) {
   ASSERT_TRUE(std::holds_alternative<ElevatedSessionError>(result));
   const std::string text = "Could not launch elevated AI agent Terminal session.";
   EXPECT_EQ(std::get<ElevatedSessionError>(result).message, text);
-  EXPECT_EQ(runMainQueue().back(), State::failed(text));
+  EXPECT_EQ(runMainQueue().back(), ElevatedState::failed(text));
 }
 
 TEST_F(SessionFixture, AuthenticationTimeOutAbandonsTheSession) {
@@ -123,7 +124,8 @@ TEST_F(SessionFixture, AuthenticationTimeOutAbandonsTheSession) {
   EXPECT_EQ(std::get<ElevatedSessionError>(result).message, text);
   EXPECT_GT(emptyOutputs, 3);
   EXPECT_EQ(runMainQueue(),
-            (std::vector<State>{State::launching(), State::waitingForPassword(), State::failed(text)}));
+            (std::vector<ElevatedState>{ElevatedState::launching(), ElevatedState::waitingForPassword(),
+                                        ElevatedState::failed(text)}));
   // The abandoned root loop is told to stop and its window is closed.
   ASSERT_EQ(host_->closed().size(), 1u);
   EXPECT_TRUE(host_->windows().empty());
@@ -151,7 +153,8 @@ TEST_F(SessionFixture, AReadySessionIsReusedFocusedAndStopped) {
   session->focusTerminal();
   EXPECT_EQ(host_->shows(), 2);
   EXPECT_EQ(runMainQueue(),
-            (std::vector<State>{State::launching(), State::waitingForPassword(), State::ready()}));
+            (std::vector<ElevatedState>{ElevatedState::launching(), ElevatedState::waitingForPassword(),
+                                        ElevatedState::ready()}));
 
   session->stopSession();
   EXPECT_TRUE(command_files::exists(folder / "stop"));
@@ -175,8 +178,9 @@ TEST_F(SessionFixture, ASessionWhoseRootShellIsGoneIsDiscardedAndReplaced) {
   ASSERT_TRUE(std::holds_alternative<std::filesystem::path>(second));
   EXPECT_NE(std::get<std::filesystem::path>(second), folder);
   EXPECT_FALSE(std::filesystem::exists(folder));
-  EXPECT_EQ(runMainQueue(), (std::vector<State>{State::idle(), State::launching(),
-                                                State::waitingForPassword(), State::ready()}));
+  EXPECT_EQ(runMainQueue(),
+            (std::vector<ElevatedState>{ElevatedState::idle(), ElevatedState::launching(),
+                                        ElevatedState::waitingForPassword(), ElevatedState::ready()}));
   session->stopSession();
 }
 

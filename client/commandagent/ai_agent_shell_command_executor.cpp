@@ -18,11 +18,11 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "AI Agent Controller";
+constexpr std::string_view kAiAgentShellCommandExecutorComponent = "AI Agent Controller";
 
 using Clock = std::chrono::steady_clock;
 
-Clock::time_point deadlineAfter(double seconds) {
+Clock::time_point aiAgentShellCommandExecutorDeadlineAfter(double seconds) {
   double bounded = std::isfinite(seconds) ? std::min(std::max(seconds, 0.0), 1.0e7) : 1.0e7;
   return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bounded));
 }
@@ -107,7 +107,8 @@ void AIAgentShellCommandExecutor::run(const AIShellCommandRequest& request,
     activeRunningCommand_ = running;
   }
   const char* mode = request.runsElevated() ? "elevated" : request.keepTerminal ? "terminal" : "headless";
-  Logging::shared().logger().debug(kComponent, "Running job " + request.jobId + " (" + mode + ").");
+  Logging::shared().logger().debug(kAiAgentShellCommandExecutorComponent,
+                                   "Running job " + request.jobId + " (" + mode + ").");
   if (request.runsElevated())
     elevatedTerminalSession_.runElevatedCommand(request, *running, onOutput, completion);
   else if (request.keepTerminal)
@@ -195,7 +196,7 @@ void AIAgentShellCommandExecutor::runHeadless(const AIShellCommandRequest& reque
 
   std::optional<int> status;
   bool timedOut = false;
-  const auto deadline = deadlineAfter(commandTimeout_);
+  const auto deadline = aiAgentShellCommandExecutorDeadlineAfter(commandTimeout_);
   while (!(status = platform::reapIfExited(pid))) {
     if (Clock::now() >= deadline) {
       timedOut = true;
@@ -209,7 +210,7 @@ void AIAgentShellCommandExecutor::runHeadless(const AIShellCommandRequest& reque
     if (onOutput)
       onOutput(stdoutText, stderrText);
   }
-  const auto graceEnd = deadlineAfter(3.0);
+  const auto graceEnd = aiAgentShellCommandExecutorDeadlineAfter(3.0);
   while (!status && Clock::now() < graceEnd) {
     sleepSeconds(0.1);
     status = platform::reapIfExited(pid);
@@ -262,7 +263,7 @@ void AIAgentShellCommandExecutor::runInTerminalWindow(const AIShellCommandReques
   }
 
   bool cancelled = false;
-  const auto deadline = deadlineAfter(commandTimeout_);
+  const auto deadline = aiAgentShellCommandExecutorDeadlineAfter(commandTimeout_);
   while (Clock::now() < deadline) {
     if (command_files::exists(exitCodePath)) {
       int exitCode = command_files::readPIDFile(exitCodePath).value_or(-1);
@@ -285,7 +286,7 @@ void AIAgentShellCommandExecutor::runInTerminalWindow(const AIShellCommandReques
   const bool timedOut = !cancelled && Clock::now() >= deadline;
   if (timedOut)
     cancelTerminalCommand(cancelPath, pidPath);
-  const auto graceEnd = deadlineAfter(3.0);
+  const auto graceEnd = aiAgentShellCommandExecutorDeadlineAfter(3.0);
   while (!command_files::exists(exitCodePath) && Clock::now() < graceEnd)
     sleepSeconds(0.1);
   auto [out, err] = output.read();

@@ -18,7 +18,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "ShellUtils";
+constexpr std::string_view kShellUtilsComponent = "ShellUtils";
 
 std::vector<std::string> argumentVector(const std::string& path, const std::vector<std::string>& arguments) {
   std::vector<std::string> argv{path};
@@ -232,12 +232,13 @@ bool ShellUtils::hideTerminal(platform::TerminalHost& host,
                               const std::string& title,
                               std::optional<std::int64_t> windowID) {
   if (windowID && hideTerminalWindow(host, *windowID)) {
-    Logging::shared().logger().info(kComponent, "Hid Terminal window " + std::to_string(*windowID) + ".");
+    Logging::shared().logger().info(kShellUtilsComponent,
+                                    "Hid Terminal window " + std::to_string(*windowID) + ".");
     return true;
   }
   Logging::shared().logger().warning(
-      kComponent, "Failed to hide Terminal tab (title: " + title +
-                      ", windowID: " + (windowID ? std::to_string(*windowID) : "nil") + ").");
+      kShellUtilsComponent, "Failed to hide Terminal tab (title: " + title +
+                                ", windowID: " + (windowID ? std::to_string(*windowID) : "nil") + ").");
   return false;
 }
 

@@ -17,7 +17,7 @@ FileItem offered(std::string name, Kind status = Kind::requestDownload) {
   return file;
 }
 
-std::vector<std::string> names(const std::vector<FileItem>& files) {
+std::vector<std::string> downloadConsentNames(const std::vector<FileItem>& files) {
   std::vector<std::string> result;
   for (const auto& file : files)
     result.push_back(file.name);
@@ -58,7 +58,7 @@ TEST(DownloadConsentTest, Answers) {
   auto always = DownloadConsent::answer(true, true, requested, current);
   EXPECT_EQ(always.storeAlwaysAllow, true);
   EXPECT_TRUE(always.withdrawOtherRequests);
-  EXPECT_EQ(names(always.approve), (std::vector<std::string>{"a", "b", "waiting"}));
+  EXPECT_EQ(downloadConsentNames(always.approve), (std::vector<std::string>{"a", "b", "waiting"}));
   EXPECT_TRUE(always.deny.empty());
   EXPECT_FALSE(always.reportRejected);
   EXPECT_FALSE(always.addToCancelled);
@@ -66,13 +66,13 @@ TEST(DownloadConsentTest, Answers) {
   auto once = DownloadConsent::answer(true, false, requested, current);
   EXPECT_EQ(once.storeAlwaysAllow, false);
   EXPECT_FALSE(once.withdrawOtherRequests);
-  EXPECT_EQ(names(once.approve), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(downloadConsentNames(once.approve), (std::vector<std::string>{"a", "b"}));
 
   auto refused = DownloadConsent::answer(false, true, requested, current);
   EXPECT_EQ(refused.storeAlwaysAllow, std::nullopt);
   EXPECT_FALSE(refused.withdrawOtherRequests);
   EXPECT_TRUE(refused.approve.empty());
-  EXPECT_EQ(names(refused.deny), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(downloadConsentNames(refused.deny), (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(refused.reportRejected);
   EXPECT_TRUE(refused.addToCancelled);
 }

@@ -25,7 +25,7 @@ using Effect = FileTransferEffect;
 using Model = FileTransferModel;
 using Kind = FileItemStatus::Kind;
 
-ApplicationLogger& logger() {
+ApplicationLogger& fileTransferControllerLogger() {
   return Logging::shared().logger();
 }
 
@@ -177,7 +177,8 @@ void FileTransferController::noteRefusal(std::size_t refused, const std::string&
   }
   // Once, until a later list or offer fits again: a technician who floods the list must not flood the log.
   if (!refusalLogged_.exchange(true))
-    logger().warning(kComponent, "Refused " + std::to_string(refused) + " files from the server: " + why);
+    fileTransferControllerLogger().warning(
+        kComponent, "Refused " + std::to_string(refused) + " files from the server: " + why);
 }
 
 void FileTransferController::initiateServerFileList(const std::vector<FileTransferItem>& items) {
@@ -300,7 +301,8 @@ void FileTransferController::didFinishDownload(const std::filesystem::path& dest
 }
 
 void FileTransferController::didFailDownload(const BackendCallStatus& status, const FileItem& file) {
-  logger().warning(kComponent, "Download failed: " + status.description() + " for file: " + file.name);
+  fileTransferControllerLogger().warning(
+      kComponent, "Download failed: " + status.description() + " for file: " + file.name);
   feed(Feedback{Feedback::UpdateFile{withStatus(file, downloadFailureStatus(status))}});
 }
 
@@ -378,8 +380,9 @@ bool FileTransferController::uploadsPermitted() const {
                                                         : FileTransferPolicy::disabled;
   if (uploadsAllowed(policy))
     return true;
-  logger().warning(kComponent, "Files are not sent: the session's file-transfer policy is \"" +
-                                   std::string(rawValue(policy)) + "\".");
+  fileTransferControllerLogger().warning(
+      kComponent,
+      "Files are not sent: the session's file-transfer policy is \"" + std::string(rawValue(policy)) + "\".");
   return false;
 }
 
@@ -438,7 +441,8 @@ void FileTransferController::requestDownload(const std::string& uploader,
     stored = store_.alwaysAllowDownloads(*session);
   switch (DownloadConsent::firstStep(session.has_value(), unattended, stored)) {
     case DownloadConsent::Step::noSession:
-      logger().error(kComponent, "Could not get session id when confirming files download");
+      fileTransferControllerLogger().error(kComponent,
+                                           "Could not get session id when confirming files download");
       return;
     case DownloadConsent::Step::approve:
       post(Feedback{Feedback::ApproveDownload{files}});
@@ -454,7 +458,7 @@ void FileTransferController::requestDownload(const std::string& uploader,
                           bool allow, bool alwaysAllow) {
     auto self = weak.lock();
     if (!self) {
-      logger().error(kComponent, "Could not get self when confirming files download");
+      fileTransferControllerLogger().error(kComponent, "Could not get self when confirming files download");
       return;
     }
     self->answerDownload(allow, alwaysAllow, sessionID, files);
@@ -504,7 +508,8 @@ void FileTransferController::notifyBlockedFiles(const std::vector<BlockedFileIte
 }
 
 void FileTransferController::cancelAllPendingRequests() {
-  logger().info(kComponent, "Canceling all pending file transfer notification requests");
+  fileTransferControllerLogger().info(kComponent,
+                                      "Canceling all pending file transfer notification requests");
   if (deps_.eventDispatch)
     deps_.eventDispatch->sendAsync(
         NotificationsExternalEvent{NotificationsExternalEvent::CancelAllFileTransferNotifications{}});

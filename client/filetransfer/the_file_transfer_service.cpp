@@ -28,7 +28,7 @@ constexpr std::string_view kInvalidAddress = "https://invalid.invalid";
 constexpr int kCancelledCode = -999;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
-ApplicationLogger& logger() {
+ApplicationLogger& fileTransferServiceLogger() {
   return Logging::shared().logger();
 }
 
@@ -126,7 +126,8 @@ void TheFileTransferService::setDelegate(std::weak_ptr<FileTransferServiceDelega
 void TheFileTransferService::subscribe() {
   auto back = backend();
   if (!back) {
-    logger().error(kComponent, "There is no back-end service: files can be neither sent nor received.");
+    fileTransferServiceLogger().error(
+        kComponent, "There is no back-end service: files can be neither sent nor received.");
     return;
   }
   cancellables_.clear();
@@ -182,7 +183,7 @@ std::string TheFileTransferService::percentEncoded(std::string_view text) {
 std::string TheFileTransferService::uploadURL() {
   auto values = session();
   if (!values.endpoint || values.endpoint->empty()) {
-    logger().error(kComponent, "getUploadUrl: missing connectionInfo.endpoint");
+    fileTransferServiceLogger().error(kComponent, "getUploadUrl: missing connectionInfo.endpoint");
     return std::string(kInvalidAddress);
   }
   return *values.endpoint + "/uploadFile";
@@ -191,7 +192,7 @@ std::string TheFileTransferService::uploadURL() {
 std::string TheFileTransferService::downloadURL(const std::string& name) {
   auto values = session();
   if (!values.endpoint || values.endpoint->empty()) {
-    logger().error(kComponent, "getDownloadUrlFor: missing connectionInfo.endpoint");
+    fileTransferServiceLogger().error(kComponent, "getDownloadUrlFor: missing connectionInfo.endpoint");
     return std::string(kInvalidAddress) + "/downloadFile/" + percentEncoded(name);
   }
   return *values.endpoint + "/downloadFile/" + percentEncoded(values.clientId.value_or("")) + "/" +
@@ -220,11 +221,11 @@ std::optional<DownloadFolder> TheFileTransferService::folder() {
     int error = 0;
     if (auto opened = DownloadFolder::open(*shared, &error))
       return opened;
-    logger().error(kComponent,
-                   "The folder of received files is not safe to use (errno " + std::to_string(error) + ").");
+    fileTransferServiceLogger().error(
+        kComponent, "The folder of received files is not safe to use (errno " + std::to_string(error) + ").");
   }
-  logger().error(kComponent,
-                 "Failed to access shared Orvanta support directory. Using temporary directory instead.");
+  fileTransferServiceLogger().error(
+      kComponent, "Failed to access shared Orvanta support directory. Using temporary directory instead.");
   std::lock_guard lock(mutex_);
   if (fallbackFolder_) {
     if (auto opened = DownloadFolder::open(*fallbackFolder_))
@@ -250,11 +251,12 @@ std::optional<std::filesystem::path> TheFileTransferService::findDownloadedFile(
 }
 
 void TheFileTransferService::deleteTransferredFiles() {
-  logger().trace(kComponent, "Deleting files transferred during support.");
+  fileTransferServiceLogger().trace(kComponent, "Deleting files transferred during support.");
   watcher_.cancelAll();
   const std::string sessionID = session().sessionID.value_or("");
   if (sessionID.find('/') != std::string::npos || sessionID.find("..") != std::string::npos) {
-    logger().error(kComponent, "The session identifier names no folder of its own; nothing is deleted.");
+    fileTransferServiceLogger().error(
+        kComponent, "The session identifier names no folder of its own; nothing is deleted.");
     return;
   }
   std::error_code ignored;
@@ -303,8 +305,9 @@ void TheFileTransferService::uploadFile(const std::optional<std::string>& sessio
   }
   const auto unexpected = BackendCallStatus::of(BackendCallStatus::Kind::unexpectedError);
   if (file.localFilePath && isFolder(*file.localFilePath)) {
-    logger().debug(kComponent, "UploadDidFinish with error: Incorrect file path. File is a folder: " +
-                                   file.description());
+    fileTransferServiceLogger().debug(
+        kComponent,
+        "UploadDidFinish with error: Incorrect file path. File is a folder: " + file.description());
     failUpload(file, unexpected);
     return;
   }
@@ -317,8 +320,8 @@ void TheFileTransferService::uploadFile(const std::optional<std::string>& sessio
   if (size)
     input.open(*file.localFilePath, std::ios::binary);
   if (!size || !input) {
-    logger().debug(kComponent,
-                   "UploadDidFinish with error: Incorrect file path for file: " + file.description());
+    fileTransferServiceLogger().debug(
+        kComponent, "UploadDidFinish with error: Incorrect file path for file: " + file.description());
     failUpload(file, unexpected);
     return;
   }
@@ -329,8 +332,9 @@ void TheFileTransferService::uploadFile(const std::optional<std::string>& sessio
                                    {"reconnect_token", values.reconnectToken.value_or("")}},
                                   file.name);
   if (!form) {
-    logger().error(kComponent, "UploadDidFinish with error: a form field holds a line break for file: " +
-                                   file.description());
+    fileTransferServiceLogger().error(
+        kComponent,
+        "UploadDidFinish with error: a form field holds a line break for file: " + file.description());
     failUpload(file, unexpected);
     return;
   }
@@ -357,7 +361,8 @@ void TheFileTransferService::uploadFile(const std::optional<std::string>& sessio
                             });
   }
   if (!task) {
-    logger().error(kComponent, "UploadDidFinish with error: no upload task for file: " + file.description());
+    fileTransferServiceLogger().error(
+        kComponent, "UploadDidFinish with error: no upload task for file: " + file.description());
     failUpload(file, BackendCallStatus::of(BackendCallStatus::Kind::failedToCreateRequest));
     return;
   }
@@ -390,7 +395,7 @@ void TheFileTransferService::handleUploadResponse(const std::string& fileId,
     sessionID = found->second.sessionID;
   }
   if (status.kind == BackendCallStatus::Kind::success) {
-    logger().debug(kComponent, "UploadDidFinish for file: " + file.description());
+    fileTransferServiceLogger().debug(kComponent, "UploadDidFinish for file: " + file.description());
     if (auto target = delegate())
       target->didFinishUpload(file);
     return;
@@ -401,12 +406,13 @@ void TheFileTransferService::handleUploadResponse(const std::string& fileId,
   }
   // An empty answer is no answer: the failure is then the status as received.
   if (body && !body->empty()) {
-    logger().debug(kComponent, "UploadDidFinish with error: " + status.description() + " - " + *body);
+    fileTransferServiceLogger().debug(kComponent,
+                                      "UploadDidFinish with error: " + status.description() + " - " + *body);
     failUpload(file, BackendCallStatus::networkError(*body, httpStatus));
     return;
   }
-  logger().debug(kComponent,
-                 "UploadDidFinish with error: " + status.description() + " for file: " + file.description());
+  fileTransferServiceLogger().debug(
+      kComponent, "UploadDidFinish with error: " + status.description() + " for file: " + file.description());
   failUpload(file, status);
 }
 
@@ -528,8 +534,8 @@ void TheFileTransferService::createAndStartDownload(const FileItem& file) {
   auto back = backend();
   auto task = back ? back->downloadTask(url) : nullptr;
   if (!task) {
-    logger().error(kComponent,
-                   "DownloadDidFinish with error: no download task for file: " + file.description());
+    fileTransferServiceLogger().error(
+        kComponent, "DownloadDidFinish with error: no download task for file: " + file.description());
     {
       std::lock_guard lock(mutex_);
       auto& transfer = transfers_[file.id];
@@ -541,7 +547,8 @@ void TheFileTransferService::createAndStartDownload(const FileItem& file) {
     return;
   }
   const auto values = session();
-  logger().debug(kComponent, "Download of " + maskedDownloadURL(values.endpoint.value_or(""), name));
+  fileTransferServiceLogger().debug(kComponent,
+                                    "Download of " + maskedDownloadURL(values.endpoint.value_or(""), name));
   {
     std::lock_guard lock(mutex_);
     auto& transfer = transfers_[file.id];
@@ -572,8 +579,8 @@ void TheFileTransferService::handleDownloadProgress(const TransferProgress& prog
     found->second.file.status = FileItemStatus::ofProgress(fraction);
     file = found->second.file;
   }
-  logger().debug(kComponent, "Download didUpdateProgress: " + std::to_string(fraction) +
-                                 " for file: " + file.description());
+  fileTransferServiceLogger().debug(kComponent, "Download didUpdateProgress: " + std::to_string(fraction) +
+                                                    " for file: " + file.description());
   if (auto target = delegate())
     target->didUpdateDownloadProgress(file, fraction);
 }
@@ -599,8 +606,9 @@ void TheFileTransferService::handleDownloadFinished(const DownloadCompletion& co
   else
     result.error = EACCES;
   if (!result.placed) {
-    logger().debug(kComponent, "DownloadDidFinish with error: " + std::string(std::strerror(result.error)) +
-                                   " for file: " + file.description());
+    fileTransferServiceLogger().debug(
+        kComponent, "DownloadDidFinish with error: " + std::string(std::strerror(result.error)) +
+                        " for file: " + file.description());
     {
       std::lock_guard lock(mutex_);
       if (auto found = transfers_.find(file.id); found != transfers_.end()) {
@@ -624,8 +632,9 @@ void TheFileTransferService::handleDownloadFinished(const DownloadCompletion& co
       watched = found->second.file;
     }
   }
-  logger().debug(kComponent, "DownloadDidFinish with destinationURL: " + result.placed->path.string() +
-                                 " for file: " + watched.description());
+  fileTransferServiceLogger().debug(kComponent,
+                                    "DownloadDidFinish with destinationURL: " + result.placed->path.string() +
+                                        " for file: " + watched.description());
   watch(watched, result.placed->path);
   if (auto callback = delegate())
     callback->didFinishDownload(result.placed->path, watched);
@@ -650,8 +659,9 @@ void TheFileTransferService::handleTaskCompletion(const TaskCompletion& completi
     found->second.failed = true;
     file = found->second.file;
   }
-  logger().debug(kComponent, "DownloadDidFinish with error: " + completion.error->description +
-                                 " for file: " + file.description());
+  fileTransferServiceLogger().debug(
+      kComponent,
+      "DownloadDidFinish with error: " + completion.error->description + " for file: " + file.description());
   if (auto target = delegate())
     target->didFailDownload(BackendCallStatus::networkError("File download failed.", completion.error->code),
                             file);
@@ -709,7 +719,7 @@ void TheFileTransferService::watch(const FileItem& file, const std::filesystem::
     }
   });
   if (!watching)
-    logger().error(kComponent, "Failed to open file descriptor for deletion monitoring.");
+    fileTransferServiceLogger().error(kComponent, "Failed to open file descriptor for deletion monitoring.");
 }
 
 }  // namespace orvanta

@@ -13,7 +13,7 @@ namespace orvanta {
 
 namespace {
 
-ApplicationLogger& logger() {
+ApplicationLogger& displayChangeEventSourceLogger() {
   return Logging::shared().logger();
 }
 
@@ -109,7 +109,8 @@ std::shared_ptr<DisplayChangeEventSource> DisplayChangeEventSource::shared() {
     parts = sharedParts;
   }
   if (!parts) {
-    logger().error(kComponent, "The display-change source was used before it was configured");
+    displayChangeEventSourceLogger().error(kComponent,
+                                           "The display-change source was used before it was configured");
     return nullptr;
   }
   auto made = make(std::move(*parts));
@@ -173,8 +174,9 @@ std::optional<platform::DisplayMode> DisplayChangeEventSource::currentMode(uint3
 
 void DisplayChangeEventSource::handleDisplayChange(uint32_t displayId, uint32_t flags) {
   bool changed = false;
-  logger().trace(kComponent, "handleDisplayChange " + std::to_string(displayId) +
-                                 ": rawValue=" + std::to_string(flags) + " " + displayChangeFlagNames(flags));
+  displayChangeEventSourceLogger().trace(kComponent, "handleDisplayChange " + std::to_string(displayId) +
+                                                         ": rawValue=" + std::to_string(flags) + " " +
+                                                         displayChangeFlagNames(flags));
   if (flags & platform::kDisplayRemove) {
     previousDisplayModes_.erase(displayId);
     debounce(DisplayChangeEvent::displayRemoved, displayId);
@@ -208,24 +210,26 @@ void DisplayChangeEventSource::handleDisplayChange(uint32_t displayId, uint32_t 
     changed = true;
   }
   if (flags & platform::kDisplayMoved) {
-    logger().trace(kComponent, "moved: " + screensText(parts_.monitor ? parts_.monitor->snapshot()
-                                                                      : std::vector<platform::DisplayState>{},
-                                                       displayId));
+    displayChangeEventSourceLogger().trace(
+        kComponent, "moved: " + screensText(parts_.monitor ? parts_.monitor->snapshot()
+                                                           : std::vector<platform::DisplayState>{},
+                                            displayId));
   }
   if (flags & platform::kDisplayDesktopShapeChanged) {
-    logger().trace(kComponent,
-                   "shapeChanged: " + screensText(parts_.monitor ? parts_.monitor->snapshot()
-                                                                 : std::vector<platform::DisplayState>{},
-                                                  displayId));
+    displayChangeEventSourceLogger().trace(
+        kComponent, "shapeChanged: " + screensText(parts_.monitor ? parts_.monitor->snapshot()
+                                                                  : std::vector<platform::DisplayState>{},
+                                                   displayId));
     debounce(DisplayChangeEvent::desktopShapeChanged, displayId);
   }
   if (!changed)
-    logger().trace(kComponent, "No meaningful change detected for display " + std::to_string(displayId));
+    displayChangeEventSourceLogger().trace(
+        kComponent, "No meaningful change detected for display " + std::to_string(displayId));
 }
 
 void DisplayChangeEventSource::debounce(DisplayChangeEvent event, uint32_t displayId) {
-  logger().trace(kComponent, "Debouncing display change event " + caseName(event) + " for Display " +
-                                 std::to_string(displayId));
+  displayChangeEventSourceLogger().trace(kComponent, "Debouncing display change event " + caseName(event) +
+                                                         " for Display " + std::to_string(displayId));
   auto& items = displayChangeWorkItems_[displayId];
   if (auto found = items.find(event); found != items.end())
     found->second->cancelled = true;
@@ -276,10 +280,10 @@ void DisplayChangeEventSource::routeDisplayChange(DisplayChangeEvent event,
                                                   std::shared_ptr<EventDispatchService> dispatcher,
                                                   uint32_t displayId) {
   if (dispatcher == nullptr) {
-    logger().error(kRouterComponent, "Failed to get event dispatcher");
+    displayChangeEventSourceLogger().error(kRouterComponent, "Failed to get event dispatcher");
     return;
   }
-  logger().trace(kRouterComponent, "Router->DisplayChangeEventSource");
+  displayChangeEventSourceLogger().trace(kRouterComponent, "Router->DisplayChangeEventSource");
   switch (event) {
     case DisplayChangeEvent::displaySetMain:
       dispatcher->sendAsync(StreamingUserEvent{StreamingUserEvent::ScreenSelected{displayId}});

@@ -16,7 +16,7 @@ namespace orvanta {
 
 namespace {
 
-ApplicationLogger& logger() {
+ApplicationLogger& mediaServiceLogger() {
   return Logging::shared().logger();
 }
 
@@ -178,11 +178,11 @@ std::string TheMediaService::mediaServiceVersion() const {
 // Lifetime ----------------------------------------------------------------------------------------------
 
 void TheMediaService::initialize() {
-  logger().trace(kComponent, "Initialize");
+  mediaServiceLogger().trace(kComponent, "Initialize");
   setOnUserPausedScreenSharing([weak = weak_from_this()] {
     auto self = weak.lock();
     if (self == nullptr) {
-      logger().error(kComponent, "Failed to get self.");
+      mediaServiceLogger().error(kComponent, "Failed to get self.");
       return;
     }
     if (self->parts_.sendPauseSession)
@@ -192,7 +192,7 @@ void TheMediaService::initialize() {
 
 void TheMediaService::dispose() {
   ServiceLifetimeHelper::logDispose(*this);
-  logger().trace(kComponent, "Dispose");
+  mediaServiceLogger().trace(kComponent, "Dispose");
   if (streamState() == StreamState::stopped)
     return;
   setOnUserPausedScreenSharing({});
@@ -213,14 +213,14 @@ void TheMediaService::supersedeStaticFrames() {
 }
 
 void TheMediaService::start() {
-  logger().info(kComponent, "start, streaming mode: " + caseName(streamingMode()) +
-                                ", streamState: " + caseName(streamState()));
+  mediaServiceLogger().info(kComponent, "start, streaming mode: " + caseName(streamingMode()) +
+                                            ", streamState: " + caseName(streamState()));
   auto service = mediaService_.get();
   if (service && streamState() == StreamState::active)
     return;
   supersedeStaticFrames();
   if (service && streamState() == StreamState::paused) {
-    logger().info(kComponent, "resume");
+    mediaServiceLogger().info(kComponent, "resume");
     switchScreen(currentDisplayID());
     if (auto track = screenTrack_.get()) {
       track->setStreamingMode(static_cast<int>(streamingMode()));
@@ -231,14 +231,14 @@ void TheMediaService::start() {
   }
   if (service)
     stop();
-  logger().info(kComponent, "Starting media service");
+  mediaServiceLogger().info(kComponent, "Starting media service");
   streamState_.set(StreamState::active);
-  logger().info(kComponent, "resolving proxy");
+  mediaServiceLogger().info(kComponent, "resolving proxy");
   auto proxy = proxySource_.get();
   if (proxy == nullptr)
     return;
   proxy->resolveProxy(false, [weak = weak_from_this()] {
-    logger().info(kComponent, "proxy resolved");
+    mediaServiceLogger().info(kComponent, "proxy resolved");
     if (auto self = weak.lock())
       self->createFrameworkObjects();
   });
@@ -255,9 +255,9 @@ void TheMediaService::createFrameworkObjects() {
       std::optional<MediaProxyCredentials> credentials = parts_.commandLineProxyCredentials;
       if (!credentials)
         credentials = source->keychainProxyCredentials(proxy->host);
-      logger().info(kComponent,
-                    "Use proxy: " + (credentials ? credentials->user : std::string("no username")) + "@" +
-                        proxy->host + ":" + std::to_string(proxy->port));
+      mediaServiceLogger().info(
+          kComponent, "Use proxy: " + (credentials ? credentials->user : std::string("no username")) + "@" +
+                          proxy->host + ":" + std::to_string(proxy->port));
       configuration.setProxyHost(proxy->host);
       configuration.setProxyPort(std::to_string(proxy->port));
       configuration.setProxyUsername(credentials ? std::optional<std::string>(credentials->user)
@@ -271,7 +271,7 @@ void TheMediaService::createFrameworkObjects() {
   if (parts_.framework)
     service = parts_.framework->createService(configuration, weak_from_this());
   if (service == nullptr) {
-    logger().error(kComponent, "Failed to create RUVivurAdoriri instance");
+    mediaServiceLogger().error(kComponent, "Failed to create RUVivurAdoriri instance");
     if (auto target = delegate())
       target->mediaFailedWithUnrecoverableError(
           {MediaServiceFailure::Kind::internal, "Failed to create RUVivurAdoriri"});
@@ -282,7 +282,7 @@ void TheMediaService::createFrameworkObjects() {
   options.setIpcRole(0);
   auto track = service->createScreenTrack(options);
   if (track == nullptr) {
-    logger().error(kComponent, "Failed to create OVScreenTrack");
+    mediaServiceLogger().error(kComponent, "Failed to create OVScreenTrack");
     if (auto target = delegate())
       target->mediaFailedWithUnrecoverableError(
           {MediaServiceFailure::Kind::internal, "Failed to create OVScreenTrack"});
@@ -296,8 +296,8 @@ void TheMediaService::createFrameworkObjects() {
   const OVScreen screen = currentScreen();
   const uint32_t displayId = currentDisplayID();
   const int rate = frameRate_.load();
-  logger().info(kComponent, "Starting track: " + std::to_string(rate) + "fps, " +
-                                decimal(screen.frame.width) + "x" + decimal(screen.frame.height));
+  mediaServiceLogger().info(kComponent, "Starting track: " + std::to_string(rate) + "fps, " +
+                                            decimal(screen.frame.width) + "x" + decimal(screen.frame.height));
   track->switchScreen(displayId, truncated(screen.frame.width), truncated(screen.frame.height), rate);
   track->setStreamingMode(static_cast<int>(streamingMode()));
   checkShareableContentAndStart(track, displayId);
@@ -314,8 +314,8 @@ void TheMediaService::checkShareableContentAndStart(std::shared_ptr<platform::Sc
       displays->push_back(screen.UID);
   }
   if (!displays) {
-    logger().error(kComponent,
-                   "CaptureKit screen shareable content failed with error: the displays cannot be read");
+    mediaServiceLogger().error(
+        kComponent, "CaptureKit screen shareable content failed with error: the displays cannot be read");
   } else if (std::find(displays->begin(), displays->end(), displayId) != displays->end()) {
     // Curtain windows: those up now, and those registered before.
     std::vector<uint32_t> windows;
@@ -332,17 +332,20 @@ void TheMediaService::checkShareableContentAndStart(std::shared_ptr<platform::Sc
       }
     }
     for (uint32_t id : windows) {
-      logger().debug(kComponent, "Adding window to privacyCurtainWindowIDs: " + std::to_string(id));
+      mediaServiceLogger().debug(kComponent,
+                                 "Adding window to privacyCurtainWindowIDs: " + std::to_string(id));
       track->excludeWindow(id);
     }
   } else {
-    logger().error(kComponent, "CaptureKit screen shareable content failed to get source display " +
-                                   std::to_string(displayId));
+    mediaServiceLogger().error(
+        kComponent,
+        "CaptureKit screen shareable content failed to get source display " + std::to_string(displayId));
     const OVScreen main = OVUtil::screen(std::optional<uint32_t>(0));
-    logger().error(kComponent, "CGMainDisplayID() is: " + std::to_string(main.UID));
-    logger().error(kComponent, "NSScreen.main.displayId is: Optional(" + std::to_string(main.UID) + ")");
+    mediaServiceLogger().error(kComponent, "CGMainDisplayID() is: " + std::to_string(main.UID));
+    mediaServiceLogger().error(kComponent,
+                               "NSScreen.main.displayId is: Optional(" + std::to_string(main.UID) + ")");
     for (uint32_t id : *displays)
-      logger().error(kComponent, "Existing display: " + std::to_string(id) + ".");
+      mediaServiceLogger().error(kComponent, "Existing display: " + std::to_string(id) + ".");
   }
   track->start();
 }
@@ -355,14 +358,15 @@ void TheMediaService::excludeWindow(uint32_t windowId) {
     excludedWindows_.push_back(windowId);
   }
   if (auto track = screenTrack_.get()) {
-    logger().debug(kComponent, "Adding window to privacyCurtainWindowIDs: " + std::to_string(windowId));
+    mediaServiceLogger().debug(kComponent,
+                               "Adding window to privacyCurtainWindowIDs: " + std::to_string(windowId));
     track->excludeWindow(windowId);
   }
 }
 
 void TheMediaService::stop(std::function<void(std::optional<nlohmann::json>)> completion) {
-  logger().info(kComponent, "stop, streaming mode: " + caseName(streamingMode()) +
-                                ", streamState: " + caseName(streamState()));
+  mediaServiceLogger().info(kComponent, "stop, streaming mode: " + caseName(streamingMode()) +
+                                            ", streamState: " + caseName(streamState()));
   supersedeStaticFrames();
   if (auto track = screenTrack_.get())
     track->pause();
@@ -379,8 +383,8 @@ void TheMediaService::stop(std::function<void(std::optional<nlohmann::json>)> co
 }
 
 void TheMediaService::pause() {
-  logger().info(kComponent, "pause, streaming mode: " + caseName(streamingMode()) +
-                                ", streamState: " + caseName(streamState()));
+  mediaServiceLogger().info(kComponent, "pause, streaming mode: " + caseName(streamingMode()) +
+                                            ", streamState: " + caseName(streamState()));
   if (auto track = screenTrack_.get())
     track->pause();
   streamState_.set(StreamState::paused);
@@ -400,7 +404,7 @@ void TheMediaService::restart() {
 }
 
 void TheMediaService::switchScreen(uint32_t displayId) {
-  logger().info(kComponent, "switchScreen " + std::to_string(displayId));
+  mediaServiceLogger().info(kComponent, "switchScreen " + std::to_string(displayId));
   const OVScreen screen = currentScreen();
   if (auto track = screenTrack_.get())
     track->switchScreen(displayId, truncated(screen.frame.width), truncated(screen.frame.height),
@@ -409,8 +413,8 @@ void TheMediaService::switchScreen(uint32_t displayId) {
 
 void TheMediaService::setStreamingMode(MediaStreamingMode mode) {
   const MediaStreamingMode current = streamingMode();
-  logger().info(kComponent, "setStreamingMode " + caseName(mode) + ", streaming mode: " + caseName(current) +
-                                ", streamState: " + caseName(streamState()));
+  mediaServiceLogger().info(kComponent, "setStreamingMode " + caseName(mode) + ", streaming mode: " +
+                                            caseName(current) + ", streamState: " + caseName(streamState()));
   if (mode == current)
     return;
   {
@@ -432,8 +436,8 @@ void TheMediaService::applyOutputFormat() {
     return;
   const OVScreen screen = currentScreen();
   const int rate = frameRate_.load();
-  logger().info(kComponent, "Apply output format: " + std::to_string(rate) + "fps, " +
-                                decimal(screen.frame.width) + "x" + decimal(screen.frame.height));
+  mediaServiceLogger().info(kComponent, "Apply output format: " + std::to_string(rate) + "fps, " +
+                                            decimal(screen.frame.width) + "x" + decimal(screen.frame.height));
   track->setOutputFormat(truncated(screen.frame.width), truncated(screen.frame.height), rate);
 }
 
@@ -445,15 +449,15 @@ void TheMediaService::setOutputFormat(double width, double height) {
 bool TheMediaService::handleChannelMessage(const std::string& message) {
   if (auto service = mediaService_.get())
     return service->handleChannelMessage(message);
-  logger().warning(kComponent, "handleChannelMessage called before media service was created");
+  mediaServiceLogger().warning(kComponent, "handleChannelMessage called before media service was created");
   return false;
 }
 
 // Framework callbacks -----------------------------------------------------------------------------------
 
 bool TheMediaService::sendChannelMessage(const std::string& name, const std::string& message) {
-  if (logger().isEnabled(LoggerVerbosity::debug))
-    logger().debug(kComponent, "[Media -> Janus] " + name + " " + redactSignalling(message));
+  if (mediaServiceLogger().isEnabled(LoggerVerbosity::debug))
+    mediaServiceLogger().debug(kComponent, "[Media -> Janus] " + name + " " + redactSignalling(message));
   if (parts_.channels)
     parts_.channels->sendSignalling(name, message);
   return true;
@@ -477,16 +481,16 @@ bool TheMediaService::sendTiles(std::vector<platform::TileBox> boxes) {
 void TheMediaService::onLogMessage(int severity, const std::string& message) {
   switch (severity) {
     case 0:
-      logger().debug(kComponent, message);
+      mediaServiceLogger().debug(kComponent, message);
       break;
     case 1:
-      logger().info(kComponent, message);
+      mediaServiceLogger().info(kComponent, message);
       break;
     case 2:
-      logger().warning(kComponent, message);
+      mediaServiceLogger().warning(kComponent, message);
       break;
     case 3:
-      logger().error(kComponent, message);
+      mediaServiceLogger().error(kComponent, message);
       break;
     default:
       break;
@@ -497,7 +501,7 @@ void TheMediaService::onRtcStateChanged(int state) {
   if (parts_.mainQueue == nullptr)
     return;
   parts_.mainQueue->post([self = shared_from_this(), state] {
-    logger().info(kComponent, "RTC state changed: " + connectionStateText(state));
+    mediaServiceLogger().info(kComponent, "RTC state changed: " + connectionStateText(state));
     if (auto target = self->delegate())
       target->mediaConnectionStateChanged(
           mediaConnectionStateFromRaw(state).value_or(MediaConnectionState::newState));
@@ -508,7 +512,7 @@ void TheMediaService::onFailure(int type, const std::string& error) {
   if (parts_.mainQueue == nullptr)
     return;
   parts_.mainQueue->post([self = shared_from_this(), type, error] {
-    logger().error(kComponent, "Media failure (" + std::to_string(type) + "): " + error);
+    mediaServiceLogger().error(kComponent, "Media failure (" + std::to_string(type) + "): " + error);
     switch (type) {
       case 0:
         if (auto target = self->delegate())
@@ -597,7 +601,8 @@ void TheMediaService::startStaticFrames(const std::string& text, std::function<b
   }
   if (previous)
     previous->cancel();
-  logger().info(kComponent, "Sending static text '" + text + "' with frame rate: " + std::to_string(stored));
+  mediaServiceLogger().info(kComponent,
+                            "Sending static text '" + text + "' with frame rate: " + std::to_string(stored));
   // The timer's first tick is due at once.
   run->nextTick = parts_.scheduler->now();
   bool current = false;
@@ -640,8 +645,8 @@ void TheMediaService::staticTick(const std::shared_ptr<StaticRun>& run) {
     run->lastCheck = now;
     if (!run->keepShowing || !run->keepShowing()) {
       stopStaticFrames(run->generation);
-      logger().info(kComponent, "Stopping sending static text '" + run->text +
-                                    "' with frame rate: " + std::to_string(run->loggedFrameRate));
+      mediaServiceLogger().info(kComponent, "Stopping sending static text '" + run->text +
+                                                "' with frame rate: " + std::to_string(run->loggedFrameRate));
       return;
     }
   }

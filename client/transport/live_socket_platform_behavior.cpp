@@ -19,9 +19,9 @@ using join_answer::successIsOne;
 using platform::socketio::Json;
 
 constexpr std::string_view kNoAck = "NO ACK";
-constexpr std::string_view kComponent = "Socket Service";
+constexpr std::string_view kLiveSocketPlatformBehaviorComponent = "Socket Service";
 
-ApplicationLogger& logger() {
+ApplicationLogger& liveSocketPlatformBehaviorLogger() {
   return Logging::shared().logger();
 }
 
@@ -53,9 +53,12 @@ void LiveSocketPlatformBehavior::emitChildConnect(platform::socketio::SocketIoCo
     list += (i ? ", \"" : "\"") + keys[i] + "\"";
   list += "]";
   const bool present = payload.is_object() && payload.contains("credential");
-  logger().info(kComponent, "Live child-connect: authToken=" + std::string(present ? "present" : "empty") +
-                                ", payload keys: " + list);
-  logger().debug(kComponent, "Live child-connect full payload: " + maskedForLog(payload));
+  liveSocketPlatformBehaviorLogger().info(
+      kLiveSocketPlatformBehaviorComponent,
+      "Live child-connect: authToken=" + std::string(present ? "present" : "empty") +
+          ", payload keys: " + list);
+  liveSocketPlatformBehaviorLogger().debug(kLiveSocketPlatformBehaviorComponent,
+                                           "Live child-connect full payload: " + maskedForLog(payload));
   socket.emitWithAck("child-connect", Json::array({payload, Json{{"reconnect", true}}}),
                      std::chrono::duration<double>(timeout), std::move(completion));
 }
@@ -72,34 +75,40 @@ void LiveSocketPlatformBehavior::handleChildConnectResponse(const Json& answer,
 
   bool success = false;
   if (first && first->is_string() && first->get_ref<const std::string&>() == kNoAck) {
-    logger().info(kComponent,
-                  "Live child-connect: received NO ACK but treating as success (server may have accepted)");
+    liveSocketPlatformBehaviorLogger().info(
+        kLiveSocketPlatformBehaviorComponent,
+        "Live child-connect: received NO ACK but treating as success (server may have accepted)");
     success = true;
   } else {
     success = successIsOne(first);
   }
   const std::string errorText = error ? maskedForLog(*error) : std::string("nil");
-  logger().info(kComponent,
-                "Live child-connect response: success=" + std::string(!code && success ? "true" : "false") +
-                    ", errorCode=" + (code ? "Optional(" + std::to_string(*code) + ")" : "nil") +
-                    ", raw=" + maskedForLog(answer));
+  liveSocketPlatformBehaviorLogger().info(
+      kLiveSocketPlatformBehaviorComponent,
+      "Live child-connect response: success=" + std::string(!code && success ? "true" : "false") +
+          ", errorCode=" + (code ? "Optional(" + std::to_string(*code) + ")" : "nil") +
+          ", raw=" + maskedForLog(answer));
 
   if (code && (*code == 4043 || *code == 4044)) {
-    logger().warning(kComponent, "Live child-connect rejected with code " + std::to_string(*code) +
-                                     "; treating as connection failure. Response: " + errorText);
+    liveSocketPlatformBehaviorLogger().warning(
+        kLiveSocketPlatformBehaviorComponent, "Live child-connect rejected with code " +
+                                                  std::to_string(*code) +
+                                                  "; treating as connection failure. Response: " + errorText);
     delegate.failConnection(SocketDisconnectReason::roomUnavailable);
     return;
   }
   if (code && *code == 40310) {
-    logger().info(kComponent,
-                  "Live: Permission from host required (40310). Waiting for host to grant entry...");
+    liveSocketPlatformBehaviorLogger().info(
+        kLiveSocketPlatformBehaviorComponent,
+        "Live: Permission from host required (40310). Waiting for host to grant entry...");
     delegate.beginLiveKnockWait();
     return;
   }
   if (code || !success) {
-    logger().warning(kComponent,
-                     "Live child-connect failed. Error code: " + std::to_string(code.value_or(-1)) +
-                         ", payload: " + errorText + ", full response: " + maskedForLog(answer));
+    liveSocketPlatformBehaviorLogger().warning(
+        kLiveSocketPlatformBehaviorComponent,
+        "Live child-connect failed. Error code: " + std::to_string(code.value_or(-1)) +
+            ", payload: " + errorText + ", full response: " + maskedForLog(answer));
   }
   if (!resetOnTimeout || success)
     delegate.handleJoined(answer);
@@ -114,14 +123,16 @@ void LiveSocketPlatformBehavior::registerPlatformHandlers(
     auto target = delegate.lock();
     if (!target || !target->waitingForLiveKnockPermission())
       return;
-    logger().info(kComponent, "Live renegotiate: host granted entry, retrying child-connect");
+    liveSocketPlatformBehaviorLogger().info(kLiveSocketPlatformBehaviorComponent,
+                                            "Live renegotiate: host granted entry, retrying child-connect");
     target->liveEntryGranted();
   });
   socket.on("dropping", [delegate](const Json&, const platform::socketio::SocketAckEmitter&) {
     auto target = delegate.lock();
     if (!target)
       return;
-    logger().info(kComponent, "Live dropping: host denied entry");
+    liveSocketPlatformBehaviorLogger().info(kLiveSocketPlatformBehaviorComponent,
+                                            "Live dropping: host denied entry");
     target->liveEntryDenied();
   });
 }

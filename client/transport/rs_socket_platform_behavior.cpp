@@ -17,9 +17,9 @@ using join_answer::member;
 using join_answer::successIsOne;
 using platform::socketio::Json;
 
-constexpr std::string_view kComponent = "Socket Service";
+constexpr std::string_view kRsSocketPlatformBehaviorComponent = "Socket Service";
 
-ApplicationLogger& logger() {
+ApplicationLogger& rsSocketPlatformBehaviorLogger() {
   return Logging::shared().logger();
 }
 
@@ -44,7 +44,8 @@ void RSSocketPlatformBehavior::emitChildConnect(platform::socketio::SocketIoConn
                                                 const Json& payload,
                                                 double timeout,
                                                 platform::socketio::SocketAckCallback completion) const {
-  logger().debug(kComponent, "RS child-connect payload: " + maskedForLog(payload));
+  rsSocketPlatformBehaviorLogger().debug(kRsSocketPlatformBehaviorComponent,
+                                         "RS child-connect payload: " + maskedForLog(payload));
   socket.emitWithAck("child-connect", Json::array({payload}), std::chrono::duration<double>(timeout),
                      std::move(completion));
 }

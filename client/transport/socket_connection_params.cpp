@@ -5,7 +5,7 @@
 namespace orvanta {
 namespace {
 
-constexpr std::string_view kComponent = "Socket Params";
+constexpr std::string_view kSocketConnectionParamsComponent = "Socket Params";
 
 }  // namespace
 
@@ -19,12 +19,13 @@ std::optional<SocketConnectionParams> SocketConnectionParams::from(
     const std::function<int64_t()>& nowMilliseconds) {
   auto& logger = Logging::shared().logger();
   if (!model.connectionInfo || !model.sessionID || model.sessionID->empty()) {
-    logger.warning(kComponent, "SocketConnectionParams.from: connectionInfo or sessionID/namespace missing");
+    logger.warning(kSocketConnectionParamsComponent,
+                   "SocketConnectionParams.from: connectionInfo or sessionID/namespace missing");
     return std::nullopt;
   }
   const SessionConnectionInfo& info = *model.connectionInfo;
   if (info.endpoint.empty()) {
-    logger.warning(kComponent, "SocketConnectionParams.from: endpoint is empty");
+    logger.warning(kSocketConnectionParamsComponent, "SocketConnectionParams.from: endpoint is empty");
     return std::nullopt;
   }
   SocketConnectionParams params;

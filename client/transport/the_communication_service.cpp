@@ -37,7 +37,7 @@
 namespace orvanta {
 namespace {
 
-constexpr std::string_view kComponent = "Communication Service";
+constexpr std::string_view kCommunicationServiceComponent = "Communication Service";
 
 using ChannelMaker = std::shared_ptr<Channel> (*)(std::weak_ptr<ServiceProvider>);
 
@@ -93,7 +93,7 @@ void TheCommunicationService::createChannels() {
   for (const auto maker : kChannelMakers) {
     auto provider = serviceProvider();
     if (!provider)
-      stopOnProgrammingError(kComponent, "createChannels: the service registry is gone.");
+      stopOnProgrammingError(kCommunicationServiceComponent, "createChannels: the service registry is gone.");
     auto channel = maker(provider);
     std::lock_guard guard(lock_);
     channels_.push_back(std::move(channel));
@@ -117,7 +117,8 @@ void TheCommunicationService::subscribeChannels() {
   auto transport = registry ? registry->transport() : nullptr;
   auto socket = transport ? transport->socket() : nullptr;
   if (!socket)
-    stopOnProgrammingError(kComponent, "subscribeChannels: the socket service is missing.");
+    stopOnProgrammingError(kCommunicationServiceComponent,
+                           "subscribeChannels: the socket service is missing.");
 
   if (socket->hasSocket())
     socket->removeAllSocketHandlers();
@@ -143,7 +144,8 @@ void TheCommunicationService::subscribeChannels() {
   for (const auto& channel : channels()) {
     auto channelSocket = channel->socketService();
     if (!channelSocket)
-      stopOnProgrammingError(kComponent, "subscribeChannels: the socket service is missing.");
+      stopOnProgrammingError(kCommunicationServiceComponent,
+                             "subscribeChannels: the socket service is missing.");
     if (!channelSocket->hasSocketManager())
       continue;
     std::weak_ptr<Channel> weakChannel = channel;

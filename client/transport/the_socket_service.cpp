@@ -24,11 +24,11 @@ using platform::socketio::SocketAckResult;
 using platform::socketio::SocketIoConnection;
 using platform::socketio::SocketIoStatus;
 
-constexpr std::string_view kComponent = "Socket Service";
+constexpr std::string_view kSocketServiceComponent = "Socket Service";
 constexpr double kEmitTimeout = 2.0;
 constexpr double kDefaultJoinTimeout = 30.0;
 
-ApplicationLogger& logger() {
+ApplicationLogger& socketServiceLogger() {
   return Logging::shared().logger();
 }
 
@@ -203,7 +203,7 @@ std::string TheSocketService::statusDescription() const {
 void TheSocketService::start() {
   auto model = sessionModel();
   if (!model) {
-    logger().error(kComponent, "start: session not available, cannot connect");
+    socketServiceLogger().error(kSocketServiceComponent, "start: session not available, cannot connect");
     return;
   }
   SocketConnectionParams::CurrentTokens tokens;
@@ -213,8 +213,8 @@ void TheSocketService::start() {
   }
   auto params = SocketConnectionParams::from(*model, tokens, dependencies_.nowMilliseconds);
   if (!params) {
-    logger().warning(
-        kComponent,
+    socketServiceLogger().warning(
+        kSocketServiceComponent,
         "start: could not build SocketConnectionParams (connectionInfo or sessionID/namespace missing)");
     const bool noSession = !model->sessionID || model->sessionID->empty();
     if (auto target = delegate())
@@ -230,8 +230,9 @@ void TheSocketService::connect(SocketConnectionParams params) {
     std::lock_guard guard(lock_);
     connectionParams_ = params;
   }
-  logger().info(kComponent, "Starting socket. Platform: " + std::string(platformName(params.platform)) +
-                                ", endpoint: " + params.endpoint + ", namespace: " + params.nameSpace);
+  socketServiceLogger().info(kSocketServiceComponent,
+                             "Starting socket. Platform: " + std::string(platformName(params.platform)) +
+                                 ", endpoint: " + params.endpoint + ", namespace: " + params.nameSpace);
   auto url = socketUrl(params.endpoint);
   if (!url) {
     if (auto target = delegate())
@@ -266,7 +267,8 @@ void TheSocketService::connect(SocketConnectionParams params) {
   };
   if (params.platform == SessionPlatform::live) {
     options.connectParams = {{"roomId", params.nameSpace}};
-    logger().info(kComponent, "Using connectParams: [\"roomId\": \"" + params.nameSpace + "\"]");
+    socketServiceLogger().info(kSocketServiceComponent,
+                               "Using connectParams: [\"roomId\": \"" + params.nameSpace + "\"]");
   }
   auto socket = dependencies_.makeClient ? dependencies_.makeClient(std::move(options)) : nullptr;
   std::shared_ptr<SocketIoConnection> previous;
@@ -310,9 +312,11 @@ void TheSocketService::registerHandlers() {
         body(*self, data, ack);
     };
   };
-  socket->onAny([](const std::string& event, const Json&) { logger().debug(kComponent, event); });
+  socket->onAny([](const std::string& event, const Json&) {
+    socketServiceLogger().debug(kSocketServiceComponent, event);
+  });
   socket->on("_ping", with([](TheSocketService&, const Json& data, const SocketAckEmitter& ack) {
-               logger().debug(kComponent, "ping " + maskedForLog(data));
+               socketServiceLogger().debug(kSocketServiceComponent, "ping " + maskedForLog(data));
                ack(Json::array({"pong"}));
              }));
   socket->on("connect", with([](TheSocketService& self, const Json& data, const SocketAckEmitter&) {
@@ -320,22 +324,23 @@ void TheSocketService::registerHandlers() {
              }));
   socket->on("duplicate_connection_close",
              with([](TheSocketService& self, const Json& data, const SocketAckEmitter&) {
-               logger().debug(kComponent, "duplicate_connection_close [" + maskedForLog(data) + "]");
+               socketServiceLogger().debug(kSocketServiceComponent,
+                                           "duplicate_connection_close [" + maskedForLog(data) + "]");
                if (auto target = self.delegate())
                  target->socketDisconnected(SocketDisconnectReason::startedOnOtherDevice);
              }));
   socket->on("disconnect", with([](TheSocketService& self, const Json&, const SocketAckEmitter&) {
-               logger().debug(kComponent, "Session was disconnected...");
+               socketServiceLogger().debug(kSocketServiceComponent, "Session was disconnected...");
                if (auto target = self.delegate())
                  target->socketDisconnected(SocketDisconnectReason::normal);
              }));
   socket->on("termination-started", with([](TheSocketService& self, const Json&, const SocketAckEmitter&) {
-               logger().debug(kComponent, "Session is about to terminate...");
+               socketServiceLogger().debug(kSocketServiceComponent, "Session is about to terminate...");
                if (auto target = self.delegate())
                  target->socketTerminationStarted();
              }));
   socket->on("terminate", with([](TheSocketService& self, const Json&, const SocketAckEmitter&) {
-               logger().debug(kComponent, "Session was terminated...");
+               socketServiceLogger().debug(kSocketServiceComponent, "Session was terminated...");
                if (auto target = self.delegate())
                  target->socketTerminated();
              }));
@@ -345,7 +350,7 @@ void TheSocketService::registerHandlers() {
                  self.reconnecting_ = true;
                }
                self.cancelStallReset();
-               logger().error(kComponent, "Reconnecting");
+               socketServiceLogger().error(kSocketServiceComponent, "Reconnecting");
              }));
   socket->on("reconnectAttempt", with([](TheSocketService& self, const Json&, const SocketAckEmitter&) {
                int attempt = 0;
@@ -353,7 +358,7 @@ void TheSocketService::registerHandlers() {
                  std::lock_guard guard(self.lock_);
                  attempt = ++self.attempt_;
                }
-               logger().error(kComponent, "Reconnect Attempt");
+               socketServiceLogger().error(kSocketServiceComponent, "Reconnect Attempt");
                if (attempt == 1) {
                  if (auto target = self.delegate())
                    target->socketConnectionFailed(SocketDisconnectReason::lostConnection, true);
@@ -391,9 +396,9 @@ void TheSocketService::handleConnected(const Json& data) {
   }
   if (dependencies_.session.dismissRetrySession)
     dependencies_.session.dismissRetrySession();
-  logger().debug(kComponent, "Socket Connected !!!");
+  socketServiceLogger().debug(kSocketServiceComponent, "Socket Connected !!!");
   socket->emit("ping", Json::array({Json::array()}));
-  logger().debug(kComponent, "on connect response: " + maskedForLog(data));
+  socketServiceLogger().debug(kSocketServiceComponent, "on connect response: " + maskedForLog(data));
   sendJoin(socket);
 }
 
@@ -431,7 +436,8 @@ void TheSocketService::sendJoin(const std::shared_ptr<SocketIoConnection>& socke
         std::get<SocketAuthPayload::Live>(params.authPayload.value), token);
   }
   const auto& behavior = SocketPlatformBehavior::of(params.platform);
-  logger().info(kComponent, "Emitting child-connect (platform: " + std::string(behavior.name()) + ")");
+  socketServiceLogger().info(kSocketServiceComponent,
+                             "Emitting child-connect (platform: " + std::string(behavior.name()) + ")");
   std::weak_ptr<TheSocketService> weak = weak_from_this();
   behavior.emitChildConnect(
       *socket, payload, timeout, [weak, params, resetOnTimeout, &behavior](const SocketAckResult& result) {
@@ -442,7 +448,7 @@ void TheSocketService::sendJoin(const std::shared_ptr<SocketIoConnection>& socke
 
 void TheSocketService::handleJoined(const Json& answer) {
   cancelKnockWait();
-  logger().debug(kComponent, "child-connect response: " + maskedForLog(answer));
+  socketServiceLogger().debug(kSocketServiceComponent, "child-connect response: " + maskedForLog(answer));
   std::string name = "?";
   {
     std::lock_guard guard(lock_);
@@ -467,7 +473,7 @@ void TheSocketService::handleJoined(const Json& answer) {
     if (connectionParams_)
       name = std::string(platformName(connectionParams_->platform));
   }
-  logger().info(kComponent, "Session joined successfully. Session type: " + name);
+  socketServiceLogger().info(kSocketServiceComponent, "Session joined successfully. Session type: " + name);
   if (auto target = delegate())
     target->socketStateChanged(SocketIoStatus::connected);
 }
@@ -479,9 +485,10 @@ void TheSocketService::handleStatusChange(const Json& data) {
   if (*status != SocketIoStatus::connected) {
     if (auto target = delegate())
       target->socketStateChanged(*status);
-    logger().info(kComponent,
-                  "Socket status changed: " + std::string(platform::socketio::socketIoStatusName(*status)) +
-                      ". data: " + maskedForLog(data));
+    socketServiceLogger().info(
+        kSocketServiceComponent,
+        "Socket status changed: " + std::string(platform::socketio::socketIoStatusName(*status)) +
+            ". data: " + maskedForLog(data));
   }
   std::optional<int> stalled;
   {
@@ -494,9 +501,9 @@ void TheSocketService::handleStatusChange(const Json& data) {
 
 void TheSocketService::handleError(const Json& data) {
   const std::string text = maskedForLog(data);
-  logger().debug(kComponent, "Socket error " + text);
+  socketServiceLogger().debug(kSocketServiceComponent, "Socket error " + text);
   if (text.find("Invalid namespace") != std::string::npos) {
-    logger().debug(kComponent, "Connection to socket server failed...");
+    socketServiceLogger().debug(kSocketServiceComponent, "Connection to socket server failed...");
     if (auto target = delegate())
       target->socketConnectionFailed(SocketDisconnectReason::serverConnectionError, false);
   } else if (text.find("emitting when not connected") != std::string::npos) {
@@ -507,7 +514,8 @@ void TheSocketService::handleError(const Json& data) {
   } else if (text.find(platform::socketio::kProtocolFailureError) != std::string::npos) {
     // The server sent what no connection takes (a message over the size limit); the client has stopped, and
     // a retry would only be sent the same again.
-    logger().error(kComponent, "The session connection ended on a protocol failure: " + text);
+    socketServiceLogger().error(kSocketServiceComponent,
+                                "The session connection ended on a protocol failure: " + text);
     if (auto target = delegate())
       target->socketConnectionFailed(SocketDisconnectReason::serverError, false);
   }
@@ -584,7 +592,8 @@ void TheSocketService::resetStalledConnection(uint64_t generation) {
       return;
     resetWorkItem_ = {};
   }
-  logger().info(kComponent, "The connection stalled while connecting: starting it anew");
+  socketServiceLogger().info(kSocketServiceComponent,
+                             "The connection stalled while connecting: starting it anew");
   tearDown();
   start();
 }
@@ -611,7 +620,7 @@ void TheSocketService::reconnectEngine() {
   const auto status = socket->status();
   if (status != SocketIoStatus::connected && status != SocketIoStatus::connecting)
     return;
-  logger().info(kComponent, "Reconnecting the engine through the current proxy");
+  socketServiceLogger().info(kSocketServiceComponent, "Reconnecting the engine through the current proxy");
   socket->reconnect();
 }
 
@@ -627,7 +636,7 @@ void TheSocketService::forceEndSession(const std::string& message) {
     dependencies_.session.notify(NotificationsExternalEvent{
         NotificationsExternalEvent::Confirm{message, AppNotification::NotificationType::error, [] {}}});
   }
-  logger().info("Transport Controller", "Forcing end of session.");
+  socketServiceLogger().info("Transport Controller", "Forcing end of session.");
   if (dependencies_.session.endSession)
     dependencies_.session.endSession();
 }
@@ -677,9 +686,10 @@ void TheSocketService::knockWaitExpired(uint64_t generation) {
     waitingForLiveKnockPermission_ = false;
     entranceWaitingWorkItem_ = {};
   }
-  logger().info(kComponent,
-                "Live knock: entrance wait expired (" +
-                    std::to_string(static_cast<int64_t>(dependencies_.liveEntranceLimit.count())) + "s)");
+  socketServiceLogger().info(
+      kSocketServiceComponent,
+      "Live knock: entrance wait expired (" +
+          std::to_string(static_cast<int64_t>(dependencies_.liveEntranceLimit.count())) + "s)");
   failConnection(SocketDisconnectReason::roomUnavailable);
 }
 

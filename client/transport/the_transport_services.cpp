@@ -11,7 +11,7 @@
 namespace orvanta {
 namespace {
 
-constexpr std::string_view kComponent = "Transport Service";
+constexpr std::string_view kTransportServicesComponent = "Transport Service";
 
 template <typename T>
 ServiceLifetime* lifetimeOf(const std::shared_ptr<T>& service) {
@@ -45,7 +45,7 @@ void TheTransportServices::setProxyManager(const std::shared_ptr<ProxyManager>& 
 }
 
 void TheTransportServices::initialize() {
-  Logging::shared().logger().trace(kComponent, "Initialize");
+  Logging::shared().logger().trace(kTransportServicesComponent, "Initialize");
   auto socket = socket_.get();
   if (auto* lifetime = lifetimeOf(socket)) {
     lifetime->initialize();
@@ -57,7 +57,7 @@ void TheTransportServices::initialize() {
 }
 
 void TheTransportServices::dispose() {
-  Logging::shared().logger().trace(kComponent, "Dispose");
+  Logging::shared().logger().trace(kTransportServicesComponent, "Dispose");
   auto backend = backend_.get();
   if (auto* lifetime = lifetimeOf(backend)) {
     lifetime->dispose();

@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kSystemWide = -1;
 constexpr int kMissingApplication = -2;
-constexpr float kDefaultTimeoutSeconds = 6.0f;
+constexpr float kFakeDefaultTimeoutSeconds = 6.0f;
 
 const std::map<std::string, AXError>& errorNames() {
   static const std::map<std::string, AXError> names = {
@@ -261,7 +261,7 @@ float FakeAccessibilityBackend::timeoutFor(int nodeIndex) {
   auto global = timeouts_.find(kSystemWide);
   if (global != timeouts_.end() && global->second > 0)
     return global->second;
-  return kDefaultTimeoutSeconds;
+  return kFakeDefaultTimeoutSeconds;
 }
 
 AXError FakeAccessibilityBackend::reach(const AXElementRef& element, Node*& node) {

@@ -14,7 +14,7 @@
 namespace platform::awake {
 namespace {
 
-constexpr std::string_view kComponent = "Awake";
+constexpr std::string_view kDisplayWakeComponent = "Awake";
 constexpr std::chrono::seconds kCallTimeout{2};
 
 ipc::MethodCall screenSaverCall(std::string member, std::vector<ipc::BusValue> arguments = {}) {
@@ -36,7 +36,7 @@ class DisplayHold final : public AwakeHold {
       const auto result =
           bus_->call(screenSaverCall("UnInhibit", {ipc::BusValue::uint32(*cookie_)}), kCallTimeout);
       if (!result.ok())
-        platform::log(LogLevel::warning, kComponent,
+        platform::log(LogLevel::warning, kDisplayWakeComponent,
                       "The screen saver did not take back its inhibition: " + result.errorName);
     }
     x11_.reset();
@@ -94,7 +94,7 @@ void ScreenSaverDisplayWake::wakeDisplay() {
     bus->callAsync(screenSaverCall("SimulateUserActivity"), kCallTimeout,
                    [](const ipc::MethodResult& result) {
                      if (!result.ok())
-                       platform::log(LogLevel::debug, kComponent,
+                       platform::log(LogLevel::debug, kDisplayWakeComponent,
                                      "The screen saver refused user activity: " + result.errorName);
                    });
   }
@@ -113,13 +113,13 @@ std::unique_ptr<AwakeHold> ScreenSaverDisplayWake::holdDisplay(const std::string
     if (result.ok() && !result.arguments.empty() && result.arguments[0].type() == 'u')
       cookie = static_cast<std::uint32_t>(result.arguments[0].asUnsigned());
     else
-      platform::log(LogLevel::warning, kComponent,
+      platform::log(LogLevel::warning, kDisplayWakeComponent,
                     "The screen saver refused to keep the display on: " +
                         (result.ok() ? std::string("no cookie in its answer") : result.errorName));
   }
   std::unique_ptr<AwakeHold> x11 = state_->options.x11 ? state_->options.x11->suspend() : nullptr;
   if (!cookie && !x11) {
-    platform::log(LogLevel::warning, kComponent, "Nothing keeps the display on");
+    platform::log(LogLevel::warning, kDisplayWakeComponent, "Nothing keeps the display on");
     return nullptr;
   }
   // Without a cookie the connection has nothing to keep.

@@ -10,7 +10,7 @@
 namespace platform::awake {
 namespace {
 
-constexpr std::string_view kComponent = "Awake";
+constexpr std::string_view kSleepInhibitorLogindComponent = "Awake";
 
 class FdHold final : public AwakeHold {
  public:
@@ -29,7 +29,7 @@ class LogindSleepInhibitor final : public SleepInhibitor {
     sd_bus* bus = nullptr;
     int result = sd_bus_open_system(&bus);
     if (result < 0) {
-      platform::log(LogLevel::warning, kComponent, "No system bus for a sleep inhibitor");
+      platform::log(LogLevel::warning, kSleepInhibitorLogindComponent, "No system bus for a sleep inhibitor");
       return nullptr;
     }
     sd_bus_error error = SD_BUS_ERROR_NULL;
@@ -39,7 +39,7 @@ class LogindSleepInhibitor final : public SleepInhibitor {
                                 "sleep:idle", who_.c_str(), why.c_str(), "block");
     std::unique_ptr<AwakeHold> held;
     if (result < 0) {
-      platform::log(LogLevel::warning, kComponent,
+      platform::log(LogLevel::warning, kSleepInhibitorLogindComponent,
                     std::string("logind refused the sleep inhibitor: ") +
                         (error.message ? error.message : "no answer"));
     } else {
@@ -51,7 +51,8 @@ class LogindSleepInhibitor final : public SleepInhibitor {
           held = std::make_unique<FdHold>(own);
       }
       if (!held)
-        platform::log(LogLevel::warning, kComponent, "logind's sleep inhibitor answer held no descriptor");
+        platform::log(LogLevel::warning, kSleepInhibitorLogindComponent,
+                      "logind's sleep inhibitor answer held no descriptor");
     }
     sd_bus_error_free(&error);
     sd_bus_message_unref(reply);

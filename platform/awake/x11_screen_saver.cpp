@@ -16,7 +16,7 @@
 namespace platform::awake {
 namespace {
 
-constexpr std::string_view kComponent = "Awake";
+constexpr std::string_view kX11ScreenSaverComponent = "Awake";
 
 // The extension with its suspension request (version 1.1 on).
 bool hasScreenSaverExtension(Display* display, int* eventBase = nullptr) {
@@ -91,7 +91,8 @@ class WakeWatch final : public AwakeHold {
       if (fds[1].revents != 0)
         return;
       if (fds[0].revents & (POLLERR | POLLHUP)) {
-        platform::log(LogLevel::warning, kComponent, "The X server connection of the wake watch ended");
+        platform::log(LogLevel::warning, kX11ScreenSaverComponent,
+                      "The X server connection of the wake watch ended");
         return;
       }
     }
@@ -117,7 +118,8 @@ class XlibScreenSaver final : public X11ScreenSaver {
       XSync(display, False);
     });
     if (error != 0) {
-      platform::log(LogLevel::warning, kComponent, "The X server refused to suspend its screen saver");
+      platform::log(LogLevel::warning, kX11ScreenSaverComponent,
+                    "The X server refused to suspend its screen saver");
       XCloseDisplay(display);
       return nullptr;
     }

@@ -18,7 +18,7 @@ namespace platform::crash {
 
 namespace {
 
-constexpr std::string_view kComponent = "CrashReporter";
+constexpr std::string_view kCrashReporterComponent = "CrashReporter";
 constexpr std::size_t kMaximumSpooledFileSize = 1 << 20;
 
 std::string dumpJson(const nlohmann::json& value) {
@@ -93,12 +93,13 @@ void CrashReporter::start(CrashReporterOptions options) {
   const bool spoolReady = spool_.prepare();
   if (spoolReady && options.installSignalHandler) {
     if (!fatal_signal_handler::install(spool_.crashFilePath(::getpid()).string()))
-      log(LogLevel::warning, kComponent, "The fatal-signal handler could not be installed");
+      log(LogLevel::warning, kCrashReporterComponent, "The fatal-signal handler could not be installed");
     std::lock_guard lock(mutex_);
     fatal_signal_handler::setTagsJson(tagsJsonLocked());
   }
   if (options.debug)
-    log(LogLevel::debug, kComponent, "Crash reporting started, environment " + options.environment);
+    log(LogLevel::debug, kCrashReporterComponent,
+        "Crash reporting started, environment " + options.environment);
   if (spoolReady)
     uploadSpool(options);
 }
@@ -154,7 +155,8 @@ void CrashReporter::uploadSpool(const CrashReporterOptions& options) {
     return;
   const auto dsn = CrashDsn::parse(options.dsn);
   if (!dsn) {
-    log(LogLevel::warning, kComponent, "The crash-report DSN is not a usable HTTPS address; nothing is sent");
+    log(LogLevel::warning, kCrashReporterComponent,
+        "The crash-report DSN is not a usable HTTPS address; nothing is sent");
     return;
   }
   for (const auto& path : spool_.files()) {
@@ -164,7 +166,8 @@ void CrashReporter::uploadSpool(const CrashReporterOptions& options) {
       continue;
     auto event = decodeSpooledReport(name, *contents, options.environment);
     if (!event) {
-      log(LogLevel::warning, kComponent, "A spooled crash report is damaged and is removed: " + name);
+      log(LogLevel::warning, kCrashReporterComponent,
+          "A spooled crash report is damaged and is removed: " + name);
       std::error_code ignored;
       std::filesystem::remove(path, ignored);
       continue;
@@ -194,7 +197,7 @@ void CrashReporter::uploadSpool(const CrashReporterOptions& options) {
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
       } else {
-        log(LogLevel::warning, kComponent,
+        log(LogLevel::warning, kCrashReporterComponent,
             "A crash report could not be sent and stays spooled: " + name + " (" +
                 (response.ok() ? "HTTP " + std::to_string(response.status) : response.errorText) + ")");
       }

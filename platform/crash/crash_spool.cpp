@@ -18,7 +18,7 @@ namespace platform::crash {
 
 namespace {
 
-constexpr std::string_view kComponent = "CrashReporter";
+constexpr std::string_view kCrashSpoolComponent = "CrashReporter";
 constexpr std::size_t kMaximumBacktraceLines = 256;
 
 bool hasSuffix(std::string_view text, std::string_view suffix) {
@@ -48,17 +48,18 @@ bool CrashSpool::prepare() const {
   std::error_code error;
   std::filesystem::create_directories(folder_.parent_path(), error);
   if (::mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST) {
-    log(LogLevel::warning, kComponent,
+    log(LogLevel::warning, kCrashSpoolComponent,
         "Cannot make the crash spool folder: " + std::system_category().message(errno));
     return false;
   }
   struct stat info {};
   if (::lstat(folder_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
-    log(LogLevel::warning, kComponent, "The crash spool folder is not a folder of this user; not used");
+    log(LogLevel::warning, kCrashSpoolComponent,
+        "The crash spool folder is not a folder of this user; not used");
     return false;
   }
   if ((info.st_mode & 0777) != 0700 && ::chmod(folder_.c_str(), 0700) != 0) {
-    log(LogLevel::warning, kComponent, "Cannot make the crash spool folder private; not used");
+    log(LogLevel::warning, kCrashSpoolComponent, "Cannot make the crash spool folder private; not used");
     return false;
   }
   return true;
@@ -68,7 +69,7 @@ bool CrashSpool::writeEvent(const nlohmann::json& event) const {
   if (!prepare())
     return false;
   if (files().size() >= kMaximumFiles) {
-    log(LogLevel::warning, kComponent, "The crash spool is full; a captured error is dropped");
+    log(LogLevel::warning, kCrashSpoolComponent, "The crash spool is full; a captured error is dropped");
     return false;
   }
   static std::atomic<unsigned> counter{0};
@@ -79,7 +80,7 @@ bool CrashSpool::writeEvent(const nlohmann::json& event) const {
   const auto result =
       orvanta::file_io::writeAtomically(folder_ / name, (folder_ / ".event-XXXXXX").string(), event.dump());
   if (result.outcome != orvanta::file_io::AtomicWriteResult::Outcome::written) {
-    log(LogLevel::warning, kComponent,
+    log(LogLevel::warning, kCrashSpoolComponent,
         "Cannot write a captured error to the spool: " + std::system_category().message(result.error));
     return false;
   }

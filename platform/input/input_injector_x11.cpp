@@ -16,7 +16,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kComponent = "Input Injector";
+constexpr std::string_view kInputInjectorX11Component = "Input Injector";
 
 // How a pressed keysym was posted, so that its release undoes exactly that.
 struct PressedKey {
@@ -89,7 +89,8 @@ class X11InputInjector final : public InputInjector {
     if (press.keycode == 0) {
       press.keycode = bindSpare(keysym);
       if (press.keycode == 0) {
-        log(LogLevel::warning, kComponent, "No spare keycode for a key the layout does not have.");
+        log(LogLevel::warning, kInputInjectorX11Component,
+            "No spare keycode for a key the layout does not have.");
         return false;
       }
       press.spare = true;
@@ -198,7 +199,8 @@ std::unique_ptr<InputInjector> makeX11InputInjector() {
     return nullptr;
   int event = 0, error = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
-    log(LogLevel::error, kComponent, "The X server has no XTEST extension; input cannot be injected.");
+    log(LogLevel::error, kInputInjectorX11Component,
+        "The X server has no XTEST extension; input cannot be injected.");
     XCloseDisplay(display);
     return nullptr;
   }

@@ -15,7 +15,7 @@ namespace {
 
 using orvanta::test::eventually;
 
-const SignalMatch kMatch{"/com/orvanta/test", "com.orvanta.test", "Changed"};
+const SignalMatch kTestSignalMatch{"/com/orvanta/test", "com.orvanta.test", "Changed"};
 const SignalMatch kMarker{"/com/orvanta/test", "com.orvanta.test", "Marker"};
 
 class Inbox final {
@@ -62,8 +62,8 @@ TEST_F(SessionBusTest, SignalsCarryTheirValuesAndTheSendersCredentialsToEverySub
   EXPECT_EQ(sender->uniqueName().rfind(":", 0), 0u);
   Inbox atSender;
   Inbox atReceiver;
-  auto own = sender->subscribeSignal(kMatch, atSender.handler());
-  auto other = receiver->subscribeSignal(kMatch, atReceiver.handler());
+  auto own = sender->subscribeSignal(kTestSignalMatch, atSender.handler());
+  auto other = receiver->subscribeSignal(kTestSignalMatch, atReceiver.handler());
   ASSERT_TRUE(own && other);
 
   std::vector<BusValue> arguments = {BusValue::stringVariantDictionary({
@@ -72,7 +72,8 @@ TEST_F(SessionBusTest, SignalsCarryTheirValuesAndTheSendersCredentialsToEverySub
       {"flag", BusValue::boolean(true)},
       {"nested", BusValue::structure({BusValue::uint32(7), BusValue::array("d", {BusValue::real(0.5)})})},
   })};
-  ASSERT_TRUE(sender->emitSignal(kMatch.path, kMatch.interface, kMatch.member, arguments));
+  ASSERT_TRUE(sender->emitSignal(kTestSignalMatch.path, kTestSignalMatch.interface, kTestSignalMatch.member,
+                                 arguments));
 
   for (const auto* inbox : {&atSender, &atReceiver}) {
     ASSERT_TRUE(eventually([&] { return inbox->size() == 1; }));
@@ -96,14 +97,19 @@ TEST_F(SessionBusTest, ValuesTheBusCannotCarryAreRefusedBeforeSending) {
   for (const auto& value : {BusValue::structure({}), BusValue::array("s", {BusValue::int32(1)}),
                             BusValue::objectPath("not a path"), BusValue(), BusValue::variant(wide),
                             BusValue::signatureText(std::string(256, 'i'))})
-    EXPECT_FALSE(bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {value})) << value.signature();
+    EXPECT_FALSE(
+        bus->emitSignal(kTestSignalMatch.path, kTestSignalMatch.interface, kTestSignalMatch.member, {value}))
+        << value.signature();
   // Each value's signature fits, but the body's, all of them together, does not.
   // A variant holding a 255-character signature: written by sd-bus, then refused whole by its reader.
   const BusValue edge = BusValue::variant(BusValue::structure(std::vector<BusValue>(253, BusValue::byte(1))));
-  EXPECT_FALSE(bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {edge}));
+  EXPECT_FALSE(
+      bus->emitSignal(kTestSignalMatch.path, kTestSignalMatch.interface, kTestSignalMatch.member, {edge}));
   const BusValue half = BusValue::structure(std::vector<BusValue>(150, BusValue::int32(1)));
-  EXPECT_FALSE(bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {half, half}));
-  EXPECT_TRUE(bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {half}));
+  EXPECT_FALSE(bus->emitSignal(kTestSignalMatch.path, kTestSignalMatch.interface, kTestSignalMatch.member,
+                               {half, half}));
+  EXPECT_TRUE(
+      bus->emitSignal(kTestSignalMatch.path, kTestSignalMatch.interface, kTestSignalMatch.member, {half}));
   EXPECT_TRUE(bus->connected());
 }
 
@@ -112,13 +118,13 @@ TEST_F(SessionBusTest, NothingArrivesOnceASubscriptionIsReleased) {
   ASSERT_TRUE(bus);
   Inbox changed;
   Inbox markers;
-  auto subscription = bus->subscribeSignal(kMatch, changed.handler());
+  auto subscription = bus->subscribeSignal(kTestSignalMatch, changed.handler());
   auto marker = bus->subscribeSignal(kMarker, markers.handler());
-  bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {});
+  bus->emitSignal(kTestSignalMatch.path, kTestSignalMatch.interface, kTestSignalMatch.member, {});
   ASSERT_TRUE(eventually([&] { return changed.size() == 1; }));
 
   subscription.reset();
-  bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {});
+  bus->emitSignal(kTestSignalMatch.path, kTestSignalMatch.interface, kTestSignalMatch.member, {});
   bus->emitSignal(kMarker.path, kMarker.interface, kMarker.member, {});
   ASSERT_TRUE(eventually([&] { return markers.size() == 1; }));
   EXPECT_EQ(changed.size(), 1u);
@@ -161,10 +167,10 @@ TEST_F(SessionBusTest, MethodCallsFromAnyThreadReachTheExportedObject) {
 
   // From the bus thread itself, inside a signal handler.
   std::atomic<bool> answeredInHandler{false};
-  auto inHandler = client->subscribeSignal(kMatch, [&](const SignalMessage&) {
+  auto inHandler = client->subscribeSignal(kTestSignalMatch, [&](const SignalMessage&) {
     answeredInHandler = client->call(echo, std::chrono::seconds(5)).ok();
   });
-  client->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {});
+  client->emitSignal(kTestSignalMatch.path, kTestSignalMatch.interface, kTestSignalMatch.member, {});
   EXPECT_TRUE(eventually([&] { return answeredInHandler.load(); }));
 
   auto unknown =
@@ -182,12 +188,12 @@ TEST_F(SessionBusTest, AConnectionMayBeReleasedInsideItsOwnHandler) {
   std::atomic<bool> released{false};
   std::shared_ptr<Bus> holder = bus;
   std::unique_ptr<BusRegistration> subscription;
-  subscription = bus->subscribeSignal(kMatch, [&](const SignalMessage&) {
+  subscription = bus->subscribeSignal(kTestSignalMatch, [&](const SignalMessage&) {
     subscription.reset();
     holder.reset();
     released = true;
   });
-  bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {});
+  bus->emitSignal(kTestSignalMatch.path, kTestSignalMatch.interface, kTestSignalMatch.member, {});
   bus.reset();
   EXPECT_TRUE(eventually([&] { return released.load(); }));
 }
@@ -197,8 +203,9 @@ TEST_F(SessionBusTest, ALostBusFailsEveryLaterOperationAtOnce) {
   ASSERT_TRUE(bus);
   daemon_.reset();
   EXPECT_TRUE(eventually([&] { return !bus->connected(); }));
-  EXPECT_FALSE(bus->emitSignal(kMatch.path, kMatch.interface, kMatch.member, {}));
-  EXPECT_EQ(bus->subscribeSignal(kMatch, [](const SignalMessage&) {}), nullptr);
+  EXPECT_FALSE(
+      bus->emitSignal(kTestSignalMatch.path, kTestSignalMatch.interface, kTestSignalMatch.member, {}));
+  EXPECT_EQ(bus->subscribeSignal(kTestSignalMatch, [](const SignalMessage&) {}), nullptr);
   EXPECT_FALSE(
       bus->call({"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId", {}},
                 std::chrono::seconds(1))

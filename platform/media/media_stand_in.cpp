@@ -19,7 +19,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kComponent = "Media Stand-in";
+constexpr std::string_view kMediaStandInComponent = "Media Stand-in";
 
 // Everything the capture thread shares with the track handle; the thread keeps it alive while it runs.
 struct TrackState {
@@ -86,7 +86,7 @@ Rect regionOf(DisplayList* displays, uint32_t displayId) {
       return display.frame;
   }
   if (!list.empty()) {
-    log(LogLevel::warning, kComponent,
+    log(LogLevel::warning, kMediaStandInComponent,
         "Display " + std::to_string(displayId) + " not found, capturing the main display");
     return list.front().frame;
   }
@@ -140,7 +140,7 @@ void captureLoop(std::shared_ptr<TrackState> state) {
     if (!captured && !state->failing) {
       state->failing = true;
       lock.unlock();
-      log(LogLevel::error, kComponent, "Capture failed: " + error);
+      log(LogLevel::error, kMediaStandInComponent, "Capture failed: " + error);
       if (auto target = state->delegate.lock())
         target->onFailure(1, "Screen capture failed: " + error);
       lock.lock();
@@ -266,7 +266,8 @@ class StandInTrack final : public ScreenTrack {
       return;
     Image frame = imageFromBgra(*data, width, height);
     if (!frame.valid()) {
-      log(LogLevel::warning, kComponent, "A picture whose size does not match its bytes was dropped");
+      log(LogLevel::warning, kMediaStandInComponent,
+          "A picture whose size does not match its bytes was dropped");
       return;
     }
     state_->emit(frame, false);
@@ -358,19 +359,19 @@ void MediaStandInService::beginSignalling() {
 bool MediaStandInService::handleChannelMessage(const std::string& message) {
   auto json = orvanta::parseBoundedJSON(message);
   if (json.is_discarded() || !json.is_object()) {
-    log(LogLevel::warning, kComponent, "Signalling message that is not a JSON object ignored");
+    log(LogLevel::warning, kMediaStandInComponent, "Signalling message that is not a JSON object ignored");
     return false;
   }
   auto type = json.find("type");
   if (type == json.end() || !type->is_string()) {
-    log(LogLevel::warning, kComponent, "Signalling message without a type ignored");
+    log(LogLevel::warning, kMediaStandInComponent, "Signalling message without a type ignored");
     return false;
   }
   const std::string& kind = type->get_ref<const std::string&>();
   if (kind == "candidate")
     return true;
   if (kind != "answer") {
-    log(LogLevel::warning, kComponent, "Signalling message of an unknown type ignored");
+    log(LogLevel::warning, kMediaStandInComponent, "Signalling message of an unknown type ignored");
     return false;
   }
   {

@@ -12,7 +12,7 @@
 namespace platform {
 
 namespace {
-constexpr std::string_view kComponent = "Media Tiles";
+constexpr std::string_view kTileEncoderComponent = "Media Tiles";
 }
 
 int TileEncoder::defaultThreads() {
@@ -27,7 +27,7 @@ TileEncoder::TileEncoder(int tileSize, int quality, int threads)
   for (int i = 0; i <= threads; ++i) {
     void* handle = tjInitCompress();
     if (handle == nullptr) {
-      log(LogLevel::error, kComponent, "Cannot create a JPEG compressor");
+      log(LogLevel::error, kTileEncoderComponent, "Cannot create a JPEG compressor");
       break;
     }
     handles_.push_back(handle);
@@ -71,7 +71,7 @@ bool TileEncoder::compress(void* handle,
   int result = tjCompress2(static_cast<tjhandle>(handle), frame.pixel(x, y), width, frame.width * 4, height,
                            TJPF_RGBA, &jpeg, &size, TJSAMP_420, quality_, TJFLAG_FASTDCT);
   if (result != 0) {
-    log(LogLevel::error, kComponent,
+    log(LogLevel::error, kTileEncoderComponent,
         std::string("JPEG compression failed: ") + tjGetErrorStr2(static_cast<tjhandle>(handle)));
     tjFree(jpeg);
     return false;

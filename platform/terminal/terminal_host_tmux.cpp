@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kComponent = "TerminalHost";
+constexpr std::string_view kTerminalHostTmuxComponent = "TerminalHost";
 
 std::string trimmed(std::string text) {
   auto isBlank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
@@ -61,7 +61,7 @@ class TmuxTerminalHost final : public TerminalHost {
       reason += ": " + output.error;
     else if (output.exitStatus)
       reason += " (tmux exited with status " + std::to_string(*output.exitStatus) + ")";
-    log(LogLevel::warning, kComponent, reason);
+    log(LogLevel::warning, kTerminalHostTmuxComponent, reason);
     result.failureReason = reason + ".";
     return result;
   }

@@ -22,7 +22,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kComponent = "TerminalHost";
+constexpr std::string_view kTerminalHostXtermComponent = "TerminalHost";
 constexpr auto kOpenTimeout = std::chrono::seconds(10);
 
 // One connection per operation: the host is used rarely and from any thread.
@@ -132,7 +132,7 @@ class XtermTerminalHost final : public TerminalHost {
     if (pid < 0) {
       std::filesystem::remove_all(base, ignoredError_);
       result.failureReason = "Could not start xterm: " + error + ".";
-      log(LogLevel::warning, kComponent, *result.failureReason);
+      log(LogLevel::warning, kTerminalHostXtermComponent, *result.failureReason);
       return result;
     }
     const auto deadline = std::chrono::steady_clock::now() + kOpenTimeout;
@@ -147,7 +147,7 @@ class XtermTerminalHost final : public TerminalHost {
         std::filesystem::remove_all(base, ignoredError_);
         result.failureReason =
             "xterm ended before its window opened (status " + std::to_string(*status) + ").";
-        log(LogLevel::warning, kComponent, *result.failureReason);
+        log(LogLevel::warning, kTerminalHostXtermComponent, *result.failureReason);
         return result;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -156,7 +156,7 @@ class XtermTerminalHost final : public TerminalHost {
     reapInBackground(pid);
     std::filesystem::remove_all(base, ignoredError_);
     result.failureReason = "The xterm window did not open in time.";
-    log(LogLevel::warning, kComponent, *result.failureReason);
+    log(LogLevel::warning, kTerminalHostXtermComponent, *result.failureReason);
     return result;
   }
 

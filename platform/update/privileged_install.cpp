@@ -21,7 +21,7 @@ namespace {
 constexpr std::size_t kMaximumArchiveSize = std::size_t{1} << 30;
 constexpr std::size_t kMaximumConfigurationSize = 1 << 20;
 
-InstallResult failed(std::string error) {
+InstallResult privilegedInstallFailed(std::string error) {
   return {false, std::move(error)};
 }
 
@@ -124,60 +124,60 @@ InstallResult installSignedArchive(const PrivilegedInstallSetup& setup,
   const auto& installFolder = setup.installFolder;
   if (!installFolder.is_absolute() || installFolder == installFolder.root_path() ||
       installFolder.filename().empty())
-    return failed("the install folder is not an absolute folder path");
+    return privilegedInstallFailed("the install folder is not an absolute folder path");
   std::string error;
   const auto key = readSigningKey(setup.configurationFile, &error);
   if (!key)
-    return failed(error);
+    return privilegedInstallFailed(error);
 
   // Whoever may change the folder above could swap what is installed under our feet.
   const auto parent = installFolder.parent_path();
   struct stat info {};
   if (::lstat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !closedToOthers(info))
-    return failed("the folder above the install folder may be changed by other users");
+    return privilegedInstallFailed("the folder above the install folder may be changed by other users");
   if (::lstat(installFolder.c_str(), &info) == 0 && (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()))
-    return failed("the install folder is not a folder of this user");
+    return privilegedInstallFailed("the install folder is not a folder of this user");
 
   std::string pattern = (parent / ("." + installFolder.filename().string() + ".update-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr)
-    return failed("cannot make a folder beside the install folder: " + systemError(errno));
+    return privilegedInstallFailed("cannot make a folder beside the install folder: " + systemError(errno));
   const WorkFolder work{std::filesystem::path(pattern)};
 
   // The archive is checked in our own copy: what the caller's files hold later no longer matters.
   std::string archive;
   if (const int code = orvanta::file_io::readToEnd(archiveFd, archive, kMaximumArchiveSize); code != 0)
-    return failed("cannot read the update: " + systemError(code));
+    return privilegedInstallFailed("cannot read the update: " + systemError(code));
   if (archive.size() >= kMaximumArchiveSize)
-    return failed("the update is too large");
+    return privilegedInstallFailed("the update is too large");
   if (!verifyArchiveSignature(archive, signatureBase64, *key))
-    return failed("the update's signature does not match");
+    return privilegedInstallFailed("the update's signature does not match");
   const auto archivePath = work.path() / "update.archive";
   const int fd = ::open(archivePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   const bool written = fd >= 0 && orvanta::file_io::writeAll(fd, archive);
   if (fd >= 0)
     ::close(fd);
   if (!written)
-    return failed("cannot write the update beside the install folder");
+    return privilegedInstallFailed("cannot write the update beside the install folder");
   archive = std::string();
 
   const auto tree = work.path() / "tree";
   const auto extraction = extractArchive(archivePath, tree);
   if (!extraction.ok)
-    return failed("the update could not be unpacked: " + extraction.error);
+    return privilegedInstallFailed("the update could not be unpacked: " + extraction.error);
   if (!takeOwnershipOfTree(tree, &error))
-    return failed(error);
+    return privilegedInstallFailed(error);
   // The unpacking kept the new tree private; installed programs are for every user to run.
   ::chmod(tree.c_str(), 0755);
   if (auto refusal = refuseNotNewerBuild(tree, setup.runningBuildVersion))
-    return failed(*refusal);
+    return privilegedInstallFailed(*refusal);
 
   if (::lstat(installFolder.c_str(), &info) != 0) {
     if (::rename(tree.c_str(), installFolder.c_str()) != 0)
-      return failed("cannot move the update into place: " + systemError(errno));
+      return privilegedInstallFailed("cannot move the update into place: " + systemError(errno));
     return {true, {}};
   }
   if (::renameat2(AT_FDCWD, tree.c_str(), AT_FDCWD, installFolder.c_str(), RENAME_EXCHANGE) != 0)
-    return failed("cannot exchange the install folder: " + systemError(errno));
+    return privilegedInstallFailed("cannot exchange the install folder: " + systemError(errno));
   // `tree` now names the old installation, which goes with the work folder.
   return {true, {}};
 }

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using orvanta::test::ArchiveEntry;
 using orvanta::test::buildVersionEntry;
 
-std::string readWhole(const fs::path& path) {
+std::string privilegedInstallReadWhole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -99,8 +99,8 @@ TEST_F(InstallHelperTest, ANewerSignedArchiveIsInstalledForThisUserWithoutSetIdB
       {ArchiveEntry::Kind::symlink, "bin/current", "", "orvanta", 0, 1000},
   });
   ASSERT_TRUE(install(archive));
-  EXPECT_EQ(readWhole(root_ / "install/bin/orvanta"), "new build");
-  EXPECT_EQ(readWhole(outside_ / "keep"), "untouched");
+  EXPECT_EQ(privilegedInstallReadWhole(root_ / "install/bin/orvanta"), "new build");
+  EXPECT_EQ(privilegedInstallReadWhole(outside_ / "keep"), "untouched");
   EXPECT_EQ(besideInstallFolder(), (std::set<std::string>{"client.json", "install", "outside"}));
   struct stat top {};
   ASSERT_EQ(::lstat((root_ / "install").c_str(), &top), 0);
@@ -149,8 +149,8 @@ TEST_F(InstallHelperTest, RefusedArchivesLeaveTheInstallationAsItWas) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_FALSE(runHelper(c.archive, c.arguments));
-    EXPECT_EQ(readWhole(root_ / "install/bin/orvanta"), "running build");
-    EXPECT_EQ(readWhole(outside_ / "keep"), "untouched");
+    EXPECT_EQ(privilegedInstallReadWhole(root_ / "install/bin/orvanta"), "running build");
+    EXPECT_EQ(privilegedInstallReadWhole(outside_ / "keep"), "untouched");
     EXPECT_EQ(besideInstallFolder(), (std::set<std::string>{"client.json", "install", "outside"}));
   }
 }
@@ -164,10 +164,10 @@ TEST_F(InstallHelperTest, ASigningKeyOthersCouldHaveWrittenIsNotTrusted) {
   ::chmod(root_.c_str(), 0777);
   EXPECT_FALSE(install(archive));
   ::chmod(root_.c_str(), 0755);
-  EXPECT_EQ(readWhole(root_ / "install/bin/orvanta"), "running build");
+  EXPECT_EQ(privilegedInstallReadWhole(root_ / "install/bin/orvanta"), "running build");
   // The same archive, once everything is closed to others again, goes in.
   EXPECT_TRUE(install(archive));
-  EXPECT_EQ(readWhole(root_ / "install/bin/orvanta"), "new build");
+  EXPECT_EQ(privilegedInstallReadWhole(root_ / "install/bin/orvanta"), "new build");
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace {
 
 constexpr std::string_view kComponent = "Updater";
 constexpr std::size_t kMaximumFeedSize = 4 << 20;
-constexpr std::uint64_t kMaximumArchiveSize = 1ull << 30;
+constexpr std::uint64_t kUpdaterMaximumArchiveSize = 1ull << 30;
 
 bool isHttps(std::string_view url) {
   return url.substr(0, 8) == "https://" && url.size() > 8;
@@ -316,7 +316,7 @@ void Updater::download(bool visible) {
   request.url = item_->archiveUrl;
   request.connection = environment_.connection;
   request.timeout = std::chrono::minutes(30);
-  request.maxResponseBytes = kMaximumArchiveSize;
+  request.maxResponseBytes = kUpdaterMaximumArchiveSize;
   auto response = std::make_shared<net::HttpResponse>();
   auto deliver = onMainForCycle([this, visible, response] { onArchive(visible, std::move(*response)); });
   call_ = net::sendHttpRequest(std::move(request), [response, deliver](net::HttpResponse r) {
@@ -333,7 +333,7 @@ void Updater::onArchive(bool visible, net::HttpResponse response) {
                       "The update could not be downloaded (" +
                           (response.ok() ? "HTTP " + std::to_string(response.status) : response.errorText) +
                           ").");
-  } else if (response.body.size() > kMaximumArchiveSize ||
+  } else if (response.body.size() > kUpdaterMaximumArchiveSize ||
              (item_->length > 0 && response.body.size() != item_->length)) {
     error = makeError(UpdateError::Code::downloadFailed,
                       "The downloaded update does not have the announced length.");

@@ -17,7 +17,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kComponent = "X11 Display Configuration";
+constexpr std::string_view kDisplayConfigurationX11Component = "X11 Display Configuration";
 
 struct ModeInfo {
   std::optional<DisplayMode> mode;
@@ -98,13 +98,15 @@ class X11DisplayConfigurationMonitor final : public DisplayConfigurationMonitor 
       return;
     Display* display = x11::openDisplay();
     if (display == nullptr) {
-      log(LogLevel::error, kComponent, "Cannot open the X display: display changes are not watched");
+      log(LogLevel::error, kDisplayConfigurationX11Component,
+          "Cannot open the X display: display changes are not watched");
       return;
     }
     int eventBase = 0;
     int errorBase = 0;
     if (!XRRQueryExtension(display, &eventBase, &errorBase)) {
-      log(LogLevel::error, kComponent, "The X server has no RandR: display changes are not watched");
+      log(LogLevel::error, kDisplayConfigurationX11Component,
+          "The X server has no RandR: display changes are not watched");
       XCloseDisplay(display);
       return;
     }
@@ -148,7 +150,8 @@ class X11DisplayConfigurationMonitor final : public DisplayConfigurationMonitor 
         if (ready < 0 || (fds[1].revents & POLLIN) != 0)
           break;
         if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) {
-          log(LogLevel::error, kComponent, "The X server went away: display changes are no longer watched");
+          log(LogLevel::error, kDisplayConfigurationX11Component,
+              "The X server went away: display changes are no longer watched");
           break;
         }
       }

@@ -20,7 +20,7 @@ void orderPrimaryFirst(std::vector<DisplayInfo>& displays) {
 
 namespace {
 
-constexpr std::string_view kComponent = "X11 Displays";
+constexpr std::string_view kDisplayListX11Component = "X11 Displays";
 
 std::optional<EdidIdentity> readEdid(Display* display, RROutput output) {
   Atom edidAtom = XInternAtom(display, RR_PROPERTY_RANDR_EDID, True);
@@ -59,7 +59,7 @@ class X11DisplayList final : public DisplayList {
   std::vector<DisplayInfo> displays() override {
     Display* display = x11::openDisplay();
     if (display == nullptr) {
-      log(LogLevel::error, kComponent, "Cannot open the X display");
+      log(LogLevel::error, kDisplayListX11Component, "Cannot open the X display");
       return {};
     }
     auto result = query(display);

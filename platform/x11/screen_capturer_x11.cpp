@@ -22,7 +22,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kComponent = "X11 Capture";
+constexpr std::string_view kScreenCapturerX11Component = "X11 Capture";
 
 struct PixelLayout {
   int redShift = 16;
@@ -438,7 +438,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
       // A refused shared-memory read (a remote server) falls back to the plain request from now on.
       shmAvailable_ = false;
       releaseImage();
-      log(LogLevel::warning, kComponent, "XShm capture failed; using XGetImage");
+      log(LogLevel::warning, kScreenCapturerX11Component, "XShm capture failed; using XGetImage");
     }
     XImage* plain = nullptr;
     x11::withErrorTrap(display_, [&] {
@@ -485,7 +485,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
   bool compositeReady() {
     if (!compositeAvailable_ && !compositeWarned_) {
       compositeWarned_ = true;
-      log(LogLevel::warning, kComponent,
+      log(LogLevel::warning, kScreenCapturerX11Component,
           "The X server offers no XComposite: privacy curtain windows stay in screenshots");
     }
     return compositeAvailable_;

@@ -7,7 +7,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kComponent = "X11 Lock State";
+constexpr std::string_view kScreenSaverQueryComponent = "X11 Lock State";
 constexpr const char* kService = "org.freedesktop.ScreenSaver";
 constexpr const char* kPath = "/org/freedesktop/ScreenSaver";
 
@@ -23,17 +23,18 @@ std::optional<bool> queryScreenSaverActive(ipc::Bus& bus,
   if (!credentials)
     return std::nullopt;
   if (credentials->uid != expectedUser) {
-    log(LogLevel::warning, kComponent, "Ignoring org.freedesktop.ScreenSaver owned by another user");
+    log(LogLevel::warning, kScreenSaverQueryComponent,
+        "Ignoring org.freedesktop.ScreenSaver owned by another user");
     return std::nullopt;
   }
   auto answer = bus.call({*owner, kPath, kService, "GetActive", {}}, timeout);
   if (!answer.ok()) {
-    log(LogLevel::warning, kComponent,
+    log(LogLevel::warning, kScreenSaverQueryComponent,
         "ScreenSaver.GetActive failed: " + answer.errorName + " " + answer.errorMessage);
     return std::nullopt;
   }
   if (answer.arguments.size() != 1 || answer.arguments.front().type() != 'b') {
-    log(LogLevel::warning, kComponent, "ScreenSaver.GetActive answered without a Boolean");
+    log(LogLevel::warning, kScreenSaverQueryComponent, "ScreenSaver.GetActive answered without a Boolean");
     return std::nullopt;
   }
   return answer.arguments.front().asBoolean();

@@ -15,11 +15,11 @@ namespace kestrix {
 
 namespace {
 
-constexpr std::string_view kComponent = "Recording File";
+constexpr std::string_view kRecordingFileComponent = "Recording File";
 constexpr std::string_view kSeparator = ",\n";
 
 void logError(const std::string& message) {
-  platform::log(platform::LogLevel::error, kComponent, message);
+  platform::log(platform::LogLevel::error, kRecordingFileComponent, message);
 }
 
 std::string errorText(int code) {

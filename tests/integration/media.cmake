@@ -15,4 +15,6 @@ if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 LABELS media_integration)
+  # Xlib's macros (Status, None, Bool) break the Qt headers of the files after it in a unity batch.
+  set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/media_tiles_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endif()

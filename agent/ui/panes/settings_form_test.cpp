@@ -8,7 +8,7 @@
 namespace tarsel {
 namespace {
 
-struct Harness {
+struct SettingsFormHarness {
   FakePaneServices services;
   std::shared_ptr<orvanta::FakeUpdaterObject> updater = std::make_shared<orvanta::FakeUpdaterObject>();
   std::shared_ptr<orvanta::FakeUpdaterObject> fallback = std::make_shared<orvanta::FakeUpdaterObject>();
@@ -41,7 +41,7 @@ TEST(SettingsFormTest, DescriptionAndTagsAreStoredPerKeystrokeAndSentOnReturn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Harness h;
+    SettingsFormHarness h;
     h.form.load(false);
     h.services.posted.clear();
     const std::string typed = " a, b,c";
@@ -64,7 +64,7 @@ TEST(SettingsFormTest, LoadingReadsWithoutWriting) {
   };
   const Case cases[] = {{std::nullopt, std::nullopt}, {"Front desk", " a ,b"}, {"", ""}};
   for (const auto& c : cases) {
-    Harness h;
+    SettingsFormHarness h;
     if (c.label)
       h.services.plain[StorageKey::label] = *c.label;
     if (c.tags)
@@ -77,7 +77,7 @@ TEST(SettingsFormTest, LoadingReadsWithoutWriting) {
 }
 
 TEST(SettingsFormTest, HideUIPostsOnEveryChange) {
-  Harness h;
+  SettingsFormHarness h;
   h.form.load(true);
   EXPECT_TRUE(h.form.hideUI());
   // The loop's own value comes back once; it treats it as no change.
@@ -101,7 +101,7 @@ TEST(SettingsFormTest, UpdateCheckSetting) {
   const Case cases[] = {{true, true, false}, {true, false, true}, {false, true, false}, {false, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.hasUpdater << c.initiallyChecks << c.toggledTo);
-    Harness h;
+    SettingsFormHarness h;
     h.hasUpdater = c.hasUpdater;
     auto& used = c.hasUpdater ? *h.updater : *h.fallback;
     used.checks = c.initiallyChecks;
@@ -118,7 +118,7 @@ TEST(SettingsFormTest, UpdateCheckSetting) {
 }
 
 TEST(SettingsFormTest, WithNeitherUpdaterNorFallbackTheToggleOnlyLogs) {
-  Harness h;
+  SettingsFormHarness h;
   h.hasUpdater = false;
   h.fallback = nullptr;
   h.form.load(false);
@@ -130,7 +130,7 @@ TEST(SettingsFormTest, WithNeitherUpdaterNorFallbackTheToggleOnlyLogs) {
 }
 
 TEST(SettingsFormTest, LoadingRunsTheGroupKeyStepsLast) {
-  Harness h;
+  SettingsFormHarness h;
   h.services.plain[StorageKey::groupKey] = " key ";
   h.form.load(true);
   EXPECT_EQ(h.services.posted,

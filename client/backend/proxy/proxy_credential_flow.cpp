@@ -10,9 +10,9 @@ namespace {
 
 namespace net = platform::net;
 
-constexpr std::string_view kComponent = "ProxyCredentials";
+constexpr std::string_view kProxyCredentialFlowComponent = "ProxyCredentials";
 
-ApplicationLogger& logger() {
+ApplicationLogger& proxyCredentialFlowLogger() {
   return Logging::shared().logger();
 }
 
@@ -41,8 +41,9 @@ void ProxyCredentialFlow::provideProxyCredentials(const ProxySpace& space, net::
   std::string message = "Enter proxy password for ";
   if (auto proxy = dependencies_.manager->activeProxy())
     message += proxy->host + ":" + std::to_string(proxy->port);
-  logger().info(kComponent,
-                "Asking for the password of proxy " + space.host + ":" + std::to_string(space.port));
+  proxyCredentialFlowLogger().info(
+      kProxyCredentialFlowComponent,
+      "Asking for the password of proxy " + space.host + ":" + std::to_string(space.port));
   std::weak_ptr<ProxyCredentialFlow> weak = weak_from_this();
   NotificationsExternalEvent event{NotificationsExternalEvent::RequestProxyUserPassword{
       std::move(message), [weak](bool ok, const std::string& user, const std::string& password) {
@@ -58,7 +59,8 @@ void ProxyCredentialFlow::provideProxyCredentials(const ProxySpace& space, net::
 
 void ProxyCredentialFlow::verify(bool ok, const std::string& user, const std::string& password) {
   if (!ok) {
-    logger().info(kComponent, "The proxy password question was cancelled");
+    proxyCredentialFlowLogger().info(kProxyCredentialFlowComponent,
+                                     "The proxy password question was cancelled");
     finish(false, std::nullopt);
     return;
   }
@@ -94,7 +96,9 @@ void ProxyCredentialFlow::verify(bool ok, const std::string& user, const std::st
           return;
         // Any answer of the back end, error statuses included, means the proxy let the request through.
         if (!response.ok()) {
-          logger().warning(kComponent, "The proxy credentials were not accepted: " + response.errorText);
+          proxyCredentialFlowLogger().warning(
+              kProxyCredentialFlowComponent,
+              "The proxy credentials were not accepted: " + response.errorText);
           self->finish(false, std::nullopt);
           return;
         }
@@ -114,7 +118,7 @@ void ProxyCredentialFlow::finish(bool accepted,
     waiting.swap(waiting_);
   }
   if (accepted) {
-    logger().info(kComponent, "The proxy accepted the credentials");
+    proxyCredentialFlowLogger().info(kProxyCredentialFlowComponent, "The proxy accepted the credentials");
     if (dependencies_.credentialsAccepted)
       dependencies_.credentialsAccepted();
   }

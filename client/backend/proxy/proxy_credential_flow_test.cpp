@@ -24,8 +24,8 @@ struct Prompt {
   std::function<void(bool, const std::string&, const std::string&)> callback;
 };
 
-struct Fixture {
-  Fixture() {
+struct ProxyCredentialFlowFixture {
+  ProxyCredentialFlowFixture() {
     manager = std::make_shared<ProxyManager>(ProxyManager::Options{});
     manager->handleResolution(true, ProxyResolution::through(kProxy), {});
     ProxyCredentialFlow::Dependencies dependencies;
@@ -75,7 +75,7 @@ struct Fixture {
 
 TEST(ProxyCredentialFlowTest, SimultaneousChallengesShareOnePromptAndTheAcceptedCredentials) {
   test::LogCapture log;
-  Fixture f;
+  ProxyCredentialFlowFixture f;
   f.challenge();
   f.challenge();
   ASSERT_EQ(f.prompts.size(), 1u);
@@ -122,7 +122,7 @@ TEST(ProxyCredentialFlowTest, CancelOrRefusedProbeEndsTheChallengesWithoutStorin
       {"wrong password", true, 2},
   };
   for (const auto& c : cases) {
-    Fixture f;
+    ProxyCredentialFlowFixture f;
     f.challenge();
     f.challenge();
     f.prompts.at(0).callback(c.ok, "alice", "wrong");
@@ -141,7 +141,7 @@ TEST(ProxyCredentialFlowTest, CancelOrRefusedProbeEndsTheChallengesWithoutStorin
 }
 
 TEST(ProxyCredentialFlowTest, ProbeWithoutChallengeStoresNothingButStillReconnects) {
-  Fixture f;
+  ProxyCredentialFlowFixture f;
   f.challenge();
   f.prompts.at(0).callback(true, "alice", "right");
   f.answerProbe(0, 0);
@@ -152,7 +152,7 @@ TEST(ProxyCredentialFlowTest, ProbeWithoutChallengeStoresNothingButStillReconnec
 }
 
 TEST(ProxyCredentialFlowTest, OtherProxiesWaitingAreNotGivenTheCredentials) {
-  Fixture f;
+  ProxyCredentialFlowFixture f;
   f.challenge();
   f.challenge({"elsewhere", 8080});
   f.prompts.at(0).callback(true, "alice", "right");
@@ -163,7 +163,7 @@ TEST(ProxyCredentialFlowTest, OtherProxiesWaitingAreNotGivenTheCredentials) {
 }
 
 TEST(ProxyCredentialFlowTest, WithoutAnActiveProxyTheEnteredValuesAnswerUntested) {
-  Fixture f;
+  ProxyCredentialFlowFixture f;
   f.manager->handleResolution(true, ProxyResolution::direct(), {});
   f.challenge();
   EXPECT_EQ(f.prompts.at(0).message, "Enter proxy password for ");

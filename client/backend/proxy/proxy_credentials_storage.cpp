@@ -13,7 +13,7 @@
 namespace orvanta {
 namespace {
 
-constexpr std::string_view kComponent = "ProxyCredentials";
+constexpr std::string_view kProxyCredentialsStorageComponent = "ProxyCredentials";
 
 }  // namespace
 
@@ -46,7 +46,7 @@ void ProxyCredentialsStorage::store(const ProxySpace& space,
   const nlohmann::json item = {
       {"port", space.port}, {"user", credentials.user}, {"password", credentials.password}};
   if (!secrets_->store(secretName(space.host), item.dump()))
-    Logging::shared().logger().warning(kComponent,
+    Logging::shared().logger().warning(kProxyCredentialsStorageComponent,
                                        "The proxy credential for " + space.host + " was not stored");
 }
 
@@ -65,7 +65,7 @@ std::optional<ProxyCredentialsStorage::Stored> ProxyCredentialsStorage::load(con
   if (!item.is_object() || !item.contains("port") || !item["port"].is_number_unsigned() ||
       !item.contains("user") || !item["user"].is_string() || !item.contains("password") ||
       !item["password"].is_string()) {
-    Logging::shared().logger().warning(kComponent,
+    Logging::shared().logger().warning(kProxyCredentialsStorageComponent,
                                        "A stored proxy credential for " + host + " is unreadable");
     return std::nullopt;
   }
@@ -100,7 +100,8 @@ std::shared_ptr<platform::secrets::SecretStore> ProxyCredentialsStorage::default
   }
   if (auto keyring = platform::secrets::LibsecretSecretStore::connect("Orvanta proxy"))
     return std::shared_ptr<platform::secrets::SecretStore>(std::move(keyring));
-  Logging::shared().logger().warning(kComponent, "No keyring: proxy credentials are kept for this run only");
+  Logging::shared().logger().warning(kProxyCredentialsStorageComponent,
+                                     "No keyring: proxy credentials are kept for this run only");
   return nullptr;
 }
 

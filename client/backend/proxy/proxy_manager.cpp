@@ -10,9 +10,9 @@
 namespace orvanta {
 namespace {
 
-constexpr std::string_view kComponent = "ProxyManager";
+constexpr std::string_view kProxyManagerComponent = "ProxyManager";
 
-ApplicationLogger& logger() {
+ApplicationLogger& proxyManagerLogger() {
   return Logging::shared().logger();
 }
 
@@ -55,7 +55,8 @@ void ProxyManager::resolveProxy(std::optional<bool> applyResult, std::function<v
       handleResolution(*applyResult, ProxyResolution::through(std::move(proxy)), std::move(completion));
       return;
     }
-    logger().warning(kComponent, "The proxy_url option names no host; the system's proxy settings are used");
+    proxyManagerLogger().warning(kProxyManagerComponent,
+                                 "The proxy_url option names no host; the system's proxy settings are used");
   }
   std::weak_ptr<ProxyManager> weak = weak_from_this();
   const bool apply = *applyResult;
@@ -86,7 +87,8 @@ void ProxyManager::handleResolution(bool applyResult,
     }
   }
   if (tell) {
-    logger().info(kComponent, told ? "Proxy in use: " + hostAndPort(*told) : std::string("No proxy in use"));
+    proxyManagerLogger().info(kProxyManagerComponent,
+                              told ? "Proxy in use: " + hostAndPort(*told) : std::string("No proxy in use"));
     tellStateDelegate(told);
   }
   if (completion)
@@ -128,8 +130,9 @@ platform::net::ProxyAuthHandler ProxyManager::proxyAuthHandler() const {
   return [weak](const platform::net::ProxyChallenge& challenge, platform::net::ProxyAuthAnswer answer) {
     // Refused credentials are not offered again: the request ends instead of looping.
     if (challenge.previousFailureCount != 0) {
-      logger().warning(kComponent, "The proxy " + challenge.proxyHost + ":" +
-                                       std::to_string(challenge.proxyPort) + " refused the credentials");
+      proxyManagerLogger().warning(kProxyManagerComponent, "The proxy " + challenge.proxyHost + ":" +
+                                                               std::to_string(challenge.proxyPort) +
+                                                               " refused the credentials");
       answer(std::nullopt);
       return;
     }

@@ -37,8 +37,8 @@ class RecordingCredentialDelegate final : public ProxyCredentialDelegate {
   }
 };
 
-struct Fixture {
-  explicit Fixture(ProxyManager::Options options = {}) {
+struct ProxyManagerFixture {
+  explicit ProxyManagerFixture(ProxyManager::Options options = {}) {
     options.resolver = resolver;
     manager = std::make_shared<ProxyManager>(std::move(options));
     manager->setStateDelegate(state);
@@ -83,7 +83,7 @@ TEST(ProxyManagerTest, ResolutionResultsChangeTheActiveProxyAndTellTheDelegateOn
       {"kept failure clears", kProxyA, false, failure, std::nullopt, {std::nullopt}},
   };
   for (const auto& c : cases) {
-    Fixture f;
+    ProxyManagerFixture f;
     if (c.before)
       f.manager->handleResolution(true, R::through(*c.before), {});
     f.state->told.clear();
@@ -99,7 +99,7 @@ TEST(ProxyManagerTest, ResolutionResultsChangeTheActiveProxyAndTellTheDelegateOn
 }
 
 TEST(ProxyManagerTest, AbsentApplyOnlyCompletes) {
-  Fixture f;
+  ProxyManagerFixture f;
   bool completed = false;
   f.manager->resolveProxy(std::nullopt, [&] { completed = true; });
   EXPECT_TRUE(completed);
@@ -122,7 +122,7 @@ TEST(ProxyManagerTest, CommandLineProxyIsUsedWithoutResolutionOrAnnouncement) {
   for (const auto& c : cases) {
     ProxyManager::Options options;
     options.proxyURL = c.url;
-    Fixture f(options);
+    ProxyManagerFixture f(options);
     f.manager->resolveProxy(true);
     EXPECT_EQ(f.manager->activeProxy(), c.active) << c.url;
     EXPECT_EQ(f.resolver->calls, c.resolutions) << c.url;
@@ -141,7 +141,7 @@ TEST(ProxyManagerTest, ConnectionsTakeTheActiveProxyByKind) {
       {{ProxyType::http, "h", 70000}, net::ProxyType::direct},
   };
   for (const auto& c : cases) {
-    Fixture f;
+    ProxyManagerFixture f;
     f.manager->handleResolution(true, ProxyResolution::through(c.proxy), {});
     const auto connection = f.manager->connectionOptions();
     EXPECT_EQ(connection.proxy.type, c.type) << c.proxy.port;
@@ -155,7 +155,7 @@ TEST(ProxyManagerTest, ConnectionsTakeTheActiveProxyByKind) {
 }
 
 TEST(ProxyManagerTest, ChallengesGoToTheCredentialDelegateOnlyOnTheFirstTry) {
-  Fixture f;
+  ProxyManagerFixture f;
   auto handler = f.manager->proxyAuthHandler();
   std::vector<std::optional<net::ProxyCredentials>> answers;
   const auto record = [&](std::optional<net::ProxyCredentials> c) { answers.push_back(std::move(c)); };
@@ -187,7 +187,7 @@ TEST(ProxyManagerTest, CommandLineCredentialsAnswerTheFirstChallengeWithoutAskin
     ProxyManager::Options options;
     options.proxyUsername = c.user;
     options.proxyPassword = c.password;
-    Fixture f(options);
+    ProxyManagerFixture f(options);
     auto delegate = std::make_shared<RecordingCredentialDelegate>();
     f.manager->setCredentialsDelegate(delegate);
     auto handler = f.manager->proxyAuthHandler();
@@ -207,7 +207,7 @@ TEST(ProxyManagerTest, CommandLineCredentialsAnswerTheFirstChallengeWithoutAskin
 
 TEST(ProxyManagerTest, DescriptionNamesHostAndAccountButNeverThePassword) {
   {
-    Fixture f;
+    ProxyManagerFixture f;
     EXPECT_EQ(f.manager->proxyDescription(), std::nullopt);
     f.manager->handleResolution(true, ProxyResolution::through(kProxyA), {});
     EXPECT_EQ(f.manager->proxyDescription(), "Proxy host: proxy.corp:8080\nProxy credential: N/A");
@@ -220,7 +220,7 @@ TEST(ProxyManagerTest, DescriptionNamesHostAndAccountButNeverThePassword) {
     ProxyManager::Options options;
     options.proxyUsername = "cli-user";
     options.proxyPassword = "cli-pass";
-    Fixture f(options);
+    ProxyManagerFixture f(options);
     f.manager->handleResolution(true, ProxyResolution::through(kProxyA), {});
     const auto text = f.manager->proxyDescription().value_or("");
     EXPECT_EQ(text, "Proxy host: proxy.corp:8080\nProxy credential: cli-user");

@@ -21,7 +21,7 @@ namespace {
 
 namespace net = platform::net;
 
-constexpr std::string_view kComponent = "ProxyResolver";
+constexpr std::string_view kProxyResolverComponent = "ProxyResolver";
 constexpr size_t kMaxPacFileSize = size_t{4} << 20;
 
 struct UrlParts {
@@ -416,8 +416,9 @@ void HttpProxyScriptFetcher::fetch(const std::string& url,
   client_->send(std::move(request), [url, completion = std::move(completion)](net::HttpResponse response) {
     if (!response.ok() || response.status < 200 || response.status > 299) {
       Logging::shared().logger().warning(
-          kComponent, "The PAC file " + forLog(url) + " could not be downloaded: " +
-                          (response.ok() ? "status " + std::to_string(response.status) : response.errorText));
+          kProxyResolverComponent,
+          "The PAC file " + forLog(url) + " could not be downloaded: " +
+              (response.ok() ? "status " + std::to_string(response.status) : response.errorText));
       completion(std::nullopt);
       return;
     }
@@ -571,7 +572,7 @@ void ProxyResolver::resolveEntry(const ProxyEntry& entry,
         }
       }
       Logging::shared().logger().warning(
-          kComponent, "The PAC file " + forLog(*entry.autoConfigURL) + " could not be read");
+          kProxyResolverComponent, "The PAC file " + forLog(*entry.autoConfigURL) + " could not be read");
     }
     const auto& supported = config_.supportedAutoConfigUrlShemes;
     if (std::find(supported.begin(), supported.end(), scheme) == supported.end() || !config_.scriptFetcher) {

@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using SessionState = SessionModel::SessionState;
 using ClientState = ClientModel::ClientState;
-constexpr auto kKey = PKGInitialSessionCodeProvider::kSessionCodeBeforePermissionTriggeredRestartKey;
+constexpr auto kApplicationLifecycleDelegateKey =
+    PKGInitialSessionCodeProvider::kSessionCodeBeforePermissionTriggeredRestartKey;
 
 class ApplicationLifecycleDelegateTest : public ::testing::Test {
  protected:
@@ -153,19 +154,19 @@ TEST_F(ApplicationLifecycleDelegateTest, RunsThatOnlyRejoinQuitWithoutACodeAndOt
 }
 
 TEST_F(ApplicationLifecycleDelegateTest, EachCodeSourceStartsItsOwnWayAndTheRestartCodeIsUsedOnce) {
-  defaults_->set(kKey, "999999999");
+  defaults_->set(kApplicationLifecycleDelegateKey, "999999999");
   auto restarted = make({});
   restarted->start();
   EXPECT_TRUE(sentOnce("client.discover:999999999"));
-  EXPECT_FALSE(defaults_->value(kKey));
+  EXPECT_FALSE(defaults_->value(kApplicationLifecycleDelegateKey));
 
   registry_.controllers->dispatch->clear();
-  defaults_->set(kKey, "999999999");
+  defaults_->set(kApplicationLifecycleDelegateKey, "999999999");
   auto commandLine = make({"code=123456"});
   commandLine->start();
   EXPECT_TRUE(sentOnce("client.discover:123456:cmd"));
   // A command-line code leaves the restart code for a later run.
-  EXPECT_EQ(defaults_->string(kKey), "999999999");
+  EXPECT_EQ(defaults_->string(kApplicationLifecycleDelegateKey), "999999999");
 }
 
 TEST_F(ApplicationLifecycleDelegateTest, WithoutNetworkTheCodeStartsOnTheFirstConnectionOnly) {
@@ -232,13 +233,13 @@ TEST_F(ApplicationLifecycleDelegateTest,
   auto delegate = make({});
   registry_.setSession(SessionState::started(), "sess-42");
   delegate->storeSessionCodeForRestart();
-  EXPECT_EQ(defaults_->string(kKey), "sess-42");
+  EXPECT_EQ(defaults_->string(kApplicationLifecycleDelegateKey), "sess-42");
 
   registry_.setSession(SessionState::notStarted());
   auto next = make({});
   next->start();
   EXPECT_TRUE(sentOnce("client.discover:sess-42"));
-  EXPECT_FALSE(defaults_->value(kKey));
+  EXPECT_FALSE(defaults_->value(kApplicationLifecycleDelegateKey));
 }
 
 TEST_F(ApplicationLifecycleDelegateTest, OnlyTheClientOutsideTheAgentStartsItsUpdaterAndOnlyWhenConfigured) {

@@ -16,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Mode = PKGApplicationLaunchMode;
-constexpr auto kKey = PKGInitialSessionCodeProvider::kSessionCodeBeforePermissionTriggeredRestartKey;
+constexpr auto kInitialSessionCodeProviderKey =
+    PKGInitialSessionCodeProvider::kSessionCodeBeforePermissionTriggeredRestartKey;
 
 class InitialSessionCodeProviderTest : public ::testing::Test {
  protected:
@@ -163,15 +164,15 @@ TEST_F(InitialSessionCodeProviderTest, SourcesAreTakenInOrderAndOnlyRejoiningRun
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    defaults_->remove(kKey);
+    defaults_->remove(kInitialSessionCodeProviderKey);
     if (c.restartCode)
-      defaults_->set(kKey, *c.restartCode);
+      defaults_->set(kInitialSessionCodeProviderKey, *c.restartCode);
     const auto result = run(c.arguments, c.user, c.rebootCode, c.links);
     EXPECT_EQ(result.code, c.expected);
     EXPECT_EQ(result.mode, c.mode);
     EXPECT_EQ(result.rebootReads, c.rebootReads);
     // Asking never consumes the restart code: the lifecycle delegate removes it when it uses it.
-    EXPECT_EQ(defaults_->string(kKey), c.restartCode);
+    EXPECT_EQ(defaults_->string(kInitialSessionCodeProviderKey), c.restartCode);
   }
 }
 
@@ -230,7 +231,7 @@ TEST_F(InitialSessionCodeProviderTest, AnyValueUnderTheRestartKeyCountsAsARestar
   PKGInitialSessionCodeProvider provider(
       {.arguments = &commandLine, .defaults = &*defaults_, .readRebootCode = [] { return std::nullopt; }});
   EXPECT_FALSE(provider.hasRestartCode());
-  defaults_->set(kKey, 42);
+  defaults_->set(kInitialSessionCodeProviderKey, 42);
   EXPECT_TRUE(provider.hasRestartCode());
   EXPECT_EQ(provider.initialSessionCode(), std::nullopt);
 }

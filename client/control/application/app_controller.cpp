@@ -29,7 +29,7 @@ using U = ApplicationUserEvent;
 using F = ApplicationEffectsFeedbackEvent;
 using E = ApplicationEffect;
 
-ApplicationLogger& logger() {
+ApplicationLogger& appControllerLogger() {
   return Logging::shared().logger();
 }
 
@@ -45,7 +45,7 @@ void AppController::start() {
     if (auto self = weak.lock())
       self->shutdownClientApp();
     else
-      logger().error(kComponent, "Shutdown client app called, but self is nil");
+      appControllerLogger().error(kComponent, "Shutdown client app called, but self is nil");
   });
 }
 
@@ -116,7 +116,8 @@ void AppController::observeClientModel() {
   auto dataModel = services ? services->dataModel() : nullptr;
   auto publisher = dataModel ? dataModel->modelPublisher<ClientModel>() : std::nullopt;
   if (!publisher) {
-    logger().warning(kComponent, "No client model: the application will not follow the client's state.");
+    appControllerLogger().warning(kComponent,
+                                  "No client model: the application will not follow the client's state.");
     return;
   }
   publisher
@@ -167,7 +168,7 @@ void AppController::openScreenRecordingInSettings() {
   if (auto permission = capturePermission())
     permission->request();
   // An X11 session grants the capture to every client of the server: there is no setting to open.
-  logger().info(kComponent, "Screen recording needs no permission on X11; no settings to open.");
+  appControllerLogger().info(kComponent, "Screen recording needs no permission on X11; no settings to open.");
 }
 
 void AppController::detectPreviousInstallations(bool openSettings) {
@@ -185,7 +186,8 @@ void AppController::detectPreviousInstallations(bool openSettings) {
       dispatchEventSync(U{U::OpenScreenRecordingInSettings{}});
     return;
   }
-  logger().info(kComponent, "Found " + std::to_string(paths.size()) + " other copies of the application.");
+  appControllerLogger().info(kComponent,
+                             "Found " + std::to_string(paths.size()) + " other copies of the application.");
   auto dispatch = eventDispatch();
   if (!dispatch)
     return;
@@ -221,12 +223,13 @@ void AppController::removeExisitingInstallations(const std::vector<std::string>&
     }
   }
   if (allowed.size() != paths.size())
-    logger().error(kComponent, "Ignoring " + std::to_string(paths.size() - allowed.size()) +
-                                   " path(s) to remove that the search for other copies did not find.");
+    appControllerLogger().error(kComponent,
+                                "Ignoring " + std::to_string(paths.size() - allowed.size()) +
+                                    " path(s) to remove that the search for other copies did not find.");
   if (allowed.empty())
     return;
   if (auto error = PreviousInstallations::remove(allowed)) {
-    logger().error(kComponent, *error);
+    appControllerLogger().error(kComponent, *error);
     dispatchEventSync(F{F::DidFailToRemoveExisitingInstallations{*error}});
     return;
   }
@@ -279,7 +282,8 @@ void AppController::requestReboot() {
   const auto session = dataModel ? dataModel->model<SessionModel>() : std::nullopt;
   if (!session || !session->sessionID) {
     // Nothing to rejoin after the restart; a termination left unanswered would hang the restart.
-    logger().warning(kComponent, "No session to rejoin after the restart; the termination goes on.");
+    appControllerLogger().warning(kComponent,
+                                  "No session to rejoin after the restart; the termination goes on.");
     answerTermination(true, false);
     return;
   }
@@ -298,12 +302,12 @@ void AppController::requestReboot() {
     return;
   }
   if (std::holds_alternative<RebootInstallError::Step>(failure->value))
-    logger().error(kComponent, "Could not prepare application to work after reboot: " +
-                                   std::get<RebootInstallError::Step>(failure->value).error);
+    appControllerLogger().error(kComponent, "Could not prepare application to work after reboot: " +
+                                                std::get<RebootInstallError::Step>(failure->value).error);
   else
-    logger().error(kComponent,
-                   "Could not generate or execute apple script to prepare application work after reboot: " +
-                       failure->description());
+    appControllerLogger().error(
+        kComponent, "Could not generate or execute apple script to prepare application work after reboot: " +
+                        failure->description());
   answerTermination(false, false);
 }
 

@@ -22,7 +22,7 @@ using SK = SessionModel::SessionState::Kind;
 using CK = ClientModel::ClientState::Kind;
 using Clock = std::chrono::system_clock;
 
-ApplicationLogger& logger() {
+ApplicationLogger& executionStatusLogger() {
   return Logging::shared().logger();
 }
 
@@ -70,7 +70,7 @@ ExecutionStatus::ExecutionStatus(std::weak_ptr<Services> services)
 
 ExecutionStatus::ExecutionStatus(std::weak_ptr<Services> services, Options options)
     : services_(std::move(services)), options_(std::move(options)) {
-  logger().trace(kComponent, "initializing.");
+  executionStatusLogger().trace(kComponent, "initializing.");
 }
 
 std::shared_ptr<Services> ExecutionStatus::services() const {
@@ -78,16 +78,16 @@ std::shared_ptr<Services> ExecutionStatus::services() const {
 }
 
 void ExecutionStatus::start() {
-  logger().trace(kComponent, "start monitoring controllers.");
+  executionStatusLogger().trace(kComponent, "start monitoring controllers.");
   observers_.clear();
   auto registry = services();
   if (!registry) {
-    logger().error(kComponent, "Failed to get services");
+    executionStatusLogger().error(kComponent, "Failed to get services");
     return;
   }
   auto dataModel = registry->dataModel();
   if (!dataModel) {
-    logger().error(kComponent, "Failed to get services");
+    executionStatusLogger().error(kComponent, "Failed to get services");
     return;
   }
   const std::weak_ptr<ExecutionStatus> weak = weak_from_this();
@@ -118,7 +118,7 @@ void ExecutionStatus::start() {
 }
 
 void ExecutionStatus::stop() {
-  logger().trace(kComponent, "stop monitoring controllers.");
+  executionStatusLogger().trace(kComponent, "stop monitoring controllers.");
   observers_.clear();
 }
 
@@ -208,11 +208,12 @@ bool ExecutionStatus::accessibilityPermission() const {
 
 void ExecutionStatus::writeSessionStatus(Milestone milestone, const std::optional<SessionModel>& session) {
   if (!arguments().writeUserData()) {
-    logger().debug(kComponent, "status reporting not enabled in command line \"-writeuserdata\"");
+    executionStatusLogger().debug(kComponent,
+                                  "status reporting not enabled in command line \"-writeuserdata\"");
     return;
   }
   if (!session || !session->sessionID) {
-    logger().error(kComponent, "Session ID is nil.");
+    executionStatusLogger().error(kComponent, "Session ID is nil.");
     return;
   }
   std::string pin;

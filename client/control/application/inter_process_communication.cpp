@@ -26,7 +26,7 @@ using SK = SessionModel::SessionState::Kind;
 using CK = ClientModel::ClientState::Kind;
 using Kind = InterProcessCommunication;
 
-ApplicationLogger& logger() {
+ApplicationLogger& interProcessCommunicationLogger() {
   return Logging::shared().logger();
 }
 
@@ -82,17 +82,18 @@ void sessionStartRequest(const Context& context, const InterProcessPayload& payl
   const auto found = payload.find("sessionCode");
   const std::string* code = found == payload.end() ? nullptr : std::get_if<std::string>(&found->second);
   if (code == nullptr || code->empty()) {
-    logger().error(Kind::kComponent,
-                   "RPC: session start request from Tarsel without a session code; ignored");
+    interProcessCommunicationLogger().error(
+        Kind::kComponent, "RPC: session start request from Tarsel without a session code; ignored");
     return;
   }
-  logger().info(Kind::kComponent, "RPC: received session code from Tarsel: <masked>");
+  interProcessCommunicationLogger().info(Kind::kComponent,
+                                         "RPC: received session code from Tarsel: <masked>");
   if (auto dispatch = context.dispatch())
     dispatch->sendAsync(SessionExternalEvent{SessionExternalEvent::StartSession{*code, std::nullopt}});
 }
 
 void endSessionRequest(const Context& context) {
-  logger().info(Kind::kComponent, "RPC: received end session request from Tarsel");
+  interProcessCommunicationLogger().info(Kind::kComponent, "RPC: received end session request from Tarsel");
   context.post(Name::sessionEnded);
   if (auto dispatch = context.dispatch())
     dispatch->sendAsync(SessionExternalEvent{SessionExternalEvent::EndSession{}});
@@ -109,7 +110,7 @@ void sessionStateRequest(const Context& context) {
   const auto session = context.session();
   const auto answer = sessionStateResponsePayload(session);
   const bool hasCode = session && session->sessionID && !session->sessionID->empty();
-  logger().debug(
+  interProcessCommunicationLogger().debug(
       Kind::kComponent,
       "Tarsel IPC sessionStateRequest – state=" + (session ? session->state.description() : "nil") +
           ", notStarted=" + flag(answer, "notstarted") + ", streaming=" + flag(answer, "streaming") +
@@ -117,7 +118,7 @@ void sessionStateRequest(const Context& context) {
           ", awaitsConsent=" + flag(answer, "awaitsConsent") + ", failedtostart=" +
           flag(answer, "failedtostart") + ", failedtoinititate=" + flag(answer, "failedtoinititate") +
           ", stopped=" + flag(answer, "stopped") + ", sessioncode=" + (hasCode ? "<masked>" : ""));
-  logger().debug(Kind::kComponent, "RPC: received state request from Tarsel");
+  interProcessCommunicationLogger().debug(Kind::kComponent, "RPC: received state request from Tarsel");
   if (session && (session->state.kind() == SK::streamingStopped || session->state.kind() == SK::disconnected))
     context.post(Name::sessionEnded);
   context.post(Name::sessionStateResponse, answer);
@@ -125,7 +126,8 @@ void sessionStateRequest(const Context& context) {
 
 void showUIRequest(const Context& context) {
   if (!hasActiveClientSession(context.session(), context.client())) {
-    logger().info(Kind::kComponent, "Ignoring showUIRequest — no active client session");
+    interProcessCommunicationLogger().info(Kind::kComponent,
+                                           "Ignoring showUIRequest — no active client session");
     return;
   }
   auto dispatch = context.dispatch();
@@ -152,7 +154,8 @@ void showFileTransferWindowRequest(const Context& context) {
     return;
   }
   if (!hasActiveClientSession(context.session(), context.client())) {
-    logger().info(Kind::kComponent, "Ignoring showFileTransferWindowRequest — no active client session");
+    interProcessCommunicationLogger().info(
+        Kind::kComponent, "Ignoring showFileTransferWindowRequest — no active client session");
     return;
   }
   if (auto dispatch = context.dispatch()) {
@@ -161,7 +164,7 @@ void showFileTransferWindowRequest(const Context& context) {
   }
   auto show = context.options.showFileTransferWindow;
   if (!show) {
-    logger().warning(Kind::kComponent, "No file-transfer window to show");
+    interProcessCommunicationLogger().warning(Kind::kComponent, "No file-transfer window to show");
     return;
   }
   if (context.options.mainQueue)
@@ -184,7 +187,8 @@ InterProcessCommunication::InterProcessCommunication(Options options) : options_
 void InterProcessCommunication::registerHandlers(const std::shared_ptr<Services>& services) {
   auto ipc = services ? services->interProcessCommunication() : nullptr;
   if (!ipc) {
-    logger().error(kComponent, "No inter-process communication: the agent's messages are not handled.");
+    interProcessCommunicationLogger().error(
+        kComponent, "No inter-process communication: the agent's messages are not handled.");
     return;
   }
   const Context context{services, options_};

@@ -17,7 +17,7 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 using Kind = BrieflogEvent::Kind;
 using State = ClientModel::ClientState;
-using SK = State::Kind;
+using ClientStateKind = State::Kind;
 using U = ClientUserEvent;
 using X = ClientExternalEvent;
 using F = ClientEffectsFeedbackEvent;
@@ -56,38 +56,38 @@ ClientUpdate deviceAccepted(const ClientModel& model) {
 }
 
 ClientUpdate networkChanged(const ClientModel& model, bool connected) {
-  const SK kind = model.state.kind();
+  const ClientStateKind kind = model.state.kind();
   if (!connected) {
-    if (kind == SK::connected || kind == SK::autoclosing)
+    if (kind == ClientStateKind::connected || kind == ClientStateKind::autoclosing)
       return ClientUpdate::effectsOnly(
           {E{E::ReportStatuses{{BrieflogEvent(Kind::lostNetwork), BrieflogEvent(Kind::waitingForNetwork)}}}});
-    State held = kind == SK::initial ? State::prompting() : model.state;
+    State held = kind == ClientStateKind::initial ? State::prompting() : model.state;
     return ClientUpdate::next(withState(model, State::offline(std::move(held))),
                               {reportStatus(Kind::lostNetwork), reportStatus(Kind::waitingForNetwork)});
   }
   switch (kind) {
-    case SK::connected:
-    case SK::autoclosing:
+    case ClientStateKind::connected:
+    case ClientStateKind::autoclosing:
       return ClientUpdate::effectsOnly({reportStatus(Kind::networkRestored)});
-    case SK::offline:
+    case ClientStateKind::offline:
       return ClientUpdate::next(withState(model, *model.state.previous()),
                                 {reportStatus(Kind::networkRestored)});
     // A restored network must not throw a session's end back to the prompt: the client would never close.
-    case SK::confirmEndSession:
-    case SK::disconnecting:
-    case SK::leaving:
-    case SK::disconnected:
-    case SK::sessionEnded:
-    case SK::closed:
+    case ClientStateKind::confirmEndSession:
+    case ClientStateKind::disconnecting:
+    case ClientStateKind::leaving:
+    case ClientStateKind::disconnected:
+    case ClientStateKind::sessionEnded:
+    case ClientStateKind::closed:
       return ClientUpdate::noChange();
-    case SK::initial:
-    case SK::prompting:
-    case SK::discovering:
-    case SK::authorizing:
-    case SK::validatingDevice:
-    case SK::permissionsAllowed:
-    case SK::permissionsDenied:
-    case SK::connecting:
+    case ClientStateKind::initial:
+    case ClientStateKind::prompting:
+    case ClientStateKind::discovering:
+    case ClientStateKind::authorizing:
+    case ClientStateKind::validatingDevice:
+    case ClientStateKind::permissionsAllowed:
+    case ClientStateKind::permissionsDenied:
+    case ClientStateKind::connecting:
       break;
   }
   return ClientUpdate::next(withState(model, State::prompting()));
@@ -95,33 +95,33 @@ ClientUpdate networkChanged(const ClientModel& model, bool connected) {
 
 ClientUpdate endSession(const ClientModel& model) {
   switch (model.state.kind()) {
-    case SK::prompting:
-    case SK::discovering:
-    case SK::connecting:
-    case SK::leaving:
-    case SK::offline: {
+    case ClientStateKind::prompting:
+    case ClientStateKind::discovering:
+    case ClientStateKind::connecting:
+    case ClientStateKind::leaving:
+    case ClientStateKind::offline: {
       ClientModel next = withState(model, State::prompting());
       next.sessionPin.clear();
       return ClientUpdate::next(std::move(next));
     }
-    case SK::authorizing:
+    case ClientStateKind::authorizing:
       return ClientUpdate::next(withState(model, State::disconnected()),
                                 {closingEffect(model, authorizationTimeoutAutoCloseDuration)});
-    case SK::connected:
-    case SK::disconnecting:
+    case ClientStateKind::connected:
+    case ClientStateKind::disconnecting:
       return ClientUpdate::next(withState(model, State::disconnected()),
                                 {closingEffect(model, std::nullopt)});
-    case SK::confirmEndSession:
+    case ClientStateKind::confirmEndSession:
       return ClientUpdate::next(withState(model, State::disconnected()),
                                 {E{E::CancelConfirmEndSession{}}, closingEffect(model, std::nullopt)});
-    case SK::initial:
-    case SK::validatingDevice:
-    case SK::permissionsAllowed:
-    case SK::permissionsDenied:
-    case SK::disconnected:
-    case SK::closed:
-    case SK::autoclosing:
-    case SK::sessionEnded:
+    case ClientStateKind::initial:
+    case ClientStateKind::validatingDevice:
+    case ClientStateKind::permissionsAllowed:
+    case ClientStateKind::permissionsDenied:
+    case ClientStateKind::disconnected:
+    case ClientStateKind::closed:
+    case ClientStateKind::autoclosing:
+    case ClientStateKind::sessionEnded:
       break;
   }
   return ClientUpdate::noChange();
@@ -165,7 +165,7 @@ ClientUpdate reduceClientUserEvent(const ClientModel& model, const ClientUserEve
           },
           [&](const U::CloseWindow&) {
             // Outside a running session there is nothing to confirm.
-            if (model.state.kind() == SK::connected)
+            if (model.state.kind() == ClientStateKind::connected)
               return askToEnd(model);
             return endSupportAndClose(model);
           },
@@ -238,7 +238,7 @@ ClientUpdate reduceClientFeedbackEvent(const ClientModel& model, const ClientEff
             return ClientUpdate::next(std::move(next), {E{E::HandleSessionInitiationFailure{e.reason}}});
           },
           [&](const F::DidUpdateAutoClose& e) {
-            if (model.state.kind() == SK::sessionEnded)
+            if (model.state.kind() == ClientStateKind::sessionEnded)
               return ClientUpdate::effectsOnly({E{E::Close{e.timeRemaining}}});
             return ClientUpdate::next(withState(model, State::autoclosing(e.timeRemaining)),
                                       {E{E::Close{e.timeRemaining}}});
@@ -259,7 +259,7 @@ ClientUpdate reduceClientFeedbackEvent(const ClientModel& model, const ClientEff
           },
           [&](const F::DidExceedAuthorizationTimeout&) {
             // Once the user has answered, the consent monitor ends here.
-            if (model.state.kind() != SK::authorizing)
+            if (model.state.kind() != ClientStateKind::authorizing)
               return ClientUpdate::noChange();
             return ClientUpdate::effectsOnly({E{E::CheckAuthorizationProgress{}}});
           },

@@ -12,10 +12,10 @@ namespace {
 
 using F = ClientEffectsFeedbackEvent;
 using X = ClientExternalEvent;
-using State = SessionModel::SessionState;
+using ObservedState = SessionModel::SessionState;
 using Reason = SessionModel::SessionInitiationFailureReason;
 
-SessionModel inState(State state, std::optional<std::string> id = "sess-1") {
+SessionModel clientSessionObserverInState(ObservedState state, std::optional<std::string> id = "sess-1") {
   SessionModel model;
   model.state = std::move(state);
   model.sessionID = std::move(id);
@@ -35,10 +35,10 @@ std::vector<std::string> names(std::initializer_list<ClientEvent> events) {
   return names(std::vector<ClientEvent>(events));
 }
 
-struct Row {
+struct ClientSessionObserverRow {
   std::string name;
-  State previous;
-  State next;
+  ObservedState previous;
+  ObservedState next;
   std::vector<ClientEvent> expected;
   bool networkConnected = true;
   bool consentStored = false;
@@ -46,62 +46,69 @@ struct Row {
 
 TEST(ClientSessionObserverTest, SessionStateChanges) {
   const Reason ended = Reason::sessionEnded();
-  const std::vector<Row> rows = {
-      {"unchanged state", State::started(), State::started(), {}},
+  const std::vector<ClientSessionObserverRow> rows = {
+      {"unchanged state", ObservedState::started(), ObservedState::started(), {}},
       {"failed discovery, network up",
-       State::initiating(),
-       State::failedToInitiate(ended),
+       ObservedState::initiating(),
+       ObservedState::failedToInitiate(ended),
        {F{F::DidFailToDiscoverSession{ended}}}},
       {"failed discovery, network down",
-       State::initiating(),
-       State::failedToInitiate(ended),
+       ObservedState::initiating(),
+       ObservedState::failedToInitiate(ended),
        {F{F::DidFailToDiscoverSession{ended}}, X{X::NetworkChanged{false}}},
        false},
       {"failed join",
-       State::joiningMeeting(),
-       State::failedToJoinMeeting("busy"),
+       ObservedState::joiningMeeting(),
+       ObservedState::failedToJoinMeeting("busy"),
        {F{F::DidFailToStartSession{"busy"}}}},
-      {"initiated", State::initiating(), State::initiated(), {F{F::DidDiscoverSession{}}}},
+      {"initiated", ObservedState::initiating(), ObservedState::initiated(), {F{F::DidDiscoverSession{}}}},
       {"initiated with stored consent",
-       State::initiating(),
-       State::initiated(),
+       ObservedState::initiating(),
+       ObservedState::initiated(),
        {X{X::BypassConfirmConsent{.storedForSession = true}}, F{F::DidDiscoverSession{}}},
        true,
        true},
-      {"started", State::joinedMeeting(), State::started(), {F{F::DidStartSession{}}}},
-      {"stopping", State::started(), State::stopping(), {}},
-      {"streaming stopped", State::stopping(), State::streamingStopped(), {}},
+      {"started", ObservedState::joinedMeeting(), ObservedState::started(), {F{F::DidStartSession{}}}},
+      {"stopping", ObservedState::started(), ObservedState::stopping(), {}},
+      {"streaming stopped", ObservedState::stopping(), ObservedState::streamingStopped(), {}},
       {"disconnected while initiating",
-       State::initiating(),
-       State::disconnected(),
+       ObservedState::initiating(),
+       ObservedState::disconnected(),
        {F{F::DidFailToDiscoverSession{std::nullopt}}}},
-      {"disconnected after running", State::started(), State::disconnected(), {F{F::DidEndSession{}}}},
-      {"disconnected after pausing", State::paused(), State::disconnected(), {F{F::DidEndSession{}}}},
+      {"disconnected after running",
+       ObservedState::started(),
+       ObservedState::disconnected(),
+       {F{F::DidEndSession{}}}},
+      {"disconnected after pausing",
+       ObservedState::paused(),
+       ObservedState::disconnected(),
+       {F{F::DidEndSession{}}}},
       {"disconnected after stopping",
-       State::streamingStopped(),
-       State::disconnected(),
+       ObservedState::streamingStopped(),
+       ObservedState::disconnected(),
        {F{F::DidEndSession{}}}},
       {"disconnected while joining",
-       State::joiningMeeting(),
-       State::disconnected(),
+       ObservedState::joiningMeeting(),
+       ObservedState::disconnected(),
        {F{F::DidFailToStartSession{""}}}},
       {"disconnected after initiated",
-       State::initiated(),
-       State::disconnected(),
+       ObservedState::initiated(),
+       ObservedState::disconnected(),
        {F{F::DidFailToStartSession{""}}}},
       {"disconnected after a failed discovery",
-       State::failedToInitiate(ended),
-       State::disconnected(),
+       ObservedState::failedToInitiate(ended),
+       ObservedState::disconnected(),
        {F{F::DidFailToStartSession{""}}}},
-      {"joining is not handled", State::initiated(), State::joiningMeeting(), {}},
-      {"pausing is not handled", State::started(), State::pausing(), {}},
+      {"joining is not handled", ObservedState::initiated(), ObservedState::joiningMeeting(), {}},
+      {"pausing is not handled", ObservedState::started(), ObservedState::pausing(), {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const SessionObserverContext context{
         [&] { return row.networkConnected; },
         [&](const SessionModel& next) { return row.consentStored && next.sessionID == "sess-1"; }};
-    const auto events = clientEventsForSessionChange(inState(row.previous), inState(row.next), context);
+    const auto events = clientEventsForSessionChange(clientSessionObserverInState(row.previous),
+                                                     clientSessionObserverInState(row.next), context);
     ASSERT_EQ(events.size(), row.expected.size());
     EXPECT_EQ(names(events), names(row.expected));
     for (std::size_t i = 0; i < events.size(); ++i) {
@@ -115,8 +122,9 @@ TEST(ClientSessionObserverTest, SessionStateChanges) {
 
 TEST(ClientSessionObserverTest, StoredConsentNeedsASessionIdentifier) {
   const SessionObserverContext context{[] { return true; }, [](const SessionModel&) { return true; }};
-  const auto events = clientEventsForSessionChange(inState(State::initiating(), std::nullopt),
-                                                   inState(State::initiated(), std::nullopt), context);
+  const auto events = clientEventsForSessionChange(
+      clientSessionObserverInState(ObservedState::initiating(), std::nullopt),
+      clientSessionObserverInState(ObservedState::initiated(), std::nullopt), context);
   EXPECT_EQ(names(events), names({F{F::DidDiscoverSession{}}}));
 }
 

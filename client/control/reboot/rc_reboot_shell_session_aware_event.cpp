@@ -18,7 +18,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "RCRebootShellSessionAwareEvent";
+constexpr std::string_view kRcRebootShellSessionAwareEventComponent = "RCRebootShellSessionAwareEvent";
 constexpr auto kRestartDelay = std::chrono::milliseconds(1500);
 
 ApplicationLogger& logger() {
@@ -28,13 +28,14 @@ ApplicationLogger& logger() {
 void runRebootShellCommand(bool fileVault,
                            const std::string& password,
                            const std::function<void()>& terminateApplication) {
-  logger().info(kComponent, std::string("Launching reboot shell command with fileVault; ") +
-                                (fileVault ? "true" : "false"));
+  logger().info(
+      kRcRebootShellSessionAwareEventComponent,
+      std::string("Launching reboot shell command with fileVault; ") + (fileVault ? "true" : "false"));
   if (fileVault)
-    logger().info(kComponent,
+    logger().info(kRcRebootShellSessionAwareEventComponent,
                   "The disk is encrypted: it will ask for its passphrase when the computer starts.");
   if (!PrivilegedCommands::launch({"systemctl", "reboot"}, password))
-    logger().error(kComponent, "Could not start the restart.");
+    logger().error(kRcRebootShellSessionAwareEventComponent, "Could not start the restart.");
   if (terminateApplication)
     terminateApplication();
 }
@@ -76,7 +77,8 @@ void RCRebootShellSessionAwareEvent::handleAgentRebootRequest(const std::string&
     completion(RebootError{RebootError::PasswordNotFound{command_}});
     return;
   }
-  logger().info(kComponent, "Handling agent reboot request for session: " + platform::maskSecret(code));
+  logger().info(kRcRebootShellSessionAwareEventComponent,
+                "Handling agent reboot request for session: " + platform::maskSecret(code));
 
   if (environment_.rebootOSUtils->createPreAndLoginPlistsEnabled()) {
     RebootOSUtils::Steps steps = {
@@ -105,7 +107,7 @@ void RCRebootShellSessionAwareEvent::execute(const std::string& password, const 
   if (auto service = enhancedLogging_.lock())
     service->logRemoteCommand("", "", "Execute command", "Reboot with password");
   else
-    logger().error(kComponent, "enhancedLogging is nil");
+    logger().error(kRcRebootShellSessionAwareEventComponent, "enhancedLogging is nil");
   environment_.scheduler->schedule(kRestartDelay,
                                    [fileVault, password, terminate = environment_.terminateApplication] {
                                      runRebootShellCommand(fileVault, password, terminate);

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-const std::string kCode = "845213";
+const std::string kRcRebootShellSessionAwareEventCode = "845213";
 const std::string kPassword = "s3cret pw";
 
 class RecordingEnhancedLogging final : public ServiceBase, public EnhancedLoggingService {
@@ -80,10 +80,11 @@ class RCRebootShellSessionAwareEventTest : public ::testing::Test {
   std::optional<RebootError> request(RCRebootShellSessionAwareEvent& reboot) {
     std::optional<RebootError> outcome;
     int calls = 0;
-    reboot.handleAgentRebootRequest(kCode, [&](std::optional<RebootError> error) {
-      outcome = std::move(error);
-      ++calls;
-    });
+    reboot.handleAgentRebootRequest(kRcRebootShellSessionAwareEventCode,
+                                    [&](std::optional<RebootError> error) {
+                                      outcome = std::move(error);
+                                      ++calls;
+                                    });
     EXPECT_EQ(calls, 1);
     return outcome;
   }
@@ -150,7 +151,7 @@ TEST_F(RCRebootShellSessionAwareEventTest,
   // Neither the password nor the whole code reached a log line; the technician's command text never ran.
   for (const auto& entry : capture.entries()) {
     EXPECT_THAT(entry.message, testing::Not(HasSubstr(kPassword))) << entry.message;
-    EXPECT_THAT(entry.message, testing::Not(HasSubstr(kCode))) << entry.message;
+    EXPECT_THAT(entry.message, testing::Not(HasSubstr(kRcRebootShellSessionAwareEventCode))) << entry.message;
   }
   EXPECT_THAT(tools_->rawLog(), testing::Not(HasSubstr("shutdown")));
 }

@@ -10,7 +10,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "RebootOSUtils";
+constexpr std::string_view kRebootOsUtilsComponent = "RebootOSUtils";
 
 }  // namespace
 
@@ -48,12 +48,13 @@ void RebootOSUtils::installSteps(Steps steps,
   if (!commands.empty())
     failure = PrivilegedCommands::run(commands, password);
   if (failure)
-    Logging::shared().logger().error(kComponent, "Install prelogin error: " + failure->description());
+    Logging::shared().logger().error(kRebootOsUtilsComponent,
+                                     "Install prelogin error: " + failure->description());
   completion(std::move(failure));
 
   for (const auto& step : steps) {
     if (auto error = step->finishInstall())
-      Logging::shared().logger().warning(kComponent, "Relaunch step not finished: " + *error);
+      Logging::shared().logger().warning(kRebootOsUtilsComponent, "Relaunch step not finished: " + *error);
   }
 }
 
@@ -65,7 +66,7 @@ std::optional<RebootInstallError> RebootOSUtils::removeLoginWindowStep(
     return std::nullopt;
   auto failure = PrivilegedCommands::run(commands, password);
   if (failure)
-    Logging::shared().logger().error(kComponent,
+    Logging::shared().logger().error(kRebootOsUtilsComponent,
                                      "Removing the login-window unit failed: " + failure->description());
   return failure;
 }

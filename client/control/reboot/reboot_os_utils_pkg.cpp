@@ -20,16 +20,16 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "RebootOSUtilsPKG";
+constexpr std::string_view kRebootOsUtilsPkgComponent = "RebootOSUtilsPKG";
 // The file holds one short text; anything much larger is not ours.
 constexpr off_t kMaximumSize = 64 * 1024;
 
 void logError(std::string message) {
-  Logging::shared().logger().error(kComponent, std::move(message));
+  Logging::shared().logger().error(kRebootOsUtilsPkgComponent, std::move(message));
 }
 
 void logInfo(std::string message) {
-  Logging::shared().logger().info(kComponent, std::move(message));
+  Logging::shared().logger().info(kRebootOsUtilsPkgComponent, std::move(message));
 }
 
 std::string errorText(int error) {

@@ -23,8 +23,8 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using Calls = std::vector<std::vector<std::string>>;
 
-const std::string kCode = "845213";
-const std::string kPassword = "s3cret pw";
+const std::string kRebootOsUtilsCode = "845213";
+const std::string kRebootOsUtilsPassword = "s3cret pw";
 const std::string kLoginUnit = "com.orvanta.support.launchonlogin.service";
 const std::string kLoginList = "com.orvanta.support.launchonlogin.plist";
 const std::string kLoginWindowUnit = "com.orvanta.support.launchonprelogin.service";
@@ -52,7 +52,7 @@ class RebootOSUtilsTest : public ::testing::Test {
   void SetUp() override {
     fs::remove_all(root_);
     fs::create_directories(root_);
-    tools_ = std::make_unique<test::FakePrivilegedTools>(root_ / "tools", kPassword);
+    tools_ = std::make_unique<test::FakePrivilegedTools>(root_ / "tools", kRebootOsUtilsPassword);
   }
   void TearDown() override {
     tools_.reset();
@@ -74,11 +74,11 @@ class RebootOSUtilsTest : public ::testing::Test {
       struct stat info {};
       ASSERT_EQ(::stat(entry.path().c_str(), &info), 0);
       if (entry.path().extension() == ".code") {
-        EXPECT_EQ(readFile(entry.path()), kCode + "\n");
+        EXPECT_EQ(readFile(entry.path()), kRebootOsUtilsCode + "\n");
         EXPECT_EQ(info.st_mode & 0777, 0600u);
         EXPECT_EQ(info.st_uid, ::geteuid());
       } else {
-        EXPECT_THAT(readFile(entry.path()), testing::Not(HasSubstr(kCode)));
+        EXPECT_THAT(readFile(entry.path()), testing::Not(HasSubstr(kRebootOsUtilsCode)));
         EXPECT_EQ(info.st_mode & 0777, 0644u);
       }
     }
@@ -101,8 +101,9 @@ class RebootOSUtilsTest : public ::testing::Test {
     EXPECT_EQ(result.output, "");
   }
 
-  std::optional<RebootInstallError> install(RebootOSUtils::Steps steps,
-                                            const std::optional<std::string>& password = kPassword) {
+  std::optional<RebootInstallError> install(
+      RebootOSUtils::Steps steps,
+      const std::optional<std::string>& password = kRebootOsUtilsPassword) {
     std::optional<RebootInstallError> outcome;
     int calls = 0;
     utils_.installSteps(std::move(steps), password, [&](std::optional<RebootInstallError> error) {
@@ -158,24 +159,25 @@ class RebootOSUtilsTest : public ::testing::Test {
     std::size_t onInput = 0;
     for (const auto& call : tools_->calls()) {
       if (call.front() == "sudo-stdin") {
-        EXPECT_EQ(call.at(1), kPassword);
+        EXPECT_EQ(call.at(1), kRebootOsUtilsPassword);
         ++onInput;
         continue;
       }
       for (const auto& argument : call)
-        EXPECT_THAT(argument, testing::Not(HasSubstr(kPassword)));
+        EXPECT_THAT(argument, testing::Not(HasSubstr(kRebootOsUtilsPassword)));
     }
     std::string log = tools_->rawLog();
     std::size_t anywhere = 0;
-    for (auto at = log.find(kPassword); at != std::string::npos; at = log.find(kPassword, at + 1))
+    for (auto at = log.find(kRebootOsUtilsPassword); at != std::string::npos;
+         at = log.find(kRebootOsUtilsPassword, at + 1))
       ++anywhere;
     EXPECT_EQ(anywhere, onInput);
   }
 };
 
 TEST_F(RebootOSUtilsTest, SameUserStepWithoutGlobalUnitNeedsNoAdministrator) {
-  auto outcome = install(
-      {std::make_shared<RunAtLoginConfigurationStep>(kCode, LoginConfigurationMode::sameuser, locations())});
+  auto outcome = install({std::make_shared<RunAtLoginConfigurationStep>(
+      kRebootOsUtilsCode, LoginConfigurationMode::sameuser, locations())});
   EXPECT_EQ(outcome, std::nullopt);
   EXPECT_TRUE(privileged().empty());
   EXPECT_THAT(ownCommands(), ElementsAre(ElementsAre("systemctl", "--user", "enable", kLoginUnit)));
@@ -196,8 +198,8 @@ TEST_F(RebootOSUtilsTest, SameUserStepTakesAwayTheUnitInstalledForEveryone) {
   std::ofstream(global_ / kLoginUnit) << "[Unit]\n";
   std::ofstream(global_ / kLoginList) << "<plist/>\n";
   std::ofstream(global_ / kLoginCode) << "111111\n";
-  auto outcome = install(
-      {std::make_shared<RunAtLoginConfigurationStep>(kCode, LoginConfigurationMode::sameuser, locations())});
+  auto outcome = install({std::make_shared<RunAtLoginConfigurationStep>(
+      kRebootOsUtilsCode, LoginConfigurationMode::sameuser, locations())});
   EXPECT_EQ(outcome, std::nullopt);
   EXPECT_THAT(privileged(),
               ElementsAre(ElementsAre("systemctl", "--global", "disable", kLoginUnit),
@@ -216,8 +218,9 @@ TEST_F(RebootOSUtilsTest, RemoteRebootStepsInstallBothUnitsForEveryoneInOneRun) 
   std::ofstream(user_ / kLoginUnit) << "[Unit]\n";
   std::ofstream(user_ / kLoginCode) << "111111\n";
   auto outcome = install({
-      std::make_shared<RunAtPreLoginConfigurationStep>(kCode, locations()),
-      std::make_shared<RunAtLoginConfigurationStep>(kCode, LoginConfigurationMode::crossuser, locations()),
+      std::make_shared<RunAtPreLoginConfigurationStep>(kRebootOsUtilsCode, locations()),
+      std::make_shared<RunAtLoginConfigurationStep>(kRebootOsUtilsCode, LoginConfigurationMode::crossuser,
+                                                    locations()),
   });
   EXPECT_EQ(outcome, std::nullopt);
   EXPECT_THAT(privileged(),
@@ -280,10 +283,11 @@ TEST_F(RebootOSUtilsTest, EachCodeFileBelongsToTheAccountItsUnitStartsFor) {
     std::string account;
   };
   const Case cases[] = {
-      {"login window", std::make_shared<RunAtPreLoginConfigurationStep>(kCode, named), kLoginWindowCode,
-       "greeter"},
+      {"login window", std::make_shared<RunAtPreLoginConfigurationStep>(kRebootOsUtilsCode, named),
+       kLoginWindowCode, "greeter"},
       {"every user's login",
-       std::make_shared<RunAtLoginConfigurationStep>(kCode, LoginConfigurationMode::crossuser, named),
+       std::make_shared<RunAtLoginConfigurationStep>(kRebootOsUtilsCode, LoginConfigurationMode::crossuser,
+                                                     named),
        kLoginCode, "ada"},
   };
   for (const auto& c : cases) {
@@ -300,17 +304,17 @@ TEST_F(RebootOSUtilsTest, EachCodeFileBelongsToTheAccountItsUnitStartsFor) {
                 ElementsAre("install", "-m", "0600", "-o", c.account));
     c.step->finishInstall();
   }
-  EXPECT_THAT(*RunAtPreLoginConfigurationStep(kCode, named).plistContent().unitFileText(),
+  EXPECT_THAT(*RunAtPreLoginConfigurationStep(kRebootOsUtilsCode, named).plistContent().unitFileText(),
               HasSubstr("\nConditionUser=greeter\n"));
-  EXPECT_THAT(*RunAtLoginConfigurationStep(kCode, LoginConfigurationMode::crossuser, named)
+  EXPECT_THAT(*RunAtLoginConfigurationStep(kRebootOsUtilsCode, LoginConfigurationMode::crossuser, named)
                    .plistContent()
                    .unitFileText(),
               HasSubstr("\nConditionUser=ada\n"));
 }
 
 TEST_F(RebootOSUtilsTest, WithoutAPasswordTheUserIsAskedThroughPkexec) {
-  auto outcome =
-      install({std::make_shared<RunAtPreLoginConfigurationStep>(kCode, locations())}, std::nullopt);
+  auto outcome = install({std::make_shared<RunAtPreLoginConfigurationStep>(kRebootOsUtilsCode, locations())},
+                         std::nullopt);
   EXPECT_EQ(outcome, std::nullopt);
   auto calls = tools_->calls();
   ASSERT_FALSE(calls.empty());
@@ -322,9 +326,9 @@ TEST_F(RebootOSUtilsTest, WithoutAPasswordTheUserIsAskedThroughPkexec) {
 
 TEST_F(RebootOSUtilsTest, AWrongPasswordFailsTheRunButTheStepsStillFinish) {
   test::LogCapture capture;
-  auto outcome = install(
-      {std::make_shared<RunAtLoginConfigurationStep>(kCode, LoginConfigurationMode::crossuser, locations())},
-      std::string("wrong"));
+  auto outcome = install({std::make_shared<RunAtLoginConfigurationStep>(
+                             kRebootOsUtilsCode, LoginConfigurationMode::crossuser, locations())},
+                         std::string("wrong"));
   ASSERT_TRUE(outcome);
   auto* failure = std::get_if<RebootInstallError::AppleScript>(&outcome->value);
   ASSERT_NE(failure, nullptr);
@@ -351,14 +355,14 @@ TEST_F(RebootOSUtilsTest, AStepThatCannotBePreparedRunsNothingPrivilegedAndFinis
   auto noGreeter = locations();
   noGreeter.loginWindowUser.reset();
   const Case cases[] = {
-      {"program in a folder anyone may write", locations(writable / "Orvanta"), kCode},
-      {"relative program path", locations("bin/Orvanta"), kCode},
-      {"no login-window account", noGreeter, kCode},
+      {"program in a folder anyone may write", locations(writable / "Orvanta"), kRebootOsUtilsCode},
+      {"relative program path", locations("bin/Orvanta"), kRebootOsUtilsCode},
+      {"no login-window account", noGreeter, kRebootOsUtilsCode},
       {"a code that is not one line", locations(), "84\n5213"},
   };
   for (const auto& c : cases) {
-    auto sameUser =
-        std::make_shared<RunAtLoginConfigurationStep>(kCode, LoginConfigurationMode::sameuser, c.locations);
+    auto sameUser = std::make_shared<RunAtLoginConfigurationStep>(
+        kRebootOsUtilsCode, LoginConfigurationMode::sameuser, c.locations);
     auto outcome = install({std::make_shared<RunAtPreLoginConfigurationStep>(c.code, c.locations), sameUser});
     ASSERT_TRUE(outcome) << c.name;
     EXPECT_TRUE(std::holds_alternative<RebootInstallError::Step>(outcome->value)) << c.name;
@@ -369,17 +373,17 @@ TEST_F(RebootOSUtilsTest, AStepThatCannotBePreparedRunsNothingPrivilegedAndFinis
 }
 
 TEST_F(RebootOSUtilsTest, TheLoginWindowUnitIsRemovedOnlyWhenItIsThere) {
-  EXPECT_EQ(RebootOSUtils::removeLoginWindowStep(kPassword, locations()), std::nullopt);
+  EXPECT_EQ(RebootOSUtils::removeLoginWindowStep(kRebootOsUtilsPassword, locations()), std::nullopt);
   EXPECT_TRUE(tools_->calls().empty());
 
   fs::create_directories(global_);
   std::ofstream(global_ / kLoginWindowUnit) << "[Unit]\n";
   std::ofstream(global_ / kLoginWindowList) << "<plist/>\n";
-  std::ofstream(global_ / kLoginWindowCode) << kCode << "\n";
+  std::ofstream(global_ / kLoginWindowCode) << kRebootOsUtilsCode << "\n";
   const auto removal =
       ElementsAre("rm", "-f", "--", (global_ / kLoginWindowUnit).string(),
                   (global_ / kLoginWindowList).string(), (global_ / kLoginWindowCode).string());
-  EXPECT_EQ(RebootOSUtils::removeLoginWindowStep(kPassword, locations()), std::nullopt);
+  EXPECT_EQ(RebootOSUtils::removeLoginWindowStep(kRebootOsUtilsPassword, locations()), std::nullopt);
   EXPECT_THAT(privileged(),
               ElementsAre(ElementsAre("systemctl", "--global", "disable", kLoginWindowUnit), removal));
   EXPECT_FALSE(fs::exists(global_ / kLoginWindowUnit));
@@ -387,8 +391,8 @@ TEST_F(RebootOSUtilsTest, TheLoginWindowUnitIsRemovedOnlyWhenItIsThere) {
   EXPECT_FALSE(fs::exists(global_ / kLoginWindowCode));
 
   // A code file left alone still goes.
-  std::ofstream(global_ / kLoginWindowCode) << kCode << "\n";
-  EXPECT_EQ(RebootOSUtils::removeLoginWindowStep(kPassword, locations()), std::nullopt);
+  std::ofstream(global_ / kLoginWindowCode) << kRebootOsUtilsCode << "\n";
+  EXPECT_EQ(RebootOSUtils::removeLoginWindowStep(kRebootOsUtilsPassword, locations()), std::nullopt);
   EXPECT_THAT(privileged().back(), removal);
   EXPECT_FALSE(fs::exists(global_ / kLoginWindowCode));
 }

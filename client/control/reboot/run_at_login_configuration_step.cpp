@@ -11,7 +11,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "RebootOSUtils";
+constexpr std::string_view kRunAtLoginConfigurationStepComponent = "RebootOSUtils";
 
 }  // namespace
 
@@ -45,7 +45,8 @@ StepInstall RunAtLoginConfigurationStep::install() {
       auto result = unit_files::installGlobally(plistContent(), code_, locations_.sessionUser,
                                                 locations_.globalUnitFolder, temporary_);
       if (result.error)
-        Logging::shared().logger().error(kComponent, "Temporary login unit failed: " + *result.error);
+        Logging::shared().logger().error(kRunAtLoginConfigurationStepComponent,
+                                         "Temporary login unit failed: " + *result.error);
       return result;
     }
   }

@@ -11,7 +11,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "RebootOSUtils";
+constexpr std::string_view kRunAtPreLoginConfigurationStepComponent = "RebootOSUtils";
 
 // Whether only root can change what runs from `executable`: the file and every folder above it belong to root
 // and are not writable by group or others.
@@ -59,7 +59,7 @@ StepInstall RunAtPreLoginConfigurationStep::install() {
     result = unit_files::installGlobally(plistContent(), code_, *locations_.loginWindowUser,
                                          locations_.globalUnitFolder, temporary_);
   if (result.error)
-    Logging::shared().logger().error(kComponent,
+    Logging::shared().logger().error(kRunAtPreLoginConfigurationStepComponent,
                                      "Installing prelogin step for reboot failed: " + *result.error);
   return result;
 }

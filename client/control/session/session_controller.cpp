@@ -36,7 +36,7 @@ namespace {
 using F = SessionEffectsFeedbackEvent;
 using E = SessionEffect;
 
-ApplicationLogger& logger() {
+ApplicationLogger& sessionControllerLogger() {
   return Logging::shared().logger();
 }
 
@@ -138,10 +138,11 @@ void SessionController::start() {
     communication->channel<PermissionGrantsChannel>()->setDelegate(self);
     communication->channel<ViewersChannel>()->setDelegate(self);
   } else {
-    logger().error(kComponent, "No communication service: the session's channels are not connected.");
+    sessionControllerLogger().error(kComponent,
+                                    "No communication service: the session's channels are not connected.");
   }
   installStreamingObserver();
-  logger().addDelegate(std::string(kStatusOutputName), std::make_shared<StatusOutput>(self));
+  sessionControllerLogger().addDelegate(std::string(kStatusOutputName), std::make_shared<StatusOutput>(self));
 }
 
 void SessionController::stop() {
@@ -161,7 +162,8 @@ void SessionController::installStreamingObserver() {
   auto dataModel = services ? services->dataModel() : nullptr;
   auto publisher = dataModel ? dataModel->modelPublisher<StreamingModel>() : std::nullopt;
   if (!publisher) {
-    logger().warning(kComponent, "No streaming model: the session will not follow the stream's state.");
+    sessionControllerLogger().warning(kComponent,
+                                      "No streaming model: the session will not follow the stream's state.");
     return;
   }
   using StreamingKind = StreamingModel::StreamingState::Kind;

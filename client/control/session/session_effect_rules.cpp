@@ -5,15 +5,15 @@
 namespace orvanta {
 
 using Reason = SessionModel::SessionInitiationFailureReason;
-using Kind = BackendCallStatus::Kind;
+using CallKind = BackendCallStatus::Kind;
 
 Reason initiationFailureReason(const BackendCallStatus& status) {
   switch (status.kind) {
-    case Kind::networkError:
+    case CallKind::networkError:
       return Reason::networkError(status.reason, status.httpCode);
-    case Kind::organizationNotAllowed:
+    case CallKind::organizationNotAllowed:
       return Reason::organizationNotAllowed();
-    case Kind::sessionEnded:
+    case CallKind::sessionEnded:
       return Reason::sessionEnded();
     default:
       return Reason::other();
@@ -22,12 +22,12 @@ Reason initiationFailureReason(const BackendCallStatus& status) {
 
 std::string joinFailureMessage(const BackendCallStatus& status, const std::optional<std::string>& errorText) {
   switch (status.kind) {
-    case Kind::failedToMapJsonToObject:
+    case CallKind::failedToMapJsonToObject:
       return "Failed to process response from server: " + status.reason;
-    case Kind::failedToDeserializeResponseIntoDictionary:
+    case CallKind::failedToDeserializeResponseIntoDictionary:
       return "Failed to process response from server.";
-    case Kind::networkError:
-    case Kind::unexpectedError:
+    case CallKind::networkError:
+    case CallKind::unexpectedError:
       if (errorText && !errorText->empty())
         return *errorText;
       break;

@@ -53,7 +53,7 @@ using U = SessionUserEvent;
 using X = SessionExternalEvent;
 using F = SessionEffectsFeedbackEvent;
 using State = SessionModel::SessionState;
-using Kind = BackendCallStatus::Kind;
+using CallKind = BackendCallStatus::Kind;
 using P = PermissionPrivilege;
 
 constexpr const char* kCode = "123456789";
@@ -360,7 +360,7 @@ TEST_F(SessionEffectsTest, EveryFailedStartReachesTheAgentWithFiveHundredAndItsR
   const std::vector<Case> cases = {
       {"discovery refused for the organisation",
        true,
-       BackendCallStatus::of(Kind::organizationNotAllowed),
+       BackendCallStatus::of(CallKind::organizationNotAllowed),
        {},
        SessionModel::SessionInitiationFailureReason::organizationNotAllowed().description()},
       {"discovery success without data",
@@ -380,7 +380,7 @@ TEST_F(SessionEffectsTest, EveryFailedStartReachesTheAgentWithFiveHundredAndItsR
        "Failed to process response from server: no id"},
       {"start with no dictionary",
        false,
-       BackendCallStatus::of(Kind::failedToDeserializeResponseIntoDictionary),
+       BackendCallStatus::of(CallKind::failedToDeserializeResponseIntoDictionary),
        {},
        "Failed to process response from server."},
       {"start network error", false, BackendCallStatus::networkError("Unknown", 500), "The network is down",
@@ -388,7 +388,7 @@ TEST_F(SessionEffectsTest, EveryFailedStartReachesTheAgentWithFiveHundredAndItsR
       {"start success without data", false, BackendCallStatus{}, {}, "Failed to start support session."},
       {"start outcome outside the table",
        false,
-       BackendCallStatus::of(Kind::invalidApiKey),
+       BackendCallStatus::of(CallKind::invalidApiKey),
        {},
        "Failed to start support session."},
   };

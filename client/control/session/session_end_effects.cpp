@@ -30,7 +30,7 @@ namespace {
 using F = SessionEffectsFeedbackEvent;
 using ELState = EnhancedLoggingModel::EnhancedLoggingState;
 
-ApplicationLogger& logger() {
+ApplicationLogger& sessionEndEffectsLogger() {
   return Logging::shared().logger();
 }
 
@@ -39,7 +39,8 @@ ApplicationLogger& logger() {
 void SessionController::pauseOrResumeSession(bool pause) {
   auto state = stateChannel();
   if (!state) {
-    logger().warning(kComponent, "No state channel: the session cannot be paused or resumed.");
+    sessionEndEffectsLogger().warning(kComponent,
+                                      "No state channel: the session cannot be paused or resumed.");
     return;
   }
   // The server's acknowledgement starts the wait for the shared state to say the stream is (un)paused; only
@@ -49,8 +50,9 @@ void SessionController::pauseOrResumeSession(bool pause) {
     if (!self)
       return;
     if (!acknowledged) {
-      logger().warning(kComponent, pause ? "Server did not send acknowledge callback when pausing stream"
-                                         : "Server did not send acknowledge callback when resuming stream");
+      sessionEndEffectsLogger().warning(
+          kComponent, pause ? "Server did not send acknowledge callback when pausing stream"
+                            : "Server did not send acknowledge callback when resuming stream");
       return;
     }
     self->stateObservers_.clear();
@@ -58,7 +60,8 @@ void SessionController::pauseOrResumeSession(bool pause) {
     auto dataModel = registry ? registry->dataModel() : nullptr;
     auto publisher = dataModel ? dataModel->modelPublisher<StateModel>() : std::nullopt;
     if (!publisher) {
-      logger().warning(kComponent, "No state model: the session does not follow the server's pause state.");
+      sessionEndEffectsLogger().warning(
+          kComponent, "No state model: the session does not follow the server's pause state.");
       return;
     }
     publisher->map([](const StateModel& model) { return model.streamPaused; })
@@ -118,7 +121,7 @@ void SessionController::endOrLeaveMeeting(bool endForEverybody) {
     replaceRecorderStopTimer(scheduler_->schedule(kRecorderStopTimeout, [weak, finished, endForEverybody] {
       if (finished->exchange(true))
         return;
-      logger().warning(
+      sessionEndEffectsLogger().warning(
           kComponent,
           "The recorder link did not report that recording stopped; stopping the transport anyway.");
       if (auto self = weak.lock())
@@ -189,7 +192,7 @@ void SessionController::saveStatusMessages() {
   if (!current || current->statusMessages.empty())
     return;
   if (!current->sessionID) {
-    logger().warning(kComponent, "Unable to store status messages in session storage.");
+    sessionEndEffectsLogger().warning(kComponent, "Unable to store status messages in session storage.");
     return;
   }
   auto registry = services();
@@ -220,7 +223,7 @@ void SessionController::disableScreenSleep() {
     return;
   displayHold_ = options_.displayWake->holdDisplay(std::string(kDisplayHoldReason));
   if (!displayHold_)
-    logger().warning(kComponent, "The display could not be kept awake for the session.");
+    sessionEndEffectsLogger().warning(kComponent, "The display could not be kept awake for the session.");
 }
 
 void SessionController::enableScreenSleep() {

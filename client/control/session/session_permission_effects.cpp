@@ -32,7 +32,7 @@ using U = SessionUserEvent;
 using X = SessionExternalEvent;
 using P = PermissionPrivilege;
 
-ApplicationLogger& logger() {
+ApplicationLogger& sessionPermissionEffectsLogger() {
   return Logging::shared().logger();
 }
 
@@ -190,8 +190,9 @@ bool SessionController::grantApprovedByUser(const PermissionRequest& grant) cons
     if (grantCoveredByConsent(*current, grant, permission_reading::storedConsent(storage.get(), *current)))
       return true;
   }
-  logger().warning(kComponent, "Refused a grant of " + std::string(rawValue(grant.privilege)) +
-                                   " to connection " + grant.id + ": the user did not approve it");
+  sessionPermissionEffectsLogger().warning(
+      kComponent, "Refused a grant of " + std::string(rawValue(grant.privilege)) + " to connection " +
+                      grant.id + ": the user did not approve it");
   return false;
 }
 
@@ -412,9 +413,10 @@ void SessionController::revokePermissionsAndStop(P privilege) {
     if (!self)
       return;
     if (!acknowledged)
-      logger().warning(kComponent, privilege == P::remotecontrol
-                                       ? "Server did not acknowledge when revoking permissions for RC"
-                                       : "Server did not acknowledge when revoking permissions for LP");
+      sessionPermissionEffectsLogger().warning(
+          kComponent, privilege == P::remotecontrol
+                          ? "Server did not acknowledge when revoking permissions for RC"
+                          : "Server did not acknowledge when revoking permissions for LP");
     self->stopFeature(privilege, true);
   });
 }

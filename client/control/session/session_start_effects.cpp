@@ -27,7 +27,7 @@ namespace {
 
 using F = SessionEffectsFeedbackEvent;
 
-ApplicationLogger& logger() {
+ApplicationLogger& sessionStartEffectsLogger() {
   return Logging::shared().logger();
 }
 
@@ -39,7 +39,7 @@ constexpr std::string_view kRetryConnectKey = "RetryConnect";
 void SessionController::initiateMeeting(const std::string& code) {
   auto service = backend();
   if (!service) {
-    logger().error(kComponent, "No back-end service: the session cannot be discovered.");
+    sessionStartEffectsLogger().error(kComponent, "No back-end service: the session cannot be discovered.");
     dispatchEvent(F{F::DidFailToInitiateSession{SessionModel::SessionInitiationFailureReason::other()}});
     return;
   }
@@ -71,7 +71,8 @@ void SessionController::startMeeting(const std::string& code) {
   const auto current = modelSnapshot();
   auto service = backend();
   if (!service) {
-    logger().error(kComponent, "No back-end service: the support stream cannot be started.");
+    sessionStartEffectsLogger().error(kComponent,
+                                      "No back-end service: the support stream cannot be started.");
     dispatchEventSync(F{F::DidFailToJoinMeeting{std::string(kSupportStartFailedMessage)}});
     return;
   }
@@ -93,7 +94,7 @@ void SessionController::handleStartSupportStreamResponse(std::optional<SupportDa
       dispatch->sendAsync(TransportExternalEvent{
           TransportExternalEvent::ReceivedReconnectToken{data->hostAuthToken.value_or(std::string())}});
     // The description masks the host token.
-    logger().debug(kComponent, "Init session response: " + data->description());
+    sessionStartEffectsLogger().debug(kComponent, "Init session response: " + data->description());
     dispatchEvent(F{F::DidDownloadSupportServerData{std::move(*data)}});
     return;
   }
@@ -106,7 +107,7 @@ void SessionController::postSessionStart() {
   const auto current = modelSnapshot();
   if (current && current->sessionPin && sessionStartStopHandler_.get())
     rebootUtils().createSessionPlist(*current->sessionPin);
-  logger().info(kComponent, "RPC: support session started with code: 200");
+  sessionStartEffectsLogger().info(kComponent, "RPC: support session started with code: 200");
   auto registry = services();
   if (auto ipc = registry ? registry->interProcessCommunication() : nullptr)
     ipc->post(InterProcessMessageName::sessionStartCompletedStatus,
@@ -124,7 +125,8 @@ void SessionController::postSessionStart() {
 }
 
 void SessionController::postSessionStartFailure(const std::string& message) {
-  logger().warning(kComponent, "RPC: support session start failed with code: 500. Reason: " + message);
+  sessionStartEffectsLogger().warning(kComponent,
+                                      "RPC: support session start failed with code: 500. Reason: " + message);
   auto registry = services();
   if (auto ipc = registry ? registry->interProcessCommunication() : nullptr)
     ipc->post(InterProcessMessageName::sessionStartCompletedStatus,
@@ -151,7 +153,7 @@ void SessionController::updateThemeBranding(const SupportConfig& config) {
   auto update = brandingUpdate(config);
   if (!update)
     return;
-  logger().info(kComponent, update->logLine);
+  sessionStartEffectsLogger().info(kComponent, update->logLine);
   if (options_.applyBranding)
     options_.applyBranding(update->theme);
 }

@@ -12,7 +12,7 @@ namespace {
 struct PkeyFree {
   void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 };
-struct PkeyContextFree {
+struct RsaKeyPairPkeyContextFree {
   void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
 };
 
@@ -30,7 +30,8 @@ std::vector<uint8_t> derOf(Encode encode) {
 }  // namespace
 
 std::optional<RsaKeyPair> RsaKeyPair::generate(int bits) {
-  std::unique_ptr<EVP_PKEY_CTX, PkeyContextFree> context(EVP_PKEY_CTX_new_id(EVP_PKEY_RSA, nullptr));
+  std::unique_ptr<EVP_PKEY_CTX, RsaKeyPairPkeyContextFree> context(
+      EVP_PKEY_CTX_new_id(EVP_PKEY_RSA, nullptr));
   if (!context || EVP_PKEY_keygen_init(context.get()) <= 0 ||
       EVP_PKEY_CTX_set_rsa_keygen_bits(context.get(), bits) <= 0)
     return std::nullopt;

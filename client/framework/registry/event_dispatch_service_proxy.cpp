@@ -8,17 +8,17 @@
 namespace orvanta {
 namespace {
 
-constexpr std::string_view kComponent = "Controller Service";
+constexpr std::string_view kEventDispatchServiceProxyComponent = "Controller Service";
 
 void logSendFailure() {
   Logging::shared().logger().error(
-      kComponent,
+      kEventDispatchServiceProxyComponent,
       "EventDispatchServiceProxy: weak reference to EventDispatchService is nil, cannot send event");
 }
 
 void logSendAsyncFailure(const EventDispatchService::Completion& completion) {
   Logging::shared().logger().error(
-      kComponent,
+      kEventDispatchServiceProxyComponent,
       "EventDispatchServiceProxy: weak reference to EventDispatchService is nil, cannot sendAsync event");
   if (completion) {
     completion();

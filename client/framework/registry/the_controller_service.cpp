@@ -22,7 +22,7 @@
 namespace orvanta {
 namespace {
 
-constexpr std::string_view kComponent = "Controller Service";
+constexpr std::string_view kControllerServiceComponent = "Controller Service";
 
 ApplicationLogger& logger() {
   return Logging::shared().logger();
@@ -170,7 +170,7 @@ void TheControllerService::reportUnhandled(std::type_index type) {
       return;
     }
   }
-  logger().warning(kComponent,
+  logger().warning(kControllerServiceComponent,
                    "Dropped an event of type " + demangled(type) +
                        ": no loop takes it. Later events of this type are dropped without a message.");
 }
@@ -220,7 +220,7 @@ std::optional<AnyDataProvider> TheControllerService::providerFor(std::type_index
 void TheControllerService::initialize() {
   auto services = this->services();
   if (!services || !controllerFactory_) {
-    logger().error(kComponent,
+    logger().error(kControllerServiceComponent,
                    "Cannot set up the controllers: the service registry or the factory is missing.");
     return;
   }
@@ -235,9 +235,10 @@ void TheControllerService::initialize() {
 }
 
 void TheControllerService::setupControllers(const std::vector<std::shared_ptr<ControllerBase>>& controllers) {
-  logger().trace(kComponent, "Setup Controllers");
+  logger().trace(kControllerServiceComponent, "Setup Controllers");
   for (const auto& controller : controllers) {
-    logger().trace(kComponent, "Setup Controller " + std::string(displayName(controller->kind())));
+    logger().trace(kControllerServiceComponent,
+                   "Setup Controller " + std::string(displayName(controller->kind())));
     registerHandlers(controller);
     controller->start();
   }
@@ -277,7 +278,7 @@ void TheControllerService::removeController(const std::shared_ptr<ControllerBase
 }
 
 void TheControllerService::dispose() {
-  logger().trace(kComponent, "Dispose.");
+  logger().trace(kControllerServiceComponent, "Dispose.");
   routing_ = false;
   auto reverseOrder = controllers();
   std::reverse(reverseOrder.begin(), reverseOrder.end());
@@ -335,7 +336,7 @@ void TheControllerService::stopControllers(const std::vector<std::shared_ptr<Con
     }
   }
   if (!late.empty()) {
-    logger().warning(kComponent, "Controllers did not stop in time: " + late);
+    logger().warning(kControllerServiceComponent, "Controllers did not stop in time: " + late);
   }
 }
 

@@ -11,7 +11,7 @@
 namespace orvanta {
 namespace {
 
-constexpr std::string_view kComponent = "The Services";
+constexpr std::string_view kServicesComponent = "The Services";
 
 struct SharedFactories {
   std::mutex lock;
@@ -88,7 +88,7 @@ const std::shared_ptr<TheServices>& TheServices::shared() {
   if (creatingSharedRegistry) {
     // The static below is still being initialised on this very thread: going on would deadlock.
     Logging::shared().logger().fatal(
-        kComponent,
+        kServicesComponent,
         "A service called TheServices::shared() while the registry was creating it. "
         "Services get the registry through their back-reference once all are created.");
     Logging::shared().logger().waitForDeliveries();
@@ -120,7 +120,7 @@ void TheServices::installSharedFactories(ServiceFactories factories) {
   auto& holder = sharedFactories();
   std::lock_guard<std::mutex> guard(holder.lock);
   if (holder.used) {
-    Logging::shared().logger().error(kComponent,
+    Logging::shared().logger().error(kServicesComponent,
                                      "Service factories installed after the registry was created; ignored.");
     return;
   }
@@ -149,12 +149,12 @@ void TheServices::connectServiceProviders() {
 }
 
 void TheServices::initialize() {
-  Logging::shared().logger().trace(kComponent, "Initialize.");
+  Logging::shared().logger().trace(kServicesComponent, "Initialize.");
   forEachSlot(ServiceOrder::setup, [](auto& cell) { initializeSlot(cell); });
 }
 
 void TheServices::dispose() {
-  Logging::shared().logger().trace(kComponent, "Dispose.");
+  Logging::shared().logger().trace(kServicesComponent, "Dispose.");
   forEachSlot(ServiceOrder::teardown, [](auto& cell) { disposeSlot(cell); });
 }
 

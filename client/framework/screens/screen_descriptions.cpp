@@ -11,7 +11,7 @@ namespace orvanta::OVUtil {
 
 namespace {
 
-constexpr std::string_view kComponent = "Utilities";
+constexpr std::string_view kScreenDescriptionsComponent = "Utilities";
 
 }  // namespace
 
@@ -29,7 +29,8 @@ ScreenDescriptions screenDescriptions(const std::vector<platform::DisplayInfo>& 
     const double y = screen.frame.y;
     const double width = screen.frame.width;
     const double height = screen.frame.height;
-    logger.debug(kComponent, fmt::format("Screen({:.1f}, {:.1f}, {:.1f}, {:.1f})", x, y, width, height));
+    logger.debug(kScreenDescriptionsComponent,
+                 fmt::format("Screen({:.1f}, {:.1f}, {:.1f}, {:.1f})", x, y, width, height));
     ScreenDescriptions description = ScreenDescriptions::object();
     uint32_t number = displayNumber(screen);
     description["id"] = number;

@@ -22,7 +22,7 @@ namespace orvanta::OVUtil {
 
 namespace {
 
-constexpr std::string_view kComponent = "Utilities";
+constexpr std::string_view kScreenshotsComponent = "Utilities";
 // The placeholder's colour for a display that could not be found (the palette's danger colour on windows).
 constexpr uint8_t kPlaceholderColor[4] = {0xd9, 0x30, 0x25, 0xff};
 
@@ -73,7 +73,7 @@ std::vector<uint32_t> privacyCurtainWindowIDs(const OVScreenPlatform& platform) 
       platform.privacyCurtainWindowIDs ? platform.privacyCurtainWindowIDs() : std::vector<uint32_t>();
   auto& logger = Logging::shared().logger();
   for (uint32_t id : ids)
-    logger.debug(kComponent, "Adding window to privacyCurtainWindowIDs: " + std::to_string(id));
+    logger.debug(kScreenshotsComponent, "Adding window to privacyCurtainWindowIDs: " + std::to_string(id));
   return ids;
 }
 
@@ -83,7 +83,7 @@ std::optional<ThumbnailMap> takeThumbnails(const std::vector<platform::DisplayIn
   auto platform = OVScreenPlatform::current();
   auto& logger = Logging::shared().logger();
   auto abandon = [&](const std::string& reason) {
-    logger.error(kComponent, "Error when taking screenshots for all screens: " + reason);
+    logger.error(kScreenshotsComponent, "Error when taking screenshots for all screens: " + reason);
     return std::nullopt;
   };
   platform::Image capture;
@@ -97,7 +97,7 @@ std::optional<ThumbnailMap> takeThumbnails(const std::vector<platform::DisplayIn
                               [&](const platform::DisplayInfo& d) { return displayNumber(d) == number; });
     if (found == available.end()) {
       thumbnails[number] = placeholder(screen.frame.width, screen.frame.height);
-      logger.error(kComponent,
+      logger.error(kScreenshotsComponent,
                    "Screen lookup failed when taking screenshot. Screen id: " + std::to_string(number));
       continue;
     }
@@ -165,13 +165,13 @@ void attachThumbnails(ScreenDescriptions entries,
 std::optional<std::string> pngBase64(const platform::Image& image) {
   auto& logger = Logging::shared().logger();
   if (!image.valid()) {
-    logger.error(kComponent, "Couldn't create bitmap representation");
+    logger.error(kScreenshotsComponent, "Couldn't create bitmap representation");
     return std::nullopt;
   }
   std::string error;
   auto png = platform::encodePng(image, error);
   if (!png) {
-    logger.error(kComponent, "Couldn't create PNG");
+    logger.error(kScreenshotsComponent, "Couldn't create PNG");
     return std::nullopt;
   }
   return base64Encode(*png);

@@ -21,12 +21,12 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "ClientConfiguration";
+constexpr std::string_view kClientConfigurationComponent = "ClientConfiguration";
 constexpr off_t kMaximumSize = 1 << 20;
 constexpr std::size_t kKeyPieceLength = 32;
 
 void logError(const std::string& message) {
-  Logging::shared().logger().error(kComponent, message);
+  Logging::shared().logger().error(kClientConfigurationComponent, message);
 }
 
 bool isKeyPiece(const nlohmann::json& value) {

@@ -15,7 +15,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "StorageService";
+constexpr std::string_view kStorageServiceComponent = "StorageService";
 
 using SessionValues = nlohmann::ordered_map<std::string, std::string>;
 using SessionMap = nlohmann::ordered_map<std::string, SessionValues>;
@@ -88,7 +88,7 @@ std::filesystem::path sharedDirectoryOrStop() {
   if (directory)
     return *directory;
   constexpr const char* kMessage = "Failed to get shared directory path.";
-  logger().fatal(kComponent, kMessage);
+  logger().fatal(kStorageServiceComponent, kMessage);
   logger().flush();
   std::fprintf(stderr, "%s\n", kMessage);
   std::abort();
@@ -121,7 +121,7 @@ struct TheStorageService::State {
     if (file.refusalLogged)
       return;
     file.refusalLogged = true;
-    logger().error(kComponent, "Not using " + file.file.name() + ": " + reason + ".");
+    logger().error(kStorageServiceComponent, "Not using " + file.file.name() + ": " + reason + ".");
   }
 
   // The bytes of the file, or nothing when it is missing, refused or could not be read (each logged but the
@@ -138,7 +138,8 @@ struct TheStorageService::State {
         logRefusal(file, result.detail);
         return std::nullopt;
       case StorageFile::Status::failed:
-        logger().error(kComponent, "Could not read " + file.file.name() + ": " + result.detail + ".");
+        logger().error(kStorageServiceComponent,
+                       "Could not read " + file.file.name() + ": " + result.detail + ".");
         keepAside(file);
         return std::nullopt;
     }
@@ -149,12 +150,14 @@ struct TheStorageService::State {
     auto kept = file.file.keepAsCorrupt();
     const std::string name = file.file.name();
     if (kept.status == StorageFile::Status::ok) {
-      logger().error(kComponent, "Kept " + name + " as " + name + ".corrupt; starting with an empty store.");
+      logger().error(kStorageServiceComponent,
+                     "Kept " + name + " as " + name + ".corrupt; starting with an empty store.");
       return;
     }
     file.leftAlone = true;
-    logger().error(kComponent, "Could not keep " + name + " as " + name + ".corrupt (" + kept.detail + "); " +
-                                   name + " is left unchanged and not written until the next start.");
+    logger().error(kStorageServiceComponent, "Could not keep " + name + " as " + name + ".corrupt (" +
+                                                 kept.detail + "); " + name +
+                                                 " is left unchanged and not written until the next start.");
   }
 
   void write(File& file, const std::string& bytes) {
@@ -190,7 +193,7 @@ struct TheStorageService::State {
       return;
     auto decoded = decodeSessionMap(*bytes);
     if (!decoded) {
-      logger().error(kComponent, "Failed to decode session storage.");
+      logger().error(kStorageServiceComponent, "Failed to decode session storage.");
       keepAside(sessionFile);
       return;
     }
@@ -211,7 +214,7 @@ struct TheStorageService::State {
   void saveSessionStorage() {
     auto bytes = encodeSessionMap(sessionStorage);
     if (!bytes) {
-      logger().error(kComponent, "Failed to encode session storage.");
+      logger().error(kStorageServiceComponent, "Failed to encode session storage.");
       return;
     }
     write(sessionFile, *bytes);
@@ -308,7 +311,7 @@ void TheStorageService::setSessionValueJSONText(const std::string& sessionID,
   State* state = state_.get();
   storageQueue_->async([state, sessionID, key, jsonText = std::move(jsonText)]() mutable {
     if (!jsonText || !isJSONText(sessionID) || !isJSONText(key)) {
-      logger().error(kComponent, "Failed to encode value for key: " + key);
+      logger().error(kStorageServiceComponent, "Failed to encode value for key: " + key);
       return;
     }
     state->sessionStorage[sessionID][key] = std::move(*jsonText);

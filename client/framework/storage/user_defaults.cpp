@@ -17,7 +17,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "UserDefaults";
+constexpr std::string_view kUserDefaultsComponent = "UserDefaults";
 
 std::filesystem::path homeFolder() {
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
@@ -93,11 +93,12 @@ bool UserDefaults::modify(std::string_view key, const std::optional<nlohmann::js
       std::error_code error;
       std::filesystem::rename(file_, aside, error);
       if (error) {
-        Logging::shared().logger().error(kComponent,
+        Logging::shared().logger().error(kUserDefaultsComponent,
                                          "Cannot move the damaged settings file aside: " + error.message());
         return false;
       }
-      Logging::shared().logger().warning(kComponent, "Damaged settings file moved to " + aside.string());
+      Logging::shared().logger().warning(kUserDefaultsComponent,
+                                         "Damaged settings file moved to " + aside.string());
       object = nlohmann::json::object();
       break;
     }
@@ -114,14 +115,14 @@ UserDefaults::ReadOutcome UserDefaults::read(nlohmann::json& object) const {
   if (fd < 0) {
     if (errno == ENOENT)
       return ReadOutcome::missing;
-    Logging::shared().logger().error(kComponent,
+    Logging::shared().logger().error(kUserDefaultsComponent,
                                      "Cannot read settings file " + file_.string() + ": " + errorText(errno));
     return ReadOutcome::unreadable;
   }
   std::string data;
   if (int error = file_io::readToEnd(fd, data); error != 0) {
     ::close(fd);
-    Logging::shared().logger().error(kComponent,
+    Logging::shared().logger().error(kUserDefaultsComponent,
                                      "Cannot read settings file " + file_.string() + ": " + errorText(error));
     return ReadOutcome::unreadable;
   }
@@ -129,9 +130,9 @@ UserDefaults::ReadOutcome UserDefaults::read(nlohmann::json& object) const {
   // A value nested too deeply would end the process when it is copied out or the file written back.
   auto parsed = parseBoundedJSON(data);
   if (parsed.is_discarded() || !parsed.is_object()) {
-    Logging::shared().logger().error(kComponent, "Settings file " + file_.string() +
-                                                     " does not hold a JSON object of at most " +
-                                                     std::to_string(kMaxJSONNesting) + " levels");
+    Logging::shared().logger().error(kUserDefaultsComponent, "Settings file " + file_.string() +
+                                                                 " does not hold a JSON object of at most " +
+                                                                 std::to_string(kMaxJSONNesting) + " levels");
     return ReadOutcome::malformed;
   }
   object = std::move(parsed);
@@ -140,7 +141,8 @@ UserDefaults::ReadOutcome UserDefaults::read(nlohmann::json& object) const {
 
 bool UserDefaults::write(const nlohmann::json& object) const {
   auto fail = [&](const std::string& what, int error) {
-    Logging::shared().logger().error(kComponent, what + " " + file_.string() + ": " + errorText(error));
+    Logging::shared().logger().error(kUserDefaultsComponent,
+                                     what + " " + file_.string() + ": " + errorText(error));
     return false;
   };
   const auto folder = file_.parent_path();
@@ -158,7 +160,7 @@ bool UserDefaults::write(const nlohmann::json& object) const {
     bytes = object.dump(2) + "\n";
   } catch (const nlohmann::json::exception& exception) {
     Logging::shared().logger().error(
-        kComponent, "Cannot encode settings for " + file_.string() + ": " + exception.what());
+        kUserDefaultsComponent, "Cannot encode settings for " + file_.string() + ": " + exception.what());
     return false;
   }
   auto written =

@@ -21,7 +21,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "AppUtils";
+constexpr std::string_view kAppUtilsComponent = "AppUtils";
 
 std::optional<pid_t> pidFromName(const std::string& name) {
   if (name.empty() || name.size() > 9)
@@ -126,7 +126,8 @@ void AppUtils::publishActivationPolicy(bool accessory, const std::filesystem::pa
   if (!started)
     return;
   if (::mkdir(marks.c_str(), 0700) != 0 && errno != EEXIST) {
-    Logging::shared().logger().warning(kComponent, "No folder for the activation mark: " + marks.string());
+    Logging::shared().logger().warning(kAppUtilsComponent,
+                                       "No folder for the activation mark: " + marks.string());
     return;
   }
   // Written beside the mark and renamed over it, never through a link planted at its name.
@@ -163,7 +164,8 @@ bool AppUtils::terminateOtherInstances() {
   std::error_code error;
   auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error || executable.empty()) {
-    Logging::shared().logger().error(kComponent, "Cannot read the own executable path: " + error.message());
+    Logging::shared().logger().error(kAppUtilsComponent,
+                                     "Cannot read the own executable path: " + error.message());
     return true;
   }
   return terminateOtherInstances(executable, ::getpid(), ::getuid(), activationMarksFolder());
@@ -186,7 +188,7 @@ bool AppUtils::terminateOtherInstances(const std::filesystem::path& executable,
       continue;
     if (marks && runsAsAccessory(*marks, *pid)) {
       Logging::shared().logger().debug(
-          kComponent, "Other instance " + std::to_string(*pid) + " runs as an accessory: kept");
+          kAppUtilsComponent, "Other instance " + std::to_string(*pid) + " runs as an accessory: kept");
       continue;
     }
     int handle = openProcess(*pid);
@@ -195,7 +197,7 @@ bool AppUtils::terminateOtherInstances(const std::filesystem::path& executable,
     // Checked again with the handle held: the pid still names the process we looked at.
     if (runs(*pid, executable) && runsAs(*pid, user)) {
       if (signalProcess(handle, *pid)) {
-        Logging::shared().logger().info(kComponent,
+        Logging::shared().logger().info(kAppUtilsComponent,
                                         "Asked other instance " + std::to_string(*pid) + " to quit");
         endedOne = true;
       }

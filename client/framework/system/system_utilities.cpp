@@ -25,7 +25,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "SystemUtilities";
+constexpr std::string_view kSystemUtilitiesComponent = "SystemUtilities";
 const std::filesystem::path kSysfs = "/sys";
 
 std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t limit = 1 << 20) {
@@ -312,7 +312,7 @@ std::string summarizeStorage(const std::vector<std::string>& mountPoints,
       programVolume = volumeName(point);
     }
   }
-  Logging::shared().logger().debug(kComponent, "Bundle Root Volume: " + programVolume);
+  Logging::shared().logger().debug(kSystemUtilitiesComponent, "Bundle Root Volume: " + programVolume);
 
   std::string summary;
   for (const auto& point : mountPoints) {
@@ -453,7 +453,7 @@ double SystemUtilities::diskSpace() {
 double SystemUtilities::processResidentMemory() {
   std::FILE* file = std::fopen("/proc/self/statm", "re");
   if (file == nullptr) {
-    Logging::shared().logger().error(kComponent,
+    Logging::shared().logger().error(kSystemUtilitiesComponent,
                                      "Error with task_info(): " + std::system_category().message(errno));
     return 0;
   }
@@ -462,7 +462,7 @@ double SystemUtilities::processResidentMemory() {
   int read = std::fscanf(file, "%llu %llu", &size, &resident);
   std::fclose(file);
   if (read != 2) {
-    Logging::shared().logger().error(kComponent, "Error with task_info(): unknown error");
+    Logging::shared().logger().error(kSystemUtilitiesComponent, "Error with task_info(): unknown error");
     return 0;
   }
   return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
@@ -502,13 +502,13 @@ int SystemUtilities::cpuUsage() {
 
 int SystemUtilities::freeMemoryMB() {
   if (::sysconf(_SC_PAGESIZE) <= 0) {
-    Logging::shared().logger().error(kComponent, "Cannot get VM page size");
+    Logging::shared().logger().error(kSystemUtilitiesComponent, "Cannot get VM page size");
     return 0;
   }
   auto meminfo = readFile("/proc/meminfo");
   auto megabytes = meminfo ? system_facts::freeMemoryMBFromMeminfo(*meminfo) : std::nullopt;
   if (!megabytes) {
-    Logging::shared().logger().error(kComponent, "Cannot get VM stats");
+    Logging::shared().logger().error(kSystemUtilitiesComponent, "Cannot get VM stats");
     return 0;
   }
   return static_cast<int>(*megabytes);
@@ -562,7 +562,7 @@ HardwareDescription SystemUtilities::hardwareDescription() {
   utsname uts{};
   if (::uname(&uts) == 0)
     version += std::string(version.empty() ? "" : " ") + "(" + uts.sysname + " " + uts.release + ")";
-  Logging::shared().logger().debug(kComponent, version);
+  Logging::shared().logger().debug(kSystemUtilitiesComponent, version);
 
   HardwareDescription description;
   description.computerName = computerName();
@@ -581,8 +581,9 @@ HardwareDescription SystemUtilities::hardwareDescription() {
       }
     }
   }
-  Logging::shared().logger().debug(kComponent, "Hardware: " + description.computerName + ", " +
-                                                   description.model + ", " + description.processor);
+  Logging::shared().logger().debug(
+      kSystemUtilitiesComponent,
+      "Hardware: " + description.computerName + ", " + description.model + ", " + description.processor);
   return description;
 }
 
@@ -602,7 +603,8 @@ std::optional<std::string> SystemUtilities::primaryInterfaceName() {
   if (name->find('/') != std::string::npos ||
       !std::filesystem::exists(kSysfs / "class" / "net" / *name, error))
     name.reset();
-  Logging::shared().logger().debug(kComponent, label + " Primary Output: " + name.value_or(""));
+  Logging::shared().logger().debug(kSystemUtilitiesComponent,
+                                   label + " Primary Output: " + name.value_or(""));
   return name;
 }
 
@@ -627,12 +629,12 @@ std::string SystemUtilities::storageSummary() {
   std::string listed;
   for (const auto& point : points)
     listed += (listed.empty() ? "" : ", ") + point;
-  Logging::shared().logger().debug(kComponent, "[" + listed + "]");
+  Logging::shared().logger().debug(kSystemUtilitiesComponent, "[" + listed + "]");
   std::error_code error;
   auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
   std::string summary =
       system_facts::summarizeStorage(points, executable.string(), &SystemUtilities::diskUsage);
-  Logging::shared().logger().debug(kComponent, summary);
+  Logging::shared().logger().debug(kSystemUtilitiesComponent, summary);
   return summary;
 }
 

@@ -11,7 +11,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "Internationalization";
+constexpr std::string_view kInternationalizationUtilityComponent = "Internationalization";
 
 std::string lower(std::string_view text) {
   std::string result(text);
@@ -86,7 +86,8 @@ std::string InternationalizationUtility::translation(std::string_view key) const
     if (auto found = translation_.find(std::string(key)); found != translation_.end())
       return found->second;
   }
-  Logging::shared().logger().warning(kComponent, "No translation for key: '" + std::string(key) + "'");
+  Logging::shared().logger().warning(kInternationalizationUtilityComponent,
+                                     "No translation for key: '" + std::string(key) + "'");
   return "NT-[" + std::string(key) + "]-";
 }
 

@@ -13,7 +13,7 @@ bool allOf(std::string_view text, int (*predicate)(int)) {
                                       [&](char c) { return predicate(static_cast<unsigned char>(c)) != 0; });
 }
 
-std::string lower(std::string_view text) {
+std::string lowerCaseTag(std::string_view text) {
   std::string result(text);
   for (auto& c : result)
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -60,11 +60,11 @@ LocaleIdentifier LocaleIdentifier::parse(std::string_view identifier) {
 
   auto language = parts[0];
   if ((language.size() == 2 || language.size() == 3) && allOf(language, ::isalpha))
-    result.languageCode = lower(language);
+    result.languageCode = lowerCaseTag(language);
   for (size_t i = 1; i < parts.size(); ++i) {
     auto part = parts[i];
     if (!result.scriptCode && !result.regionCode && part.size() == 4 && allOf(part, ::isalpha)) {
-      std::string script = lower(part);
+      std::string script = lowerCaseTag(part);
       script[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(script[0])));
       result.scriptCode = script;
     } else if (!result.regionCode && ((part.size() == 2 && allOf(part, ::isalpha)) ||

@@ -16,7 +16,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "Internationalization";
+constexpr std::string_view kTsvResourceComponent = "Internationalization";
 
 bool isValidUTF8(std::string_view text) {
   size_t i = 0;
@@ -152,8 +152,9 @@ TSVResource::TSVResource(std::string name,
 
   auto contents = readWholeFile(path);
   if (!contents) {
-    Logging::shared().logger().error(kComponent, "\nError reading " + resourceFileName + "." +
-                                                     resourceFileType + " file: " + contents.error());
+    Logging::shared().logger().error(
+        kTsvResourceComponent,
+        "\nError reading " + resourceFileName + "." + resourceFileType + " file: " + contents.error());
     return;
   }
   const std::string& text = *contents;

@@ -7,9 +7,9 @@ namespace orvanta {
 
 namespace {
 
-constexpr const char* kComponent = "HotKeysController";
+constexpr const char* kHotKeysControllerComponent = "HotKeysController";
 
-std::mutex sharedLock;
+std::mutex sharedControllerLock;
 std::shared_ptr<HotKeysController> sharedController;
 
 std::string quoted(const char* text) {
@@ -22,7 +22,7 @@ HotKeysController::HotKeysController(platform::KeyGrabFactory grabs, Executor ma
     : grabs_(std::move(grabs)), mainThread_(std::move(mainThread)) {}
 
 std::shared_ptr<HotKeysController> HotKeysController::shared() {
-  std::lock_guard<std::mutex> guard(sharedLock);
+  std::lock_guard<std::mutex> guard(sharedControllerLock);
   if (!sharedController)
     sharedController = std::make_shared<HotKeysController>(platform::makeX11KeyGrab,
                                                            [](std::function<void()> task) { task(); });
@@ -30,7 +30,7 @@ std::shared_ptr<HotKeysController> HotKeysController::shared() {
 }
 
 void HotKeysController::installShared(std::shared_ptr<HotKeysController> controller) {
-  std::lock_guard<std::mutex> guard(sharedLock);
+  std::lock_guard<std::mutex> guard(sharedControllerLock);
   sharedController = std::move(controller);
 }
 
@@ -45,7 +45,7 @@ void HotKeysController::registerHotKey(HotKey& hotKey) {
     id = ++issuedHotKeyCount_;
     registeredHotKeys_[id] = HotKeyBox{hotKey.identifier, &hotKey, id, nullptr};
   }
-  logger.debug(kComponent, "Registering hotkey " + quoted(HotKey::logName) + ".");
+  logger.debug(kHotKeysControllerComponent, "Registering hotkey " + quoted(HotKey::logName) + ".");
 
   std::unique_ptr<platform::KeyGrab> grab;
   std::string error;
@@ -67,9 +67,10 @@ void HotKeysController::registerHotKey(HotKey& hotKey) {
     error = "the key has no X keysym";
   }
   if (!grab) {
-    logger.error(kComponent, "Registering hotkey " + quoted(HotKey::logName) + " failed.");
+    logger.error(kHotKeysControllerComponent, "Registering hotkey " + quoted(HotKey::logName) + " failed.");
     if (!error.empty())
-      logger.debug(kComponent, "The grab of " + hotKey.keyCombo.description() + " was refused: " + error);
+      logger.debug(kHotKeysControllerComponent,
+                   "The grab of " + hotKey.keyCombo.description() + " was refused: " + error);
     return;
   }
   {
@@ -78,7 +79,7 @@ void HotKeysController::registerHotKey(HotKey& hotKey) {
     if (found != registeredHotKeys_.end())
       found->second.grab = std::move(grab);
   }
-  logger.debug(kComponent, "Registering hotkey " + quoted(HotKey::logName) + " complete.");
+  logger.debug(kHotKeysControllerComponent, "Registering hotkey " + quoted(HotKey::logName) + " complete.");
 }
 
 void HotKeysController::unregisterHotKey(const HotKey& hotKey) {
@@ -93,7 +94,8 @@ void HotKeysController::unregisterHotKey(const HotKey& hotKey) {
     grab = std::move(found->second.grab);
     registeredHotKeys_.erase(found);
   }
-  Logging::shared().logger().debug(kComponent, "Unregistering hotkey " + quoted(HotKey::logName) + ".");
+  Logging::shared().logger().debug(kHotKeysControllerComponent,
+                                   "Unregistering hotkey " + quoted(HotKey::logName) + ".");
   // Released outside the lock: the grab's thread may be handing over an event at this moment.
   grab.reset();
 }

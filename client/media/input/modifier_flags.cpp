@@ -8,13 +8,13 @@ namespace orvanta {
 
 namespace {
 
-struct Row {
+struct ModifierFlagsRow {
   std::string_view name;
   uint64_t flag;
   unsigned platform;
 };
 
-constexpr Row kRows[] = {
+constexpr ModifierFlagsRow kModifierFlagsRows[] = {
     {"shift", modifier_flags::shift, platform::modifier::shift},
     {"control", modifier_flags::control, platform::modifier::control},
     {"alt", modifier_flags::alt, platform::modifier::alt},
@@ -25,7 +25,7 @@ constexpr Row kRows[] = {
 
 uint64_t modifierFlags(const std::set<std::string>& names) {
   uint64_t flags = 0;
-  for (const auto& row : kRows)
+  for (const auto& row : kModifierFlagsRows)
     if (names.count(std::string(row.name)) != 0)
       flags |= row.flag;
   return flags;
@@ -33,7 +33,7 @@ uint64_t modifierFlags(const std::set<std::string>& names) {
 
 unsigned platformModifiers(uint64_t flags) {
   unsigned modifiers = 0;
-  for (const auto& row : kRows)
+  for (const auto& row : kModifierFlagsRows)
     if (flags & row.flag)
       modifiers |= row.platform;
   return modifiers;

@@ -87,7 +87,7 @@ namespace {
 using text_input::codePoints;
 using text_input::lowercased;
 
-constexpr std::string_view kComponent = "IO";
+constexpr std::string_view kOvioComponent = "IO";
 constexpr uint32_t kControlL = 0xffe3;
 constexpr uint32_t kV = 'v';
 
@@ -118,7 +118,7 @@ int pixel(double value) {
   return static_cast<int>(rounded);
 }
 
-std::mutex sharedLock;
+std::mutex sharedOvioLock;
 std::shared_ptr<OVIO> sharedInstance;
 
 }  // namespace
@@ -126,13 +126,13 @@ std::shared_ptr<OVIO> sharedInstance;
 OVIO::OVIO(Dependencies dependencies) : dependencies_(std::move(dependencies)) {}
 
 std::shared_ptr<OVIO> OVIO::shared() {
-  std::lock_guard<std::mutex> guard(sharedLock);
+  std::lock_guard<std::mutex> guard(sharedOvioLock);
   if (!sharedInstance) {
     Dependencies dependencies;
     dependencies.injector = platform::makeX11InputInjector();
     dependencies.displays = platform::makeX11DisplayList();
     if (!dependencies.injector)
-      Logging::shared().logger().error(std::string(kComponent),
+      Logging::shared().logger().error(std::string(kOvioComponent),
                                        "No X server to inject input into: remote input is dropped.");
     sharedInstance = std::make_shared<OVIO>(std::move(dependencies));
   }
@@ -140,7 +140,7 @@ std::shared_ptr<OVIO> OVIO::shared() {
 }
 
 void OVIO::install(std::shared_ptr<OVIO> instance) {
-  std::lock_guard<std::mutex> guard(sharedLock);
+  std::lock_guard<std::mutex> guard(sharedOvioLock);
   sharedInstance = std::move(instance);
 }
 

@@ -7,7 +7,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr const char* kComponent = "RCShellEvent";
+constexpr const char* kRcShellEventComponent = "RCShellEvent";
 constexpr size_t kLogCharacters = 4096;
 constexpr double kTerminalTimeLimit = 604800;  // seven days
 constexpr double kTerminalPollInterval = 0.1;
@@ -55,7 +55,7 @@ void RCShellEvent::execute() {
     if (auto recorder = logging->xpcService())
       recorder->logRemoteCommand(cli, role, "Execute command with id: " + commandId, command);
   } else {
-    logger.error(kComponent, "enhancedLogging is nil");
+    logger.error(kRcShellEventComponent, "enhancedLogging is nil");
   }
 
   RemoteShellResult result;
@@ -71,21 +71,22 @@ void RCShellEvent::execute() {
   capturedStandardError = result.standardError;
 
   if (!capturedStandardOutput.empty() || !capturedStandardError.empty()) {
-    logger.debug(kComponent, "Remote shell stream capture commandId=" + commandId +
-                                 " stdoutBytes=" + std::to_string(capturedStandardOutput.size()) +
-                                 " stderrBytes=" + std::to_string(capturedStandardError.size()));
+    logger.debug(kRcShellEventComponent, "Remote shell stream capture commandId=" + commandId +
+                                             " stdoutBytes=" + std::to_string(capturedStandardOutput.size()) +
+                                             " stderrBytes=" + std::to_string(capturedStandardError.size()));
     if (!capturedStandardOutput.empty())
-      logger.debug(kComponent, "stdout:\n" + capturedForLog(capturedStandardOutput));
+      logger.debug(kRcShellEventComponent, "stdout:\n" + capturedForLog(capturedStandardOutput));
     if (!capturedStandardError.empty())
-      logger.debug(kComponent, "stderr:\n" + capturedForLog(capturedStandardError));
+      logger.debug(kRcShellEventComponent, "stderr:\n" + capturedForLog(capturedStandardError));
   }
 
   if (auto logging = enhancedLogging.lock()) {
     if (auto recorder = logging->xpcService())
       recorder->logRemoteCommand(cli, role, "Command result for id: " + commandId, result.description);
   } else {
-    logger.error(kComponent, "enhancedLogging is nil; remote command outcome not logged (commandId: " +
-                                 commandId + ", " + result.description + ")");
+    logger.error(kRcShellEventComponent,
+                 "enhancedLogging is nil; remote command outcome not logged (commandId: " + commandId + ", " +
+                     result.description + ")");
   }
 }
 

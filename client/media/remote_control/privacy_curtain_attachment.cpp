@@ -19,7 +19,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "PrivacyCurtainPC";
+constexpr std::string_view kPrivacyCurtainAttachmentComponent = "PrivacyCurtainPC";
 // Escape, with the modifier that stands for Super here.
 constexpr uint32_t kEscapeKeyCode = 53;
 
@@ -29,7 +29,7 @@ std::shared_ptr<PrivacyCurtainAttachment> PrivacyCurtainAttachment::attach(
     const std::shared_ptr<Services>& services,
     Options options) {
   auto& logger = Logging::shared().logger();
-  logger.debug(kComponent, "setup on Main Thread");
+  logger.debug(kPrivacyCurtainAttachmentComponent, "setup on Main Thread");
   std::shared_ptr<PrivacyCurtainAttachment> attachment(new PrivacyCurtainAttachment());
   attachment->services_ = services;
   const std::weak_ptr<Services> registry = services;
@@ -67,7 +67,8 @@ std::shared_ptr<PrivacyCurtainAttachment> PrivacyCurtainAttachment::attach(
 
   auto models = services ? services->dataModel() : nullptr;
   if (!models) {
-    logger.error(kComponent, "No data-model service: the privacy curtain follows nothing");
+    logger.error(kPrivacyCurtainAttachmentComponent,
+                 "No data-model service: the privacy curtain follows nothing");
     return attachment;
   }
   if (auto streaming = models->model<StreamingModel>())
@@ -91,7 +92,8 @@ std::shared_ptr<PrivacyCurtainAttachment> PrivacyCurtainAttachment::attach(
         })
         .store(attachment->observers_);
   } else {
-    logger.error(kComponent, "No remote-control model: the privacy curtain never shows");
+    logger.error(kPrivacyCurtainAttachmentComponent,
+                 "No remote-control model: the privacy curtain never shows");
   }
   if (auto streaming = models->modelPublisher<StreamingModel>()) {
     streaming->map([](const StreamingModel& model) { return model.displays; })
@@ -103,7 +105,8 @@ std::shared_ptr<PrivacyCurtainAttachment> PrivacyCurtainAttachment::attach(
         })
         .store(attachment->observers_);
   } else {
-    logger.error(kComponent, "No streaming model: the privacy curtains do not follow the displays");
+    logger.error(kPrivacyCurtainAttachmentComponent,
+                 "No streaming model: the privacy curtains do not follow the displays");
   }
   return attachment;
 }

@@ -31,7 +31,7 @@ namespace {
 constexpr uint32_t kEscape = 0xff1b;
 constexpr uint32_t kSuperL = 0xffeb;
 
-struct WindowLog {
+struct PrivacyCurtainAttachmentWindowLog {
   uint32_t nextID = 100;
   std::map<uint32_t, std::string> state;
   // Whether the media bridge leaves a window out of the stream, asked as the window is shown.
@@ -39,9 +39,12 @@ struct WindowLog {
   std::vector<uint32_t> shownWhileStreamed;
 };
 
-class FakeWindow final : public PrivacyCurtainWindow {
+class PrivacyCurtainAttachmentFakeWindow final : public PrivacyCurtainWindow {
  public:
-  explicit FakeWindow(WindowLog& log) : log_(log), id_(log.nextID++) { log_.state[id_] = "hidden"; }
+  explicit PrivacyCurtainAttachmentFakeWindow(PrivacyCurtainAttachmentWindowLog& log)
+      : log_(log), id_(log.nextID++) {
+    log_.state[id_] = "hidden";
+  }
   void setFrame(const StreamingDisplay::Rect&) override {}
   void refit(const StreamingDisplay::Rect&) override {}
   void setMessage(const std::string&) override {}
@@ -55,7 +58,7 @@ class FakeWindow final : public PrivacyCurtainWindow {
   uint32_t windowID() const override { return id_; }
 
  private:
-  WindowLog& log_;
+  PrivacyCurtainAttachmentWindowLog& log_;
   uint32_t id_;
 };
 
@@ -147,7 +150,7 @@ class FakeRegistry final : public ServiceBase,
   int dismissals_ = 0;
 };
 
-StreamingDisplay display(uint32_t id, std::string physicalID, double x) {
+StreamingDisplay privacyCurtainAttachmentDisplay(uint32_t id, std::string physicalID, double x) {
   StreamingDisplay item;
   item.id = id;
   item.physicalID = std::move(physicalID);
@@ -170,9 +173,9 @@ RemoteControlModel curtain(bool on) {
   return model;
 }
 
-struct Fixture {
+struct PrivacyCurtainAttachmentFixture {
   test::TestMainLoop main;
-  WindowLog windows;
+  PrivacyCurtainAttachmentWindowLog windows;
   std::vector<std::string> transcript;
   std::shared_ptr<FakeRegistry> registry = std::make_shared<FakeRegistry>();
   std::shared_ptr<platform::FakePhysicalInputGrab> grab = std::make_shared<platform::FakePhysicalInputGrab>();
@@ -181,17 +184,20 @@ struct Fixture {
       std::make_shared<HotKeysController>(keys->factory(), [](std::function<void()> task) { task(); });
   std::shared_ptr<PrivacyCurtainAttachment> attachment;
 
-  Fixture() {
+  PrivacyCurtainAttachmentFixture() {
     windows.isExcluded = [media = registry->media](uint32_t id) {
       const auto excluded = media->excluded();
       return std::find(excluded.begin(), excluded.end(), id) != excluded.end();
     };
-    registry->streaming->publish(withDisplays({display(1, "a", 0), display(2, "b", 1920)}));
+    registry->streaming->publish(withDisplays(
+        {privacyCurtainAttachmentDisplay(1, "a", 0), privacyCurtainAttachmentDisplay(2, "b", 1920)}));
     attachment = PrivacyCurtainAttachment::attach(
         registry,
         PrivacyCurtainAttachment::Options{
             .links = {.createWindow =
-                          [this](const StreamingDisplay&) { return std::make_unique<FakeWindow>(windows); },
+                          [this](const StreamingDisplay&) {
+                            return std::make_unique<PrivacyCurtainAttachmentFakeWindow>(windows);
+                          },
                       .logTranscript = [this](const std::string& line) { transcript.push_back(line); },
                       .dismiss = {},
                       .localized = {}},
@@ -225,7 +231,7 @@ struct Fixture {
 };
 
 TEST(PrivacyCurtainAttachmentTest, FollowsTheRemoteControlAndStreamingModels) {
-  Fixture fixture;
+  PrivacyCurtainAttachmentFixture fixture;
   EXPECT_EQ(fixture.open(), 2);  // windows exist from the start, hidden
   EXPECT_EQ(fixture.shown(), 0);
 
@@ -236,7 +242,8 @@ TEST(PrivacyCurtainAttachmentTest, FollowsTheRemoteControlAndStreamingModels) {
 
   // A third monitor joins while the curtain is on: it is covered too.
   fixture.registry->streaming->publish(
-      withDisplays({display(1, "a", 0), display(2, "b", 1920), display(3, "c", 3840)}));
+      withDisplays({privacyCurtainAttachmentDisplay(1, "a", 0), privacyCurtainAttachmentDisplay(2, "b", 1920),
+                    privacyCurtainAttachmentDisplay(3, "c", 3840)}));
   ASSERT_TRUE(fixture.main.runUntil([&] { return fixture.shown() == 3; }));
   // Every curtain is left out of the stream, also one made while the stream runs, each only once and before
   // it is ever shown.
@@ -251,7 +258,7 @@ TEST(PrivacyCurtainAttachmentTest, FollowsTheRemoteControlAndStreamingModels) {
 }
 
 TEST(PrivacyCurtainAttachmentTest, SuperEscapeAsksTheLoopToEndTheCurtain) {
-  Fixture fixture;
+  PrivacyCurtainAttachmentFixture fixture;
   const auto combination = fixture.superEscape();
   ASSERT_TRUE(combination.has_value());
   EXPECT_EQ(fixture.keys->heldCount(*combination), 1u);
@@ -269,7 +276,7 @@ TEST(PrivacyCurtainAttachmentTest, SuperEscapeAsksTheLoopToEndTheCurtain) {
 }
 
 TEST(PrivacyCurtainAttachmentTest, NothingFollowsOnceTheAttachmentIsGone) {
-  Fixture fixture;
+  PrivacyCurtainAttachmentFixture fixture;
   const auto combination = fixture.superEscape();
   std::weak_ptr<PrivacyCurtainViewManager> manager = fixture.attachment->manager();
   fixture.attachment.reset();

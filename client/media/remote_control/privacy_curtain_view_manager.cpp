@@ -10,7 +10,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "PrivacyCurtainPC";
+constexpr std::string_view kPrivacyCurtainViewManagerComponent = "PrivacyCurtainPC";
 constexpr uint32_t kEscape = 0xff1b;
 constexpr uint32_t kSuperLeft = 0xffeb;
 constexpr uint32_t kSuperRight = 0xffec;
@@ -51,7 +51,7 @@ std::string PrivacyCurtainViewManager::curtainMessage() const {
 }
 
 void PrivacyCurtainViewManager::updatePrivacyCurtains(const std::vector<StreamingDisplay>& displays) {
-  logger().info(kComponent, "updatePrivacyCurtains()");
+  logger().info(kPrivacyCurtainViewManagerComponent, "updatePrivacyCurtains()");
   // Curtains by physical id, in their order, so two identical monitors (same id) keep one curtain each.
   std::map<std::string, std::vector<Curtain>> previous;
   for (auto& curtain : curtains_)
@@ -61,7 +61,7 @@ void PrivacyCurtainViewManager::updatePrivacyCurtains(const std::vector<Streamin
 
   for (const auto& display : displays) {
     if (!display.physicalID) {
-      logger().warning(kComponent,
+      logger().warning(kPrivacyCurtainViewManagerComponent,
                        "Could not get screen or physicalID for display: id=" + std::to_string(display.id));
       continue;
     }
@@ -72,7 +72,8 @@ void PrivacyCurtainViewManager::updatePrivacyCurtains(const std::vector<Streamin
     if (index < candidates.size() && candidates[index].window && candidates[index].displayID == display.id) {
       curtain = std::move(candidates[index]);
       curtain.window->refit(display.frame);
-      logger().debug(kComponent, "Reusing existing curtain for physical ID: " + physicalID);
+      logger().debug(kPrivacyCurtainViewManagerComponent,
+                     "Reusing existing curtain for physical ID: " + physicalID);
     } else {
       const bool replacing = index < candidates.size();
       if (replacing && candidates[index].window)
@@ -85,9 +86,9 @@ void PrivacyCurtainViewManager::updatePrivacyCurtains(const std::vector<Streamin
         curtain.window->setFrame(display.frame);
         curtain.window->setMessage(curtainMessage());
       } else {
-        logger().error(kComponent, "Failed to create privacy curtain window");
+        logger().error(kPrivacyCurtainViewManagerComponent, "Failed to create privacy curtain window");
       }
-      logger().debug(kComponent,
+      logger().debug(kPrivacyCurtainViewManagerComponent,
                      std::string(replacing ? "Replaced curtain due to screen change for physical ID: "
                                            : "Created new curtain for physical ID: ") +
                          physicalID);
@@ -106,7 +107,7 @@ void PrivacyCurtainViewManager::updatePrivacyCurtains(const std::vector<Streamin
   for (auto& [physicalID, candidates] : previous) {
     for (auto& curtain : candidates) {
       if (curtain.window) {
-        logger().debug(kComponent, "Closing curtain for physical ID: " + physicalID);
+        logger().debug(kPrivacyCurtainViewManagerComponent, "Closing curtain for physical ID: " + physicalID);
         curtain.window->close();
       }
     }
@@ -142,7 +143,7 @@ void PrivacyCurtainViewManager::showPrivacyCurtain(const std::optional<std::stri
   }
   if (pcOn_)
     return;
-  logger().debug(kComponent, "Show privacy curtain");
+  logger().debug(kPrivacyCurtainViewManagerComponent, "Show privacy curtain");
   if (links_.logTranscript)
     links_.logTranscript("Privacy curtain enabled");
   pcOn_ = true;
@@ -155,7 +156,7 @@ void PrivacyCurtainViewManager::hidePrivacyCurtain() {
       curtain.window->hide();
   }
   if (pcOn_) {
-    logger().debug(kComponent, "Hide privacy curtain");
+    logger().debug(kPrivacyCurtainViewManagerComponent, "Hide privacy curtain");
     if (links_.logTranscript)
       links_.logTranscript("Privacy curtain disabled");
   }
@@ -195,7 +196,7 @@ void PrivacyCurtainViewManager::onGrabbedKey(const platform::InputEvent& event) 
     }
   }
   if (dismiss) {
-    logger().info(kComponent, "Caught super+escape, ending the curtain");
+    logger().info(kPrivacyCurtainViewManagerComponent, "Caught super+escape, ending the curtain");
     if (links_.dismiss)
       links_.dismiss();
   }
@@ -204,7 +205,7 @@ void PrivacyCurtainViewManager::onGrabbedKey(const platform::InputEvent& event) 
 void PrivacyCurtainViewManager::disableLocalInput() {
   if (grabInstalled_ || !grab_)
     return;
-  logger().info(kComponent, "Local input events disabled");
+  logger().info(kPrivacyCurtainViewManagerComponent, "Local input events disabled");
   {
     std::lock_guard guard(keysLock_);
     heldKeys_.clear();
@@ -214,14 +215,14 @@ void PrivacyCurtainViewManager::disableLocalInput() {
   } else {
     // Left uninstalled so the next show tries again; the curtain does not block input until then.
     grab_->release();
-    logger().error(kComponent, "Couldn't grab the local input devices!");
+    logger().error(kPrivacyCurtainViewManagerComponent, "Couldn't grab the local input devices!");
   }
 }
 
 void PrivacyCurtainViewManager::enableLocalInput() {
   if (!grabInstalled_ || !grab_)
     return;
-  logger().info(kComponent, "Local input events enabled");
+  logger().info(kPrivacyCurtainViewManagerComponent, "Local input events enabled");
   grab_->release();
   grabInstalled_ = false;
 }

@@ -27,7 +27,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "RemoteControl Controller";
+constexpr std::string_view kRemoteControlControllerComponent = "RemoteControl Controller";
 using State = RemoteControlModel::RemoteControlState;
 using Feedback = RemoteControlEffectsFeedbackEvent;
 
@@ -95,11 +95,12 @@ void RemoteControlController::start() {
     };
   if (!links.logBrief)
     links.logBrief = [](const BrieflogEvent& event) {
-      Logging::shared().logBrief(kComponent, event.localizedMessage(), event.isAnnounced());
+      Logging::shared().logBrief(kRemoteControlControllerComponent, event.localizedMessage(),
+                                 event.isAnnounced());
     };
   auto communication = services->communication();
   if (!communication) {
-    Logging::shared().logger().error(kComponent,
+    Logging::shared().logger().error(kRemoteControlControllerComponent,
                                      "No communication service: remote control is not connected.");
     return;
   }
@@ -149,7 +150,8 @@ void RemoteControlController::startClipboardSync(const std::shared_ptr<Services>
   std::string error;
   auto clipboard = platform::openX11Clipboard(&error);
   if (!clipboard) {
-    Logging::shared().logger().error(kComponent, "No clipboard to synchronise: " + error);
+    Logging::shared().logger().error(kRemoteControlControllerComponent,
+                                     "No clipboard to synchronise: " + error);
     return;
   }
   clipboardWatcher_ = std::make_shared<ClipboardEventsManager>(std::move(clipboard), options_.scheduler,
@@ -238,7 +240,8 @@ EffectRouter<RemoteControlEffect> RemoteControlController::effectRouter() {
   });
   router.on<Effect::OpenAccessibilitySettings>([] {
     // Input injection needs no trust grant on X11, so there is no settings page to open.
-    Logging::shared().logger().info(kComponent, "No accessibility settings to open on this system");
+    Logging::shared().logger().info(kRemoteControlControllerComponent,
+                                    "No accessibility settings to open on this system");
   });
   router.on<Effect::ReportStatus>([weak](const Effect::ReportStatus& item) {
     if (auto self = weak.lock()) {
@@ -281,7 +284,7 @@ void RemoteControlController::executeCommand(std::shared_ptr<ExecutableEvent> ev
   auto task = [weak = weakSelf<RemoteControlController>(), event] {
     auto self = weak.lock();
     if (!self) {
-      Logging::shared().logger().error(kComponent, "Failed to get weak self");
+      Logging::shared().logger().error(kRemoteControlControllerComponent, "Failed to get weak self");
       return;
     }
     event->execute();
@@ -312,7 +315,7 @@ void RemoteControlController::reportRebootOutcome(const std::optional<RebootErro
     return;
   }
   const std::string message = rebootFailureMessage(*error);
-  Logging::shared().logger().error(kComponent, "Remote restart failed: " + message);
+  Logging::shared().logger().error(kRemoteControlControllerComponent, "Remote restart failed: " + message);
   if (options_.links.showError)
     options_.links.showError(message);
 }
@@ -375,7 +378,7 @@ void RemoteControlController::setRemoteClipboardEnabled(bool enabled) {
 
 void RemoteControlController::agentClickedPrivacyCurtainDismissCombintaion() {
   auto& logger = Logging::shared().logger();
-  logger.trace(kComponent, "agentClickedPrivacyCurtainDismissCombintaion()");
+  logger.trace(kRemoteControlControllerComponent, "agentClickedPrivacyCurtainDismissCombintaion()");
   std::lock_guard guard(lock_);
   dismissComboPressed_ = true;
   dismissComboReset_.cancel();
@@ -388,7 +391,8 @@ void RemoteControlController::agentClickedPrivacyCurtainDismissCombintaion() {
           std::lock_guard inner(self->lock_);
           self->dismissComboPressed_ = false;
         }
-        Logging::shared().logger().trace(kComponent, "privacyCurtainDismissComboPressedByAgent -> false");
+        Logging::shared().logger().trace(kRemoteControlControllerComponent,
+                                         "privacyCurtainDismissComboPressedByAgent -> false");
       });
 }
 
@@ -427,7 +431,7 @@ void RemoteControlController::startMonitor() {
           self->handleLocalInput(event);
       });
   if (!started) {
-    Logging::shared().logger().error(kComponent,
+    Logging::shared().logger().error(kRemoteControlControllerComponent,
                                      "Local input cannot be watched; remote control is never interrupted");
   }
 }

@@ -43,7 +43,7 @@ platform::InputEvent keyPress(bool injected = false) {
 
 // The loop with fakes for the state channel (answers held until the test releases them, or given at once),
 // the curtain channel and the monitor.
-struct Fixture {
+struct RemoteControlControllerFixture {
   std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
   std::shared_ptr<platform::FakeInputMonitor> monitor = std::make_shared<platform::FakeInputMonitor>();
   std::mutex lock;
@@ -56,7 +56,7 @@ struct Fixture {
   std::atomic<RcInterruptPolicy> policy{RcInterruptPolicy::interrupt};
   std::shared_ptr<RemoteControlController> loop;
 
-  explicit Fixture() {
+  explicit RemoteControlControllerFixture() {
     RemoteControlController::Links links;
     links.currentDisplay = [] { return 7U; };
     links.interruptPolicy = [this] { return policy.load(); };
@@ -81,7 +81,7 @@ struct Fixture {
     loop = makeController<RemoteControlController>(RemoteControlController::Options{
         .services = {}, .links = links, .monitor = monitor, .scheduler = scheduler, .clipboardExecutor = {}});
   }
-  ~Fixture() { loop->stop(); }
+  ~RemoteControlControllerFixture() { loop->stop(); }
 
   std::vector<bool> values() {
     std::lock_guard guard(lock);
@@ -97,7 +97,7 @@ struct Fixture {
 };
 
 TEST(RemoteControlControllerTest, TechnicianInputRunsOnlyWhileStarted) {
-  Fixture fixture;
+  RemoteControlControllerFixture fixture;
   auto click = std::make_shared<CountingMouseEvent>();
   fixture.loop->executeMouseEvent(click);
   EXPECT_EQ(click->runs, 0);
@@ -133,7 +133,7 @@ TEST(RemoteControlControllerTest, LocalInputByPolicy) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Fixture fixture;
+    RemoteControlControllerFixture fixture;
     fixture.policy = row.policy;
     fixture.start();
     if (row.curtain) {
@@ -218,7 +218,7 @@ TEST(RemoteControlControllerTest, AStopWhileTheLoopStartsTheInputWatchLeavesItSt
 }
 
 TEST(RemoteControlControllerTest, ALateAcknowledgementDoesNotUndoAStop) {
-  Fixture fixture;
+  RemoteControlControllerFixture fixture;
   fixture.answerAtOnce = false;
   fixture.start();
   fixture.monitor->deliver(keyPress());
@@ -239,7 +239,7 @@ TEST(RemoteControlControllerTest, ALateAcknowledgementDoesNotUndoAStop) {
 }
 
 TEST(RemoteControlControllerTest, ARejectedResetIsRetriedAndReconnectionRunsItAtOnce) {
-  Fixture fixture;
+  RemoteControlControllerFixture fixture;
   fixture.start();
   fixture.monitor->deliver(keyPress());
   ASSERT_TRUE(fixture.reaches(State::interrupted));
@@ -264,7 +264,7 @@ TEST(RemoteControlControllerTest, ARejectedResetIsRetriedAndReconnectionRunsItAt
 }
 
 TEST(RemoteControlControllerTest, ReconnectionWithDoNothingSendsNothing) {
-  Fixture fixture;
+  RemoteControlControllerFixture fixture;
   fixture.policy = RcInterruptPolicy::donothing;
   fixture.start();
   fixture.loop->socketConnected();
@@ -272,7 +272,7 @@ TEST(RemoteControlControllerTest, ReconnectionWithDoNothingSendsNothing) {
 }
 
 TEST(RemoteControlControllerTest, TheTechniciansDismissalKeysHoldOffTheLocalDismissalForOneSecond) {
-  Fixture fixture;
+  RemoteControlControllerFixture fixture;
   fixture.start();
   fixture.loop->dispatchEventSync(External{External::ShowPrivacyCurtain{}});
   fixture.loop->agentClickedPrivacyCurtainDismissCombintaion();
@@ -287,7 +287,7 @@ TEST(RemoteControlControllerTest, TheTechniciansDismissalKeysHoldOffTheLocalDism
 }
 
 TEST(RemoteControlControllerTest, AFailedCurtainRequestHidesTheCurtainHere) {
-  Fixture fixture;
+  RemoteControlControllerFixture fixture;
   fixture.curtainRequestSucceeds = false;
   fixture.start();
   fixture.loop->dispatchEventSync(External{External::ShowPrivacyCurtain{}});
@@ -296,7 +296,7 @@ TEST(RemoteControlControllerTest, AFailedCurtainRequestHidesTheCurtainHere) {
 }
 
 TEST(RemoteControlControllerTest, ModifiersGiveTheFlagsAndStopClearsThem) {
-  Fixture fixture;
+  RemoteControlControllerFixture fixture;
   fixture.start();
   EXPECT_EQ(fixture.loop->eventFlags(), 0U);
   fixture.loop->insertModifier("shift");

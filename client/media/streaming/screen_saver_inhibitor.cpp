@@ -12,7 +12,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "Streaming Controller";
+constexpr std::string_view kScreenSaverInhibitorComponent = "Streaming Controller";
 constexpr std::chrono::milliseconds kCallTimeout{2000};
 
 class ScreenSaverHold final : public platform::awake::AwakeHold {
@@ -29,7 +29,7 @@ class ScreenSaverHold final : public platform::awake::AwakeHold {
                     kCallTimeout, [](const platform::ipc::MethodResult& result) {
                       if (!result.ok())
                         Logging::shared().logger().warning(
-                            kComponent,
+                            kScreenSaverInhibitorComponent,
                             "Idle hold not released: " + result.errorName + " " + result.errorMessage);
                     });
   }
@@ -48,7 +48,8 @@ ScreenSaverInhibitor::ScreenSaverInhibitor(std::function<std::shared_ptr<platfor
 std::unique_ptr<platform::awake::AwakeHold> ScreenSaverInhibitor::hold(const std::string& why) {
   auto bus = bus_ ? bus_() : nullptr;
   if (!bus) {
-    Logging::shared().logger().error(kComponent, "No session bus: the desktop may go idle while streaming");
+    Logging::shared().logger().error(kScreenSaverInhibitorComponent,
+                                     "No session bus: the desktop may go idle while streaming");
     return nullptr;
   }
   const auto result =
@@ -60,7 +61,7 @@ std::unique_ptr<platform::awake::AwakeHold> ScreenSaverInhibitor::hold(const std
                 kCallTimeout);
   if (!result.ok() || result.arguments.size() != 1 || !result.arguments[0].isUnsignedInteger()) {
     Logging::shared().logger().error(
-        kComponent,
+        kScreenSaverInhibitorComponent,
         "The desktop refused the idle hold: " +
             (result.ok() ? std::string("unexpected answer") : result.errorName + " " + result.errorMessage));
     return nullptr;

@@ -25,7 +25,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "Streaming Controller";
+constexpr std::string_view kStreamingControllerComponent = "Streaming Controller";
 using Kind = StreamingModel::StreamingState::Kind;
 using Feedback = StreamingEffectsFeedbackEvent;
 
@@ -144,7 +144,8 @@ void StreamingController::fillLinks(const std::shared_ptr<Services>& services) {
     };
   if (!links.logBrief)
     links.logBrief = [](const BrieflogEvent& event) {
-      Logging::shared().logBrief(kComponent, event.localizedMessage(), event.isAnnounced());
+      Logging::shared().logBrief(kStreamingControllerComponent, event.localizedMessage(),
+                                 event.isAnnounced());
     };
   if (!links.screenNumbers)
     links.screenNumbers = [] {
@@ -170,7 +171,8 @@ void StreamingController::fillLinks(const std::shared_ptr<Services>& services) {
   auto communication = services ? services->communication() : nullptr;
   if (!communication) {
     if (services)
-      Logging::shared().logger().error(kComponent, "No communication service: the technicians are not told.");
+      Logging::shared().logger().error(kStreamingControllerComponent,
+                                       "No communication service: the technicians are not told.");
     return;
   }
   std::weak_ptr<StreamSettingsChannel> streamSettings = communication->channel<StreamSettingsChannel>();
@@ -358,7 +360,8 @@ void StreamingController::startStreaming(bool withStreaming) {
 void StreamingController::onTransport(const TransportModel& transport) {
   if (transport.fatalError) {
     Logging::shared().logger().error(
-        kComponent, "StreamingController.fatalError: Optional(" + failureText(*transport.fatalError) + ")");
+        kStreamingControllerComponent,
+        "StreamingController.fatalError: Optional(" + failureText(*transport.fatalError) + ")");
     onLoopThread([weak = weakSelf<StreamingController>()] {
       if (auto self = weak.lock())
         self->stopRoutine();
@@ -461,7 +464,7 @@ void StreamingController::switchScreenIfNeeded() {
                   [&](const StreamingDisplay& entry) { return entry.id == current.currentDisplayID; });
   if (present)
     return;
-  Logging::shared().logger().info(kComponent, "Switch Screen due to nil current display");
+  Logging::shared().logger().info(kStreamingControllerComponent, "Switch Screen due to nil current display");
   dispatchEvent(Feedback{Feedback::DidChangeScreenSelection{fallbackDisplay()}});
 }
 
@@ -477,9 +480,10 @@ void StreamingController::didChangeScreenSelection(uint32_t displayId) {
 void StreamingController::didChangeFPS(int64_t framesPerSecond) {
   // A rate of 0 or below would stop the capture, one far above a display's would only burn the processor.
   if (framesPerSecond < kMinFrameRate || framesPerSecond > kMaxFrameRate) {
-    Logging::shared().logger().warning(
-        kComponent, "Frame rate " + std::to_string(framesPerSecond) + " ignored: not within " +
-                        std::to_string(kMinFrameRate) + "..." + std::to_string(kMaxFrameRate));
+    Logging::shared().logger().warning(kStreamingControllerComponent,
+                                       "Frame rate " + std::to_string(framesPerSecond) +
+                                           " ignored: not within " + std::to_string(kMinFrameRate) + "..." +
+                                           std::to_string(kMaxFrameRate));
     return;
   }
   if (options_.links.media) {

@@ -73,7 +73,10 @@ TransportModel transport(Socket socket, std::optional<MediaServiceFailure> failu
   return model;
 }
 
-StreamingDisplay display(uint32_t id, std::string physical, double width = 1920, double height = 1080) {
+StreamingDisplay streamingControllerDisplay(uint32_t id,
+                                            std::string physical,
+                                            double width = 1920,
+                                            double height = 1080) {
   StreamingDisplay item;
   item.id = id;
   item.physicalID = std::move(physical);
@@ -327,9 +330,9 @@ TEST(StreamingControllerTest, EveryDisplayChangeSendsTheRoomSettingsTwoSecondsLa
   fixture.loop->dispatchEventSync(User{User::ScreenSelected{1}});
   fixture.settle();
   fixture.log.take();
-  fixture.send(External{External::DisplayAdded{display(1, "a")}});
+  fixture.send(External{External::DisplayAdded{streamingControllerDisplay(1, "a")}});
   fixture.scheduler->advance(1s);
-  fixture.send(External{External::DisplayAdded{display(2, "b")}});
+  fixture.send(External{External::DisplayAdded{streamingControllerDisplay(2, "b")}});
   fixture.scheduler->advance(999ms);
   EXPECT_EQ(fixture.log.count("room settings"), 0);
   fixture.scheduler->advance(1ms);
@@ -371,7 +374,8 @@ TEST(StreamingControllerTest, ResolutionOfTheSharedDisplay) {
       });
     fixture.settle();
     fixture.log.take();
-    fixture.send(External{External::ResolutionChanged{display(row.changedDisplay, "a", 2560, 1440)}});
+    fixture.send(External{
+        External::ResolutionChanged{streamingControllerDisplay(row.changedDisplay, "a", 2560, 1440)}});
     EXPECT_EQ(fixture.log.take(), row.calls);
     // The full room settings follow 2.0 s later, whichever display changed.
     fixture.scheduler->advance(2s);
@@ -382,8 +386,8 @@ TEST(StreamingControllerTest, ResolutionOfTheSharedDisplay) {
 TEST(StreamingControllerTest, ALostSharedDisplaySwitchesToTheFallback) {
   Fixture fixture;
   fixture.transports.set(transport(Socket::connected));
-  fixture.send(External{External::DisplayAdded{display(1, "a")}});
-  fixture.send(External{External::DisplayAdded{display(2, "b")}});
+  fixture.send(External{External::DisplayAdded{streamingControllerDisplay(1, "a")}});
+  fixture.send(External{External::DisplayAdded{streamingControllerDisplay(2, "b")}});
   // Nothing was selected yet: the first change already moved to the main display.
   EXPECT_TRUE(test::eventually([&] { return fixture.loop->model().currentDisplayID == 1u; }));
   fixture.loop->dispatchEventSync(User{User::ScreenSelected{2}});

@@ -11,7 +11,7 @@ namespace orvanta {
 
 namespace {
 
-ApplicationLogger& logger() {
+ApplicationLogger& aiAgentChannelLogger() {
   return Logging::shared().logger();
 }
 
@@ -28,24 +28,27 @@ void AIAgentChannel::pubEventHandler(const Json& data, const Ack&) {
 void AIAgentChannel::handleCommandPayload(const Json& data) {
   auto parsed = ai_agent_payload::parseCommand(data, aiAgentNow());
   if (parsed.unknownKey)
-    logger().warning(kLogComponent, "Unknown AI agent pub key: " + *parsed.unknownKey);
+    aiAgentChannelLogger().warning(kLogComponent, "Unknown AI agent pub key: " + *parsed.unknownKey);
   if (!parsed.request) {
     // Only the payload's shape: a command can hold secrets, and warnings reach the back end.
-    logger().warning(kLogComponent,
-                     "No AI agent shell commands found in payload: " + ai_agent_payload::describeShape(data));
+    aiAgentChannelLogger().warning(kLogComponent, "No AI agent shell commands found in payload: " +
+                                                      ai_agent_payload::describeShape(data));
     return;
   }
   const AIShellCommandRequest& request = *parsed.request;
-  logger().info(kLogComponent, "Received AI agent command jobId=" + request.jobId);
+  aiAgentChannelLogger().info(kLogComponent, "Received AI agent command jobId=" + request.jobId);
   // The text only at debug: commands can hold secrets, and info lines reach the back end.
-  logger().debug(kLogComponent, "AI agent command jobId=" + request.jobId + ": " + request.command);
+  aiAgentChannelLogger().debug(kLogComponent,
+                               "AI agent command jobId=" + request.jobId + ": " + request.command);
   if (auto receiver = delegate())
     receiver->didReceiveCommand(request);
 }
 
 void AIAgentChannel::sendStatus(const AIShellCommandRequest& request) {
   command(std::nullopt, "powershell_tool_status", ai_agent_payload::statusArguments(request),
-          [](const Json& ack) { logger().debug(kLogComponent, "AI agent status ack: " + ack.dump()); });
+          [](const Json& ack) {
+            aiAgentChannelLogger().debug(kLogComponent, "AI agent status ack: " + ack.dump());
+          });
 }
 
 void AIAgentChannel::sendResult(const AIShellCommandRequest& request,
@@ -57,7 +60,7 @@ void AIAgentChannel::sendResult(const AIShellCommandRequest& request,
   // The wait starts before the send, so a result that cannot be sent still completes after 3.0 s.
   auto completionState = ResultCompletion::start(scheduler_, std::move(completion));
   command(std::nullopt, "powershell_tool_result", std::move(arguments), [completionState](const Json& ack) {
-    logger().debug(kLogComponent, "AI agent result ack: " + ack.dump());
+    aiAgentChannelLogger().debug(kLogComponent, "AI agent result ack: " + ack.dump());
     completionState->acknowledge();
   });
 }

@@ -20,7 +20,7 @@ namespace {
 using Json = platform::socketio::Json;
 using namespace std::chrono_literals;
 
-class RecordingDelegate final : public AIAgentChannelDelegate {
+class AiAgentChannelRecordingDelegate final : public AIAgentChannelDelegate {
  public:
   void didReceiveCommand(const AIShellCommandRequest& request) override {
     std::lock_guard lock(mutex_);
@@ -51,7 +51,8 @@ class AIAgentChannelTest : public ::testing::Test {
   std::shared_ptr<ManualScheduler> scheduler_ = std::make_shared<ManualScheduler>();
   std::shared_ptr<AIAgentChannel> channel_ =
       std::make_shared<AIAgentChannel>(registry_.provider(), scheduler_);
-  std::shared_ptr<RecordingDelegate> delegate_ = std::make_shared<RecordingDelegate>();
+  std::shared_ptr<AiAgentChannelRecordingDelegate> delegate_ =
+      std::make_shared<AiAgentChannelRecordingDelegate>();
   test::LogCapture log_;
 };
 

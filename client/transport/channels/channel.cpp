@@ -13,11 +13,11 @@
 namespace orvanta {
 namespace {
 
-ApplicationLogger& logger() {
-  return Logging::shared().logger();
+ApplicationLogger& channelLogger() {
+  return Logging::shared().channelLogger();
 }
 
-int64_t nowMilliseconds() {
+int64_t channelNowMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -27,7 +27,7 @@ int64_t nowMilliseconds() {
 
 Channel::Channel(ChannelName name, std::weak_ptr<ServiceProvider> services)
     : services_(std::move(services)), channelName_(name) {
-  logger().info(wireName(), "Init '" + std::string(caseName()) + "' channel");
+  channelLogger().info(wireName(), "Init '" + std::string(caseName()) + "' channel");
 }
 
 double Channel::timeout() const {
@@ -77,31 +77,31 @@ std::shared_ptr<SocketService> Channel::requireSocketService() const {
 
 void Channel::handleEvent(const std::string& event, const Json& data, const Ack& ack) {
   auto socket = requireSocketService();
-  logger().debug(wireName(), "[Ws][In][" + socket->wsSessionId() + "] Channel " + std::string(caseName()) +
-                                 " Event: " + event);
+  channelLogger().debug(wireName(), "[Ws][In][" + socket->wsSessionId() + "] Channel " +
+                                        std::string(caseName()) + " Event: " + event);
   if (event == orvanta::wireName(ServerEvent::publish)) {
     pubEventHandler(data, ack);
   } else if (event == orvanta::wireName(ServerEvent::removed)) {
     removedEventHandler(data, ack);
   } else if (event == orvanta::wireName(ServerEvent::add)) {
-    if (logger().isEnabled(LoggerVerbosity::debug))
-      logger().debug(wireName(), "Add Event Handler: " + data.dump());
+    if (channelLogger().isEnabled(LoggerVerbosity::debug))
+      channelLogger().debug(wireName(), "Add Event Handler: " + data.dump());
   }
 }
 
 void Channel::childSubscribeHandler(const Json& data) {
-  logger().debug(wireName(), "Child Subscribe Handler: " + data.dump());
+  channelLogger().debug(wireName(), "Child Subscribe Handler: " + data.dump());
 }
 
 // The dumps are built only when a debug line is read: a peer can publish far faster than a log is written.
 void Channel::pubEventHandler(const Json& data, const Ack&) {
-  if (logger().isEnabled(LoggerVerbosity::debug))
-    logger().debug(wireName(), "Pub Event Handler: " + data.dump());
+  if (channelLogger().isEnabled(LoggerVerbosity::debug))
+    channelLogger().debug(wireName(), "Pub Event Handler: " + data.dump());
 }
 
 void Channel::removedEventHandler(const Json& data, const Ack&) {
-  if (logger().isEnabled(LoggerVerbosity::debug))
-    logger().debug(wireName(), "Removed Event Handler: " + data.dump());
+  if (channelLogger().isEnabled(LoggerVerbosity::debug))
+    channelLogger().debug(wireName(), "Removed Event Handler: " + data.dump());
 }
 
 void Channel::configureDataLocally() {
@@ -114,19 +114,20 @@ void Channel::configureDataLocally() {
     }
   }
   if (mode)
-    logger().debug(wireName(), "Configure Data Locally: " + *mode);
+    channelLogger().debug(wireName(), "Configure Data Locally: " + *mode);
   else
-    logger().debug(wireName(), "No syncmode in config (Live or unexpected response), skipping");
+    channelLogger().debug(wireName(), "No syncmode in config (Live or unexpected response), skipping");
 }
 
 void Channel::handleSubscribeAck(const Json& data) {
   const std::string name(caseName());
-  logger().debug(wireName(), "Channel " + name + " subscribed");
-  logger().debug(wireName(), "Channel " + name + ": " + data.dump());
+  channelLogger().debug(wireName(), "Channel " + name + " subscribed");
+  channelLogger().debug(wireName(), "Channel " + name + ": " + data.dump());
   const std::size_t count = data.is_array() ? data.size() : 1;
   if (count < 2) {
-    logger().info(wireName(), "Channel " + name + " got unexpected response (count=" + std::to_string(count) +
-                                  "), skipping config and childSubscribeHandler");
+    channelLogger().info(wireName(), "Channel " + name +
+                                         " got unexpected response (count=" + std::to_string(count) +
+                                         "), skipping config and childSubscribeHandler");
     return;
   }
   {
@@ -142,7 +143,7 @@ void Channel::handleSubscribeAck(const Json& data) {
     }
   }
   configureDataLocally();
-  logger().debug(wireName(), "Channel subscribe " + name);
+  channelLogger().debug(wireName(), "Channel subscribe " + name);
   childSubscribeHandler(data);
 }
 
@@ -153,14 +154,14 @@ void Channel::requestSet(std::optional<std::string> key,
                          SocketCompletion completion) {
   auto socket = requireSocketService();
   const std::string sessionId = socket->wsSessionId();
-  CustomData data{key, std::move(values), timestamp ? std::move(*timestamp) : Json(nowMilliseconds()),
+  CustomData data{key, std::move(values), timestamp ? std::move(*timestamp) : Json(channelNowMilliseconds()),
                   std::move(source)};
   socket->performOnSocketQueue(
       [socket, wire = std::string(wireName()), data = std::move(data), completion = std::move(completion)] {
         socket->emitRequestSet(wire, data, completion);
       });
-  logger().debug(wireName(),
-                 "[Ws][Out][" + sessionId + "] Request Key: " + (key ? *key : std::string("'is nil'")));
+  channelLogger().debug(
+      wireName(), "[Ws][Out][" + sessionId + "] Request Key: " + (key ? *key : std::string("'is nil'")));
 }
 
 void Channel::command(std::optional<std::string> channel,
@@ -176,7 +177,7 @@ void Channel::command(std::optional<std::string> channel,
       socket->emitCommand(target, command, arguments, completion);
     });
   }
-  logger().debug(wireName(), "[Ws][Out][" + sessionId + "] Command");
+  channelLogger().debug(wireName(), "[Ws][Out][" + sessionId + "] Command");
 }
 
 void Channel::sendRaw(std::string channel, std::string event, Json list, SocketCompletion completion) {
@@ -189,7 +190,7 @@ void Channel::sendRaw(std::string channel, std::string event, Json list, SocketC
         [socket, channel = std::move(channel), event = std::move(event), list = std::move(list),
          completion = std::move(completion)] { socket->emitRaw(event, channel, list, completion); });
   }
-  logger().debug(component, line);
+  channelLogger().debug(component, line);
 }
 
 void Channel::fetch(SocketCompletion completion) {

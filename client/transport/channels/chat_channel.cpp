@@ -14,8 +14,8 @@
 namespace orvanta {
 namespace {
 
-ApplicationLogger& logger() {
-  return Logging::shared().logger();
+ApplicationLogger& chatChannelLogger() {
+  return Logging::shared().chatChannelLogger();
 }
 
 // The sort key of a history item; items without a whole "ts" sort first and then fail to decode.
@@ -41,7 +41,7 @@ ChatChannel::~ChatChannel() {
 }
 
 void ChatChannel::childSubscribeHandler(const Json& data) {
-  logger().debug(kLogComponent, "childSubscribeHandler: " + data.dump());
+  chatChannelLogger().debug(kLogComponent, "childSubscribeHandler: " + data.dump());
   if (!data.is_array() || data.size() < 2 || !data[1].is_object())
     return;
   const auto shared = data[1].find("sharedData");
@@ -57,8 +57,8 @@ void ChatChannel::childSubscribeHandler(const Json& data) {
 void ChatChannel::pubEventHandler(const Json& data, const Ack& ack) {
   // The base keeps the channel's own debug line of every published event.
   Channel::pubEventHandler(data, ack);
-  if (logger().isEnabled(LoggerVerbosity::debug))
-    logger().debug(kLogComponent, "Data from chat: " + data.dump());
+  if (chatChannelLogger().isEnabled(LoggerVerbosity::debug))
+    chatChannelLogger().debug(kLogComponent, "Data from chat: " + data.dump());
   if (!data.is_array() || data.size() < 2 || !data[1].is_object())
     return;
   processMessage(data[1]);
@@ -120,7 +120,7 @@ void ChatChannel::scheduleRetry(const Json& items) {
 void ChatChannel::processMessage(const Json& item) {
   auto decoded = ChatMessage::fromJSON(item);
   if (!decoded.value) {
-    logger().error(kLogComponent, "Error decoding server message: " + decoded.error);
+    chatChannelLogger().error(kLogComponent, "Error decoding server message: " + decoded.error);
     return;
   }
   if (auto delegate = chatDelegate())
@@ -129,7 +129,7 @@ void ChatChannel::processMessage(const Json& item) {
 
 void ChatChannel::sendMessage(const std::string& text) {
   // The text itself stays at debug: it is the user's conversation.
-  logger().debug(kLogComponent, "Send message " + text);
+  chatChannelLogger().debug(kLogComponent, "Send message " + text);
   command(std::nullopt, "message", Json(text), [services = this->services()](const Json& /*answer*/) {
     auto provider = services.lock();
     auto registry = provider ? provider->services() : nullptr;

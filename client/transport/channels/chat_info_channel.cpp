@@ -8,7 +8,7 @@
 namespace orvanta {
 namespace {
 
-ApplicationLogger& logger() {
+ApplicationLogger& chatInfoChannelLogger() {
   return Logging::shared().logger();
 }
 
@@ -31,7 +31,7 @@ ChatInfoChannel::~ChatInfoChannel() {
 void ChatInfoChannel::pubEventHandler(const Json& data, const Ack& ack) {
   // The base keeps the channel's own debug line of every published event.
   Channel::pubEventHandler(data, ack);
-  logger().debug(kLogComponent, "Data from chat info: " + data.dump());
+  chatInfoChannelLogger().debug(kLogComponent, "Data from chat info: " + data.dump());
   if (!data.is_array() || data.size() < 2 || !data[1].is_object())
     return;
   const auto value = data[1].find("value");
@@ -46,7 +46,7 @@ void ChatInfoChannel::processChatInfo(const Json& participants) {
   for (const auto& entry : participants) {
     auto decoded = ChatInfo::fromJSON(entry);
     if (!decoded.value) {
-      logger().error(kLogComponent, "Error decoding server message: " + decoded.error);
+      chatInfoChannelLogger().error(kLogComponent, "Error decoding server message: " + decoded.error);
       return;
     }
     list.push_back(std::move(*decoded.value));
@@ -62,7 +62,7 @@ void ChatInfoChannel::notifyUserTyping() {
     typing_.workItem.cancel();
     if (typing_.status == UserStatus::idle) {
       typing_.status = UserStatus::active;
-      logger().debug(kLogComponent, "Notify user typing");
+      chatInfoChannelLogger().debug(kLogComponent, "Notify user typing");
       sendStatus(UserStatus::active);
     }
     typing_.workItem =
@@ -90,7 +90,7 @@ void ChatInfoChannel::stopTypingOnQueue() {
   if (typing_.status != UserStatus::active)
     return;
   typing_.status = UserStatus::idle;
-  logger().debug(kLogComponent, "Notify user stop typing");
+  chatInfoChannelLogger().debug(kLogComponent, "Notify user stop typing");
   sendStatus(UserStatus::idle);
 }
 
@@ -100,7 +100,7 @@ void ChatInfoChannel::notifyStopTypingBeforeSend() {
     typing_.workItem.cancel();
     typing_.workItem = {};
     typing_.status = UserStatus::idle;
-    logger().debug(kLogComponent, "Notify user stop typing before message send");
+    chatInfoChannelLogger().debug(kLogComponent, "Notify user stop typing before message send");
     sendStatus(UserStatus::idle);
   });
 }

@@ -9,9 +9,9 @@
 namespace orvanta {
 namespace {
 
-constexpr std::string_view kComponent = "File Channel";
+constexpr std::string_view kFileTransferChannelComponent = "File Channel";
 
-ApplicationLogger& logger() {
+ApplicationLogger& fileTransferChannelLogger() {
   return Logging::shared().logger();
 }
 
@@ -25,7 +25,7 @@ FileTransferChannel::FileTransferChannel(std::weak_ptr<ServiceProvider> services
     : Channel(ChannelName::FileTransfer, std::move(services)) {}
 
 void FileTransferChannel::childSubscribeHandler(const Json& data) {
-  logger().debug(kComponent, "childSubscribeHandler: " + data.dump());
+  fileTransferChannelLogger().debug(kFileTransferChannelComponent, "childSubscribeHandler: " + data.dump());
   if (!data.is_array() || data.size() < 2 || !data[1].is_object())
     return;
   auto shared = data[1].find("sharedData");
@@ -35,7 +35,7 @@ void FileTransferChannel::childSubscribeHandler(const Json& data) {
 }
 
 void FileTransferChannel::pubEventHandler(const Json& data, const Ack&) {
-  logger().debug(kComponent, "Data from file transfer: " + data.dump());
+  fileTransferChannelLogger().debug(kFileTransferChannelComponent, "Data from file transfer: " + data.dump());
   if (!data.is_array() || data.size() < 2 || !data[1].is_object())
     return;
   insertServerFileList(ServerFileList::ordered(data[1]));
@@ -49,7 +49,8 @@ void FileTransferChannel::handleSharedData(const Json& sharedData) {
 }
 
 void FileTransferChannel::initiateServerFileList(const std::vector<nlohmann::json>& entries) {
-  logger().debug(kComponent, "initiateServerFileList from file transfer: " + textOf(entries));
+  fileTransferChannelLogger().debug(kFileTransferChannelComponent,
+                                    "initiateServerFileList from file transfer: " + textOf(entries));
   auto items = ServerFileList::decode(entries);
   if (!items)
     return;
@@ -58,7 +59,8 @@ void FileTransferChannel::initiateServerFileList(const std::vector<nlohmann::jso
 }
 
 void FileTransferChannel::insertServerFileList(const std::vector<nlohmann::json>& entries) {
-  logger().debug(kComponent, "insertServerFileList from file transfer: " + textOf(entries));
+  fileTransferChannelLogger().debug(kFileTransferChannelComponent,
+                                    "insertServerFileList from file transfer: " + textOf(entries));
   auto items = ServerFileList::decode(entries);
   if (!items)
     return;

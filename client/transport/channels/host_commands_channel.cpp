@@ -12,7 +12,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "HostCommands Channel";
+constexpr std::string_view kHostCommandsChannelComponent = "HostCommands Channel";
 
 }  // namespace
 
@@ -42,7 +42,8 @@ void HostCommandsChannel::streamStarted(std::optional<StreamFailoverReason> reas
   if (!transport)
     return;
   Logging::shared().logger().info(
-      kComponent, "streamStarted type: " + std::string(TransportModel::rawValue(transport->type)) + ")");
+      kHostCommandsChannelComponent,
+      "streamStarted type: " + std::string(TransportModel::rawValue(transport->type)) + ")");
   command(std::nullopt, "streamStarted", streamStartedArguments(transport->type, reason), {});
   if (auto observer = streamStartedObserver_.get())
     observer();

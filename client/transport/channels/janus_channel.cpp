@@ -12,9 +12,9 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "Janus Channel";
+constexpr std::string_view kJanusChannelComponent = "Janus Channel";
 
-ApplicationLogger& logger() {
+ApplicationLogger& janusChannelLogger() {
   return Logging::shared().logger();
 }
 
@@ -31,11 +31,11 @@ void JanusChannel::pubEventHandler(const Json& data, const Ack&) {
     text = data.dump();
   } catch (const Json::exception&) {
     // Invalid UTF-8 in a text of the event.
-    logger().error(kComponent, "Failed to serialise inbound payload to JSON");
+    janusChannelLogger().error(kJanusChannelComponent, "Failed to serialise inbound payload to JSON");
     return;
   }
   // Signalling carries ICE credentials and session tokens: only a redacted form reaches the log.
-  logger().debug(kComponent, "Signalling data <- " + redactSignalling(text));
+  janusChannelLogger().debug(kJanusChannelComponent, "Signalling data <- " + redactSignalling(text));
   const auto services = channel_registry::servicesOf(this->services());
   if (auto media = services ? services->media() : nullptr)
     media->handleChannelMessage(text);
@@ -69,13 +69,14 @@ void JanusChannel::sendChannelMessage(const std::string& name, const std::string
   auto decoded = decodeOutbound(message);
   if (!decoded.message) {
     if (!decoded.error.empty())
-      logger().error(kComponent, decoded.error);
+      janusChannelLogger().error(kJanusChannelComponent, decoded.error);
     return;
   }
   sendRaw(std::move(decoded.message->channel), name, std::move(decoded.message->list),
           [name, logged = redactSignalling(message)](const Json& items) {
-            logger().debug(kComponent, "sendChannelMessage '" + name + "' '" + logged +
-                                           "' acknowledged: " + items.dump());
+            janusChannelLogger().debug(
+                kJanusChannelComponent,
+                "sendChannelMessage '" + name + "' '" + logged + "' acknowledged: " + items.dump());
           });
 }
 

@@ -10,10 +10,10 @@
 namespace orvanta {
 namespace {
 
-constexpr std::string_view kComponent = "Permissions Grants Channel";
+constexpr std::string_view kPermissionGrantsChannelComponent = "Permissions Grants Channel";
 constexpr std::string_view kNoAck = "NO ACK";
 
-ApplicationLogger& logger() {
+ApplicationLogger& permissionGrantsChannelLogger() {
   return Logging::shared().logger();
 }
 
@@ -47,14 +47,18 @@ PermissionGrantsChannel::PermissionGrantsChannel(std::weak_ptr<ServiceProvider> 
     : Channel(ChannelName::PermissionGrants, std::move(services)) {}
 
 void PermissionGrantsChannel::grant(const PermissionRequest& request, Completion completion) {
-  logger().info(kComponent, "[PermissionGrants] CLIENT→SERVER grant | operation=" +
-                                std::string(rawValue(request.privilege)) + " | connectionId=" + request.id);
+  permissionGrantsChannelLogger().info(
+      kPermissionGrantsChannelComponent,
+      "[PermissionGrants] CLIENT→SERVER grant | operation=" + std::string(rawValue(request.privilege)) +
+          " | connectionId=" + request.id);
   sendDecision("grant", request, std::move(completion));
 }
 
 void PermissionGrantsChannel::deny(const PermissionRequest& request, Completion completion) {
-  logger().info(kComponent, "[PermissionGrants] CLIENT→SERVER deny | operation=" +
-                                std::string(rawValue(request.privilege)) + " | connectionId=" + request.id);
+  permissionGrantsChannelLogger().info(
+      kPermissionGrantsChannelComponent,
+      "[PermissionGrants] CLIENT→SERVER deny | operation=" + std::string(rawValue(request.privilege)) +
+          " | connectionId=" + request.id);
   sendDecision("deny", request, std::move(completion));
 }
 
@@ -69,7 +73,9 @@ void PermissionGrantsChannel::sendDecision(std::string_view command,
   };
   auto socket = socketService();
   if (!socket || !socket->hasSocketManager()) {
-    logger().warning(kComponent, "Failed to send " + std::string(command) + ": the socket is not connected");
+    permissionGrantsChannelLogger().warning(
+        kPermissionGrantsChannelComponent,
+        "Failed to send " + std::string(command) + ": the socket is not connected");
     finish(false);
     return;
   }
@@ -80,7 +86,8 @@ void PermissionGrantsChannel::sendDecision(std::string_view command,
       finish(success != items[0].end() && success->is_boolean() && success->get<bool>());
       return;
     }
-    logger().warning(kComponent, "Failed to extract ack in data: " + items.dump());
+    permissionGrantsChannelLogger().warning(kPermissionGrantsChannelComponent,
+                                            "Failed to extract ack in data: " + items.dump());
     finish(false);
   };
   socket->performOnSocketQueue([socket, wire = std::string(wireName()), command = std::string(command),
@@ -90,7 +97,9 @@ void PermissionGrantsChannel::sendDecision(std::string_view command,
 }
 
 void PermissionGrantsChannel::revokeAll(Completion completion) {
-  logger().info(kComponent, "[PermissionGrants] CLIENT→SERVER revokeAll (revoking all permissions)");
+  permissionGrantsChannelLogger().info(
+      kPermissionGrantsChannelComponent,
+      "[PermissionGrants] CLIENT→SERVER revokeAll (revoking all permissions)");
   command(std::nullopt, "revokeAll", nullptr, [completion = std::move(completion)](const Json& items) {
     if (!completion)
       return;
@@ -109,13 +118,15 @@ void PermissionGrantsChannel::handleFetchResponse(const Json& items,
     grants = &items[1];
   std::vector<PermissionRequest> requests;
   if (!grants || !grants->is_object()) {
-    logger().info(kComponent, "[PermissionGrants] CLIENT→SERVER fetch response: no data or error");
+    permissionGrantsChannelLogger().info(kPermissionGrantsChannelComponent,
+                                         "[PermissionGrants] CLIENT→SERVER fetch response: no data or error");
     if (completion)
       completion(std::move(requests));
     return;
   }
-  logger().info(kComponent, "[PermissionGrants] CLIENT→SERVER fetch response: " +
-                                std::to_string(grants->size()) + " permission(s)");
+  permissionGrantsChannelLogger().info(kPermissionGrantsChannelComponent,
+                                       "[PermissionGrants] CLIENT→SERVER fetch response: " +
+                                           std::to_string(grants->size()) + " permission(s)");
   for (const auto& [connectionId, item] : grants->items()) {
     if (auto privilege = grantedPrivilege(item))
       requests.push_back({connectionId, permission_reading::agentName(services(), connectionId), *privilege,
@@ -133,11 +144,15 @@ void PermissionGrantsChannel::childSubscribeHandler(const Json& data) {
       shared = &*found;
   }
   if (!shared) {
-    logger().warning(kComponent, "Failed to extract data: " + (answer ? answer->dump() : std::string("nil")));
+    permissionGrantsChannelLogger().warning(
+        kPermissionGrantsChannelComponent,
+        "Failed to extract data: " + (answer ? answer->dump() : std::string("nil")));
     return;
   }
-  logger().info(kComponent, "[PermissionGrants] SERVER→CLIENT childSubscribe: initial shared data with " +
-                                std::to_string(shared->size()) + " permission(s)");
+  permissionGrantsChannelLogger().info(
+      kPermissionGrantsChannelComponent,
+      "[PermissionGrants] SERVER→CLIENT childSubscribe: initial shared data with " +
+          std::to_string(shared->size()) + " permission(s)");
   for (const auto& [connectionId, item] : shared->items()) {
     auto privilege = grantedPrivilege(item);
     if (privilege && *privilege != PermissionPrivilege::privacycurtain)
@@ -151,14 +166,16 @@ void PermissionGrantsChannel::pubEventHandler(const Json& data, const Ack&) {
   const Json& item = data[1];
   const Json& key = data[2];
   auto first = firstState(item);
-  logger().info(kComponent,
-                "[PermissionGrants] SERVER→CLIENT pub: permission granted/updated | connectionId=" +
-                    (key.is_string() ? key.get<std::string>() : std::string("unknown")) +
-                    " | operation=" + (first ? first->operation : std::string("unknown")) +
-                    " | state=" + std::to_string(first && first->state ? *first->state : -1));
+  permissionGrantsChannelLogger().info(
+      kPermissionGrantsChannelComponent,
+      "[PermissionGrants] SERVER→CLIENT pub: permission granted/updated | connectionId=" +
+          (key.is_string() ? key.get<std::string>() : std::string("unknown")) +
+          " | operation=" + (first ? first->operation : std::string("unknown")) +
+          " | state=" + std::to_string(first && first->state ? *first->state : -1));
   auto privilege = first ? permissionPrivilegeFromRaw(first->operation) : std::nullopt;
   if (!key.is_string() || !first || !first->state || !privilege) {
-    logger().warning(kComponent, "Failed to access permissions event data: " + item.dump());
+    permissionGrantsChannelLogger().warning(kPermissionGrantsChannelComponent,
+                                            "Failed to access permissions event data: " + item.dump());
     return;
   }
   if (*privilege == PermissionPrivilege::privacycurtain || *first->state != 1)
@@ -168,12 +185,14 @@ void PermissionGrantsChannel::pubEventHandler(const Json& data, const Ack&) {
 
 void PermissionGrantsChannel::removedEventHandler(const Json& data, const Ack&) {
   if (!data.is_array() || data.size() < 2 || !data[1].is_string()) {
-    logger().warning(kComponent, "Failed to extract id in data: " + data.dump());
+    permissionGrantsChannelLogger().warning(kPermissionGrantsChannelComponent,
+                                            "Failed to extract id in data: " + data.dump());
     return;
   }
   const auto& id = data[1].get_ref<const std::string&>();
-  logger().info(kComponent,
-                "[PermissionGrants] SERVER→CLIENT removed: permission canceled/revoked | connectionId=" + id);
+  permissionGrantsChannelLogger().info(
+      kPermissionGrantsChannelComponent,
+      "[PermissionGrants] SERVER→CLIENT removed: permission canceled/revoked | connectionId=" + id);
   if (auto delegate = this->delegate())
     delegate->approvedRequestRemoved(id);
 }
@@ -181,7 +200,8 @@ void PermissionGrantsChannel::removedEventHandler(const Json& data, const Ack&) 
 void PermissionGrantsChannel::applyGrant(const std::string& connectionId, PermissionPrivilege privilege) {
   PermissionRequest request{connectionId, permission_reading::agentName(services(), connectionId), privilege,
                             permission_reading::now()};
-  logger().info(kComponent, "markPermissionRequestApproved - " + request.description());
+  permissionGrantsChannelLogger().info(kPermissionGrantsChannelComponent,
+                                       "markPermissionRequestApproved - " + request.description());
   if (auto delegate = this->delegate())
     delegate->didApprovePermissionRequest(std::move(request));
 }

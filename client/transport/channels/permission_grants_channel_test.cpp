@@ -15,7 +15,7 @@ namespace orvanta {
 namespace {
 
 using Json = platform::socketio::Json;
-constexpr std::string_view kComponent = "Permissions Grants Channel";
+constexpr std::string_view kPermissionGrantsChannelComponent = "Permissions Grants Channel";
 
 class PermissionGrantsChannelTest : public ::testing::Test {
  protected:
@@ -30,14 +30,15 @@ class PermissionGrantsChannelTest : public ::testing::Test {
   bool logged(LoggerVerbosity verbosity, const std::string& message) const {
     test::settle(log);
     for (const auto& entry : log.entries())
-      if (entry.component == kComponent && entry.verbosity == verbosity && entry.message == message)
+      if (entry.component == kPermissionGrantsChannelComponent && entry.verbosity == verbosity &&
+          entry.message == message)
         return true;
     return false;
   }
   bool warned() const {
     test::settle(log);
     for (const auto& entry : log.entries())
-      if (entry.component == kComponent && entry.verbosity == LoggerVerbosity::warning)
+      if (entry.component == kPermissionGrantsChannelComponent && entry.verbosity == LoggerVerbosity::warning)
         return true;
     return false;
   }
@@ -244,7 +245,7 @@ TEST_F(PermissionGrantsChannelTest,
     std::vector<std::string> infos;
     bool warning = false;
     for (const auto& entry : caseLog.entries()) {
-      if (entry.component != kComponent)
+      if (entry.component != kPermissionGrantsChannelComponent)
         continue;
       if (entry.verbosity == LoggerVerbosity::warning)
         warning = entry.message.rfind("Failed to access permissions event data: ", 0) == 0;
@@ -265,7 +266,7 @@ TEST_F(PermissionGrantsChannelTest,
   test::settle(log);
   for (const auto& entry : log.entries())
     approvedLine |=
-        entry.component == kComponent &&
+        entry.component == kPermissionGrantsChannelComponent &&
         entry.message.rfind(R"(markPermissionRequestApproved - PermissionRequest(id: "c1", name: "Ada", )"
                             R"(privilege: remotecontrol, date: )",
                             0) == 0;

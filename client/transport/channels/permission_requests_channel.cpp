@@ -9,9 +9,9 @@
 namespace orvanta {
 namespace {
 
-constexpr std::string_view kComponent = "Permissions Requests Channel";
+constexpr std::string_view kPermissionRequestsChannelComponent = "Permissions Requests Channel";
 
-ApplicationLogger& logger() {
+ApplicationLogger& permissionRequestsChannelLogger() {
   return Logging::shared().logger();
 }
 
@@ -29,8 +29,10 @@ void PermissionRequestsChannel::childSubscribeHandler(const Json&) {
   auto shared = initialdata();
   if (!shared)
     return;
-  logger().info(kComponent, "[PermissionRequests] SERVER→CLIENT childSubscribe: initial shared data with " +
-                                std::to_string(shared->size()) + " request(s)");
+  permissionRequestsChannelLogger().info(
+      kPermissionRequestsChannelComponent,
+      "[PermissionRequests] SERVER→CLIENT childSubscribe: initial shared data with " +
+          std::to_string(shared->size()) + " request(s)");
   for (const auto& [key, item] : shared->items()) {
     if (!item.is_object())
       continue;
@@ -43,8 +45,9 @@ void PermissionRequestsChannel::childSubscribeHandler(const Json&) {
     const auto& id = connection->get_ref<const std::string&>();
     auto privilege = permissionPrivilegeFromRaw(value->get_ref<const std::string&>());
     if (!privilege) {
-      logger().warning(kComponent,
-                       "Unable to construct PermissionPrivilege from " + value->get<std::string>());
+      permissionRequestsChannelLogger().warning(
+          kPermissionRequestsChannelComponent,
+          "Unable to construct PermissionPrivilege from " + value->get<std::string>());
       continue;
     }
     PermissionRequest request{id, permission_reading::agentName(services(), id), *privilege,
@@ -59,18 +62,23 @@ void PermissionRequestsChannel::pubEventHandler(const Json& data, const Ack&) {
   const Json* value = item && item->is_object() ? stringField(*item, "value") : nullptr;
   const Json* connection = item && item->is_object() ? stringField(*item, "s") : nullptr;
   if (!value || !connection) {
-    logger().warning(kComponent, "Failed to extract request from data: " + (item ? item->dump() : "nil"));
+    permissionRequestsChannelLogger().warning(
+        kPermissionRequestsChannelComponent,
+        "Failed to extract request from data: " + (item ? item->dump() : "nil"));
     return;
   }
   const auto& operation = value->get_ref<const std::string&>();
   const auto& id = connection->get_ref<const std::string&>();
-  logger().info(kComponent,
-                "[PermissionRequests] SERVER→CLIENT pub: permission requested | operation=" + operation +
-                    " | connectionId=" + id + " | type=" +
-                    (operation == "remote-control" ? "remote-control" : "annotation/laser-pointer"));
+  permissionRequestsChannelLogger().info(
+      kPermissionRequestsChannelComponent,
+      "[PermissionRequests] SERVER→CLIENT pub: permission requested | operation=" + operation +
+          " | connectionId=" + id +
+          " | type=" + (operation == "remote-control" ? "remote-control" : "annotation/laser-pointer"));
   auto privilege = permissionPrivilegeFromRaw(operation);
   if (!privilege) {
-    logger().warning(kComponent, "Failed to create PermissionPrivlege from request data: " + operation);
+    permissionRequestsChannelLogger().warning(
+        kPermissionRequestsChannelComponent,
+        "Failed to create PermissionPrivlege from request data: " + operation);
     return;
   }
   PermissionRequest request{id, permission_reading::agentName(services(), id), *privilege,
@@ -81,12 +89,13 @@ void PermissionRequestsChannel::pubEventHandler(const Json& data, const Ack&) {
 
 void PermissionRequestsChannel::removedEventHandler(const Json& data, const Ack&) {
   if (!data.is_array() || data.size() < 2 || !data[1].is_string()) {
-    logger().warning(kComponent, "Failed to extract id from removeEvent message.");
+    permissionRequestsChannelLogger().warning(kPermissionRequestsChannelComponent,
+                                              "Failed to extract id from removeEvent message.");
     return;
   }
   const auto& id = data[1].get_ref<const std::string&>();
-  logger().info(
-      kComponent,
+  permissionRequestsChannelLogger().info(
+      kPermissionRequestsChannelComponent,
       "[PermissionRequests] SERVER→CLIENT removed: permission request canceled | connectionId=" + id);
   if (auto delegate = this->delegate())
     delegate->permissionRequestRemoved(id, std::nullopt);

@@ -15,7 +15,7 @@ namespace orvanta {
 namespace {
 
 using Json = platform::socketio::Json;
-constexpr std::string_view kComponent = "Permissions Requests Channel";
+constexpr std::string_view kPermissionRequestsChannelComponent = "Permissions Requests Channel";
 
 SessionModel sessionWithTechnicians() {
   SessionModel model;
@@ -35,7 +35,8 @@ class PermissionRequestsChannelTest : public ::testing::Test {
   bool logged(LoggerVerbosity verbosity, const std::string& message) const {
     test::settle(log);
     for (const auto& entry : log.entries())
-      if (entry.component == kComponent && entry.verbosity == verbosity && entry.message == message)
+      if (entry.component == kPermissionRequestsChannelComponent && entry.verbosity == verbosity &&
+          entry.message == message)
         return true;
     return false;
   }
@@ -132,7 +133,7 @@ TEST_F(PermissionRequestsChannelTest, ASubscriptionWithoutSharedDataLogsNothing)
   EXPECT_TRUE(delegate->calls().empty());
   test::settle(log);
   for (const auto& entry : log.entries())
-    EXPECT_NE(entry.component, kComponent) << entry.message;
+    EXPECT_NE(entry.component, kPermissionRequestsChannelComponent) << entry.message;
 }
 
 TEST_F(PermissionRequestsChannelTest, ARemovedItemWithdrawsEveryRequestOfTheTechnician) {

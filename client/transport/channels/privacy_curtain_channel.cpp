@@ -9,11 +9,11 @@
 namespace orvanta {
 namespace {
 
-constexpr std::string_view kComponent = "Privacy Curtain Channel";
+constexpr std::string_view kPrivacyCurtainChannelComponent = "Privacy Curtain Channel";
 constexpr std::string_view kDelegateComponent = "Privacy Curtain Delegate";
-constexpr std::string_view kSource = "test";
+constexpr std::string_view kPrivacyCurtainChannelSource = "test";
 
-ApplicationLogger& logger() {
+ApplicationLogger& privacyCurtainChannelLogger() {
   return Logging::shared().logger();
 }
 
@@ -40,7 +40,8 @@ bool curtainApproved(const std::weak_ptr<ServiceProvider>& services) {
   const auto model = permission_reading::currentSessionModel(services);
   if (model && curtainCoveredByConsent(*model, permission_reading::storedConsent(services, *model)))
     return true;
-  logger().warning(kComponent, "Refused to show the privacy curtain: the user did not approve it");
+  privacyCurtainChannelLogger().warning(kPrivacyCurtainChannelComponent,
+                                        "Refused to show the privacy curtain: the user did not approve it");
   return false;
 }
 
@@ -50,8 +51,9 @@ PrivacyCurtainChannel::PrivacyCurtainChannel(std::weak_ptr<ServiceProvider> serv
     : Channel(ChannelName::PrivacyCurtain, std::move(services)) {}
 
 void PrivacyCurtainChannel::sendEnabled(Completion completion) {
-  logger().debug(kComponent, "[Privacy Curtain] Sending \"enabled\" value: 0");
-  requestSet("enabled", false, std::nullopt, std::string(kSource),
+  privacyCurtainChannelLogger().debug(kPrivacyCurtainChannelComponent,
+                                      "[Privacy Curtain] Sending \"enabled\" value: 0");
+  requestSet("enabled", false, std::nullopt, std::string(kPrivacyCurtainChannelSource),
              [completion = std::move(completion)](const Json& items) {
                if (completion)
                  completion(items.is_array() && items.empty());
@@ -59,8 +61,9 @@ void PrivacyCurtainChannel::sendEnabled(Completion completion) {
 }
 
 void PrivacyCurtainChannel::confirmEnabled(Completion completion) {
-  logger().debug(kComponent, "[Privacy Curtain] Sending \"enabled\" value: 1");
-  requestSet("enabled", true, std::nullopt, std::string(kSource),
+  privacyCurtainChannelLogger().debug(kPrivacyCurtainChannelComponent,
+                                      "[Privacy Curtain] Sending \"enabled\" value: 1");
+  requestSet("enabled", true, std::nullopt, std::string(kPrivacyCurtainChannelSource),
              [completion = std::move(completion)](const Json&) {
                if (completion)
                  completion(true);
@@ -68,8 +71,9 @@ void PrivacyCurtainChannel::confirmEnabled(Completion completion) {
 }
 
 void PrivacyCurtainChannel::clearRequested(Completion completion) {
-  logger().debug(kComponent, "[Privacy Curtain] Sending \"requested\" value: 0");
-  requestSet("requested", false, std::nullopt, std::string(kSource),
+  privacyCurtainChannelLogger().debug(kPrivacyCurtainChannelComponent,
+                                      "[Privacy Curtain] Sending \"requested\" value: 0");
+  requestSet("requested", false, std::nullopt, std::string(kPrivacyCurtainChannelSource),
              [completion = std::move(completion)](const Json&) {
                if (completion)
                  completion(true);
@@ -82,12 +86,14 @@ void PrivacyCurtainChannel::handleCurtainValue(const std::string& key,
   const std::string name = permission_reading::agentName(services(), connectionId);
   auto delegate = this->delegate();
   if (key == "requested") {
-    logger().debug(kComponent, "[Privacy Curtain] Received \"requested\" value: " + std::to_string(value));
+    privacyCurtainChannelLogger().debug(
+        kPrivacyCurtainChannelComponent,
+        "[Privacy Curtain] Received \"requested\" value: " + std::to_string(value));
     PermissionRequest request{connectionId, name, PermissionPrivilege::privacycurtain,
                               permission_reading::now()};
     if (value == 1) {
       if (delegate) {
-        logger().trace(kDelegateComponent, "Permissions for privacy curtain requested");
+        privacyCurtainChannelLogger().trace(kDelegateComponent, "Permissions for privacy curtain requested");
         delegate->setRequestor(name);
       }
       if (auto permissions = permissionsDelegate())
@@ -97,17 +103,18 @@ void PrivacyCurtainChannel::handleCurtainValue(const std::string& key,
     }
   } else if (key == "enabled" && delegate) {
     if (value == 1 && curtainApproved(services())) {
-      logger().trace(kDelegateComponent, "Show privacy curtain.");
+      privacyCurtainChannelLogger().trace(kDelegateComponent, "Show privacy curtain.");
       delegate->showPrivacyCurtain();
     } else if (value == 0) {
-      logger().trace(kDelegateComponent, "Hide privacy curtain");
+      privacyCurtainChannelLogger().trace(kDelegateComponent, "Hide privacy curtain");
       delegate->hidePrivacyCurtain();
     }
   }
 }
 
 void PrivacyCurtainChannel::childSubscribeHandler(const Json& data) {
-  logger().debug(kComponent, "Data from childSubscribeHandler: " + data.dump());
+  privacyCurtainChannelLogger().debug(kPrivacyCurtainChannelComponent,
+                                      "Data from childSubscribeHandler: " + data.dump());
   const Json* answer = data.is_array() && data.size() >= 2 ? &data[1] : nullptr;
   const Json* shared = answer ? field(*answer, "sharedData") : nullptr;
   const Json* enabled = shared ? field(*shared, "enabled") : nullptr;
@@ -121,7 +128,8 @@ void PrivacyCurtainChannel::childSubscribeHandler(const Json& data) {
 
   const std::string name = permission_reading::agentName(services(), *connectionId);
   if (*requestedValue == 1) {
-    logger().debug(kComponent, "Setting delayed Privacy Curtain launch");
+    privacyCurtainChannelLogger().debug(kPrivacyCurtainChannelComponent,
+                                        "Setting delayed Privacy Curtain launch");
     PermissionRequest request{*connectionId, name, PermissionPrivilege::privacycurtain,
                               permission_reading::dateFromMilliseconds(*milliseconds)};
     if (auto permissions = permissionsDelegate())
@@ -129,21 +137,23 @@ void PrivacyCurtainChannel::childSubscribeHandler(const Json& data) {
   }
   auto delegate = this->delegate();
   if (*enabledValue == 1 && delegate && curtainApproved(services())) {
-    logger().trace(kDelegateComponent, "Permissions for privacy curtain requested");
+    privacyCurtainChannelLogger().trace(kDelegateComponent, "Permissions for privacy curtain requested");
     delegate->setRequestor(name);
-    logger().trace(kDelegateComponent, "Show privacy curtain.");
+    privacyCurtainChannelLogger().trace(kDelegateComponent, "Show privacy curtain.");
     delegate->showPrivacyCurtain();
   }
 }
 
 void PrivacyCurtainChannel::pubEventHandler(const Json& data, const Ack&) {
-  logger().debug(kComponent, "Data from PrivacyCurtainChannel: " + data.dump());
+  privacyCurtainChannelLogger().debug(kPrivacyCurtainChannelComponent,
+                                      "Data from PrivacyCurtainChannel: " + data.dump());
   const bool complete = data.is_array() && data.size() >= 3;
   const Json* item = complete ? &data[1] : nullptr;
   const auto value = integerField(item, "value");
   const std::string* connectionId = stringField(item, "s");
   if (!complete || !data[2].is_string() || !value || !connectionId) {
-    logger().error(wireName(), "Incorrect JSON in PrivacyCurtainChannel pubEventHandler");
+    privacyCurtainChannelLogger().error(wireName(),
+                                        "Incorrect JSON in PrivacyCurtainChannel pubEventHandler");
     return;
   }
   handleCurtainValue(data[2].get<std::string>(), *value, *connectionId);

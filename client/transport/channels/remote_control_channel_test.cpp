@@ -21,7 +21,7 @@ namespace {
 using Json = platform::socketio::Json;
 
 // Describes every call as one short text, so a table can say what a message must produce.
-class RecordingDelegate final : public RemoteControlChannelDelegate {
+class RemoteControlChannelRecordingDelegate final : public RemoteControlChannelDelegate {
  public:
   void executeCommand(std::shared_ptr<ExecutableEvent> event) override {
     if (auto* paste = dynamic_cast<RCPasteEvent*>(event.get()))
@@ -86,7 +86,8 @@ struct Fixture {
   }
   std::shared_ptr<RemoteControlChannel> channel =
       std::make_shared<RemoteControlChannel>(std::weak_ptr<ServiceProvider>());
-  std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+  std::shared_ptr<RemoteControlChannelRecordingDelegate> delegate =
+      std::make_shared<RemoteControlChannelRecordingDelegate>();
 };
 
 struct Case {
@@ -217,7 +218,7 @@ TEST(RemoteControlChannelTest, WithoutADelegateEventsAreDroppedButTheDragStateFo
                            {});
   EXPECT_TRUE(channel->hasClicked());
 
-  auto delegate = std::make_shared<RecordingDelegate>();
+  auto delegate = std::make_shared<RemoteControlChannelRecordingDelegate>();
   channel->setDelegate(delegate);
   channel->pubEventHandler(Json::parse(R"(["rc", {"value": {"ev": "mousemove", "x": 2, "y": 2}}, "k"])"), {});
   EXPECT_EQ(delegate->calls, std::vector<std::string>{"drag(2,2)"});

@@ -13,11 +13,11 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "Room Settings";
+constexpr std::string_view kRoomSettingsChannelComponent = "Room Settings";
 constexpr std::string_view kUACStateKey = "uac_state";
 constexpr std::string_view kGranted = "granted";
 
-ApplicationLogger& logger() {
+ApplicationLogger& roomSettingsChannelLogger() {
   return Logging::shared().logger();
 }
 
@@ -46,7 +46,7 @@ void RoomSettingsChannel::childSubscribeHandler(const Json&) {
 }
 
 void RoomSettingsChannel::pubEventHandler(const Json& data, const Ack&) {
-  logger().debug(kComponent, "PUB EVENT: " + data.dump());
+  roomSettingsChannelLogger().debug(kRoomSettingsChannelComponent, "PUB EVENT: " + data.dump());
 }
 
 bool RoomSettingsChannel::isAIAgentEnabled() const {
@@ -126,7 +126,8 @@ Channel::Json RoomSettingsChannel::screenInfo() {
 void RoomSettingsChannel::sendRoomSettings() {
   const auto session = channel_registry::model<SessionModel>(services());
   if (!session || !session->sessionConfig) {
-    logger().warning(kComponent, "sendRoomSettings: sessionConfig not available, skipping");
+    roomSettingsChannelLogger().warning(kRoomSettingsChannelComponent,
+                                        "sendRoomSettings: sessionConfig not available, skipping");
     return;
   }
   Json record = roomSettings(session->sessionConfig->sessionFeatures, screenInfo());
@@ -138,7 +139,8 @@ void RoomSettingsChannel::sendRoomSettings() {
 
 void RoomSettingsChannel::sendDisplays(Json displays, Json record) {
   record["displays"] = std::move(displays);
-  logger().debug(kComponent, "Room settings " + recordForLog(record).dump());
+  roomSettingsChannelLogger().debug(kRoomSettingsChannelComponent,
+                                    "Room settings " + recordForLog(record).dump());
   requestSet(std::nullopt, std::move(record), std::nullopt, "test", [weak = weak_from_this()](const Json&) {
     if (auto self = weak.lock())
       self->publishUACState();

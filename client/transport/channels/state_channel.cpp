@@ -10,10 +10,10 @@
 namespace orvanta {
 namespace {
 
-constexpr std::string_view kComponent = "State Channel";
+constexpr std::string_view kStateChannelComponent = "State Channel";
 constexpr std::string_view kSource = "test";
 
-ApplicationLogger& logger() {
+ApplicationLogger& stateChannelLogger() {
   return Logging::shared().logger();
 }
 
@@ -67,7 +67,8 @@ double StateChannel::nowSeconds() const {
 }
 
 void StateChannel::saveFocusOnChat(bool focusOnChat) {
-  logger().debug(kComponent, std::string("Save focus on chat value ") + (focusOnChat ? "true" : "false"));
+  stateChannelLogger().debug(kStateChannelComponent,
+                             std::string("Save focus on chat value ") + (focusOnChat ? "true" : "false"));
   requestSet("focus-on-chat", focusOnChat, std::nullopt, std::string(kSource), {});
 }
 
@@ -85,8 +86,8 @@ void StateChannel::sendHostBandwidth() {
   const std::string text = bandwidthText(*mean);
   requestSet(std::nullopt, Json{{"hostBandwidth", text}}, std::nullopt, std::string(kSource),
              [number = text.substr(0, text.size() - 5)](const Json& items) {
-               logger().trace(kComponent,
-                              "request-set hostBandwidth " + number + " kbps. response: " + items.dump());
+               stateChannelLogger().trace(kStateChannelComponent, "request-set hostBandwidth " + number +
+                                                                      " kbps. response: " + items.dump());
              });
   sentTilesSentTime_.set(now);
 }
@@ -113,7 +114,7 @@ void StateChannel::applySharedData(const Json& sharedData) {
   if (!sharedData.is_object())
     error.description = "the shared data is not a dictionary";
   if (!error.description.empty()) {
-    logger().error(kComponent, "Error decoding server message: " + error.description);
+    stateChannelLogger().error(kStateChannelComponent, "Error decoding server message: " + error.description);
     return;
   }
   if (auto delegate = stateDelegate())
@@ -140,7 +141,7 @@ std::optional<double> StateChannel::sentTilesMean() const {
 }
 
 void StateChannel::childSubscribeHandler(const Json& data) {
-  logger().debug(kComponent, "childSubscribeHandler: " + data.dump());
+  stateChannelLogger().debug(kStateChannelComponent, "childSubscribeHandler: " + data.dump());
   if (!data.is_array() || data.size() < 2 || !data[1].is_object())
     return;
   const auto shared = data[1].find("sharedData");
@@ -150,7 +151,7 @@ void StateChannel::childSubscribeHandler(const Json& data) {
 }
 
 void StateChannel::pubEventHandler(const Json& data, const Ack&) {
-  logger().debug(kComponent, "Data from chat info: " + data.dump());
+  stateChannelLogger().debug(kStateChannelComponent, "Data from chat info: " + data.dump());
   if (!data.is_array() || data.size() < 2 || !data[1].is_object())
     return;
   const auto stream = data[1].find("stream");

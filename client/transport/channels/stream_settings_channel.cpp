@@ -15,9 +15,9 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "Stream Settings";
+constexpr std::string_view kStreamSettingsChannelComponent = "Stream Settings";
 
-ApplicationLogger& logger() {
+ApplicationLogger& streamSettingsChannelLogger() {
   return Logging::shared().logger();
 }
 
@@ -124,7 +124,9 @@ void StreamSettingsChannel::childSubscribeHandler(const Json&) {
   if (!eligibilityGiven && delegate()) {
     const auto transport = channel_registry::model<TransportModel>(services());
     if (transport && transport->type == TransportModel::StreamingTransportType::notinited) {
-      logger().warning(kComponent, "The subscription answer names no WebRTC eligibility; streaming as tiles");
+      streamSettingsChannelLogger().warning(
+          kStreamSettingsChannelComponent,
+          "The subscription answer names no WebRTC eligibility; streaming as tiles");
       passEligibility(Json(0), WebrtcEligibilityOrigin::transportInitialization);
     }
   }
@@ -144,18 +146,21 @@ void StreamSettingsChannel::childSubscribeHandler(const Json&) {
 }
 
 void StreamSettingsChannel::pubActiveStreamEventHandler(const Json& data, const Ack&) {
-  logger().debug(kComponent, "Data: " + data.dump());
+  streamSettingsChannelLogger().debug(kStreamSettingsChannelComponent, "Data: " + data.dump());
   const auto request = StreamSettingsRequest::fromPub(data);
   if (request.quality)
-    logger().debug(kComponent, "Quality Value! " + request.quality->dump());
+    streamSettingsChannelLogger().debug(kStreamSettingsChannelComponent,
+                                        "Quality Value! " + request.quality->dump());
   if (request.scale)
-    logger().debug(kComponent, "Scale Value! " + request.scale->dump());
+    streamSettingsChannelLogger().debug(kStreamSettingsChannelComponent,
+                                        "Scale Value! " + request.scale->dump());
   const auto target = delegate();
   switch (request.kind) {
     case StreamSettingsRequest::Kind::none:
       break;
     case StreamSettingsRequest::Kind::benchmark:
-      logger().debug(kComponent, "Benchmark color: " + request.benchmarkColor);
+      streamSettingsChannelLogger().debug(kStreamSettingsChannelComponent,
+                                          "Benchmark color: " + request.benchmarkColor);
       break;
     case StreamSettingsRequest::Kind::selectDisplay:
       if (target)
@@ -167,16 +172,19 @@ void StreamSettingsChannel::pubActiveStreamEventHandler(const Json& data, const 
           std::lock_guard guard(lock_);
           willSendThumbnails_ = true;
         }
-        logger().debug(kComponent, "Will start sending the thumbnail object...");
+        streamSettingsChannelLogger().debug(kStreamSettingsChannelComponent,
+                                            "Will start sending the thumbnail object...");
         requestThumbnails();
       } else {
-        logger().debug(kComponent, "Will stop sending the thumbnail object...");
+        streamSettingsChannelLogger().debug(kStreamSettingsChannelComponent,
+                                            "Will stop sending the thumbnail object...");
         std::lock_guard guard(lock_);
         willSendThumbnails_ = false;
       }
       break;
     case StreamSettingsRequest::Kind::webrtcEligible:
-      logger().debug(kComponent, "Command webrtcEligible: " + std::to_string(request.value));
+      streamSettingsChannelLogger().debug(kStreamSettingsChannelComponent,
+                                          "Command webrtcEligible: " + std::to_string(request.value));
       passEligibility(Json(request.value), WebrtcEligibilityOrigin::serverRequest);
       break;
     case StreamSettingsRequest::Kind::frameRate:
@@ -233,7 +241,8 @@ void StreamSettingsChannel::sendWebrtcEligible(TransportModel::StreamingTranspor
 }
 
 void StreamSettingsChannel::startSendingThumbnails() {
-  logger().debug(kComponent, "Will start sending the thumbnail object...");
+  streamSettingsChannelLogger().debug(kStreamSettingsChannelComponent,
+                                      "Will start sending the thumbnail object...");
   requestThumbnails();
 }
 

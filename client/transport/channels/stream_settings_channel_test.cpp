@@ -17,14 +17,14 @@ namespace orvanta {
 namespace {
 
 using Json = platform::socketio::Json;
-using Kind = StreamSettingsRequest::Kind;
+using RequestKind = StreamSettingsRequest::Kind;
 using StreamingKind = StreamingModel::StreamingState::Kind;
 using Type = TransportModel::StreamingTransportType;
 using platform::FakeDisplayList;
 using namespace std::chrono_literals;
 
 template <typename Condition>
-bool waitUntil(Condition condition) {
+bool streamSettingsChannelWaitUntil(Condition condition) {
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline)
@@ -37,42 +37,42 @@ bool waitUntil(Condition condition) {
 TEST(StreamSettingsRequestTest, EachKeyActsOnlyOnItsValueType) {
   struct Row {
     const char* data;
-    Kind kind;
+    RequestKind kind;
     int64_t number = 0;  // display, eligibility or frame rate
   };
   const std::vector<Row> rows = {
-      {R"(["streamsettings", {"value": 2}, "source_id"])", Kind::selectDisplay, 2},
-      {R"(["streamsettings", {"value": 2.9}, "source_id"])", Kind::selectDisplay, 2},
-      {R"(["streamsettings", {"value": -0.5}, "source_id"])", Kind::selectDisplay, 0},
-      {R"(["streamsettings", {"value": 4294967295}, "source_id"])", Kind::selectDisplay, 4294967295},
-      {R"(["streamsettings", {"value": -3}, "source_id"])", Kind::none},
-      {R"(["streamsettings", {"value": -1}, "source_id"])", Kind::none},
-      {R"(["streamsettings", {"value": 4294967296}, "source_id"])", Kind::none},
-      {R"(["streamsettings", {"value": 1e300}, "source_id"])", Kind::none},
-      {R"(["streamsettings", {"value": "2"}, "source_id"])", Kind::none},
-      {R"(["streamsettings", {"value": true}, "display_thumbnails"])", Kind::thumbnails, 1},
-      {R"(["streamsettings", {"value": false}, "display_thumbnails"])", Kind::thumbnails, 0},
-      {R"(["streamsettings", {"value": 1}, "display_thumbnails"])", Kind::none},
-      {R"(["streamsettings", {"value": 1}, "webrtcEligible"])", Kind::webrtcEligible, 1},
-      {R"(["streamsettings", {"value": 1.0}, "webrtcEligible"])", Kind::none},
-      {R"(["streamsettings", {"value": 24}, "target_webrtc_fps"])", Kind::frameRate, 24},
-      {R"(["streamsettings", {"value": 24.5}, "target_webrtc_fps"])", Kind::none},
-      {R"(["streamsettings", {"value": "red"}, "benchmark"])", Kind::benchmark},
-      {R"(["streamsettings", {"value": 3}, "benchmark"])", Kind::none},
-      {R"(["streamsettings", 2, "source_id"])", Kind::none},
-      {R"(["streamsettings", {"value": 2}])", Kind::none},
-      {R"(["streamsettings", {"value": 2}, 7])", Kind::none},
-      {R"({"value": 2})", Kind::none},
+      {R"(["streamsettings", {"value": 2}, "source_id"])", RequestKind::selectDisplay, 2},
+      {R"(["streamsettings", {"value": 2.9}, "source_id"])", RequestKind::selectDisplay, 2},
+      {R"(["streamsettings", {"value": -0.5}, "source_id"])", RequestKind::selectDisplay, 0},
+      {R"(["streamsettings", {"value": 4294967295}, "source_id"])", RequestKind::selectDisplay, 4294967295},
+      {R"(["streamsettings", {"value": -3}, "source_id"])", RequestKind::none},
+      {R"(["streamsettings", {"value": -1}, "source_id"])", RequestKind::none},
+      {R"(["streamsettings", {"value": 4294967296}, "source_id"])", RequestKind::none},
+      {R"(["streamsettings", {"value": 1e300}, "source_id"])", RequestKind::none},
+      {R"(["streamsettings", {"value": "2"}, "source_id"])", RequestKind::none},
+      {R"(["streamsettings", {"value": true}, "display_thumbnails"])", RequestKind::thumbnails, 1},
+      {R"(["streamsettings", {"value": false}, "display_thumbnails"])", RequestKind::thumbnails, 0},
+      {R"(["streamsettings", {"value": 1}, "display_thumbnails"])", RequestKind::none},
+      {R"(["streamsettings", {"value": 1}, "webrtcEligible"])", RequestKind::webrtcEligible, 1},
+      {R"(["streamsettings", {"value": 1.0}, "webrtcEligible"])", RequestKind::none},
+      {R"(["streamsettings", {"value": 24}, "target_webrtc_fps"])", RequestKind::frameRate, 24},
+      {R"(["streamsettings", {"value": 24.5}, "target_webrtc_fps"])", RequestKind::none},
+      {R"(["streamsettings", {"value": "red"}, "benchmark"])", RequestKind::benchmark},
+      {R"(["streamsettings", {"value": 3}, "benchmark"])", RequestKind::none},
+      {R"(["streamsettings", 2, "source_id"])", RequestKind::none},
+      {R"(["streamsettings", {"value": 2}])", RequestKind::none},
+      {R"(["streamsettings", {"value": 2}, 7])", RequestKind::none},
+      {R"({"value": 2})", RequestKind::none},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.data);
     const auto request = StreamSettingsRequest::fromPub(Json::parse(row.data));
     EXPECT_EQ(request.kind, row.kind);
-    if (row.kind == Kind::selectDisplay)
+    if (row.kind == RequestKind::selectDisplay)
       EXPECT_EQ(request.displayId, static_cast<uint32_t>(row.number));
-    if (row.kind == Kind::thumbnails)
+    if (row.kind == RequestKind::thumbnails)
       EXPECT_EQ(request.thumbnailsOn, row.number == 1);
-    if (row.kind == Kind::webrtcEligible || row.kind == Kind::frameRate)
+    if (row.kind == RequestKind::webrtcEligible || row.kind == RequestKind::frameRate)
       EXPECT_EQ(request.value, row.number);
   }
   const auto benchmark =
@@ -119,7 +119,8 @@ class StreamSettingsChannelTest : public ::testing::Test {
     return eligibility_;
   }
   std::vector<FakeSocketService::Emitted> waitForSent(std::size_t count) {
-    EXPECT_TRUE(waitUntil([&] { return registry_.socket->emitted().size() >= count; })) << count;
+    EXPECT_TRUE(streamSettingsChannelWaitUntil([&] { return registry_.socket->emitted().size() >= count; }))
+        << count;
     return registry_.socket->emitted();
   }
   void pub(const char* data) { channel_->handleEvent("pub", Json::parse(data), {}); }

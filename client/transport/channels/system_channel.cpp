@@ -17,7 +17,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "System Channel";
+constexpr std::string_view kSystemChannelComponent = "System Channel";
 
 }  // namespace
 
@@ -121,7 +121,7 @@ Channel::Json SystemChannel::systemInformation(const SystemFacts& facts, const s
 
 void SystemChannel::sendSystemInformation() {
   Json info = systemInformation(SystemFacts::current(), proxyInfo());
-  Logging::shared().logger().debug(kComponent, info.dump());
+  Logging::shared().logger().debug(kSystemChannelComponent, info.dump());
   requestSet(std::nullopt, std::move(info), std::nullopt, "test", {});
 }
 

@@ -18,9 +18,9 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "Tiles Binary";
+constexpr std::string_view kTilesBinaryChannelComponent = "Tiles Binary";
 
-ApplicationLogger& logger() {
+ApplicationLogger& tilesBinaryChannelLogger() {
   return Logging::shared().logger();
 }
 
@@ -89,14 +89,15 @@ void TilesBinaryChannel::sendFrame(const Json& frame) {
   const bool connected = socketConnected();
   if (size != prevScreenSize_.get()) {
     Json viewport = viewportRecord(size.width, size.height, nowMilliseconds());
-    logger().debug(kComponent, "viewport " + viewport.dump());
+    tilesBinaryChannelLogger().debug(kTilesBinaryChannelComponent, "viewport " + viewport.dump());
     const auto services = channel_registry::servicesOf(this->services());
     const auto communication = services ? services->communication() : nullptr;
     if (connected && communication) {
       prevScreenSize_.set(size);
       communication->channel<ViewportChannel>()->requestSet(
           std::nullopt, std::move(viewport), std::nullopt, "test", [](const Json& items) {
-            logger().debug(kComponent, "request-set viewport response: " + items.dump());
+            tilesBinaryChannelLogger().debug(kTilesBinaryChannelComponent,
+                                             "request-set viewport response: " + items.dump());
           });
       communication->channel<RoomSettingsChannel>()->requestSet(
           "dynamicStream", RoomSettingsChannel::screenInfo(), std::nullopt, "test", {});
@@ -134,7 +135,8 @@ void TilesBinaryChannel::sendFrame(const Json& frame) {
                if (auto observer = self->tilesAcknowledged_.get())
                  observer(items);
                if (items.is_array() && !items.empty() && items[0] == "NO ACK")
-                 logger().debug(kComponent, "Sending tile object DONE with error: " + items.dump());
+                 tilesBinaryChannelLogger().debug(kTilesBinaryChannelComponent,
+                                                  "Sending tile object DONE with error: " + items.dump());
              });
 }
 

@@ -9,10 +9,10 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view kComponent = "Viewers Channel";
+constexpr std::string_view kViewersChannelComponent = "Viewers Channel";
 
-ApplicationLogger& logger() {
-  return Logging::shared().logger();
+ApplicationLogger& viewersChannelLogger() {
+  return Logging::shared().viewersChannelLogger();
 }
 
 }  // namespace
@@ -25,7 +25,8 @@ std::optional<Viewer> ViewersChannel::parseViewer(const Json& item) {
   const auto name = item.is_object() ? item.find("name") : item.end();
   if (!item.is_object() || cid == item.end() || !cid->is_string() || name == item.end() ||
       !name->is_string()) {
-    logger().error(kComponent, "Failed to parse id and name from added viewer: " + item.dump());
+    viewersChannelLogger().error(kViewersChannelComponent,
+                                 "Failed to parse id and name from added viewer: " + item.dump());
     return std::nullopt;
   }
   Viewer viewer;
@@ -93,12 +94,12 @@ bool ViewersChannel::admit(const Viewer& viewer) {
       return true;
     }
   }
-  logger().error(kComponent, "Viewer refused, " + refusal + ": " + viewer.description());
+  viewersChannelLogger().error(kViewersChannelComponent, "Viewer refused, " + refusal + ": " + viewer.description());
   return false;
 }
 
 void ViewersChannel::childSubscribeHandler(const Json& data) {
-  logger().info(kComponent, "childSubscribeHandler: " + data.dump());
+  viewersChannelLogger().info(kViewersChannelComponent, "childSubscribeHandler: " + data.dump());
   if (!data.is_array() || data.size() < 2)
     return;
   {
@@ -117,16 +118,16 @@ void ViewersChannel::pubEventHandler(const Json& data, const Ack&) {
   for (auto& viewer : viewersFromPub(data)) {
     if (!admit(viewer))
       continue;
-    logger().info(kComponent, "ViewerChannels addViewer " + viewer.description());
+    viewersChannelLogger().info(kViewersChannelComponent, "ViewerChannels addViewer " + viewer.description());
     if (auto target = delegate())
       target->didRequestAddViewer(std::move(viewer));
     else
-      logger().error(kComponent, "delegate is nil");
+      viewersChannelLogger().error(kViewersChannelComponent, "delegate is nil");
   }
 }
 
 void ViewersChannel::removedEventHandler(const Json& data, const Ack&) {
-  logger().info(kComponent, "ViewerChannels removedEventHandler " + data.dump());
+  viewersChannelLogger().info(kViewersChannelComponent, "ViewerChannels removedEventHandler " + data.dump());
   if (!data.is_array() || data.empty())
     return;
   if (auto identifier = removedViewerId(data)) {
@@ -137,10 +138,10 @@ void ViewersChannel::removedEventHandler(const Json& data, const Ack&) {
     if (auto target = delegate())
       target->didRequestRemoveViewer(std::move(*identifier));
     else
-      logger().error(kComponent, "delegate is nil");
+      viewersChannelLogger().error(kViewersChannelComponent, "delegate is nil");
     return;
   }
-  logger().error(kComponent, "Failed to parse viewer id from: " + data.dump());
+  viewersChannelLogger().error(kViewersChannelComponent, "Failed to parse viewer id from: " + data.dump());
 }
 
 }  // namespace orvanta

@@ -7,7 +7,7 @@
 namespace orvanta {
 namespace {
 
-ApplicationLogger& logger() {
+ApplicationLogger& whiteboardChannelLogger() {
   return Logging::shared().logger();
 }
 
@@ -19,7 +19,7 @@ WhiteboardChannel::WhiteboardChannel(std::weak_ptr<ServiceProvider> services)
 void WhiteboardChannel::pubEventHandler(const Json& data, const Ack& ack) {
   // The base keeps the channel's own debug line of every published event.
   Channel::pubEventHandler(data, ack);
-  logger().debug(kLogComponent, "Data from whiteboard: " + data.dump());
+  whiteboardChannelLogger().debug(kLogComponent, "Data from whiteboard: " + data.dump());
   if (!data.is_array() || data.size() < 2 || !data[1].is_object())
     return;
   const auto value = data[1].find("value");
@@ -32,7 +32,7 @@ void WhiteboardChannel::pubEventHandler(const Json& data, const Ack& ack) {
   refusals_.allowed();
   auto decoded = WhiteboardShapeMessage::fromJSON(*value);
   if (!decoded.value) {
-    logger().error(kLogComponent, "Error decoding whiteboard shape: " + decoded.error);
+    whiteboardChannelLogger().error(kLogComponent, "Error decoding whiteboard shape: " + decoded.error);
     return;
   }
   if (auto target = delegate())
@@ -41,7 +41,7 @@ void WhiteboardChannel::pubEventHandler(const Json& data, const Ack& ack) {
 
 void WhiteboardChannel::removedEventHandler(const Json& data, const Ack& ack) {
   Channel::removedEventHandler(data, ack);
-  logger().debug(kLogComponent, "Removed from whiteboard: " + data.dump());
+  whiteboardChannelLogger().debug(kLogComponent, "Removed from whiteboard: " + data.dump());
   if (!data.is_array() || data.size() < 2)
     return;
   std::string identifier;

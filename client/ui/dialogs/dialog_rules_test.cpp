@@ -10,7 +10,7 @@ namespace {
 
 using Type = AppNotification::NotificationType;
 
-std::string keyText(std::string_view key) {
+std::string dialogRulesKeyText(std::string_view key) {
   if (key == "PrivacyCurtainConsentDialogMessage")
     return "wants to turn on {0}; press {1} to end {0}. {2} stays";
   return "T:" + std::string(key);
@@ -66,7 +66,7 @@ TEST(DialogRulesTest, TheCertificateBoxGatesContinueAndColoursBothButtons) {
     EXPECT_EQ(certWarningAnswer(c.button, c.ticked), c.answer);
     EXPECT_EQ(certWarningButtonRoles(c.button, c.ticked), c.roles);
   }
-  EXPECT_EQ(certWarningMessage("Acme CA", keyText),
+  EXPECT_EQ(certWarningMessage("Acme CA", dialogRulesKeyText),
             "T:CertWarning\n\nT:CertIssuer: Acme CA\n\nT:AreYouSureContinue");
 }
 
@@ -113,10 +113,10 @@ TEST(DialogRulesTest, EachRequestKindHasItsAlert) {
         "icon-alert-privacy-curtain", 64, std::nullopt}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(permissionAlertTexts(c.type, c.user, c.whiteboard, keyText), c.texts) << c.name;
+    EXPECT_EQ(permissionAlertTexts(c.type, c.user, c.whiteboard, dialogRulesKeyText), c.texts) << c.name;
 
-  EXPECT_EQ(permissionRequestor(std::nullopt, keyText), "T:Agent");
-  EXPECT_EQ(permissionRequestor("Sam", keyText), "Sam");
+  EXPECT_EQ(permissionRequestor(std::nullopt, dialogRulesKeyText), "T:Agent");
+  EXPECT_EQ(permissionRequestor("Sam", dialogRulesKeyText), "Sam");
 }
 
 TEST(DialogRulesTest, PermissionAnswersCarryTheBoxOnlyWhereThereIsOne) {
@@ -139,7 +139,8 @@ TEST(DialogRulesTest, AboutLines) {
   EXPECT_EQ(aboutProductName(std::nullopt), "Unknown Product");
   EXPECT_EQ(aboutProductName("Orvanta"), "Orvanta");
   EXPECT_EQ(aboutVersionText("1.2", "7"), "1.2 (7)");
-  EXPECT_EQ(aboutVersionAccessibilityLabel("1.2", "7", keyText), "T:AboutVersion 1.2 T:BuildNumber 7");
+  EXPECT_EQ(aboutVersionAccessibilityLabel("1.2", "7", dialogRulesKeyText),
+            "T:AboutVersion 1.2 T:BuildNumber 7");
 }
 
 }  // namespace

@@ -14,11 +14,11 @@ using Effect = NotificationsEffect;
 using Presentation = AppNotification::PresentationType;
 
 template <typename... Ts>
-struct Overloaded : Ts... {
+struct NotificationsReducerOverloaded : Ts... {
   using Ts::operator()...;
 };
 template <typename... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
+NotificationsReducerOverloaded(Ts...) -> NotificationsReducerOverloaded<Ts...>;
 
 AppNotification record(const NotificationStamp& stamp,
                        std::string message,
@@ -64,7 +64,7 @@ NotificationsUpdate reduceExternal(const NotificationsModel& model,
     next.notifications.push_back(std::move(*notification));
     return NotificationsUpdate::next(std::move(next));
   }
-  return std::visit(Overloaded{
+  return std::visit(NotificationsReducerOverloaded{
                         [&](const External::BypassUserPrompting& item) {
                           NotificationsModel next = model;
                           next.bypassUserPrompt = item.bypass;
@@ -111,7 +111,7 @@ NotificationsUpdate reduceExternal(const NotificationsModel& model,
 
 Effect answerEffect(const User& event) {
   return std::visit(
-      Overloaded{
+      NotificationsReducerOverloaded{
           [](const User::Acknowledge& item) {
             return Effect{Effect::NotificationAcknowledged{item.notification}};
           },
@@ -157,7 +157,7 @@ std::optional<AppNotification> makeNotification(const NotificationsExternalEvent
                                                 const NotificationStamp& stamp) {
   using Type = AppNotification::NotificationType;
   return std::visit(
-      Overloaded{
+      NotificationsReducerOverloaded{
           [&](const External::Confirm& item) -> std::optional<AppNotification> {
             return record(stamp, item.message, item.notificationType,
                           Response{Response::OkOnlyDialog{item.callback}}, Presentation::modal);

@@ -23,7 +23,7 @@ using User = NotificationsUserEvent;
 using Effect = NotificationsEffect;
 using Type = AppNotification::NotificationType;
 using Presentation = AppNotification::PresentationType;
-using Case = test::ReducerCase<NotificationsModel, NotificationsEvent, NotificationsEffect>;
+using NotificationsCase = test::ReducerCase<NotificationsModel, NotificationsEvent, NotificationsEffect>;
 
 const AppNotification::Clock::time_point kNow{std::chrono::seconds(1700000000)};
 const NotificationStamp kStamp{"NEW", kNow};
@@ -117,7 +117,7 @@ std::vector<Question> questions() {
 
 TEST(NotificationsReducerTest, QuestionsQueueWhilePromptingAndAreAnsweredAtOnceWhileBypassing) {
   const auto older = record("OLD", "older", Response{Response::OkOnlyDialog{}});
-  std::vector<Case> cases;
+  std::vector<NotificationsCase> cases;
   for (const auto& question : questions()) {
     cases.push_back({std::string(question.name) + " while prompting",
                      pending({older}),
@@ -151,7 +151,7 @@ TEST(NotificationsReducerTest, WithdrawalsAndSwitches) {
 
   test::expectReducerTable(
       &reduce,
-      std::vector<Case>{
+      std::vector<NotificationsCase>{
           {"bypass on keeps what is pending",
            pending({yesNo}),
            External{External::BypassUserPrompting{true}},
@@ -215,7 +215,7 @@ TEST(NotificationsReducerTest, AnswersRemoveTheirQuestionAndNameTheCallback) {
 
   test::expectReducerTable(
       &reduce,
-      std::vector<Case>{
+      std::vector<NotificationsCase>{
           {"acknowledge",
            before,
            User{User::Acknowledge{yesNo}},
@@ -283,11 +283,11 @@ TEST(NotificationsReducerTest, TwoBlockedListsInARowLeaveOneQuestion) {
 
 TEST(NotificationsEventTextTest, LogTextsNameTheAnswerButNeverCredentials) {
   auto n = record("ID-1", "proxy", Response{Response::ProxyUserPasswordPromptDialog{}});
-  struct Case {
+  struct NotificationsCase {
     std::string text;
     std::string expected;
   };
-  for (const Case& item : std::vector<Case>{
+  for (const NotificationsCase& item : std::vector<NotificationsCase>{
            {User::Acknowledge{n}.description(), "acknowledge(id: ID-1)"},
            {User::AcknowledgeYesNo{false, n}.description(), "acknowledgeYesNo(result: false, id: ID-1)"},
            {User::AcknowledgeProxyUserPassword{true, "alice", "s3cret", n}.description(),

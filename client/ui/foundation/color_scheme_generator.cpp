@@ -17,7 +17,7 @@ constexpr int kSteps = 20;
 constexpr double kTolerance = 0.01;
 constexpr std::string_view kLightGray = "#f2f2f2";
 
-ApplicationLogger& logger() {
+ApplicationLogger& colorSchemeGeneratorLogger() {
   return Logging::shared().logger();
 }
 
@@ -25,7 +25,7 @@ bool isBlankOrNewline(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-int hexDigitValue(char c) {
+int colorSchemeGeneratorHexDigitValue(char c) {
   if (c >= '0' && c <= '9')
     return c - '0';
   if (c >= 'a' && c <= 'f')
@@ -46,7 +46,7 @@ std::optional<std::uint64_t> parseSignedHex(std::string_view text) {
     return std::nullopt;
   std::uint64_t value = 0;
   for (char c : text) {
-    int digit = hexDigitValue(c);
+    int digit = colorSchemeGeneratorHexDigitValue(c);
     if (digit < 0)
       return std::nullopt;
     value = (value << 4) | static_cast<std::uint64_t>(digit);
@@ -101,7 +101,7 @@ ColorSchemeGenerator::RGB ColorSchemeGenerator::hexToRGB(std::string_view text) 
   if (digits.size() == 6)
     value = parseSignedHex(digits);
   if (!value) {
-    logger().error(kLogComponent, "Invalid hex color format.");
+    colorSchemeGeneratorLogger().error(kLogComponent, "Invalid hex color format.");
     return {};
   }
   return {static_cast<std::uint8_t>((*value >> 16) & 0xFF), static_cast<std::uint8_t>((*value >> 8) & 0xFF),
@@ -111,9 +111,9 @@ ColorSchemeGenerator::RGB ColorSchemeGenerator::hexToRGB(std::string_view text) 
 ColorSchemeGenerator::HSL ColorSchemeGenerator::validateHSL(double hue, double saturation, double lightness) {
   auto check = [](double value, double upper, const char* what) {
     if (value < 0.0 || value > upper) {
-      logger().warning(kLogComponent, std::string(what) + " must be between 0 and " +
-                                          (upper == 360.0 ? "360" : "100") + ", but was " + describe(value) +
-                                          ".");
+      colorSchemeGeneratorLogger().warning(kLogComponent, std::string(what) + " must be between 0 and " +
+                                                              (upper == 360.0 ? "360" : "100") +
+                                                              ", but was " + describe(value) + ".");
       return value < 0.0 ? 0.0 : upper;
     }
     return value;

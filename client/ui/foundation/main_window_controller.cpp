@@ -9,7 +9,7 @@ namespace orvanta {
 
 namespace {
 
-ApplicationLogger& logger() {
+ApplicationLogger& mainWindowControllerLogger() {
   return Logging::shared().logger();
 }
 
@@ -31,7 +31,7 @@ void MainWindowController::start(std::optional<ApplicationModel> current,
                                  std::optional<Publisher<ApplicationModel>> stream) {
   lastUIState_ = current ? current->uiState : ApplicationModel::UIState::hidden;
   if (!stream) {
-    logger().error(kLogComponent, "Failed to get ApplicationModel publisher");
+    mainWindowControllerLogger().error(kLogComponent, "Failed to get ApplicationModel publisher");
     return;
   }
   MainQueue& queue = deps_.utility.mainQueue();
@@ -113,7 +113,7 @@ void MainWindowController::createManualWindow() {
   deps_.sizer.setFrameSize(window, false, size.width, size.height);
   deps_.sizer.setResizable(isSessionConnected(), window);
   mainWindow_ = window;
-  logger().info(kLogComponent, "Created manual main window at size " + sizeText(size));
+  mainWindowControllerLogger().info(kLogComponent, "Created manual main window at size " + sizeText(size));
 }
 
 void MainWindowController::presentManualWindow() {

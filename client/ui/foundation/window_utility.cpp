@@ -9,7 +9,7 @@ namespace orvanta {
 namespace {
 constexpr auto kDelay = std::chrono::milliseconds(100);
 
-ApplicationLogger& logger() {
+ApplicationLogger& windowUtilityLogger() {
   return Logging::shared().logger();
 }
 }  // namespace
@@ -27,15 +27,16 @@ std::optional<WindowId> WindowUtility::mainWindow() const {
 }
 
 void WindowUtility::bringWindowToFront(WindowId window) {
-  logger().info(kLogComponent, "bringWindowToFront: Window.title:" + deps_.windows.title(window));
+  windowUtilityLogger().info(kLogComponent,
+                             "bringWindowToFront: Window.title:" + deps_.windows.title(window));
   if (!deps_.windows.isActive())
     deps_.windows.activate();
   if (deps_.windows.isMiniaturized(window)) {
-    logger().info(kLogComponent, "window.deminiaturize(nil)");
+    windowUtilityLogger().info(kLogComponent, "window.deminiaturize(nil)");
     deps_.windows.deminiaturize(window);
     return;
   }
-  logger().info(kLogComponent, "window.makeKeyAndOrderFront");
+  windowUtilityLogger().info(kLogComponent, "window.makeKeyAndOrderFront");
   deps_.windows.makeKeyAndOrderFront(window);
 }
 

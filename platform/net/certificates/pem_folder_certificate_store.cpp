@@ -32,8 +32,8 @@ struct X509Free {
 struct KeyFree {
   void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 };
-using BioPtr = std::unique_ptr<BIO, BioFree>;
-using X509Ptr = std::unique_ptr<X509, X509Free>;
+using PemBioPtr = std::unique_ptr<BIO, BioFree>;
+using PemX509Ptr = std::unique_ptr<X509, X509Free>;
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
 
 // Never asks for a pass phrase: an encrypted key is simply not usable here.
@@ -86,11 +86,11 @@ std::optional<std::string> readSmallFile(const std::filesystem::path& path, bool
   return text;
 }
 
-std::vector<X509Ptr> certificatesIn(const std::string& pem) {
-  std::vector<X509Ptr> certificates;
-  BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+std::vector<PemX509Ptr> certificatesIn(const std::string& pem) {
+  std::vector<PemX509Ptr> certificates;
+  PemBioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
   while (bio) {
-    X509Ptr certificate(PEM_read_bio_X509(bio.get(), nullptr, noPassphrase, nullptr));
+    PemX509Ptr certificate(PEM_read_bio_X509(bio.get(), nullptr, noPassphrase, nullptr));
     if (!certificate)
       break;
     certificates.push_back(std::move(certificate));
@@ -101,7 +101,7 @@ std::vector<X509Ptr> certificatesIn(const std::string& pem) {
 
 std::vector<KeyPtr> keysIn(const std::string& pem) {
   std::vector<KeyPtr> keys;
-  BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+  PemBioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
   while (bio) {
     KeyPtr key(PEM_read_bio_PrivateKey(bio.get(), nullptr, noPassphrase, nullptr));
     if (!key)

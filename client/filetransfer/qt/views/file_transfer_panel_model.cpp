@@ -20,7 +20,7 @@
 namespace orvanta {
 namespace {
 
-std::string localize(std::string_view key) {
+std::string fileTransferPanelModelLocalize(std::string_view key) {
   return qtTrId(std::string(key).c_str()).toStdString();
 }
 
@@ -139,15 +139,16 @@ void FileTransferPanelModel::rebuildRows() {
                                                                  : translated(look.labelKey)},
                                  {"hint", translated(look.hintKey)}});
     }
-    const auto status = fileRowStatusText(item.status, localize);
+    const auto status = fileRowStatusText(item.status, fileTransferPanelModelLocalize);
     const bool progress = item.status.kind == FileItemStatus::Kind::progress;
     rows.append(QVariantMap{
         // A technician's name reaches the screen only in the shown form, which cannot read as another.
         {"name", qs(ReceivedFileName::shown(item.name))},
         {"sizeKnown", item.size.has_value()},
-        {"sizeText", item.size ? qs(fileRowSizeText(*item.size, item.status, localize)) : QString()},
+        {"sizeText", item.size ? qs(fileRowSizeText(*item.size, item.status, fileTransferPanelModelLocalize))
+                               : QString()},
         {"sizeAccessible", item.size ? qs(formatFileSize(*item.size, true)) : QString()},
-        {"sender", qs(fileRowSenderText(item.uploader.name, localize))},
+        {"sender", qs(fileRowSenderText(item.uploader.name, fileTransferPanelModelLocalize))},
         {"statusText", status ? qs(status->text) : QString()},
         {"statusDanger", status && status->danger},
         {"progress", progress ? std::clamp(item.status.progress, 0.0, 1.0) : -1.0},
@@ -188,7 +189,8 @@ bool FileTransferPanelModel::guard(const FileItem& item) {
   auto controller = services_ ? services_->controller() : nullptr;
   if (auto dispatch = controller ? controller->eventDispatch() : nullptr) {
     dispatch->send(NotificationsExternalEvent{NotificationsExternalEvent::Confirm{
-        localize("fileDoesNotExist"), NotificationsExternalEvent::NotificationType::information, [] {}}});
+        fileTransferPanelModelLocalize("fileDoesNotExist"),
+        NotificationsExternalEvent::NotificationType::information, [] {}}});
   }
   return false;
 }

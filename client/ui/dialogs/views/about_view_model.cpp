@@ -14,7 +14,7 @@ namespace orvanta {
 
 namespace {
 
-std::string text(const Localize& localize, std::string_view key) {
+std::string aboutText(const Localize& localize, std::string_view key) {
   if (localize)
     return localize(key);
   return qtTrId(std::string(key).c_str()).toStdString();
@@ -47,9 +47,9 @@ QString AboutViewModel::versionText() const {
 }
 
 QString AboutViewModel::versionAccessibilityLabel() const {
-  return QString::fromStdString(
-      aboutVersionAccessibilityLabel(options_.version, options_.build,
-                                     [this](std::string_view key) { return text(options_.localize, key); }));
+  return QString::fromStdString(aboutVersionAccessibilityLabel(
+      options_.version, options_.build,
+      [this](std::string_view key) { return aboutText(options_.localize, key); }));
 }
 
 bool AboutViewModel::automaticChecks() const {

@@ -31,7 +31,7 @@ class StatusBarViewModelsTest : public ::testing::Test {
 
 // The index of a session user event's case, as the fake loops record it.
 template <typename Case>
-std::size_t caseIndex(Case value) {
+std::size_t viewModelsCaseIndex(Case value) {
   return SessionUserEvent{std::move(value)}.value.index();
 }
 
@@ -70,7 +70,7 @@ TEST(StatusBarProxyUserTest, TheStoredAccountOfTheProxyHostIsNamedInTheDetails) 
   services->dispose();
 }
 
-Viewer viewer(std::string id, std::string name) {
+Viewer viewModelsViewer(std::string id, std::string name) {
   Viewer v;
   v.id = std::move(id);
   v.name = std::move(name);
@@ -86,7 +86,8 @@ TEST_F(StatusBarViewModelsTest, SessionViewModelFollowsTheSessionAndTheOtherLoop
   remote.state = RemoteControlModel::RemoteControlState::started;
   loops->remoteControl->model.set(remote);
   SessionModel model;
-  model.configuration.attendeeList = {{"a", viewer("a", "Ann")}, {"b", viewer("b", "Bo")}};
+  model.configuration.attendeeList = {{"a", viewModelsViewer("a", "Ann")},
+                                      {"b", viewModelsViewer("b", "Bo")}};
   PermissionRequest approved;
   approved.id = "b";
   model.approvedPermissionRequests = {approved};
@@ -114,9 +115,10 @@ TEST_F(StatusBarViewModelsTest, SessionViewModelFollowsTheSessionAndTheOtherLoop
   viewModel.updateFileDeletePolicy(false);
   using E = SessionUserEvent;
   EXPECT_EQ(loops->sessionEvents(),
-            (std::vector<std::size_t>{caseIndex(E::PauseSession{}), caseIndex(E::ResumeSession{}),
-                                      caseIndex(E::StopRemoteControl{}), caseIndex(E::StopLaserPointer{}),
-                                      caseIndex(E::UpdateFileDeletePolicy{})}));
+            (std::vector<std::size_t>{
+                viewModelsCaseIndex(E::PauseSession{}), viewModelsCaseIndex(E::ResumeSession{}),
+                viewModelsCaseIndex(E::StopRemoteControl{}), viewModelsCaseIndex(E::StopLaserPointer{}),
+                viewModelsCaseIndex(E::UpdateFileDeletePolicy{})}));
 }
 
 TEST_F(StatusBarViewModelsTest, BriefLogMirrorsTheStatusLinesOnEveryModel) {

@@ -14,7 +14,7 @@
 namespace orvanta {
 namespace {
 
-std::string localize(std::string_view key) {
+std::string chatRulesLocalize(std::string_view key) {
   return qtTrId(std::string(key).c_str()).toStdString();
 }
 
@@ -79,7 +79,7 @@ QString ChatRules::unsentCopy(const QString& written) const {
 }
 
 QString ChatRules::transcriptHint(bool empty) const {
-  return qs(chatTranscriptHint(empty, localize));
+  return qs(chatTranscriptHint(empty, chatRulesLocalize));
 }
 
 int ChatRules::bubbleCorners(bool fromUser) const {
@@ -122,7 +122,7 @@ QVariantList ChatRules::contextMenu(const QString& message, const QString& selec
   const auto pointedAt = selectedOrCopiedText(
       selection.isEmpty() ? std::nullopt : std::optional<std::string>(utf8(selection)), clipboard);
   QVariantList items;
-  for (const auto& item : chatMessageContextMenu(utf8(message), pointedAt, localize)) {
+  for (const auto& item : chatMessageContextMenu(utf8(message), pointedAt, chatRulesLocalize)) {
     // A link the desktop could not make an address of gets no item either.
     if (item.kind == ChatMenuItem::Kind::openLink && !isOpenableLink(qs(item.url)))
       continue;
