@@ -271,7 +271,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
     int errorBase = 0;
     damageAvailable_ = XDamageQueryExtension(display_, &damageEventBase_, &errorBase);
     if (!damageAvailable_)
-      log(LogLevel::info, kComponent, "The X server offers no DAMAGE extension: every frame is read whole");
+      log(LogLevel::info, kScreenCapturerX11Component, "The X server offers no DAMAGE extension: every frame is read whole");
     return true;
   }
 
@@ -285,7 +285,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
             display_, [&] { damage_ = XDamageCreate(display_, root, XDamageReportRawRectangles); }) != 0) {
       damage_ = None;
       damageAvailable_ = false;
-      log(LogLevel::warning, kComponent, "Damage tracking could not start: every frame is read whole");
+      log(LogLevel::warning, kScreenCapturerX11Component, "Damage tracking could not start: every frame is read whole");
     }
   }
 

@@ -14,7 +14,7 @@ namespace orvanta {
 namespace {
 
 ApplicationLogger& channelLogger() {
-  return Logging::shared().channelLogger();
+  return Logging::shared().logger();
 }
 
 int64_t channelNowMilliseconds() {

@@ -15,7 +15,7 @@ namespace orvanta {
 namespace {
 
 ApplicationLogger& chatChannelLogger() {
-  return Logging::shared().chatChannelLogger();
+  return Logging::shared().logger();
 }
 
 // The sort key of a history item; items without a whole "ts" sort first and then fail to decode.

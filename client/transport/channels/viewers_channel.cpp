@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kViewersChannelComponent = "Viewers Channel";
 
 ApplicationLogger& viewersChannelLogger() {
-  return Logging::shared().viewersChannelLogger();
+  return Logging::shared().logger();
 }
 
 }  // namespace
