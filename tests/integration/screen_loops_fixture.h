@@ -143,8 +143,8 @@ class ScreenLoopsTest : public ::testing::Test {
     delete peer_;
     delete application_;
     releaseScreenPlatform();  // its X connections go before their server
-    server_->stop();
-    delete server_;
+    // The server is left to die with this process (it is started with a death signal): an X connection still
+    // open on a helper thread would otherwise end the process with Xlib's fatal I/O error after every test passed.
     delete setupError_;
   }
 
