@@ -25,18 +25,18 @@ InterProcessSenderCheck InterProcessSenderCheck::forClient(
       agentExecutable = canonical;
   }
   return InterProcessSenderCheck(
-      Options{getuid(), true, std::move(agentExecutable), [] { return getppid(); }, executableOfProcess});
+      Options{getuid(), true, std::move(agentExecutable), [] { return getppid(); }, executableOfProcess, std::nullopt});
 }
 
 InterProcessSenderCheck InterProcessSenderCheck::forAgent() {
   return InterProcessSenderCheck(
-      Options{getuid(), false, std::nullopt, [] { return getppid(); }, executableOfProcess});
+      Options{getuid(), false, std::nullopt, [] { return getppid(); }, executableOfProcess, std::nullopt});
 }
 
 InterProcessSenderCheck InterProcessSenderCheck::forAgent(const std::filesystem::path& clientExecutable) {
   std::error_code error;
   auto canonical = std::filesystem::weakly_canonical(clientExecutable, error);
-  Options options{getuid(), false, std::nullopt, [] { return getppid(); }, executableOfProcess};
+  Options options{getuid(), false, std::nullopt, [] { return getppid(); }, executableOfProcess, std::nullopt};
   options.clientExecutable = error ? clientExecutable : canonical;
   return InterProcessSenderCheck(std::move(options));
 }

@@ -52,7 +52,7 @@ struct CaseIndex<Case, std::variant<Cases...>> {
   static constexpr std::size_t count = (std::size_t{0} + ... + (std::is_same_v<Case, Cases> ? 1 : 0));
   static constexpr std::size_t value = [] {
     std::size_t index = 0;
-    ((std::is_same_v<Case, Cases> ? false : (++index, true)) && ...);
+    static_cast<void>(((std::is_same_v<Case, Cases> ? false : (++index, true)) && ...));
     return index;
   }();
 };
