@@ -60,8 +60,10 @@ tsan-configure: bootstrap
 tsan-build: tsan-configure
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target tsan_tests
 
+# ThreadSanitizer waits a whole second at exit whenever a thread still runs (its default atexit_sleep_ms), in
+# nearly every test program; a tenth of it keeps a window for races at exit at a tenth of the cost.
 tsan-test: tsan-build
-	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L tsan \
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 atexit_sleep_ms=100" ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L tsan \
 		--repeat until-pass:2
 
 test: unit-test tsan-test
