@@ -1,10 +1,13 @@
-# orvanta_module(<target> [QT] [TSAN] [DEPS <libs>...] [TEST_DEPS <libs>...])
+# orvanta_module(<target> [QT] [TSAN] [PROCESS_PER_TEST] [DEPS <libs>...] [TEST_DEPS <libs>...])
 #
 # Builds the directory's sources (every *.cpp except *_test.cpp) into a static library <target>, and its
 # *_test.cpp files into one GoogleTest binary <target>_tests registered with CTest. QT marks a module that
 # needs Qt: it is skipped when Qt layers are turned off. TSAN marks a module whose tests also run in the
 # ThreadSanitizer build; there, the tests of other modules are not built. Mark the modules with threads, queues,
 # timers or loops of their own (or whose tests drive them); pure rules and value types gain nothing there.
+# CTest runs a module's test program once, every test in it; PROCESS_PER_TEST runs each test in a process of its
+# own, for tests that set up process-wide services (the shared registry, the logger's outputs) which a later test
+# in the same process would find already set.
 add_custom_target(tsan_tests)
 
 # Compile-time measures shared by every target (the sanitizer build runs on small CI machines).
@@ -68,7 +71,7 @@ function(orvanta_build_settings target)
 endfunction()
 
 function(orvanta_module target)
-  cmake_parse_arguments(ARG "QT;TSAN" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;TSAN;PROCESS_PER_TEST" "" "DEPS;TEST_DEPS" ${ARGN})
   if(ARG_QT AND NOT ORVANTA_WITH_QT)
     return()
   endif()
@@ -106,10 +109,19 @@ function(orvanta_module target)
     if(ARG_QT)
       set_target_properties(${target}_tests PROPERTIES AUTOMOC ON)
     endif()
-    gtest_discover_tests(${target}_tests
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300 LABELS "${labels}")
+    # One run of the whole program, not one per test: a sanitizer program spends about a second starting and
+    # ending (the leak check at exit, ThreadSanitizer's wait for threads still running), far more than most unit
+    # tests take, so a run per test made this the longest part of `make test` on two cores. GoogleTest's own
+    # report names each failed test.
+    if(ARG_PROCESS_PER_TEST)
+      gtest_discover_tests(${target}_tests
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 300 LABELS "${labels}")
+    else()
+      add_test(NAME ${target}_tests COMMAND ${target}_tests)
+      set_tests_properties(${target}_tests PROPERTIES TIMEOUT 1200 LABELS "${labels}")
+    endif()
     if(ORVANTA_TSAN)
       add_dependencies(tsan_tests ${target}_tests)
     endif()
