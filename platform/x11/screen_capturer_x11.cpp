@@ -154,11 +154,14 @@ class X11ScreenCapturer final : public ScreenCapturer {
 
   ~X11ScreenCapturer() override {
     std::lock_guard<std::mutex> guard(lock_);
-    releaseImage();
-    if (damage_ != None)
-      XDamageDestroy(display_, damage_);
+    {
+      x11::ConnectionUse use;
+      releaseImage();
+      if (damage_ != None)
+        XDamageDestroy(display_, damage_);
+    }
     if (display_ != nullptr)
-      XCloseDisplay(display_);
+      x11::closeDisplay(display_);
   }
 
   bool capture(const Rect& region,
@@ -166,6 +169,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
                Image& into,
                std::string& error) override {
     std::lock_guard<std::mutex> guard(lock_);
+    x11::ConnectionUse use;
     if (!connect()) {
       error = "cannot open the X display";
       return false;
@@ -193,6 +197,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
 
   void stopChangeTracking() override {
     std::lock_guard<std::mutex> guard(lock_);
+    x11::ConnectionUse use;
     if (display_ == nullptr || damage_ == None)
       return;
     x11::withErrorTrap(display_, [&] { XDamageDestroy(display_, damage_); });
@@ -209,6 +214,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
     changed.reset();
     {
       std::lock_guard<std::mutex> guard(lock_);
+      x11::ConnectionUse use;
       if (!connect()) {
         error = "cannot open the X display";
         return false;
@@ -271,7 +277,8 @@ class X11ScreenCapturer final : public ScreenCapturer {
     int errorBase = 0;
     damageAvailable_ = XDamageQueryExtension(display_, &damageEventBase_, &errorBase);
     if (!damageAvailable_)
-      log(LogLevel::info, kScreenCapturerX11Component, "The X server offers no DAMAGE extension: every frame is read whole");
+      log(LogLevel::info, kScreenCapturerX11Component,
+          "The X server offers no DAMAGE extension: every frame is read whole");
     return true;
   }
 
@@ -285,7 +292,8 @@ class X11ScreenCapturer final : public ScreenCapturer {
             display_, [&] { damage_ = XDamageCreate(display_, root, XDamageReportRawRectangles); }) != 0) {
       damage_ = None;
       damageAvailable_ = false;
-      log(LogLevel::warning, kScreenCapturerX11Component, "Damage tracking could not start: every frame is read whole");
+      log(LogLevel::warning, kScreenCapturerX11Component,
+          "Damage tracking could not start: every frame is read whole");
     }
   }
 
