@@ -370,9 +370,14 @@ class ClientAssemblyTest : public ::testing::Test {
     publish("permission_grants", {{"value", {{operation, 1}}}}, kTechnician);
   }
 
+  // The grant, then the client's remote control running: the technician's input that comes before that is
+  // not carried out, and the room's confirmation reaches the remote-control loop only through the session's.
   void grantRemoteControl() {
-    grant("remote-control", "permission_requests",
-          {{"value", "remote-control"}, {"s", kTechnician}, {"ts", nowMilliseconds()}});
+    ASSERT_NO_FATAL_FAILURE(
+        grant("remote-control", "permission_requests",
+              {{"value", "remote-control"}, {"s", kTechnician}, {"ts", nowMilliseconds()}}));
+    ASSERT_TRUE(waitForLog(*clients_.back(), "RemoteControlEffectsFeedbackEvent.DidStart) -> started: true"))
+        << "the client's remote control never started";
   }
 
   static int64_t nowMilliseconds() {
@@ -629,7 +634,7 @@ TEST_F(ClientAssemblyTest, APastedTwoLineTextWithNonAsciiLettersArrivesWholeInAW
   scriptSession();
   startClient();
   technicianJoins();
-  grantRemoteControl();
+  ASSERT_NO_FATAL_FAILURE(grantRemoteControl());
   auto& field = openWindow({40, 40, 640, 320}, "text");
   const std::string text = "Grüße aus Köln,\nžluťoučký kůň — ĉu ŝi? Ω";
   std::string expected;
