@@ -46,9 +46,10 @@ class FakeMediaChannels final : public MediaChannels {
     if (completion)
       completion(ack);
   }
-  void sendTiles(std::vector<MediaTile> tiles, double width, double height) override {
+  bool sendTiles(std::vector<MediaTile> tiles, double width, double height) override {
     std::lock_guard<std::mutex> guard(lock_);
     tiles_.push_back({std::move(tiles), width, height});
+    return true;
   }
 
   void setAckData(std::optional<nlohmann::json> data) {

@@ -69,8 +69,11 @@ struct TrackState {
     }
     if (tiles.empty())
       return;
-    if (auto target = delegate.lock())
-      target->sendTiles(std::move(tiles));
+    auto target = delegate.lock();
+    // Tiles that did not go out leave the receiver's picture short of them, while the encoder counts them as
+    // sent: the next frame gives every tile, so the receiver never keeps a picture made of two moments.
+    if (target && !target->sendTiles(std::move(tiles)))
+      resetEncoder();
   }
 
   void resetEncoder() {

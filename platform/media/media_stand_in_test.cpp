@@ -26,6 +26,10 @@ class RecordingDelegate final : public MediaFrameworkDelegate {
   bool sendTiles(std::vector<TileBox> tiles) override {
     std::lock_guard<std::mutex> guard(lock);
     batches.push_back(std::move(tiles));
+    if (refused > 0) {
+      --refused;
+      return false;
+    }
     return true;
   }
   void onLogMessage(int, const std::string&) override {}
@@ -58,6 +62,11 @@ class RecordingDelegate final : public MediaFrameworkDelegate {
     std::lock_guard<std::mutex> guard(lock);
     return failures;
   }
+  // The next `count` batches do not go out.
+  void refuse(int count) {
+    std::lock_guard<std::mutex> guard(lock);
+    refused = count;
+  }
 
  private:
   std::mutex lock;
@@ -65,6 +74,7 @@ class RecordingDelegate final : public MediaFrameworkDelegate {
   std::vector<std::vector<TileBox>> batches;
   std::vector<int> states;
   std::vector<std::string> failures;
+  int refused = 0;  // the next batches to answer as not gone out
 };
 
 struct StandInFixture {
@@ -168,6 +178,24 @@ TEST(MediaStandInTest, AFrameReadWhileAWindowWasLeftOutIsNotSent) {
   f.track->pause();
   // Left out, the window never changes the picture: the first frame is all that was sent.
   EXPECT_EQ(f.delegate->batchCount(), 1u);
+}
+
+// A batch that did not go out leaves the receiver's picture short of it: the next frame gives every tile, also
+// of a screen that has not changed since.
+TEST(MediaStandInTest, ABatchThatDidNotGoOutIsFollowedByEveryTile) {
+  StandInFixture f;
+  f.track->switchScreen(9, 300, 200, 30);
+  f.track->setStreamingMode(1);
+  f.track->start();
+  ASSERT_TRUE(eventually([&] { return f.delegate->batchCount() >= 1; }));
+  f.delegate->refuse(1);
+  f.capturer->setColorAt([](int x, int) {
+    return std::array<uint8_t, 4>{uint8_t(x > 900 ? 255 : 128), 128, 128, 255};
+  });
+  ASSERT_TRUE(eventually([&] { return f.delegate->batchCount() >= 3; }));
+  const auto batches = f.delegate->batchesNow();
+  EXPECT_EQ(batches[1].size(), 1u);  // the change alone, refused
+  EXPECT_EQ(batches[2].size(), 2u);  // then the whole screen again
 }
 
 TEST(MediaStandInTest, CaptureFailureIsReportedOncePerRunOfFailures) {

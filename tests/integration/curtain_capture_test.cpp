@@ -57,12 +57,12 @@ class TileRecorder final : public MediaChannels {
     if (completion)
       completion(std::nullopt);
   }
-  void sendTiles(std::vector<MediaTile> tiles, double width, double height) override {
+  bool sendTiles(std::vector<MediaTile> tiles, double width, double height) override {
     std::lock_guard guard(lock_);
     const QSize size(static_cast<int>(width), static_cast<int>(height));
     if (size.isEmpty()) {
       ++badTiles_;
-      return;
+      return true;
     }
     if (picture_.size() != size) {
       picture_ = QImage(size, QImage::Format_RGB32);
@@ -84,6 +84,7 @@ class TileRecorder final : public MediaChannels {
         ++curtainTiles_;
       painter.drawImage(tile.x, tile.y, decoded);
     }
+    return true;
   }
 
   QColor colorAt(int x, int y) {
