@@ -8,6 +8,7 @@
 #include <sys/shm.h>
 #include <xcb/shm.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -525,6 +526,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
   struct TopLevel {
     Window window;
     Rect frame;
+    int depth = 24;  // 32: the window has an alpha channel (an overlay that is see-through where it is empty)
   };
 
   std::vector<TopLevel> viewableTopLevels(Window root) {
@@ -542,9 +544,11 @@ class X11ScreenCapturer final : public ScreenCapturer {
                          [&] { status = XGetWindowAttributes(display_, children[i], &attributes); });
       if (status == 0 || attributes.map_state != IsViewable || attributes.c_class == InputOnly)
         continue;
-      result.push_back(TopLevel{
-          children[i], Rect{attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
-                            attributes.height + 2 * attributes.border_width}});
+      result.push_back(
+          TopLevel{children[i],
+                   Rect{attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
+                        attributes.height + 2 * attributes.border_width},
+                   attributes.depth});
     }
     XFree(children);
     return result;
@@ -585,6 +589,30 @@ class X11ScreenCapturer final : public ScreenCapturer {
     }
   }
 
+  // Lays a premultiplied ARGB image of the usual layout over `into` at (left, top). False for another layout.
+  static bool blendOver(const XImage* image, Image& into, int left, int top) {
+    PixelLayout layout;
+    if (image->bits_per_pixel != 32 || !layoutOf(image, layout) || !commonLayout(layout))
+      return false;
+    for (int y = 0; y < image->height; ++y) {
+      const auto* row =
+          reinterpret_cast<const uint8_t*>(image->data) + static_cast<size_t>(y) * image->bytes_per_line;
+      uint8_t* out = into.pixel(left, top + y);
+      for (int x = 0; x < image->width; ++x, out += 4) {
+        uint32_t value;
+        std::memcpy(&value, row + static_cast<size_t>(x) * 4, 4);
+        const uint32_t alpha = value >> 24;
+        const uint32_t keep = 255 - alpha;
+        const uint32_t source[3] = {(value >> 16) & 0xffu, (value >> 8) & 0xffu, value & 0xffu};
+        for (int channel = 0; channel < 3; ++channel)
+          out[channel] = static_cast<uint8_t>(
+              std::min<uint32_t>(255, source[channel] + (out[channel] * keep + 127) / 255));
+        out[3] = 0xff;
+      }
+    }
+    return true;
+  }
+
   void paintFromPixmap(const TopLevel& window, const Rect& part, const Rect& region, Image& into) {
     Pixmap pixmap = None;
     XImage* image = nullptr;
@@ -605,7 +633,10 @@ class X11ScreenCapturer final : public ScreenCapturer {
         image->blue_mask = visual->blue_mask;
       }
       std::string ignored;
-      convert(image, into, part.x - region.x, part.y - region.y, ignored);
+      // A window with an alpha channel (a screen border, an annotation overlay) shows what lies beneath it
+      // where it is empty, as the server shows it on the screen; copied as it is, it would hide the desktop.
+      if (window.depth != 32 || !blendOver(image, into, part.x - region.x, part.y - region.y))
+        convert(image, into, part.x - region.x, part.y - region.y, ignored);
       XDestroyImage(image);
     }
     if (pixmap != None)

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QSurfaceFormat>
 
 #include <memory>
 #include <mutex>
@@ -130,6 +131,30 @@ class Backdrop final : public QRasterWindow {
   QColor color_;
 };
 
+// A see-through window over the desktop, as a screen border or an annotation overlay is: empty but for an
+// opaque band along its top.
+class SeeThrough final : public QRasterWindow {
+ public:
+  SeeThrough(const QRect& frame, QColor band) : band_(band) {
+    setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    QSurfaceFormat format;
+    format.setAlphaBufferSize(8);
+    setFormat(format);
+    setGeometry(frame);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRect(QPoint(0, 0), size()), Qt::transparent);
+    painter.fillRect(QRect(0, 0, width(), 100), band_);
+  }
+
+ private:
+  QColor band_;
+};
+
 struct CaptureCase {
   const char* name;
   // Whether the streaming model knows the monitors (and so the curtain has its windows) before the stream
@@ -233,6 +258,17 @@ TEST_P(CurtainCaptureTest, TheStreamShowsTheDesktopUnderTheCurtain) {
   EXPECT_TRUE(showsEverywhere(blue));
   EXPECT_EQ(tiles_->curtainTiles(), 0);
   EXPECT_EQ(tiles_->badTiles(), 0);
+
+  // A see-through window over the desktop, above the curtain too: the stream shows the desktop through it
+  // where it is empty, and its band where it is not.
+  const QColor red(220, 30, 30);
+  SeeThrough overlay(QRect(1440, 0, 480, 1080), red);
+  overlay.show();
+  ASSERT_TRUE(pumpUntil([&] { return overlay.isExposed(); }));
+  overlay.raise();
+  EXPECT_TRUE(pumpUntil([&] { return near(tiles_->colorAt(240, 50), red); }))
+      << text(tiles_->colorAt(240, 50));
+  EXPECT_TRUE(near(tiles_->colorAt(240, 700), blue)) << text(tiles_->colorAt(240, 700));
 }
 
 INSTANTIATE_TEST_SUITE_P(Curtains,
