@@ -4,6 +4,7 @@
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/shape.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
@@ -613,6 +614,32 @@ class X11ScreenCapturer final : public ScreenCapturer {
     return true;
   }
 
+  // The parts of `part` (screen coordinates) that the window's bounding shape covers.
+  std::vector<Rect> shapeOf(const TopLevel& window, const Rect& part) {
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XShapeQueryExtension(display_, &eventBase, &errorBase))
+      return {part};
+    int count = 0;
+    int ordering = 0;
+    XRectangle* rectangles = nullptr;
+    x11::withErrorTrap(display_, [&] {
+      rectangles = XShapeGetRectangles(display_, window.window, ShapeBounding, &count, &ordering);
+    });
+    if (rectangles == nullptr)
+      return count == 0 ? std::vector<Rect>{} : std::vector<Rect>{part};
+    std::vector<Rect> pieces;
+    for (int i = 0; i < count; ++i) {
+      const Rect piece = Rect{window.frame.x + rectangles[i].x, window.frame.y + rectangles[i].y,
+                              rectangles[i].width, rectangles[i].height}
+                             .intersected(part);
+      if (!piece.empty())
+        pieces.push_back(piece);
+    }
+    XFree(rectangles);
+    return pieces;
+  }
+
   void paintFromPixmap(const TopLevel& window, const Rect& part, const Rect& region, Image& into) {
     Pixmap pixmap = None;
     XImage* image = nullptr;
@@ -633,10 +660,19 @@ class X11ScreenCapturer final : public ScreenCapturer {
         image->blue_mask = visual->blue_mask;
       }
       std::string ignored;
-      // A window with an alpha channel (a screen border, an annotation overlay) shows what lies beneath it
-      // where it is empty, as the server shows it on the screen; copied as it is, it would hide the desktop.
-      if (window.depth != 32 || !blendOver(image, into, part.x - region.x, part.y - region.y))
-        convert(image, into, part.x - region.x, part.y - region.y, ignored);
+      // Only the window's shape is on the screen: a shaped window (a screen border) covers nothing inside it,
+      // though its pixmap has the whole rectangle.
+      for (const Rect& piece : shapeOf(window, part)) {
+        XImage view = *image;
+        view.width = piece.width;
+        view.height = piece.height;
+        view.data = image->data + static_cast<size_t>(piece.y - part.y) * image->bytes_per_line +
+                    static_cast<size_t>(piece.x - part.x) * static_cast<size_t>(image->bits_per_pixel / 8);
+        // A window with an alpha channel (an annotation overlay) shows what lies beneath it where it is
+        // empty, as the server shows it on the screen; copied as it is, it would hide the desktop.
+        if (window.depth != 32 || !blendOver(&view, into, piece.x - region.x, piece.y - region.y))
+          convert(&view, into, piece.x - region.x, piece.y - region.y, ignored);
+      }
       XDestroyImage(image);
     }
     if (pixmap != None)

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QRegion>
 #include <QSurfaceFormat>
 
 #include <memory>
@@ -268,6 +269,17 @@ TEST_P(CurtainCaptureTest, TheStreamShowsTheDesktopUnderTheCurtain) {
   overlay.raise();
   EXPECT_TRUE(pumpUntil([&] { return near(tiles_->colorAt(240, 50), red); }))
       << text(tiles_->colorAt(240, 50));
+  EXPECT_TRUE(near(tiles_->colorAt(240, 700), blue)) << text(tiles_->colorAt(240, 700));
+
+  // A shaped window, a frame as the screen border is: the stream shows the desktop inside it.
+  const QColor yellow(230, 210, 20);
+  Backdrop frame(QRect(1440, 0, 480, 1080), yellow);
+  frame.setMask(QRegion(0, 0, 480, 1080) - QRegion(40, 200, 400, 840));
+  frame.show();
+  ASSERT_TRUE(pumpUntil([&] { return frame.isExposed(); }));
+  frame.raise();
+  EXPECT_TRUE(pumpUntil([&] { return near(tiles_->colorAt(20, 600), yellow); }))
+      << text(tiles_->colorAt(20, 600));
   EXPECT_TRUE(near(tiles_->colorAt(240, 700), blue)) << text(tiles_->colorAt(240, 700));
 }
 
