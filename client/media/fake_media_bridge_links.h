@@ -46,9 +46,15 @@ class FakeMediaChannels final : public MediaChannels {
     if (completion)
       completion(ack);
   }
-  void sendTiles(std::vector<MediaTile> tiles, double width, double height) override {
+  bool sendTiles(std::vector<MediaTile> tiles, double width, double height) override {
     std::lock_guard<std::mutex> guard(lock_);
     tiles_.push_back({std::move(tiles), width, height});
+    return !refuseTiles_;
+  }
+  // Batches are taken but reported as not gone out (a connection that holds too much).
+  void setRefuseTiles(bool refuse) {
+    std::lock_guard<std::mutex> guard(lock_);
+    refuseTiles_ = refuse;
   }
 
   void setAckData(std::optional<nlohmann::json> data) {
@@ -92,6 +98,7 @@ class FakeMediaChannels final : public MediaChannels {
   std::vector<TileBatch> tiles_;
   std::optional<nlohmann::json> ackData_;
   bool holdAcks_ = false;
+  bool refuseTiles_ = false;
   std::vector<Acknowledgement> held_;
 };
 

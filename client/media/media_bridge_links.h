@@ -31,8 +31,8 @@ class MediaChannels {
                           nlohmann::json value,
                           const std::string& source,
                           Acknowledgement completion) = 0;
-  // One batch of tiles with the frame size.
-  virtual void sendTiles(std::vector<MediaTile> tiles, double width, double height) = 0;
+  // One batch of tiles with the frame size. False when it was dropped (the technician's picture lacks it).
+  virtual bool sendTiles(std::vector<MediaTile> tiles, double width, double height) = 0;
 };
 
 // A proxy as the media framework needs it.

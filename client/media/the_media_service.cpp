@@ -473,9 +473,10 @@ bool TheMediaService::sendTiles(std::vector<platform::TileBox> boxes) {
   uint64_t height = 0;
   if (auto track = screenTrack_.get())
     track->getFrameSize(width, height);
-  if (parts_.channels)
-    parts_.channels->sendTiles(std::move(tiles), static_cast<double>(width), static_cast<double>(height));
-  return true;
+  // A batch that did not go out leaves the technician's picture short of it: the framework then starts over
+  // with every tile.
+  return parts_.channels && parts_.channels->sendTiles(std::move(tiles), static_cast<double>(width),
+                                                       static_cast<double>(height));
 }
 
 void TheMediaService::onLogMessage(int severity, const std::string& message) {

@@ -468,6 +468,9 @@ TEST(TheMediaServiceTest, TilesSignallingAndLogLinesFromTheFramework) {
   EXPECT_EQ(batches[1].height, 1080);
   ASSERT_EQ(batches[1].tiles.size(), 2u);
   EXPECT_EQ(batches[1].tiles[0], (MediaTile{256, 0, 256, 256, 1, 0, {0xff, 0xd8}}));
+  // A batch the connection did not take is reported to the framework, which then sends every tile.
+  f.channels->setRefuseTiles(true);
+  EXPECT_FALSE(f.bridge->sendTiles({box}));
 
   LogCapture log;
   EXPECT_TRUE(f.bridge->sendChannelMessage("message", R"({"type":"offer","token":"s3cr3t"})"));

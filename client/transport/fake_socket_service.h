@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 // A fake SocketService for unit tests: records the emits with their wire items and keeps their completions
 // for the test to answer, keeps the handlers registered through `on` and lets the test deliver events to
 // them. Work posted to the socket queue runs at once on the caller's thread unless the test holds it.
@@ -84,6 +85,7 @@ class FakeSocketService : public ServiceBase, public SocketService {
   }
 
   bool hasSocket() const override { return socket; }
+  std::size_t unsentBytes() const override { return unsent; }
   void removeAllSocketHandlers() override {
     std::lock_guard lock(mutex_);
     ++removeAllCalls;
@@ -124,6 +126,7 @@ class FakeSocketService : public ServiceBase, public SocketService {
 
   bool manager = true;
   bool socket = true;
+  std::atomic<std::size_t> unsent{0};  // what the connection holds unwritten
   bool holdQueue = false;
   std::string sessionId = "ws-test";
   int startCalls = 0;

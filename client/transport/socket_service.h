@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,6 +105,9 @@ class SocketService : public virtual Service {
 
   // Whether a Socket.IO client exists at this moment.
   virtual bool hasSocket() const = 0;
+  // The bytes of sent emits the current connection has not written to the network yet (a server that reads
+  // slowly leaves them waiting); 0 without a connection.
+  virtual std::size_t unsentBytes() const { return 0; }
   // Removes every handler from the current client (the service's own ones too).
   virtual void removeAllSocketHandlers() = 0;
   // Installs the service's own handlers on the current client.

@@ -145,6 +145,11 @@ bool TheSocketService::hasSocket() const {
   return currentSocket() != nullptr;
 }
 
+std::size_t TheSocketService::unsentBytes() const {
+  const auto socket = currentSocket();
+  return socket ? socket->unsentBytes() : 0;
+}
+
 std::string TheSocketService::wsSessionId() const {
   std::lock_guard guard(lock_);
   return wsSessionId_;

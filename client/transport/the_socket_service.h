@@ -109,6 +109,7 @@ class TheSocketService final : public ServiceBase,
                Json list,
                SocketCompletion completion) override;
   bool hasSocket() const override;
+  std::size_t unsentBytes() const override;
   void removeAllSocketHandlers() override;
   void registerHandlers() override;
   std::optional<platform::socketio::SocketIoHandlerId> on(

@@ -42,7 +42,7 @@ class Suspension final : public AwakeHold {
       XScreenSaverSuspend(display_, False);
       XSync(display_, False);
     });
-    XCloseDisplay(display_);
+    x11::closeDisplay(display_);
   }
 
  private:
@@ -70,7 +70,7 @@ class WakeWatch final : public AwakeHold {
     for (int fd : stopPipe_)
       if (fd >= 0)
         ::close(fd);
-    XCloseDisplay(display_);
+    x11::closeDisplay(display_);
   }
 
  private:
@@ -110,7 +110,7 @@ class XlibScreenSaver final : public X11ScreenSaver {
     if (!display)
       return nullptr;
     if (!hasScreenSaverExtension(display)) {
-      XCloseDisplay(display);
+      x11::closeDisplay(display);
       return nullptr;
     }
     const int error = x11::withErrorTrap(display, [display] {
@@ -120,7 +120,7 @@ class XlibScreenSaver final : public X11ScreenSaver {
     if (error != 0) {
       platform::log(LogLevel::warning, kX11ScreenSaverComponent,
                     "The X server refused to suspend its screen saver");
-      XCloseDisplay(display);
+      x11::closeDisplay(display);
       return nullptr;
     }
     return std::make_unique<Suspension>(display);
@@ -139,7 +139,7 @@ class XlibScreenSaver final : public X11ScreenSaver {
       XForceScreenSaver(display, ScreenSaverReset);
       XSync(display, False);
     });
-    XCloseDisplay(display);
+    x11::closeDisplay(display);
   }
 
   std::unique_ptr<AwakeHold> watchWakes(std::function<void()> woke) override {
@@ -148,7 +148,7 @@ class XlibScreenSaver final : public X11ScreenSaver {
       return nullptr;
     int eventBase = 0;
     if (!hasScreenSaverExtension(display, &eventBase)) {
-      XCloseDisplay(display);
+      x11::closeDisplay(display);
       return nullptr;
     }
     x11::withErrorTrap(display, [display] {

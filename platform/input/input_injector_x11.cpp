@@ -35,7 +35,7 @@ class X11InputInjector final : public InputInjector {
       releaseLocked(pressed);
     pressed_.clear();
     XSync(display_, False);
-    XCloseDisplay(display_);
+    x11::closeDisplay(display_);
   }
 
   void moveTo(int x, int y) override {
@@ -201,7 +201,7 @@ std::unique_ptr<InputInjector> makeX11InputInjector() {
   if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
     log(LogLevel::error, kInputInjectorX11Component,
         "The X server has no XTEST extension; input cannot be injected.");
-    XCloseDisplay(display);
+    x11::closeDisplay(display);
     return nullptr;
   }
   // Our own grabs must not hold back the events we post.

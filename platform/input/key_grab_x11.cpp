@@ -82,7 +82,7 @@ std::unique_ptr<KeyGrab> makeX11KeyGrab(const KeyCombination& combination,
   KeyCode keycode = XKeysymToKeycode(display, combination.keysym);
   if (keycode == 0) {
     error = "no key of the layout carries the keysym";
-    XCloseDisplay(display);
+    x11::closeDisplay(display);
     return nullptr;
   }
   std::vector<unsigned> variants{combination.modifiers};
@@ -102,7 +102,7 @@ std::unique_ptr<KeyGrab> makeX11KeyGrab(const KeyCombination& combination,
       for (unsigned modifiers : variants)
         XUngrabKey(display, keycode, modifiers, root);
     });
-    XCloseDisplay(display);
+    x11::closeDisplay(display);
     error = failure == BadAccess ? "the combination is held by another client"
                                  : "the server refused the grab (error " + std::to_string(failure) + ")";
     return nullptr;

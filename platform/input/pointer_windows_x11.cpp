@@ -19,7 +19,7 @@ class X11PointerWindows final : public PointerWindows {
         wmState_(XInternAtom(display, "WM_STATE", False)),
         wmPid_(XInternAtom(display, "_NET_WM_PID", False)) {}
 
-  ~X11PointerWindows() override { XCloseDisplay(display_); }
+  ~X11PointerWindows() override { x11::closeDisplay(display_); }
 
   std::optional<pid_t> processAt(int rootX, int rootY) override {
     std::lock_guard<std::mutex> guard(lock_);

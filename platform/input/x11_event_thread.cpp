@@ -9,6 +9,8 @@
 #include <condition_variable>
 #include <cstdint>
 
+#include "platform/x11/x11_support.h"
+
 namespace platform::x11 {
 
 X11EventThread::~X11EventThread() {
@@ -20,7 +22,7 @@ bool X11EventThread::start(Display* display, Handler handler) {
     return false;
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd_ < 0) {
-    XCloseDisplay(display);
+    x11::closeDisplay(display);
     return false;
   }
   display_ = display;
@@ -40,7 +42,7 @@ void X11EventThread::stop() {
     thread_.join();
   }
   if (display_ != nullptr) {
-    XCloseDisplay(display_);
+    x11::closeDisplay(display_);
     display_ = nullptr;
   }
   if (wakeFd_ >= 0) {

@@ -110,7 +110,7 @@ InjectedDeviceIds queryInjectedDeviceIds() {
   int opcode = 0;
   if (x11::initXInput(display, opcode))
     ids = x11::injectedDevices(display);
-  XCloseDisplay(display);
+  x11::closeDisplay(display);
   return ids;
 }
 

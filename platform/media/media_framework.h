@@ -85,7 +85,8 @@ class MediaFrameworkDelegate {
 
   // A signalling message for the server under the socket event `name`.
   virtual bool sendChannelMessage(const std::string& name, const std::string& message) = 0;
-  // The changed tiles of one frame (every tile of a first frame).
+  // The changed tiles of one frame (every tile of a first frame). False when they did not go out: the next
+  // frame then gives every tile.
   virtual bool sendTiles(std::vector<TileBox> tiles) = 0;
   // Severity 0 debug, 1 info, 2 warning, 3 error.
   virtual void onLogMessage(int severity, const std::string& message) = 0;

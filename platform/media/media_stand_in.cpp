@@ -37,6 +37,8 @@ struct TrackState {
   uint32_t displayId = 0;
   Rect region;
   std::vector<uint32_t> excluded;
+  // Bumped by every window left out: a capture that began before it may show that window.
+  uint64_t exclusions = 0;
   uint64_t frameWidth = 0;
   uint64_t frameHeight = 0;
   bool failing = false;     // the last capture failed (reported once per run of failures)
@@ -67,8 +69,11 @@ struct TrackState {
     }
     if (tiles.empty())
       return;
-    if (auto target = delegate.lock())
-      target->sendTiles(std::move(tiles));
+    auto target = delegate.lock();
+    // Tiles that did not go out leave the receiver's picture short of them, while the encoder counts them as
+    // sent: the next frame gives every tile, so the receiver never keeps a picture made of two moments.
+    if (target && !target->sendTiles(std::move(tiles)))
+      resetEncoder();
   }
 
   void resetEncoder() {
@@ -117,6 +122,7 @@ void captureLoop(std::shared_ptr<TrackState> state) {
     tracking = true;
     const Rect region = state->region;
     const auto excluded = state->excluded;
+    const uint64_t exclusions = state->exclusions;
     const int rate = state->frameRate;
     const uint64_t generation = state->generation;
     lock.unlock();
@@ -133,6 +139,15 @@ void captureLoop(std::shared_ptr<TrackState> state) {
       error = "no capturer";
     }
     if (captured) {
+      // A window left out while this frame was read may have been shown on the screen before the read: its
+      // owner shows it only after leaving it out, so only a frame read after that is sure to leave it out.
+      lock.lock();
+      const bool stale = state->exclusions != exclusions;
+      lock.unlock();
+      if (stale) {
+        lock.lock();
+        continue;
+      }
       state->emit(frame, true, changed);
     }
 
@@ -246,8 +261,10 @@ class StandInTrack final : public ScreenTrack {
 
   void excludeWindow(uint32_t windowId) override {
     std::lock_guard<std::mutex> guard(state_->lock);
-    if (std::find(state_->excluded.begin(), state_->excluded.end(), windowId) == state_->excluded.end())
+    if (std::find(state_->excluded.begin(), state_->excluded.end(), windowId) == state_->excluded.end()) {
       state_->excluded.push_back(windowId);
+      ++state_->exclusions;
+    }
   }
 
   void getFrameSize(uint64_t& width, uint64_t& height) override {

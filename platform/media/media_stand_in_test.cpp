@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "base/manual_scheduler.h"
@@ -24,6 +26,10 @@ class RecordingDelegate final : public MediaFrameworkDelegate {
   bool sendTiles(std::vector<TileBox> tiles) override {
     std::lock_guard<std::mutex> guard(lock);
     batches.push_back(std::move(tiles));
+    if (refused > 0) {
+      --refused;
+      return false;
+    }
     return true;
   }
   void onLogMessage(int, const std::string&) override {}
@@ -56,6 +62,11 @@ class RecordingDelegate final : public MediaFrameworkDelegate {
     std::lock_guard<std::mutex> guard(lock);
     return failures;
   }
+  // The next `count` batches do not go out.
+  void refuse(int count) {
+    std::lock_guard<std::mutex> guard(lock);
+    refused = count;
+  }
 
  private:
   std::mutex lock;
@@ -63,6 +74,7 @@ class RecordingDelegate final : public MediaFrameworkDelegate {
   std::vector<std::vector<TileBox>> batches;
   std::vector<int> states;
   std::vector<std::string> failures;
+  int refused = 0;  // the next batches to answer as not gone out
 };
 
 struct StandInFixture {
@@ -133,6 +145,57 @@ TEST(MediaStandInTest, ExcludedWindowsReachEveryLaterCaptureAndPauseStopsCapturi
   auto before = f.capturer->calls().size();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_LE(f.capturer->calls().size(), before + 1);
+}
+
+// The owner of a window leaves it out, then shows it; a capture already under way when the window was left
+// out may have read it on the screen, and such a frame never goes out.
+TEST(MediaStandInTest, AFrameReadWhileAWindowWasLeftOutIsNotSent) {
+  constexpr uint32_t kCurtain = 0x400001;
+  // Before the fixture: its capture thread uses them until the fixture goes.
+  std::atomic<bool> leftOut{false};
+  std::atomic<bool> curtainInThisRead{false};
+  std::atomic<int> captures{0};
+  StandInFixture f;
+  f.capturer->setColorAt([&](int, int) {
+    return curtainInThisRead ? std::array<uint8_t, 4>{255, 0, 0, 255}
+                             : std::array<uint8_t, 4>{128, 128, 128, 255};
+  });
+  f.capturer->setDuringCapture([&](const std::vector<uint32_t>& excluded) {
+    // The second capture is the one the window's owner lands in: left out, then shown at once.
+    if (++captures == 2) {
+      f.track->excludeWindow(kCurtain);
+      leftOut = true;
+    }
+    curtainInThisRead = leftOut && std::find(excluded.begin(), excluded.end(), kCurtain) == excluded.end();
+  });
+  f.track->switchScreen(9, 300, 200, 60);
+  f.track->setStreamingMode(1);
+  f.track->start();
+  ASSERT_TRUE(eventually([&] {
+    auto calls = f.capturer->calls();
+    return calls.size() >= 4 && calls.back().excludedWindows == std::vector<uint32_t>{kCurtain};
+  }));
+  f.track->pause();
+  // Left out, the window never changes the picture: the first frame is all that was sent.
+  EXPECT_EQ(f.delegate->batchCount(), 1u);
+}
+
+// A batch that did not go out leaves the receiver's picture short of it: the next frame gives every tile, also
+// of a screen that has not changed since.
+TEST(MediaStandInTest, ABatchThatDidNotGoOutIsFollowedByEveryTile) {
+  StandInFixture f;
+  f.track->switchScreen(9, 300, 200, 30);
+  f.track->setStreamingMode(1);
+  f.track->start();
+  ASSERT_TRUE(eventually([&] { return f.delegate->batchCount() >= 1; }));
+  f.delegate->refuse(1);
+  f.capturer->setColorAt([](int x, int) {
+    return std::array<uint8_t, 4>{uint8_t(x > 900 ? 255 : 128), 128, 128, 255};
+  });
+  ASSERT_TRUE(eventually([&] { return f.delegate->batchCount() >= 3; }));
+  const auto batches = f.delegate->batchesNow();
+  EXPECT_EQ(batches[1].size(), 1u);  // the change alone, refused
+  EXPECT_EQ(batches[2].size(), 2u);  // then the whole screen again
 }
 
 TEST(MediaStandInTest, CaptureFailureIsReportedOncePerRunOfFailures) {

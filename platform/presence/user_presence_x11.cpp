@@ -15,7 +15,7 @@ class DisplayConnection final {
   DisplayConnection() : display_(platform::x11::openDisplay()) {}
   ~DisplayConnection() {
     if (display_ != nullptr)
-      XCloseDisplay(display_);
+      platform::x11::closeDisplay(display_);
   }
   DisplayConnection(const DisplayConnection&) = delete;
   DisplayConnection& operator=(const DisplayConnection&) = delete;

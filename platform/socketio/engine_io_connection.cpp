@@ -306,6 +306,7 @@ void EngineIoConnection::poll() {
 void EngineIoConnection::send(std::string text) {
   writeQueue_.push_back({EngineIoPacketType::message, false, std::move(text)});
   flush();
+  noteUnsent();
 }
 
 void EngineIoConnection::sendBinary(std::vector<uint8_t> bytes) {
@@ -313,10 +314,23 @@ void EngineIoConnection::sendBinary(std::vector<uint8_t> bytes) {
     // Straight into the frame: the socket masks a copy of its own and is done with ours when it returns.
     webSocket_->sendBinaryMessage(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                                           static_cast<qsizetype>(bytes.size())));
+    noteUnsent();
     return;
   }
   writeQueue_.push_back({EngineIoPacketType::message, true, std::string(bytes.begin(), bytes.end())});
   flush();
+  noteUnsent();
+}
+
+void EngineIoConnection::noteUnsent() {
+  if (!config_.unsentBytes)
+    return;
+  std::size_t unsent = postBytes_;
+  for (const auto& packet : writeQueue_)
+    unsent += packet.data.size();
+  if (webSocket_)
+    unsent += static_cast<std::size_t>(std::max<qint64>(0, webSocket_->bytesToWrite()));
+  config_.unsentBytes->store(unsent);
 }
 
 void EngineIoConnection::flush() {
@@ -350,6 +364,8 @@ void EngineIoConnection::flush() {
   }
   writeQueue_.erase(writeQueue_.begin(), writeQueue_.begin() + static_cast<std::ptrdiff_t>(taken));
   auto onAnswer = [](EngineIoConnection* self, net::HttpResponse response) {
+    self->postBytes_ = 0;
+    self->noteUnsent();
     if (response.error == net::HttpError::responseTooLarge) {
       self->fail("the answer to a long-polling write is larger than " +
                      std::to_string(self->config_.maxIncomingMessageBytes) + " bytes",
@@ -367,6 +383,7 @@ void EngineIoConnection::flush() {
   };
   auto request = httpRequest("POST", pollingUrl(true), encodeEngineIoPayload(batch));
   request.maxResponseBytes = config_.maxIncomingMessageBytes;
+  postBytes_ = request.body.size();
   sendPolling(std::move(request), std::chrono::milliseconds(config_.connectTimeoutMs),
               &EngineIoConnection::postCall_, State::open, std::move(onAnswer));
 }
@@ -446,6 +463,7 @@ void EngineIoConnection::openWebSocket(bool probe) {
           });
   webSocketRealm_ = realm;
   connect(socket, &QWebSocket::disconnected, this, [this] { onWebSocketDisconnected(); });
+  connect(socket, &QWebSocket::bytesWritten, this, [this] { noteUnsent(); });
   socket->open(request);
   if (secure) {
     // The TLS socket under the WebSocket: the caller's certificate check runs when its handshake is done.
@@ -664,6 +682,8 @@ void EngineIoConnection::teardown() {
   if (connectTimer_)
     connectTimer_->stop();
   writeQueue_.clear();
+  postBytes_ = 0;
+  noteUnsent();
 }
 
 }  // namespace platform::socketio

@@ -4,6 +4,7 @@
 // answered here, on the network thread. Network thread only; not used above the platform layer (it holds Qt
 // objects).
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -57,6 +58,9 @@ struct EngineIoConfig {
   int connectTimeoutMs = 20000;
   std::size_t maxIncomingMessageBytes = kDefaultMaxIncomingMessageBytes;
   net::ConnectionOptions connection;
+  // When set, kept up to date with the bytes this connection was given and has not written to the network
+  // yet (any thread may read it).
+  std::shared_ptr<std::atomic<std::size_t>> unsentBytes;
 };
 
 // What the connection reports. Called on the network thread; none of them is called after `close()`.
@@ -120,6 +124,8 @@ class EngineIoConnection final : public QObject {
   void armPingTimer();
   void fail(std::string reason, EngineIoEnd end);
   void teardown();
+  // Publishes the bytes still waiting here and in the transport to `config_.unsentBytes`.
+  void noteUnsent();
   net::HttpRequest httpRequest(std::string method, std::string url, std::string body) const;
   net::ProxyAuthHandler proxyAuthHandler();
   void log(LogLevel level, std::string text) const;
@@ -139,6 +145,7 @@ class EngineIoConnection final : public QObject {
   std::shared_ptr<net::HttpCall> pollCall_;
   std::shared_ptr<net::HttpCall> postCall_;
   std::vector<EngineIoPacket> writeQueue_;
+  std::size_t postBytes_ = 0;  // the body of the long-polling write on its way
 
   QPointer<QWebSocket> webSocket_;
   bool websocketActive_ = false;  // the WebSocket carries the connection (after upgrade, or forced)

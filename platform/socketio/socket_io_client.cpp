@@ -77,4 +77,8 @@ std::string SocketIoClient::transport() const {
   return core_->transport();
 }
 
+std::size_t SocketIoClient::unsentBytes() const {
+  return core_->unsentBytes();
+}
+
 }  // namespace platform::socketio

@@ -82,6 +82,7 @@ class SocketIoClient final : public SocketIoConnection {
   SocketIoStatus status() const override;
   std::string sid() const override;
   std::string transport() const override;
+  std::size_t unsentBytes() const override;
 
  private:
   explicit SocketIoClient(std::shared_ptr<SocketIoCore> core);

@@ -381,6 +381,31 @@ TEST_F(SocketIoClientTest, AnEngineClosePacketIsAClosedByServer) {
 
 // A frame whose header announces 200 MB is refused by its header: the connection ends as a protocol failure,
 // nothing reconnects (it would only be sent the frame again), and the client read next to none of it.
+// A server that stops reading: what the client sent waits in the connection, and is counted until it was
+// written to the network. A peer of its own, whose heartbeats outlast the pause.
+TEST_F(SocketIoClientTest, WhatAServerDoesNotReadIsCountedAsUnsentUntilWritten) {
+  orvanta::test::PeerProcess patient;
+  ASSERT_TRUE(patient.start({}));
+  auto o = options(true);
+  o.url = patient.url();
+  auto client = connected(std::move(o));
+  auto stopped = call(*client, "stop-reading");
+  ASSERT_TRUE(stopped && (*stopped)[0] == "stopped") << (stopped ? stopped->dump() : "no answer");
+  EXPECT_EQ(client->unsentBytes(), 0u);
+  // Far more than the kernel's buffers of a loopback connection take.
+  const std::vector<uint8_t> chunk(1u << 20, 7);
+  for (int i = 0; i < 64; ++i)
+    client->emit("no-ack", Json::array({Json::binary(chunk)}));
+  EXPECT_TRUE(orvanta::test::eventually([&] { return client->unsentBytes() > (16u << 20); }, kWait))
+      << client->unsentBytes();
+  EXPECT_EQ(getJson(patient.url() + "/resume-reading").value("resumed", 0), 1);
+  EXPECT_TRUE(orvanta::test::eventually([&] { return client->unsentBytes() == 0; }, 60s))
+      << client->unsentBytes();
+  // Drained, not dropped: the same connection goes on.
+  EXPECT_EQ(client->status(), SocketIoStatus::connected);
+  EXPECT_EQ(events_.count("disconnect"), 0);
+}
+
 TEST_F(SocketIoClientTest, AnOversizedFrameEndsTheConnectionWithoutReconnecting) {
   auto client = connected(options(true));
   client->emit("send-huge-frame", Json::array({200}));

@@ -139,6 +139,9 @@ class SocketIoConnection {
   virtual std::string sid() const = 0;
   // "polling" or "websocket" while connected, else empty.
   virtual std::string transport() const = 0;
+  // The bytes of sent events still waiting to be written to the network (a peer that reads slowly holds
+  // them here).
+  virtual std::size_t unsentBytes() const { return 0; }
 };
 
 }  // namespace platform::socketio

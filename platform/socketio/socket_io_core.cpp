@@ -191,6 +191,8 @@ void SocketIoCore::openEngine() {
   config.forceWebsockets = options_.forceWebsockets;
   config.connectTimeoutMs = static_cast<int>(options_.connectTimeout.count());
   config.maxIncomingMessageBytes = options_.maxIncomingMessageBytes;
+  unsentBytes_->store(0);
+  config.unsentBytes = unsentBytes_;
   config.connection = options_.connectionProvider ? options_.connectionProvider() : options_.connection;
   // Credentials a proxy accepted earlier go only to that same proxy.
   const std::string proxyKey =

@@ -39,6 +39,8 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
   SocketIoStatus status() const { return static_cast<SocketIoStatus>(status_.load()); }
   std::string sid() const;
   std::string transport() const;
+  // What the current engine was given and has not written to the network yet.
+  std::size_t unsentBytes() const { return unsentBytes_->load(); }
   // Closes the way to the handler queue for good (the client is being destroyed): waits for callbacks that
   // are running on other threads, and nothing reaches the executor afterwards.
   void closeCallbacks();
@@ -122,6 +124,8 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
   SocketIoHandlerId nextHandlerId_ = 1;
 
   std::atomic<int> status_{static_cast<int>(SocketIoStatus::notConnected)};
+  const std::shared_ptr<std::atomic<std::size_t>> unsentBytes_ =
+      std::make_shared<std::atomic<std::size_t>>(0);
   mutable std::mutex infoMutex_;
   std::string sid_;
   std::string transport_;

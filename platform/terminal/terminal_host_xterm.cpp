@@ -31,7 +31,7 @@ class Connection final {
   Connection() : display_(x11::openDisplay()) {}
   ~Connection() {
     if (display_ != nullptr)
-      XCloseDisplay(display_);
+      x11::closeDisplay(display_);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

@@ -77,7 +77,7 @@ class X11DisplayConfigurationMonitor final : public DisplayConfigurationMonitor 
     std::map<uint32_t, ModeInfo> modes;
     if (display != nullptr) {
       modes = monitorModes(display);
-      XCloseDisplay(display);
+      x11::closeDisplay(display);
     }
     for (auto& info : displays) {
       DisplayState state;
@@ -107,11 +107,11 @@ class X11DisplayConfigurationMonitor final : public DisplayConfigurationMonitor 
     if (!XRRQueryExtension(display, &eventBase, &errorBase)) {
       log(LogLevel::error, kDisplayConfigurationX11Component,
           "The X server has no RandR: display changes are not watched");
-      XCloseDisplay(display);
+      x11::closeDisplay(display);
       return;
     }
     if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
-      XCloseDisplay(display);
+      x11::closeDisplay(display);
       return;
     }
     XRRSelectInput(display, DefaultRootWindow(display),
@@ -177,7 +177,7 @@ class X11DisplayConfigurationMonitor final : public DisplayConfigurationMonitor 
           callback(change);
       }
     }
-    XCloseDisplay(display);
+    x11::closeDisplay(display);
   }
 
   std::unique_ptr<DisplayList> list_;

@@ -63,7 +63,7 @@ class X11DisplayList final : public DisplayList {
       return {};
     }
     auto result = query(display);
-    XCloseDisplay(display);
+    x11::closeDisplay(display);
     return result;
   }
 

@@ -32,6 +32,12 @@ class FakeScreenCapturer final : public ScreenCapturer {
     std::lock_guard<std::mutex> guard(lock_);
     failure_ = std::move(error);
   }
+  // Runs inside every capture, before the picture is read, with the windows that capture leaves out (other
+  // threads' actions that land in the middle of a capture). It must not call the capturer.
+  void setDuringCapture(std::function<void(const std::vector<uint32_t>& excludedWindows)> during) {
+    std::lock_guard<std::mutex> guard(lock_);
+    during_ = std::move(during);
+  }
   std::vector<Call> calls() const {
     std::lock_guard<std::mutex> guard(lock_);
     return calls_;
@@ -43,6 +49,8 @@ class FakeScreenCapturer final : public ScreenCapturer {
                std::string& error) override {
     std::lock_guard<std::mutex> guard(lock_);
     calls_.push_back(Call{region, excludedWindows});
+    if (during_)
+      during_(excludedWindows);
     if (!failure_.empty()) {
       error = failure_;
       return false;
@@ -62,6 +70,7 @@ class FakeScreenCapturer final : public ScreenCapturer {
   mutable std::mutex lock_;
   std::function<std::array<uint8_t, 4>(int, int)> colorAt_;
   std::string failure_;
+  std::function<void(const std::vector<uint32_t>&)> during_;
   std::vector<Call> calls_;
 };
 

@@ -29,7 +29,7 @@ std::optional<bool> askXScreenSaver() {
       XFree(info);
     }
   }
-  XCloseDisplay(display);
+  x11::closeDisplay(display);
   return result;
 }
 

@@ -4,10 +4,12 @@
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/shape.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -154,11 +156,14 @@ class X11ScreenCapturer final : public ScreenCapturer {
 
   ~X11ScreenCapturer() override {
     std::lock_guard<std::mutex> guard(lock_);
-    releaseImage();
-    if (damage_ != None)
-      XDamageDestroy(display_, damage_);
+    {
+      x11::ConnectionUse use;
+      releaseImage();
+      if (damage_ != None)
+        XDamageDestroy(display_, damage_);
+    }
     if (display_ != nullptr)
-      XCloseDisplay(display_);
+      x11::closeDisplay(display_);
   }
 
   bool capture(const Rect& region,
@@ -166,6 +171,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
                Image& into,
                std::string& error) override {
     std::lock_guard<std::mutex> guard(lock_);
+    x11::ConnectionUse use;
     if (!connect()) {
       error = "cannot open the X display";
       return false;
@@ -193,6 +199,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
 
   void stopChangeTracking() override {
     std::lock_guard<std::mutex> guard(lock_);
+    x11::ConnectionUse use;
     if (display_ == nullptr || damage_ == None)
       return;
     x11::withErrorTrap(display_, [&] { XDamageDestroy(display_, damage_); });
@@ -209,6 +216,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
     changed.reset();
     {
       std::lock_guard<std::mutex> guard(lock_);
+      x11::ConnectionUse use;
       if (!connect()) {
         error = "cannot open the X display";
         return false;
@@ -271,7 +279,8 @@ class X11ScreenCapturer final : public ScreenCapturer {
     int errorBase = 0;
     damageAvailable_ = XDamageQueryExtension(display_, &damageEventBase_, &errorBase);
     if (!damageAvailable_)
-      log(LogLevel::info, kScreenCapturerX11Component, "The X server offers no DAMAGE extension: every frame is read whole");
+      log(LogLevel::info, kScreenCapturerX11Component,
+          "The X server offers no DAMAGE extension: every frame is read whole");
     return true;
   }
 
@@ -285,7 +294,8 @@ class X11ScreenCapturer final : public ScreenCapturer {
             display_, [&] { damage_ = XDamageCreate(display_, root, XDamageReportRawRectangles); }) != 0) {
       damage_ = None;
       damageAvailable_ = false;
-      log(LogLevel::warning, kScreenCapturerX11Component, "Damage tracking could not start: every frame is read whole");
+      log(LogLevel::warning, kScreenCapturerX11Component,
+          "Damage tracking could not start: every frame is read whole");
     }
   }
 
@@ -517,6 +527,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
   struct TopLevel {
     Window window;
     Rect frame;
+    int depth = 24;  // 32: the window has an alpha channel (an overlay that is see-through where it is empty)
   };
 
   std::vector<TopLevel> viewableTopLevels(Window root) {
@@ -534,9 +545,11 @@ class X11ScreenCapturer final : public ScreenCapturer {
                          [&] { status = XGetWindowAttributes(display_, children[i], &attributes); });
       if (status == 0 || attributes.map_state != IsViewable || attributes.c_class == InputOnly)
         continue;
-      result.push_back(TopLevel{
-          children[i], Rect{attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
-                            attributes.height + 2 * attributes.border_width}});
+      result.push_back(
+          TopLevel{children[i],
+                   Rect{attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
+                        attributes.height + 2 * attributes.border_width},
+                   attributes.depth});
     }
     XFree(children);
     return result;
@@ -577,6 +590,56 @@ class X11ScreenCapturer final : public ScreenCapturer {
     }
   }
 
+  // Lays a premultiplied ARGB image of the usual layout over `into` at (left, top). False for another layout.
+  static bool blendOver(const XImage* image, Image& into, int left, int top) {
+    PixelLayout layout;
+    if (image->bits_per_pixel != 32 || !layoutOf(image, layout) || !commonLayout(layout))
+      return false;
+    for (int y = 0; y < image->height; ++y) {
+      const auto* row =
+          reinterpret_cast<const uint8_t*>(image->data) + static_cast<size_t>(y) * image->bytes_per_line;
+      uint8_t* out = into.pixel(left, top + y);
+      for (int x = 0; x < image->width; ++x, out += 4) {
+        uint32_t value;
+        std::memcpy(&value, row + static_cast<size_t>(x) * 4, 4);
+        const uint32_t alpha = value >> 24;
+        const uint32_t keep = 255 - alpha;
+        const uint32_t source[3] = {(value >> 16) & 0xffu, (value >> 8) & 0xffu, value & 0xffu};
+        for (int channel = 0; channel < 3; ++channel)
+          out[channel] = static_cast<uint8_t>(
+              std::min<uint32_t>(255, source[channel] + (out[channel] * keep + 127) / 255));
+        out[3] = 0xff;
+      }
+    }
+    return true;
+  }
+
+  // The parts of `part` (screen coordinates) that the window's bounding shape covers.
+  std::vector<Rect> shapeOf(const TopLevel& window, const Rect& part) {
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XShapeQueryExtension(display_, &eventBase, &errorBase))
+      return {part};
+    int count = 0;
+    int ordering = 0;
+    XRectangle* rectangles = nullptr;
+    x11::withErrorTrap(display_, [&] {
+      rectangles = XShapeGetRectangles(display_, window.window, ShapeBounding, &count, &ordering);
+    });
+    if (rectangles == nullptr)
+      return count == 0 ? std::vector<Rect>{} : std::vector<Rect>{part};
+    std::vector<Rect> pieces;
+    for (int i = 0; i < count; ++i) {
+      const Rect piece = Rect{window.frame.x + rectangles[i].x, window.frame.y + rectangles[i].y,
+                              rectangles[i].width, rectangles[i].height}
+                             .intersected(part);
+      if (!piece.empty())
+        pieces.push_back(piece);
+    }
+    XFree(rectangles);
+    return pieces;
+  }
+
   void paintFromPixmap(const TopLevel& window, const Rect& part, const Rect& region, Image& into) {
     Pixmap pixmap = None;
     XImage* image = nullptr;
@@ -597,7 +660,19 @@ class X11ScreenCapturer final : public ScreenCapturer {
         image->blue_mask = visual->blue_mask;
       }
       std::string ignored;
-      convert(image, into, part.x - region.x, part.y - region.y, ignored);
+      // Only the window's shape is on the screen: a shaped window (a screen border) covers nothing inside it,
+      // though its pixmap has the whole rectangle.
+      for (const Rect& piece : shapeOf(window, part)) {
+        XImage view = *image;
+        view.width = piece.width;
+        view.height = piece.height;
+        view.data = image->data + static_cast<size_t>(piece.y - part.y) * image->bytes_per_line +
+                    static_cast<size_t>(piece.x - part.x) * static_cast<size_t>(image->bits_per_pixel / 8);
+        // A window with an alpha channel (an annotation overlay) shows what lies beneath it where it is
+        // empty, as the server shows it on the screen; copied as it is, it would hide the desktop.
+        if (window.depth != 32 || !blendOver(&view, into, piece.x - region.x, piece.y - region.y))
+          convert(&view, into, piece.x - region.x, piece.y - region.y, ignored);
+      }
       XDestroyImage(image);
     }
     if (pixmap != None)

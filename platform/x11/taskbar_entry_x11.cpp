@@ -86,7 +86,7 @@ bool setListedOnTaskbar(std::uint64_t id, bool listed) {
     }
     done = true;
   });
-  XCloseDisplay(display);
+  x11::closeDisplay(display);
   return done && error == 0;
 }
 

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "platform/log/log.h"
@@ -13,6 +14,11 @@ namespace {
 
 std::mutex trapLock;
 int trappedError = 0;
+
+std::shared_mutex& connectionsLock() {
+  static std::shared_mutex lock;
+  return lock;
+}
 
 int recordError(Display*, XErrorEvent* event) {
   if (trappedError == 0)
@@ -43,6 +49,15 @@ Display* openDisplay() {
   initThreads();
   return XOpenDisplay(nullptr);
 }
+
+void closeDisplay(Display* display) {
+  if (display == nullptr)
+    return;
+  std::unique_lock guard(connectionsLock());
+  XCloseDisplay(display);
+}
+
+ConnectionUse::ConnectionUse() : lock_(connectionsLock()) {}
 
 int withErrorTrap(Display* display, const std::function<void()>& work) {
   std::lock_guard<std::mutex> guard(trapLock);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <shared_mutex>
 #include <string>
 
 // Helpers shared by the X11 implementations; nothing outside the platform layers includes this header.
@@ -17,5 +18,21 @@ int withErrorTrap(Display* display, const std::function<void()>& work);
 
 // An XOpenDisplay(nullptr) with threads initialised; null when no server answers.
 Display* openDisplay();
+
+// Closes a connection of `openDisplay`. The extension libraries (XShm, DAMAGE, Composite, RandR, XInput...)
+// find a connection's data through a cache shared by every connection of the process, read without a lock:
+// a connection closed while another thread makes an extension call on its own connection can have that call
+// read the freed entry. A close therefore waits until no `ConnectionUse` is held.
+void closeDisplay(Display* display);
+
+// Held around the extension calls of a thread that uses its own connection while others may close theirs.
+// Not recursive: hold one at a time, and never around a `closeDisplay`.
+class ConnectionUse {
+ public:
+  ConnectionUse();
+
+ private:
+  std::shared_lock<std::shared_mutex> lock_;
+};
 
 }  // namespace platform::x11

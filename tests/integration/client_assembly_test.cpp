@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -26,6 +28,9 @@
 #include <turbojpeg.h>
 
 #include "base/base64.h"
+#include "base/thread_dispatch_queue.h"
+#include "client/control/ipc/the_inter_process_communication_service.h"
+#include "platform/ipc/bus.h"
 #include "platform/net/http_client.h"
 #include "tests/integration/keyring_daemon.h"
 #include "tests/integration/x11_test_support.h"
@@ -205,8 +210,8 @@ class ClientAssemblyTest : public ::testing::Test {
         {"signatureKeyPiece1", kTestKeyPiece1},
         {"signatureKeyPiece2", kTestKeyPiece2},
         {"RootSecretsFolder", (root_ / "secrets").string()},
-        {"ExtraTrustAnchorsPEM",
-         peer_.caPem()}}.dump();
+        {"ExtraTrustAnchorsPEM", peer_.caPem()},
+        {"UsedInTarsel", agentsCopy_}}.dump();
     fs::permissions(configuration, fs::perms::owner_read | fs::perms::owner_write);
     ::setenv("ORVANTA_CLIENT_CONFIG", configuration.c_str(), 1);
 
@@ -370,9 +375,14 @@ class ClientAssemblyTest : public ::testing::Test {
     publish("permission_grants", {{"value", {{operation, 1}}}}, kTechnician);
   }
 
+  // The grant, then the client's remote control running: the technician's input that comes before that is
+  // not carried out, and the room's confirmation reaches the remote-control loop only through the session's.
   void grantRemoteControl() {
-    grant("remote-control", "permission_requests",
-          {{"value", "remote-control"}, {"s", kTechnician}, {"ts", nowMilliseconds()}});
+    ASSERT_NO_FATAL_FAILURE(
+        grant("remote-control", "permission_requests",
+              {{"value", "remote-control"}, {"s", kTechnician}, {"ts", nowMilliseconds()}}));
+    ASSERT_TRUE(waitForLog(*clients_.back(), "RemoteControlEffectsFeedbackEvent.DidStart) -> started: true"))
+        << "the client's remote control never started";
   }
 
   static int64_t nowMilliseconds() {
@@ -469,7 +479,8 @@ class ClientAssemblyTest : public ::testing::Test {
     return false;
   }
 
-  bool realModes_ = false;  // Xorg with the dummy driver instead of Xvfb: outputs that really switch on
+  bool realModes_ = false;   // Xorg with the dummy driver instead of Xvfb: outputs that really switch on
+  bool agentsCopy_ = false;  // the copy of the client the agent carries and starts
   fs::path root_;
   XvfbServer xvfb_;
   XorgDummyServer xorg_;
@@ -496,6 +507,60 @@ class ClientAssemblyMonitorsTest : public ClientAssemblyTest {
       ASSERT_TRUE(result.exited && result.status == 0) << result.output;
     }
   }
+};
+
+// The copy of the client that the agent carries, started by this process as the agent starts it; this process
+// plays the agent on the private session bus.
+class ClientAssemblyAgentTest : public ClientAssemblyTest {
+ protected:
+  ClientAssemblyAgentTest() { agentsCopy_ = true; }
+
+  void SetUp() override {
+    ClientAssemblyTest::SetUp();
+    std::string error;
+    bus_ = platform::ipc::openSessionBus(&error);
+    ASSERT_NE(bus_, nullptr) << error;
+    agent_ = std::make_shared<TheInterProcessCommunicationService>(
+        bus_, agentQueue_->executor(), InterProcessSenderCheck::forAgent(), "OrvantaTarsel");
+    agent_->subscribe(InterProcessMessageName::sessionStateResponse,
+                      [this](const InterProcessPayload& payload) {
+                        {
+                          std::lock_guard lock(answersLock_);
+                          answers_.push_back(payload);
+                        }
+                        answered_.notify_all();
+                      });
+  }
+
+  void TearDown() override {
+    agent_.reset();
+    agentQueue_->stop();
+    ClientAssemblyTest::TearDown();
+  }
+
+  // Asks the client for its session state, as the agent's poll does, and waits for the answer.
+  std::optional<InterProcessPayload> askSessionState(std::chrono::seconds timeout = 30s) {
+    std::unique_lock lock(answersLock_);
+    const size_t before = answers_.size();
+    lock.unlock();
+    agent_->post(InterProcessMessageName::sessionStateRequest, {});
+    lock.lock();
+    if (!answered_.wait_for(lock, timeout, [&] { return answers_.size() > before; }))
+      return std::nullopt;
+    return answers_.back();
+  }
+
+  static bool flag(const InterProcessPayload& payload, const std::string& key) {
+    const auto found = payload.find(key);
+    return found != payload.end() && std::get_if<bool>(&found->second) && std::get<bool>(found->second);
+  }
+
+  std::shared_ptr<platform::ipc::Bus> bus_;
+  std::shared_ptr<ThreadDispatchQueue> agentQueue_ = std::make_shared<ThreadDispatchQueue>("Agent stand-in");
+  std::shared_ptr<TheInterProcessCommunicationService> agent_;
+  std::mutex answersLock_;
+  std::condition_variable answered_;
+  std::vector<InterProcessPayload> answers_;
 };
 
 TEST_F(ClientAssemblyTest, ABrandedSessionTitlesAndColoursTheWindowAndTheNextStartShowsTheCachedBrand) {
@@ -629,7 +694,7 @@ TEST_F(ClientAssemblyTest, APastedTwoLineTextWithNonAsciiLettersArrivesWholeInAW
   scriptSession();
   startClient();
   technicianJoins();
-  grantRemoteControl();
+  ASSERT_NO_FATAL_FAILURE(grantRemoteControl());
   auto& field = openWindow({40, 40, 640, 320}, "text");
   const std::string text = "Grüße aus Köln,\nžluťoučký kůň — ĉu ŝi? Ω";
   std::string expected;
@@ -756,6 +821,33 @@ TEST_F(ClientAssemblyTest, ATechniciansFrameRateChangeChangesTheCaptureRate) {
   publish("streamsettings", {{"value", 10}}, "target_webrtc_fps");
   const int64_t atTen = gapsAfter(tileFrameTimes().size(), 12);
   EXPECT_LT(atTen * 2, atOne) << "ten frames a second: " << atTen << " ms";
+}
+
+// The agent polls the client it started for its session state: the client answers each request with the state
+// of its session, streaming once the session runs, with the session's identifier.
+TEST_F(ClientAssemblyAgentTest, TheAgentsCopyAnswersTheAgentsStateRequestWithItsSession) {
+  scriptSession();
+  startClient();
+  technicianJoins();
+  std::optional<InterProcessPayload> answer;
+  // One request per answer, as the agent's poll asks, until the session runs.
+  for (int asked = 0; asked < 60; ++asked) {
+    answer = askSessionState();
+    ASSERT_TRUE(answer.has_value()) << "the client did not answer the state request";
+    if (flag(*answer, "streaming"))
+      break;
+    std::this_thread::sleep_for(500ms);
+  }
+  ASSERT_TRUE(flag(*answer, "streaming")) << "the session never ran";
+  for (const char* key : {"notstarted", "paused", "initiating", "awaitsConsent", "failedtostart",
+                          "failedtoinititate", "stopped"}) {
+    ASSERT_TRUE(answer->count(key)) << key;
+    EXPECT_FALSE(flag(*answer, key)) << key;
+  }
+  const auto code = answer->find("sessioncode");
+  ASSERT_NE(code, answer->end());
+  ASSERT_TRUE(std::get_if<std::string>(&code->second));
+  EXPECT_EQ(std::get<std::string>(code->second), sessionId_);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QRegion>
+#include <QSurfaceFormat>
 
 #include <memory>
 #include <mutex>
@@ -57,12 +59,12 @@ class TileRecorder final : public MediaChannels {
     if (completion)
       completion(std::nullopt);
   }
-  void sendTiles(std::vector<MediaTile> tiles, double width, double height) override {
+  bool sendTiles(std::vector<MediaTile> tiles, double width, double height) override {
     std::lock_guard guard(lock_);
     const QSize size(static_cast<int>(width), static_cast<int>(height));
     if (size.isEmpty()) {
       ++badTiles_;
-      return;
+      return true;
     }
     if (picture_.size() != size) {
       picture_ = QImage(size, QImage::Format_RGB32);
@@ -84,6 +86,7 @@ class TileRecorder final : public MediaChannels {
         ++curtainTiles_;
       painter.drawImage(tile.x, tile.y, decoded);
     }
+    return true;
   }
 
   QColor colorAt(int x, int y) {
@@ -127,6 +130,30 @@ class Backdrop final : public QRasterWindow {
 
  private:
   QColor color_;
+};
+
+// A see-through window over the desktop, as a screen border or an annotation overlay is: empty but for an
+// opaque band along its top.
+class SeeThrough final : public QRasterWindow {
+ public:
+  SeeThrough(const QRect& frame, QColor band) : band_(band) {
+    setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    QSurfaceFormat format;
+    format.setAlphaBufferSize(8);
+    setFormat(format);
+    setGeometry(frame);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRect(QPoint(0, 0), size()), Qt::transparent);
+    painter.fillRect(QRect(0, 0, width(), 100), band_);
+  }
+
+ private:
+  QColor band_;
 };
 
 struct CaptureCase {
@@ -232,6 +259,28 @@ TEST_P(CurtainCaptureTest, TheStreamShowsTheDesktopUnderTheCurtain) {
   EXPECT_TRUE(showsEverywhere(blue));
   EXPECT_EQ(tiles_->curtainTiles(), 0);
   EXPECT_EQ(tiles_->badTiles(), 0);
+
+  // A see-through window over the desktop, above the curtain too: the stream shows the desktop through it
+  // where it is empty, and its band where it is not.
+  const QColor red(220, 30, 30);
+  SeeThrough overlay(QRect(1440, 0, 480, 1080), red);
+  overlay.show();
+  ASSERT_TRUE(pumpUntil([&] { return overlay.isExposed(); }));
+  overlay.raise();
+  EXPECT_TRUE(pumpUntil([&] { return near(tiles_->colorAt(240, 50), red); }))
+      << text(tiles_->colorAt(240, 50));
+  EXPECT_TRUE(near(tiles_->colorAt(240, 700), blue)) << text(tiles_->colorAt(240, 700));
+
+  // A shaped window, a frame as the screen border is: the stream shows the desktop inside it.
+  const QColor yellow(230, 210, 20);
+  Backdrop frame(QRect(1440, 0, 480, 1080), yellow);
+  frame.setMask(QRegion(0, 0, 480, 1080) - QRegion(40, 200, 400, 840));
+  frame.show();
+  ASSERT_TRUE(pumpUntil([&] { return frame.isExposed(); }));
+  frame.raise();
+  EXPECT_TRUE(pumpUntil([&] { return near(tiles_->colorAt(20, 600), yellow); }))
+      << text(tiles_->colorAt(20, 600));
+  EXPECT_TRUE(near(tiles_->colorAt(240, 700), blue)) << text(tiles_->colorAt(240, 700));
 }
 
 INSTANTIATE_TEST_SUITE_P(Curtains,

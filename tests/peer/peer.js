@@ -112,6 +112,11 @@ function otherRequests(req, res) {
     res.end(JSON.stringify(hugeFrame));
   } else if (req.url.startsWith('/bulk?')) {
     sendBulk(req, res);
+  } else if (req.url === '/resume-reading') {
+    const resumed = stalledReaders.length;
+    for (const raw of stalledReaders) raw.resume();
+    stalledReaders = [];
+    res.end(JSON.stringify({ resumed }));
   } else if (req.url === '/bulk-stats') {
     res.end(JSON.stringify(bulk));
   } else if (req.url === '/client-cert') {
@@ -179,6 +184,10 @@ const MALFORMED_FRAMES = [
   '42',                  // event without data
 ];
 
+// The network sockets of the WebSocket connections that stopped reading ('stop-reading'), until GET
+// /resume-reading reads them again.
+let stalledReaders = [];
+
 function attachBehaviours(socket) {
   const engine = socket.conn;
   // Every event named here is a script the tests drive; unknown events are ignored like a real service would.
@@ -213,6 +222,15 @@ function attachBehaviours(socket) {
     socket.timeout(5000).emit('_ping', { at: Date.now() }, (err, ...answer) => {
       socket.emit('ping-answer', err ? 'timeout' : answer);
     });
+  });
+  // Stops reading this connection, as a service that falls behind does: what the client sends waits in its
+  // own buffers once the kernel's are full. Answers first.
+  socket.on('stop-reading', (ack) => {
+    const raw = engine.transport.name === 'websocket' ? engine.transport.socket._socket : null;
+    if (typeof ack === 'function') ack(raw ? 'stopped' : 'not websocket');
+    if (!raw) return;
+    raw.pause();
+    stalledReaders.push(raw);
   });
   socket.on('server-disconnect', () => socket.disconnect());
   socket.on('drop-engine', () => engine.close());

@@ -167,9 +167,9 @@ class RegistryMediaChannels final : public MediaChannels {
                       });
   }
 
-  void sendTiles(std::vector<MediaTile> tiles, double width, double height) override {
-    if (auto channel = typed<TilesBinaryChannel>())
-      channel->sendTiles(tiles, width, height);
+  bool sendTiles(std::vector<MediaTile> tiles, double width, double height) override {
+    auto channel = typed<TilesBinaryChannel>();
+    return channel && channel->sendTiles(tiles, width, height);
   }
 
  private:

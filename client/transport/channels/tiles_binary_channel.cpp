@@ -73,9 +73,9 @@ Channel::Json TilesBinaryChannel::viewportRecord(double width, double height, do
   return record;
 }
 
-void TilesBinaryChannel::sendTiles(const std::vector<MediaTile>& tiles, double width, double height) {
+bool TilesBinaryChannel::sendTiles(const std::vector<MediaTile>& tiles, double width, double height) {
   const auto timestamp = static_cast<int64_t>(nowMilliseconds());
-  sendFrame(frameRecord(tiles, width, height, timestamp));
+  return sendFrame(frameRecord(tiles, width, height, timestamp));
 }
 
 bool TilesBinaryChannel::socketConnected() const {
@@ -83,7 +83,7 @@ bool TilesBinaryChannel::socketConnected() const {
   return transport && transport->socketState == platform::socketio::SocketIoStatus::connected;
 }
 
-void TilesBinaryChannel::sendFrame(const Json& frame) {
+bool TilesBinaryChannel::sendFrame(const Json& frame) {
   const Json dimensions = frame.is_object() && frame.contains("dimensions") ? frame["dimensions"] : Json();
   const ScreenSize size{numberAt(dimensions, "width"), numberAt(dimensions, "height")};
   const bool connected = socketConnected();
@@ -105,9 +105,22 @@ void TilesBinaryChannel::sendFrame(const Json& frame) {
   }
   const auto tiles = frame.is_object() ? frame.find("tiles") : frame.end();
   if (tiles == frame.end() || !tiles->is_object() || tiles->empty())
-    return;
+    return true;
   if (!connected)
-    return;
+    return false;
+  const auto socket = socketService();
+  const std::size_t unsent = socket ? socket->unsentBytes() : 0;
+  if (unsent > kMostUnsentBytes) {
+    if (!dropping_.exchange(true))
+      tilesBinaryChannelLogger().warning(
+          kTilesBinaryChannelComponent,
+          "The connection holds " + std::to_string(unsent) +
+              " bytes not yet sent: tiles are dropped until it drains, then every tile is sent again");
+    return false;
+  }
+  if (dropping_.exchange(false))
+    tilesBinaryChannelLogger().info(kTilesBinaryChannelComponent,
+                                    "The connection drained: tiles go out again");
   // One sent-tiles rate sample per acknowledged frame, for the host bandwidth the state channel publishes.
   const double kilobytes = static_cast<double>(tiles->dump().size()) / 1024.0;
   const auto sentAt = std::chrono::steady_clock::now();
@@ -138,6 +151,7 @@ void TilesBinaryChannel::sendFrame(const Json& frame) {
                  tilesBinaryChannelLogger().debug(kTilesBinaryChannelComponent,
                                                   "Sending tile object DONE with error: " + items.dump());
              });
+  return true;
 }
 
 }  // namespace orvanta

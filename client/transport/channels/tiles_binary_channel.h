@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,12 +38,18 @@ class TilesBinaryChannel final : public Channel, public std::enable_shared_from_
     tilesAcknowledged_.set(std::move(observer));
   }
 
-  // One batch of the media bridge with the frame's size. Called for one batch at a time.
-  void sendTiles(const std::vector<MediaTile>& tiles, double width, double height);
+  // The most bytes the connection may hold unwritten for another batch to go out: beyond it the service reads
+  // slower than the tiles come, and every further batch would only wait, in memory, behind the others.
+  static constexpr std::size_t kMostUnsentBytes = 4u << 20;
+
+  // One batch of the media bridge with the frame's size. Called for one batch at a time. False when the batch
+  // was dropped: the technician's picture then lacks it, and only a batch of every tile makes it whole again.
+  bool sendTiles(const std::vector<MediaTile>& tiles, double width, double height);
   // Publishes a frame record: first the viewport and "dynamicStream" when its size is new, then its tiles.
   // Nothing goes out while the socket is not connected; a new size is kept only once it went out, so the
-  // first batch after the next join publishes it.
-  void sendFrame(const Json& frame);
+  // first batch after the next join publishes it. The tiles are dropped (false) while not connected or while
+  // the connection holds more than `kMostUnsentBytes` unwritten.
+  bool sendFrame(const Json& frame);
 
   // {"tiles": {"t<gx>x<gy>": {"id", "x", "y", "raw" (binary), "w", "h", "ts"}}, "dimensions": {"width",
   // "height"}}; a later tile of a grid position replaces an earlier one.
@@ -56,6 +64,7 @@ class TilesBinaryChannel final : public Channel, public std::enable_shared_from_
   bool socketConnected() const;
 
   Synchronized<ScreenSize> prevScreenSize_;
+  std::atomic<bool> dropping_{false};  // the last batch was dropped for the unwritten bytes
   Synchronized<std::function<void(const Json&)>> tilesAcknowledged_;
 };
 

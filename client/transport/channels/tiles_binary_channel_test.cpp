@@ -37,7 +37,8 @@ TEST(TilesFrameRecordTest, TilesAreKeyedByGridPositionWithTheirImageAsBinary) {
   EXPECT_EQ(later["h"], 256);
   EXPECT_EQ(later["ts"], 1765000000123);
   ASSERT_TRUE(later["raw"].is_binary());
-  EXPECT_EQ(static_cast<const std::vector<uint8_t>&>(later["raw"].get_binary()), (std::vector<uint8_t>{9, 9, 9}));
+  EXPECT_EQ(static_cast<const std::vector<uint8_t>&>(later["raw"].get_binary()),
+            (std::vector<uint8_t>{9, 9, 9}));
   EXPECT_EQ(tiles["t0x12"]["ts"], 1765000000123);
 
   const Json viewport = TilesBinaryChannel::viewportRecord(1920, 1080, 1765000000123.25);
@@ -97,8 +98,9 @@ TEST_F(TilesBinaryChannelTest, ANewFrameSizePublishesTheViewportAndScreenBeforeT
 
 TEST_F(TilesBinaryChannelTest, WhileReconnectingNothingGoesOutAndTheNewSizeWaitsForTheJoin) {
   connected(false);
-  channel_->sendTiles({tile(0, 0, {1})}, 1920, 1080);
-  channel_->sendTiles({tile(0, 0, {1})}, 1920, 1080);
+  // The caller learns that the batches were dropped.
+  EXPECT_FALSE(channel_->sendTiles({tile(0, 0, {1})}, 1920, 1080));
+  EXPECT_FALSE(channel_->sendTiles({tile(0, 0, {1})}, 1920, 1080));
   EXPECT_TRUE(sent().empty());
   EXPECT_EQ(channel_->prevScreenSize(), (TilesBinaryChannel::ScreenSize{0, 0}));
   connected(true);
@@ -108,6 +110,21 @@ TEST_F(TilesBinaryChannelTest, WhileReconnectingNothingGoesOutAndTheNewSizeWaits
   registry_.models->providesTransport = false;
   channel_->sendTiles({tile(0, 0, {1})}, 800, 600);
   EXPECT_TRUE(sent().empty());
+}
+
+// A service that reads slower than the tiles come: past the bound of bytes the connection holds unwritten,
+// batches are dropped (and the caller told, so that it sends every tile later) until the connection drained.
+TEST_F(TilesBinaryChannelTest, BatchesAreDroppedWhileTheConnectionHoldsTooMuchUnwritten) {
+  EXPECT_TRUE(channel_->sendTiles({tile(0, 0, {1})}, 1920, 1080));
+  sent();
+  registry_.socket->unsent = TilesBinaryChannel::kMostUnsentBytes + 1;
+  EXPECT_FALSE(channel_->sendTiles({tile(0, 0, {2})}, 1920, 1080));
+  EXPECT_FALSE(channel_->sendTiles({tile(1, 0, {3})}, 1920, 1080));
+  EXPECT_TRUE(sent().empty());
+  EXPECT_TRUE(log_.waitForContaining("Tiles Binary", "tiles are dropped until it drains"));
+  registry_.socket->unsent = TilesBinaryChannel::kMostUnsentBytes;
+  EXPECT_TRUE(channel_->sendTiles({tile(0, 0, {4}), tile(1, 0, {5})}, 1920, 1080));
+  EXPECT_EQ(sent(), std::vector<std::string>{"tiles_binary -"});
 }
 
 TEST_F(TilesBinaryChannelTest, EveryAcknowledgementReachesTheObserverAndATimeOutIsLogged) {
