@@ -25,6 +25,7 @@
 #include "platform/log/log.h"
 #include "platform/net/network_thread_qt.h"
 #include "platform/net/qt_network_support.h"
+#include "platform/net/stream_transfer.h"
 
 namespace platform::net {
 namespace {
@@ -580,6 +581,8 @@ std::shared_ptr<HttpClient> networkHttpClient() {
 }
 
 std::shared_ptr<HttpCall> sendHttpRequest(HttpRequest request, HttpCompletion completion) {
+  if (isStreamTransfer(request))
+    return sendStreamTransfer(std::move(request), std::move(completion));
   auto call = std::make_shared<QtHttpCall>(std::move(request), std::move(completion));
   NetworkThread::shared().post([call] { call->start(); });
   return call;
