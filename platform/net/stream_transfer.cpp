@@ -180,8 +180,11 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
       error = "the request's method is malformed";
       return false;
     }
-    std::string target =
-        url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment).toStdString();
+    // Dot segments are resolved here, encoded or not, as Qt's HTTP stack does: a name of two dots cannot
+    // climb out of the path it was put in.
+    std::string target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment |
+                                       QUrl::NormalizePathSegments)
+                             .toStdString();
     if (target.empty() || target.front() != '/')
       target.insert(0, "/");
     const bool tls = url.scheme() == "https";
