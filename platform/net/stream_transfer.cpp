@@ -100,8 +100,7 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
       return;
     }
     if (request_.responseFile) {
-      responseFd_ =
-          ::open(request_.responseFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+      responseFd_ = openResponseFile(*request_.responseFile);
       if (responseFd_ < 0) {
         finish({HttpError::invalidRequest, "the response file cannot be written", 0, {}, {}});
         return;
@@ -126,15 +125,11 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
       }
       pump();
     });
-    QObject::connect(
-        socket, &QSslSocket::sslErrors, socket, [this, self, socket](const QList<QSslError>& errors) {
-          if (!request_.connection.tls.verifyPeer) {
-            socket->ignoreSslErrors();
-            return;
-          }
-          for (const auto& sslError : errors)
-            platform::log(LogLevel::warning, "Network", "TLS error: " + toStdString(sslError.errorString()));
-        });
+    QObject::connect(socket, &QSslSocket::sslErrors, socket,
+                     [this, self, socket](const QList<QSslError>& errors) {
+                       if (ignoreTlsErrors(request_.connection.tls, errors))
+                         socket->ignoreSslErrors();
+                     });
     QObject::connect(socket, &QSslSocket::bytesWritten, socket, [this, self] { pump(); });
     QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, [this, self] { pump(); });
     QObject::connect(socket, &QSslSocket::readyRead, socket, [this, self] { readAnswer(); });
@@ -339,18 +334,8 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
       memoryBody_.append(data, size);
       return true;
     }
-    while (size > 0) {
-      const ssize_t n = ::write(responseFd_, data, size);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0) {
-        responseWriteFailed_ = true;
-        return false;
-      }
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    responseWriteFailed_ = !writeAllTo(responseFd_, data, size);
+    return !responseWriteFailed_;
   }
 
   void failParse() {
