@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -153,9 +154,18 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
     if (request_.idleTimeout.count() > 0) {
       idleTimer_ = new QTimer(socket);
       idleTimer_->setSingleShot(true);
+      // Bytes move thousands of times a second: each move only notes its time, and the timer, when it fires,
+      // waits again for what is left of the limit since the last one.
       QObject::connect(idleTimer_, &QTimer::timeout, socket, [this, self] {
+        const auto still = std::chrono::steady_clock::now() - lastMove_;
+        if (still < request_.idleTimeout) {
+          idleTimer_->start(static_cast<int>(
+              std::chrono::ceil<std::chrono::milliseconds>(request_.idleTimeout - still).count()));
+          return;
+        }
         finish({HttpError::timeout, "request timed out", 0, {}, {}});
       });
+      lastMove_ = std::chrono::steady_clock::now();
       idleTimer_->start(static_cast<int>(request_.idleTimeout.count()));
     }
     const quint16 port = static_cast<quint16>(url.port(tls ? 443 : 80));
@@ -379,10 +389,7 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
   }
 
   // Something moved either way: the idle limit starts again.
-  void moved() {
-    if (idleTimer_)
-      idleTimer_->start();
-  }
+  void moved() { lastMove_ = std::chrono::steady_clock::now(); }
 
   void stop() {
     if (QSslSocket* socket = socket_) {
@@ -420,6 +427,7 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
   // Network thread only.
   QPointer<QSslSocket> socket_;
   QTimer* idleTimer_ = nullptr;
+  std::chrono::steady_clock::time_point lastMove_;
   bool connected_ = false;
   bool pumping_ = false;
   bool finished_ = false;
