@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,7 +86,24 @@ void resetPeakMemory() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double runSeconds(const std::vector<std::string>& args) {
+double cpuSeconds(const rusage& usage) {
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// This process's CPU time so far, every thread.
+double ownCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return cpuSeconds(usage);
+}
+
+struct Run {
+  double seconds = -1;
+  double cpu = 0;
+};
+
+Run runProgram(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const auto& arg : args)
     argv.push_back(const_cast<char*>(arg.c_str()));
@@ -93,12 +111,13 @@ double runSeconds(const std::vector<std::string>& args) {
   const auto start = Clock::now();
   pid_t pid = 0;
   if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-    return -1;
+    return {};
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return -1;
-  return std::chrono::duration<double>(Clock::now() - start).count();
+    return {};
+  return {std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds(usage)};
 }
 
 // The file is on disk before any transfer reads it, so that its write-back competes with none of them.
@@ -205,6 +224,9 @@ int main(int argc, char** argv) {
             "{\"name\": \"" + name + "\", \"size\": " + std::to_string(megabytes << 20) + "}");
     std::printf("== %ld MB, %d rounds\n", megabytes, rounds);
     std::vector<double> upOurs, upCurl, downOurs, downCurl;
+    // CPU seconds of the whole process (every thread) and of curl, per transfer: less swayed by a busy
+    // machine than the rates.
+    std::vector<double> upOursCpu, upCurlCpu, downOursCpu, downCurlCpu;
     long upPeak = 0, upBefore = 0, downPeak = 0;
     bool failed = false;
     for (int round = 0; round < rounds; ++round) {
@@ -216,13 +238,16 @@ int main(int argc, char** argv) {
       resetPeakMemory();
       upBefore = std::max(upBefore, statusKilobytes("VmRSS:"));
       auto start = Clock::now();
+      double cpu = ownCpuSeconds();
       service->uploadFile(std::nullopt, item);
       failed = !ends->waitFor(item.id) || failed;
       upOurs.push_back(mb / std::chrono::duration<double>(Clock::now() - start).count());
+      upOursCpu.push_back(ownCpuSeconds() - cpu);
       upPeak = std::max(upPeak, statusKilobytes("VmHWM:"));
-      const double curlUp = runSeconds({"curl", "-s", "-o", "/dev/null", "--cacert", ca, "-F",
-                                        "file=@" + file.string(), base + "/uploadFile"});
-      upCurl.push_back(curlUp > 0 ? mb / curlUp : 0.0);
+      const Run curlUp = runProgram({"curl", "-s", "-o", "/dev/null", "--cacert", ca, "-F",
+                                     "file=@" + file.string(), base + "/uploadFile"});
+      upCurl.push_back(curlUp.seconds > 0 ? mb / curlUp.seconds : 0.0);
+      upCurlCpu.push_back(curlUp.cpu);
 
       FileItem offered;
       offered.id = newFileItemId();
@@ -231,24 +256,30 @@ int main(int argc, char** argv) {
       offered.size = megabytes << 20;
       resetPeakMemory();
       start = Clock::now();
+      cpu = ownCpuSeconds();
       service->startDownload(offered);
       failed = !ends->waitFor(offered.id) || failed;
       downOurs.push_back(mb / std::chrono::duration<double>(Clock::now() - start).count());
+      downOursCpu.push_back(ownCpuSeconds() - cpu);
       downPeak = std::max(downPeak, statusKilobytes("VmHWM:"));
       service->deleteTransferredFiles();
       const fs::path fetched = root / "curl.bin";
-      const double curlDown = runSeconds({"curl", "-s", "-o", fetched.string(), "--cacert", ca,
-                                          base + "/downloadFile/client/token/123456/" + name});
-      downCurl.push_back(curlDown > 0 ? mb / curlDown : 0.0);
+      const Run curlDown = runProgram({"curl", "-s", "-o", fetched.string(), "--cacert", ca,
+                                       base + "/downloadFile/client/token/123456/" + name});
+      downCurl.push_back(curlDown.seconds > 0 ? mb / curlDown.seconds : 0.0);
+      downCurlCpu.push_back(curlDown.cpu);
       std::error_code ignored;
       fs::remove(fetched, ignored);
     }
     fs::remove(file);
-    std::printf("upload   ours %8.1f MB/s   curl %8.1f MB/s   peak resident %ld MB (%ld MB before)%s\n",
-                median(upOurs), median(upCurl), upPeak / 1024, upBefore / 1024,
-                failed ? "  (a transfer failed)" : "");
-    std::printf("download ours %8.1f MB/s   curl %8.1f MB/s   peak resident %ld MB\n", median(downOurs),
-                median(downCurl), downPeak / 1024);
+    std::printf(
+        "upload   ours %8.1f MB/s %6.2f s CPU   curl %8.1f MB/s %6.2f s CPU   peak resident %ld MB (%ld MB "
+        "before)%s\n",
+        median(upOurs), median(upOursCpu), median(upCurl), median(upCurlCpu), upPeak / 1024, upBefore / 1024,
+        failed ? "  (a transfer failed)" : "");
+    std::printf("download ours %8.1f MB/s %6.2f s CPU   curl %8.1f MB/s %6.2f s CPU   peak resident %ld MB\n",
+                median(downOurs), median(downOursCpu), median(downCurl), median(downCurlCpu),
+                downPeak / 1024);
     std::printf("ratio to curl at %ld MB: upload %.2f, download %.2f (medians of %d rounds)\n", megabytes,
                 median(upCurl) > 0 ? median(upOurs) / median(upCurl) : 0.0,
                 median(downCurl) > 0 ? median(downOurs) / median(downCurl) : 0.0, rounds);
