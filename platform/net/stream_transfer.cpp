@@ -25,10 +25,14 @@
 namespace platform::net {
 namespace {
 
-// Pieces of this size go between the files and the socket; the socket holds at most kWindow bytes not yet
-// sent (and Qt's read buffer kWindow not yet taken), so memory stays flat whatever the file's size.
-constexpr std::size_t kPiece = 256 * 1024;
-constexpr qint64 kWindow = 1 << 20;
+// The file goes out in pieces of kSendPiece while the socket holds less than kSendWindow not yet sent: small
+// enough that every copy on the way to the socket stays in the processor's caches (larger ones measured
+// slower). An answer is taken kReadPiece at a time, so that a file is written in few large writes, with at
+// most kReadBuffer waiting in Qt's buffer. Memory stays flat whatever the file's size.
+constexpr std::size_t kSendPiece = 64 * 1024;
+constexpr qint64 kSendWindow = 256 * 1024;
+constexpr std::size_t kReadPiece = 256 * 1024;
+constexpr qint64 kReadBuffer = 1 << 20;
 
 bool headerNameIs(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -107,12 +111,12 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
         return;
       }
     }
-    inBuffer_ = std::make_unique<char[]>(kPiece);
+    inBuffer_ = std::make_unique<char[]>(kReadPiece);
 
     auto* socket = new QSslSocket(NetworkThread::shared().impl().context);
     socket_ = socket;
     socket->setProxy(QNetworkProxy::NoProxy);
-    socket->setReadBufferSize(kWindow);
+    socket->setReadBufferSize(kReadBuffer);
     auto self = shared_from_this();
     QObject::connect(socket, &QSslSocket::connected, socket, [this, self, tls] {
       if (!tls)
@@ -228,7 +232,7 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
         return false;
       }
       fileLeft_ = info.st_size;
-      outBuffer_ = std::make_unique<char[]>(kPiece);
+      outBuffer_ = std::make_unique<char[]>(kSendPiece);
       bodyTotal_ =
           static_cast<int64_t>(request_.fileBody->head.size() + request_.fileBody->tail.size()) + fileLeft_;
       tail_ = std::move(request_.fileBody->tail);
@@ -248,7 +252,7 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
     return true;
   }
 
-  // Hands the socket the next pieces of the request while it holds less than kWindow unsent.
+  // Hands the socket the next pieces of the request while it holds less than kSendWindow unsent.
   void pump() {
     // A write that signals progress at once must not interleave its pieces with the ones being handed over.
     if (!socket_ || finished_ || pumping_)
@@ -261,15 +265,15 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
   void pumpPieces() {
     connected_ = true;
     moved();
-    while (unsent() < kWindow && !finished_) {
+    while (unsent() < kSendWindow && !finished_) {
       if (frontSent_ < front_.size()) {
-        const std::size_t n = std::min(kPiece, front_.size() - frontSent_);
+        const std::size_t n = std::min(kSendPiece, front_.size() - frontSent_);
         handed_ += socket_->write(front_.data() + frontSent_, static_cast<qint64>(n));
         frontSent_ += n;
       } else if (fileLeft_ > 0) {
         const ssize_t n =
             ::read(fileFd_, outBuffer_.get(),
-                   static_cast<std::size_t>(std::min<int64_t>(fileLeft_, static_cast<int64_t>(kPiece))));
+                   static_cast<std::size_t>(std::min<int64_t>(fileLeft_, static_cast<int64_t>(kSendPiece))));
         if (n < 0 && errno == EINTR)
           continue;
         if (n <= 0) {
@@ -309,7 +313,7 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
     moved();
     const auto sink = [this](const char* data, std::size_t size) { return takeBody(data, size); };
     while (!finished_) {
-      const qint64 n = socket_->read(inBuffer_.get(), static_cast<qint64>(kPiece));
+      const qint64 n = socket_->read(inBuffer_.get(), static_cast<qint64>(kReadPiece));
       if (n <= 0)
         break;
       const bool headBefore = parser_.headComplete();
