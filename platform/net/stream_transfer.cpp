@@ -25,13 +25,13 @@
 namespace platform::net {
 namespace {
 
-// The file goes out in pieces of kSendPiece while the socket holds less than kSendWindow not yet sent: small
-// enough that every copy on the way to the socket stays in the processor's caches (larger ones measured
-// slower). An answer is taken kReadPiece at a time, so that a file is written in few large writes, with at
-// most kReadBuffer waiting in Qt's buffer. Memory stays flat whatever the file's size.
+// The file goes out in pieces of kSendPiece while the socket holds less than kSendWindow not yet sent, and an
+// answer is taken kReadPiece at a time with at most kReadBuffer waiting in Qt's buffer: pieces small enough
+// that every copy on the way stays in the processor's caches (larger ones measured slower). Memory stays flat
+// whatever the file's size.
 constexpr std::size_t kSendPiece = 64 * 1024;
 constexpr qint64 kSendWindow = 256 * 1024;
-constexpr std::size_t kReadPiece = 256 * 1024;
+constexpr std::size_t kReadPiece = 64 * 1024;
 constexpr qint64 kReadBuffer = 1 << 20;
 
 bool headerNameIs(std::string_view a, std::string_view b) {
