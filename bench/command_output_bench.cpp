@@ -141,15 +141,22 @@ int main() {
               "peak resident MiB", "kept MiB");
   for (std::size_t megabytes : {1, 10, 100}) {
     const std::size_t total = megabytes * 1000 * 1000;
+    Figures both[2];
     for (bool incremental : {true, false}) {
       auto file = *folder / "stdout.txt";
       std::filesystem::remove(file);
       Figures figures = measureInChild(file, total, incremental);
+      both[incremental ? 0 : 1] = figures;
       std::printf("%5zu MB %-12s %8ld %16.0f %18.1f %14.1f\n", megabytes,
                   incremental ? "incremental" : "whole file", figures.polls, figures.cpuMicrosecondsPerPoll,
                   figures.peakResidentKiB / 1024.0,
                   static_cast<double>(figures.keptBytes) / (1024.0 * 1024.0));
     }
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf(
+        "ratio incremental to whole file at %zu MB: CPU per poll %.3f, peak resident %.2f\n", megabytes,
+        ratio(both[0].cpuMicrosecondsPerPoll, both[1].cpuMicrosecondsPerPoll),
+        ratio(static_cast<double>(both[0].peakResidentKiB), static_cast<double>(both[1].peakResidentKiB)));
   }
   orvanta::command_files::removeFolder(*folder);
   return 0;

@@ -1,11 +1,17 @@
 // Upload and download throughput of the file-transfer service over HTTPS on loopback, against the Node test
 // peer's back end (tests/peer/routes/files.js), beside curl sending and fetching the same files from the same
 // server; and the peak resident memory of this process during each transfer. Sizes in MB are the arguments
-// (100 and 1000 by default). Both ways stream: an upload is read from its file as it is sent, a download written
+// (100 and 1000 by default), each measured --rounds=N times (3 by default) and given as the medians, with
+// their ratio to curl's. Both ways stream: an upload is read from its file as it is sent, a download written
 // to its file as it arrives. Prints figures; asserts nothing.
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <condition_variable>
@@ -80,7 +86,24 @@ void resetPeakMemory() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double runSeconds(const std::vector<std::string>& args) {
+double cpuSeconds(const rusage& usage) {
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// This process's CPU time so far, every thread.
+double ownCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return cpuSeconds(usage);
+}
+
+struct Run {
+  double seconds = -1;
+  double cpu = 0;
+};
+
+Run runProgram(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const auto& arg : args)
     argv.push_back(const_cast<char*>(arg.c_str()));
@@ -88,21 +111,37 @@ double runSeconds(const std::vector<std::string>& args) {
   const auto start = Clock::now();
   pid_t pid = 0;
   if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-    return -1;
+    return {};
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return -1;
-  return std::chrono::duration<double>(Clock::now() - start).count();
+    return {};
+  return {std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds(usage)};
 }
 
+// The file is on disk before any transfer reads it, so that its write-back competes with none of them.
 void makeFile(const fs::path& path, long megabytes) {
-  std::ofstream out(path, std::ios::binary);
   std::vector<char> block(1 << 20);
   for (size_t i = 0; i < block.size(); ++i)
     block[i] = static_cast<char>(i % 251);
-  for (long i = 0; i < megabytes; ++i)
-    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  for (long i = 0; i < megabytes && fd >= 0; ++i) {
+    if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
+      break;
+  }
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+double median(std::vector<double> values) {
+  if (values.empty())
+    return 0;
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 std::string control(test::BackendPeer& peer, const std::string& path, const std::string& body) {
@@ -122,8 +161,13 @@ std::string control(test::BackendPeer& peer, const std::string& path, const std:
 
 int main(int argc, char** argv) {
   std::vector<long> sizes;
-  for (int i = 1; i < argc; ++i)
-    sizes.push_back(std::strtol(argv[i], nullptr, 10));
+  int rounds = 3;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+      rounds = std::max(1, std::atoi(argv[i] + 9));
+    else
+      sizes.push_back(std::strtol(argv[i], nullptr, 10));
+  }
   if (sizes.empty())
     sizes = {100, 1000};
 
@@ -175,51 +219,70 @@ int main(int argc, char** argv) {
     const double mb = static_cast<double>(megabytes);
     const fs::path file = root / ("upload-" + std::to_string(megabytes) + ".bin");
     makeFile(file, megabytes);
-    std::printf("== %ld MB\n", megabytes);
-
-    {
+    const std::string name = "served-" + std::to_string(megabytes) + ".bin";
+    control(peer, "/files/serve",
+            "{\"name\": \"" + name + "\", \"size\": " + std::to_string(megabytes << 20) + "}");
+    std::printf("== %ld MB, %d rounds\n", megabytes, rounds);
+    std::vector<double> upOurs, upCurl, downOurs, downCurl;
+    // CPU seconds of the whole process (every thread) and of curl, per transfer: less swayed by a busy
+    // machine than the rates.
+    std::vector<double> upOursCpu, upCurlCpu, downOursCpu, downCurlCpu;
+    long upPeak = 0, upBefore = 0, downPeak = 0;
+    bool failed = false;
+    for (int round = 0; round < rounds; ++round) {
       FileItem item;
       item.id = newFileItemId();
       item.name = file.filename().string();
       item.type = FileItem::FileType::upload;
       item.localFilePath = file;
       resetPeakMemory();
-      const long before = statusKilobytes("VmRSS:");
-      const auto start = Clock::now();
+      upBefore = std::max(upBefore, statusKilobytes("VmRSS:"));
+      auto start = Clock::now();
+      double cpu = ownCpuSeconds();
       service->uploadFile(std::nullopt, item);
-      const bool ok = ends->waitFor(item.id);
-      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      const long peak = statusKilobytes("VmHWM:");
-      std::printf("upload   ours %8.1f MB/s%s   peak resident %ld MB (%ld MB before)\n", mb / seconds,
-                  ok ? "" : " (failed)", peak / 1024, before / 1024);
-      const double curl = runSeconds({"curl", "-s", "-o", "/dev/null", "--cacert", ca, "-F",
-                                      "file=@" + file.string(), base + "/uploadFile"});
-      std::printf("upload   curl %8.1f MB/s\n", curl > 0 ? mb / curl : 0.0);
+      failed = !ends->waitFor(item.id) || failed;
+      upOurs.push_back(mb / std::chrono::duration<double>(Clock::now() - start).count());
+      upOursCpu.push_back(ownCpuSeconds() - cpu);
+      upPeak = std::max(upPeak, statusKilobytes("VmHWM:"));
+      const Run curlUp = runProgram({"curl", "-s", "-o", "/dev/null", "--cacert", ca, "-F",
+                                     "file=@" + file.string(), base + "/uploadFile"});
+      upCurl.push_back(curlUp.seconds > 0 ? mb / curlUp.seconds : 0.0);
+      upCurlCpu.push_back(curlUp.cpu);
+
+      FileItem offered;
+      offered.id = newFileItemId();
+      offered.name = name;
+      offered.serverName = name;
+      offered.size = megabytes << 20;
+      resetPeakMemory();
+      start = Clock::now();
+      cpu = ownCpuSeconds();
+      service->startDownload(offered);
+      failed = !ends->waitFor(offered.id) || failed;
+      downOurs.push_back(mb / std::chrono::duration<double>(Clock::now() - start).count());
+      downOursCpu.push_back(ownCpuSeconds() - cpu);
+      downPeak = std::max(downPeak, statusKilobytes("VmHWM:"));
+      service->deleteTransferredFiles();
+      const fs::path fetched = root / "curl.bin";
+      const Run curlDown = runProgram({"curl", "-s", "-o", fetched.string(), "--cacert", ca,
+                                       base + "/downloadFile/client/token/123456/" + name});
+      downCurl.push_back(curlDown.seconds > 0 ? mb / curlDown.seconds : 0.0);
+      downCurlCpu.push_back(curlDown.cpu);
+      std::error_code ignored;
+      fs::remove(fetched, ignored);
     }
     fs::remove(file);
-
-    const std::string name = "served-" + std::to_string(megabytes) + ".bin";
-    control(peer, "/files/serve",
-            "{\"name\": \"" + name + "\", \"size\": " + std::to_string(megabytes << 20) + "}");
-    FileItem offered;
-    offered.id = newFileItemId();
-    offered.name = name;
-    offered.serverName = name;
-    offered.size = megabytes << 20;
-    resetPeakMemory();
-    const auto start = Clock::now();
-    service->startDownload(offered);
-    const bool ok = ends->waitFor(offered.id);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("download ours %8.1f MB/s%s   peak resident %ld MB\n", mb / seconds, ok ? "" : " (failed)",
-                statusKilobytes("VmHWM:") / 1024);
-    const fs::path fetched = root / "curl.bin";
-    const double curl = runSeconds({"curl", "-s", "-o", fetched.string(), "--cacert", ca,
-                                    base + "/downloadFile/client/token/123456/" + name});
-    std::printf("download curl %8.1f MB/s\n", curl > 0 ? mb / curl : 0.0);
-    std::error_code ignored;
-    fs::remove(fetched, ignored);
-    service->deleteTransferredFiles();
+    std::printf(
+        "upload   ours %8.1f MB/s %6.2f s CPU   curl %8.1f MB/s %6.2f s CPU   peak resident %ld MB (%ld MB "
+        "before)%s\n",
+        median(upOurs), median(upOursCpu), median(upCurl), median(upCurlCpu), upPeak / 1024, upBefore / 1024,
+        failed ? "  (a transfer failed)" : "");
+    std::printf("download ours %8.1f MB/s %6.2f s CPU   curl %8.1f MB/s %6.2f s CPU   peak resident %ld MB\n",
+                median(downOurs), median(downOursCpu), median(downCurl), median(downCurlCpu),
+                downPeak / 1024);
+    std::printf("ratio to curl at %ld MB: upload %.2f, download %.2f (medians of %d rounds)\n", megabytes,
+                median(upCurl) > 0 ? median(upOurs) / median(upCurl) : 0.0,
+                median(downCurl) > 0 ? median(downOurs) / median(downCurl) : 0.0, rounds);
   }
   service.reset();
   std::error_code ignored;

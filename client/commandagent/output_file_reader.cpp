@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
+#include <cstdint>
+#include <cstring>
 
 #include "client/commandagent/command_files.h"
 
@@ -57,6 +58,13 @@ void appendValidUTF8(std::string& text, std::string_view bytes) {
   while (!bytes.empty()) {
     // Runs of plain ASCII are copied in one piece.
     std::size_t plain = 0;
+    while (plain + 8 <= bytes.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + plain, 8);
+      if (word & 0x8080808080808080ULL)
+        break;
+      plain += 8;
+    }
     while (plain < bytes.size() && static_cast<unsigned char>(bytes[plain]) < 0x80)
       ++plain;
     text.append(bytes.data(), plain);
@@ -91,38 +99,26 @@ void OutputFileReader::reset() {
   head_.clear();
   tail_.clear();
   tailStart_ = 0;
+  textCurrent_ = false;
 }
 
-void OutputFileReader::append(const char* data, std::size_t size) {
-  total_ += size;
-  if (head_.size() < halfCap_) {
-    std::size_t take = std::min(size, halfCap_ - head_.size());
-    head_.append(data, take);
-    data += take;
-    size -= take;
+namespace {
+
+// Reads up to `size` bytes at `offset`; fewer only where the file ends (or fails).
+std::size_t readAt(int fd, char* data, std::size_t size, off_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, data + done, size - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    done += static_cast<std::size_t>(n);
   }
-  if (size == 0)
-    return;
-  if (size >= halfCap_) {
-    tail_.assign(data + size - halfCap_, halfCap_);
-    tailStart_ = 0;
-    return;
-  }
-  if (tail_.size() < halfCap_) {
-    std::size_t take = std::min(size, halfCap_ - tail_.size());
-    tail_.append(data, take);
-    data += take;
-    size -= take;
-  }
-  // The ring is full: overwrite its oldest bytes.
-  while (size > 0) {
-    std::size_t take = std::min(size, halfCap_ - tailStart_);
-    tail_.replace(tailStart_, take, data, take);
-    tailStart_ = (tailStart_ + take) % halfCap_;
-    data += take;
-    size -= take;
-  }
+  return done;
 }
+
+}  // namespace
 
 void OutputFileReader::poll() {
   int fd = command_files::openForReading(path_);
@@ -138,44 +134,94 @@ void OutputFileReader::poll() {
   known_ = true;
   device_ = info.st_dev;
   inode_ = info.st_ino;
-  std::vector<char> buffer(256 * 1024);
-  for (;;) {
-    ssize_t n = ::pread(fd, buffer.data(), buffer.size(), offset_);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    append(buffer.data(), static_cast<std::size_t>(n));
-    offset_ += n;
+  // What the file holds now; what it gets while this runs is read at the next poll. The bytes go straight
+  // into what is kept: the head until it is full, then the ring of the last halfCap_ bytes, so of a large
+  // addition only its last halfCap_ bytes are read at all.
+  const off_t end = info.st_size;
+  if (offset_ < end && head_.size() < halfCap_) {
+    const std::size_t want = std::min(halfCap_ - head_.size(), static_cast<std::size_t>(end - offset_));
+    const std::size_t had = head_.size();
+    head_.resize(had + want);
+    const std::size_t got = readAt(fd, head_.data() + had, want, offset_);
+    head_.resize(had + got);
+    offset_ += static_cast<off_t>(got);
+    total_ += got;
+    textCurrent_ = textCurrent_ && got == 0;
+    if (got < want) {
+      ::close(fd);
+      return;
+    }
+  }
+  if (offset_ < end) {
+    std::size_t fresh = static_cast<std::size_t>(end - offset_);
+    if (fresh >= halfCap_) {
+      // The ring is replaced whole; the bytes before its new start are only counted.
+      const std::size_t skipped = fresh - halfCap_;
+      tail_.resize(halfCap_);
+      tailStart_ = 0;
+      const std::size_t got = readAt(fd, tail_.data(), halfCap_, offset_ + static_cast<off_t>(skipped));
+      tail_.resize(got);
+      offset_ += static_cast<off_t>(skipped + got);
+      total_ += skipped + got;
+    } else {
+      while (fresh > 0) {
+        std::size_t got = 0;
+        std::size_t want = 0;
+        if (tail_.size() < halfCap_) {
+          const std::size_t had = tail_.size();
+          want = std::min(fresh, halfCap_ - had);
+          tail_.resize(had + want);
+          got = readAt(fd, tail_.data() + had, want, offset_);
+          tail_.resize(had + got);
+        } else {
+          // The ring is full: its oldest bytes are overwritten.
+          want = std::min(fresh, halfCap_ - tailStart_);
+          got = readAt(fd, tail_.data() + tailStart_, want, offset_);
+          tailStart_ = (tailStart_ + got) % halfCap_;
+        }
+        offset_ += static_cast<off_t>(got);
+        total_ += got;
+        fresh -= got;
+        if (got < want)
+          break;
+      }
+    }
+    textCurrent_ = false;
   }
   ::close(fd);
 }
 
-std::string OutputFileReader::text() const {
-  std::string text;
+const std::string& OutputFileReader::text() const {
+  if (textCurrent_)
+    return text_;
+  text_.clear();
   if (tail_.empty()) {
-    text.reserve(head_.size());
-    appendValidUTF8(text, head_);
-    return text;
+    text_.reserve(head_.size());
+    appendValidUTF8(text_, head_);
+    textCurrent_ = true;
+    return text_;
   }
   const std::size_t omitted = total_ - head_.size() - tail_.size();
   const std::string marker =
       omitted > 0 ? "[... " + std::to_string(omitted) + " bytes of output left out ...]\n" : std::string();
-  text.reserve(head_.size() + tail_.size() + marker.size() + 16);
+  text_.reserve(head_.size() + tail_.size() + marker.size() + 16);
   // The cuts may fall inside a character; each piece is made valid on its own.
-  appendValidUTF8(text, head_);
+  appendValidUTF8(text_, head_);
   if (!marker.empty()) {
-    if (!text.empty() && text.back() != '\n')
-      text += '\n';
-    text += marker;
+    if (!text_.empty() && text_.back() != '\n')
+      text_ += '\n';
+    text_ += marker;
   }
   if (tailStart_ == 0) {
-    appendValidUTF8(text, tail_);
+    appendValidUTF8(text_, tail_);
   } else {
-    std::string tail = tail_.substr(tailStart_) + tail_.substr(0, tailStart_);
-    appendValidUTF8(text, tail);
+    // The ring in order, in a buffer kept between calls so that no large block is allocated at every poll.
+    ordered_.assign(tail_, tailStart_, std::string::npos);
+    ordered_.append(tail_, 0, tailStart_);
+    appendValidUTF8(text_, ordered_);
   }
-  return text;
+  textCurrent_ = true;
+  return text_;
 }
 
 }  // namespace orvanta

@@ -20,8 +20,9 @@ class OutputFileReader final {
 
   // Reads what was added; a missing or unreadable file leaves the text as it was.
   void poll();
-  // The text kept so far, as UTF-8 (invalid sequences replaced by U+FFFD).
-  std::string text() const;
+  // The text kept so far, as UTF-8 (invalid sequences replaced by U+FFFD); made again only after a poll
+  // that found new bytes. Valid until the next poll.
+  const std::string& text() const;
   // Every byte the command wrote so far, including the ones left out of the text.
   std::size_t totalBytes() const { return total_; }
 
@@ -29,7 +30,6 @@ class OutputFileReader final {
 
  private:
   void reset();
-  void append(const char* data, std::size_t size);
 
   std::filesystem::path path_;
   std::size_t halfCap_;
@@ -41,6 +41,9 @@ class OutputFileReader final {
   std::string head_;
   std::string tail_;  // a ring of the last halfCap_ bytes once the head is full
   std::size_t tailStart_ = 0;
+  mutable std::string text_;
+  mutable std::string ordered_;
+  mutable bool textCurrent_ = false;
 };
 
 // Makes `bytes` valid UTF-8, replacing each invalid sequence by U+FFFD.

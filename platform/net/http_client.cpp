@@ -1,11 +1,9 @@
 #include "platform/net/http_client.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -25,6 +23,7 @@
 #include "platform/log/log.h"
 #include "platform/net/network_thread_qt.h"
 #include "platform/net/qt_network_support.h"
+#include "platform/net/stream_transfer.h"
 
 namespace platform::net {
 namespace {
@@ -175,8 +174,7 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
     // A body, even an empty one, makes Qt send "Content-Length"; a GET without body goes out without it.
     if (request_.responseFile) {
       closeResponseFile();
-      responseFd_ =
-          ::open(request_.responseFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+      responseFd_ = openResponseFile(*request_.responseFile);
       if (responseFd_ < 0) {
         finish({HttpError::invalidRequest, "the response file cannot be written", 0, {}, {}});
         return;
@@ -208,15 +206,11 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
         reply->abort();
       }
     });
-    QObject::connect(
-        reply, &QNetworkReply::sslErrors, reply, [this, self, reply](const QList<QSslError>& errors) {
-          if (!request_.connection.tls.verifyPeer) {
-            reply->ignoreSslErrors();
-            return;
-          }
-          for (const auto& error : errors)
-            platform::log(LogLevel::warning, "Network", "TLS error: " + toStdString(error.errorString()));
-        });
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [this, self, reply](const QList<QSslError>& errors) {
+                       if (ignoreTlsErrors(request_.connection.tls, errors))
+                         reply->ignoreSslErrors();
+                     });
     if (responseFd_ >= 0) {
       // A bounded read buffer holds the sender back while the file is written, instead of gathering the rest of
       // a large answer in memory.
@@ -505,19 +499,11 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
   // Network thread: what arrived goes to the response file; a failed write ends the request.
   void drainToFile(QNetworkReply* reply) {
     const QByteArray chunk = reply->readAll();
-    const char* data = chunk.constData();
-    size_t left = static_cast<size_t>(chunk.size());
-    while (left > 0 && responseFd_ >= 0 && !responseWriteFailed_) {
-      const ssize_t n = ::write(responseFd_, data, left);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0) {
-        responseWriteFailed_ = true;
-        reply->abort();
-        return;
-      }
-      data += n;
-      left -= static_cast<size_t>(n);
+    if (responseFd_ < 0 || responseWriteFailed_)
+      return;
+    if (!writeAllTo(responseFd_, chunk.constData(), static_cast<std::size_t>(chunk.size()))) {
+      responseWriteFailed_ = true;
+      reply->abort();
     }
   }
 
@@ -580,6 +566,8 @@ std::shared_ptr<HttpClient> networkHttpClient() {
 }
 
 std::shared_ptr<HttpCall> sendHttpRequest(HttpRequest request, HttpCompletion completion) {
+  if (isStreamTransfer(request))
+    return sendStreamTransfer(std::move(request), std::move(completion));
   auto call = std::make_shared<QtHttpCall>(std::move(request), std::move(completion));
   NetworkThread::shared().post([call] { call->start(); });
   return call;

@@ -1,5 +1,10 @@
 #include "platform/net/qt_network_support.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <QSslKey>
 
 #include "platform/log/log.h"
@@ -85,6 +90,31 @@ bool acceptServerCertificate(const TlsOptions& tls,
     return true;
   platform::log(LogLevel::warning, "Network", "Server certificate of " + toStdString(host) + " was rejected");
   return false;
+}
+
+bool ignoreTlsErrors(const TlsOptions& tls, const QList<QSslError>& errors) {
+  if (!tls.verifyPeer)
+    return true;
+  for (const auto& error : errors)
+    platform::log(LogLevel::warning, "Network", "TLS error: " + toStdString(error.errorString()));
+  return false;
+}
+
+int openResponseFile(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+bool writeAllTo(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace platform::net

@@ -4,6 +4,7 @@
 // same bytes are also parsed as a decimal number.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.poll();
     std::string text = reader.text();
     if (orvanta::validUTF8(text) != text)
+      std::abort();
+    // The kept text is the first halfCap bytes and the last halfCap of the rest, whatever the pieces were.
+    const std::string_view written = bytes.substr(0, std::min(bytes.size(), at + chunk));
+    const std::string_view rest = written.substr(std::min(halfCap, written.size()));
+    const std::string_view tail = rest.substr(rest.size() > halfCap ? rest.size() - halfCap : 0);
+    std::string expected = orvanta::validUTF8(written.substr(0, halfCap));
+    if (tail.size() < rest.size()) {
+      if (!expected.empty() && expected.back() != '\n')
+        expected += '\n';
+      expected += "[... " + std::to_string(rest.size() - tail.size()) + " bytes of output left out ...]\n";
+    }
+    expected += orvanta::validUTF8(tail);
+    if (text != expected)
       std::abort();
     // Each kept byte may become a three-byte replacement; the marker line is short.
     if (text.size() > 3 * 2 * halfCap + 80)
