@@ -103,12 +103,16 @@ Rectangle {
 
     // The sheet goes over the middle of the main window: placed by the program, whether or not a window
     // manager would place it.
-    function showSheet(sheet) {
+    function placeSheet(sheet) {
         const parentWindow = sheet.transientParent
-        if (parentWindow) {
-            sheet.x = parentWindow.x + Math.round((parentWindow.width - sheet.width) / 2)
-            sheet.y = parentWindow.y + Math.round((parentWindow.height - sheet.height) / 2)
-        }
+        if (!parentWindow)
+            return
+        sheet.x = parentWindow.x + Math.round((parentWindow.width - sheet.width) / 2)
+        sheet.y = parentWindow.y + Math.round((parentWindow.height - sheet.height) / 2)
+    }
+
+    function showSheet(sheet) {
+        root.placeSheet(sheet)
         sheet.show()
         sheet.requestActivate()
         root.viewModels.installSheetBorder(sheet)
@@ -133,6 +137,19 @@ Rectangle {
             flags: Qt.Dialog | Qt.FramelessWindowHint
             modality: Qt.WindowModal
             color: "transparent"
+
+            // The sheet stays over the middle of its window while it shows: the window may grow after the
+            // question came (the session screen sizes it when it appears), or move.
+            onWidthChanged: root.placeSheet(sheet)
+            onHeightChanged: root.placeSheet(sheet)
+
+            Connections {
+                target: sheet.transientParent
+                function onXChanged() { root.placeSheet(sheet) }
+                function onYChanged() { root.placeSheet(sheet) }
+                function onWidthChanged() { root.placeSheet(sheet) }
+                function onHeightChanged() { root.placeSheet(sheet) }
+            }
 
             ModalDialogSheet {
                 id: sheetFrame
