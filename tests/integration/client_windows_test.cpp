@@ -725,8 +725,9 @@ TEST_F(ClientWindowsTest, TheAgentHidesAndShowsTheWindowedClient) {
 // and Space on the machine's own keyboard; the same keys injected by the technician do nothing there.
 TEST_F(ClientWindowsTest, TheKeyboardAlonePausesTheSessionAndStopsRemoteControl) {
   GTEST_SKIP()
-      << "Known fault: a local Space on the focused pause button (Tab reaches it, its focus ring and "
-         "tooltip show) does not pause";
+      << "Known fault: the local Space reaches the focused pause button and the client asks to pause "
+         "(the session goes to pausing), but the local service never acknowledges the pause nor "
+         "reports the stream paused, so the session stays pausing and the button never reads Resume";
   ClientRun run({});
   start(run, {"code=" + run.code(), "confirmconsent=false", "unattended=true"});
   ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
