@@ -101,18 +101,8 @@ Rectangle {
         root.showSheet(sheet)
     }
 
-    // The sheet goes over the middle of the main window: placed by the program, whether or not a window
-    // manager would place it.
-    function placeSheet(sheet) {
-        const parentWindow = sheet.transientParent
-        if (!parentWindow)
-            return
-        sheet.x = parentWindow.x + Math.round((parentWindow.width - sheet.width) / 2)
-        sheet.y = parentWindow.y + Math.round((parentWindow.height - sheet.height) / 2)
-    }
-
     function showSheet(sheet) {
-        root.placeSheet(sheet)
+        sheet.place()
         sheet.show()
         sheet.requestActivate()
         root.viewModels.installSheetBorder(sheet)
@@ -138,17 +128,26 @@ Rectangle {
             modality: Qt.WindowModal
             color: "transparent"
 
-            // The sheet stays over the middle of its window while it shows: the window may grow after the
-            // question came (the session screen sizes it when it appears), or move.
-            onWidthChanged: root.placeSheet(sheet)
-            onHeightChanged: root.placeSheet(sheet)
+            // Over the middle of the main window: placed by the program, whether or not a window manager
+            // would place it. It stays there while it shows: the window may grow after the question came (the
+            // session screen sizes it when it appears), or move.
+            function place() {
+                const parentWindow = sheet.transientParent
+                if (!parentWindow)
+                    return
+                sheet.x = parentWindow.x + Math.round((parentWindow.width - sheet.width) / 2)
+                sheet.y = parentWindow.y + Math.round((parentWindow.height - sheet.height) / 2)
+            }
+
+            onWidthChanged: sheet.place()
+            onHeightChanged: sheet.place()
 
             Connections {
                 target: sheet.transientParent
-                function onXChanged() { root.placeSheet(sheet) }
-                function onYChanged() { root.placeSheet(sheet) }
-                function onWidthChanged() { root.placeSheet(sheet) }
-                function onHeightChanged() { root.placeSheet(sheet) }
+                function onXChanged() { sheet.place() }
+                function onYChanged() { sheet.place() }
+                function onWidthChanged() { sheet.place() }
+                function onHeightChanged() { sheet.place() }
             }
 
             ModalDialogSheet {
