@@ -64,6 +64,9 @@ constexpr int kUploadButtonX = 148;
 constexpr int kUploadButtonY = 127;
 constexpr int kCodeFieldX = 200;
 constexpr int kCodeFieldY = 187;
+// The main window's size during a session.
+constexpr int kSessionWidth = 600;
+constexpr int kSessionHeight = 450;
 // From a click on the status bar's empty middle, the Tab presses that reach the pause button.
 constexpr int kTabsToPause = 1;
 
@@ -238,10 +241,19 @@ class Reader final {
         std::copy_n(picture.pixel(x / 2, y / 2), 4, larger.pixel(x, y));
     const auto recognition = recognizer_->recognize(larger);
     EXPECT_TRUE(recognition.performed) << recognition.error;
-    // The lines as one text: a sentence the window wraps reads as written.
+    // The lines as one text, one space between words: a sentence the window wraps reads as written (a line
+    // may end in a space of its own).
     std::string text;
-    for (const auto& line : recognition.lines)
-      text += (text.empty() ? "" : " ") + line.text;
+    for (const auto& line : recognition.lines) {
+      for (const char c : line.text + " ") {
+        const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (space && (text.empty() || text.back() == ' '))
+          continue;
+        text += space ? ' ' : c;
+      }
+    }
+    if (!text.empty() && text.back() == ' ')
+      text.pop_back();
     return lower(text);
   }
 
@@ -441,6 +453,21 @@ class ClientWindowsTest : public ::testing::Test {
     ASSERT_TRUE(error.empty()) << error;
   }
 
+  // The main window once the session screen has sized it (it appears a while after the session runs, and
+  // grows the window then); none when it does not come.
+  std::optional<ShownWindow> sessionWindow(pid_t pid) {
+    std::optional<ShownWindow> main;
+    waitUntil(
+        [&] {
+          main = screen_.shown(pid, "Orvanta");
+          return main && main->frame.width == kSessionWidth && main->frame.height == kSessionHeight;
+        },
+        30s);
+    if (main && main->frame.width == kSessionWidth && main->frame.height == kSessionHeight)
+      return main;
+    return std::nullopt;
+  }
+
   // Reads the window's picture until it says `wanted` (lower case) or the time runs out; the text read last.
   std::string readUntil(const std::function<std::optional<platform::Rect>()>& where,
                         const std::string& name,
@@ -521,11 +548,6 @@ std::optional<platform::Rect> questionArea(Screen& screen, pid_t pid) {
 }
 
 TEST_F(ClientWindowsTest, TheDownloadQuestionListsTheTwoOfferedFilesWithItsCheckBox) {
-  GTEST_SKIP()
-      << "Known fault: the question's frameless window is centred on the main window's 400x300 frame from "
-         "before it grew to 600x450 (100 px left and 75 px above its middle), and the newest frameless "
-         "window read "
-         "can be one still showing \"Connecting...\"";
   ClientRun run({});
   start(run, {"code=" + run.code(), "confirmconsent=false"});
   ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
@@ -588,9 +610,6 @@ class FileChooserPortal final {
 };
 
 TEST_F(ClientWindowsTest, TheBlockedFilesWindowGivesEachRefusedFileItsReason) {
-  GTEST_SKIP()
-      << "Known fault: after an upload through the stand-in file chooser the window read shows no refused "
-         "files, and it is not placed over the main window's middle";
   ClientRun run({.blockedFileTypes = "exe"});
   start(run, {"code=" + run.code(), "confirmconsent=false"});
   const fs::path files = run.root() / "files";
@@ -602,8 +621,8 @@ TEST_F(ClientWindowsTest, TheBlockedFilesWindowGivesEachRefusedFileItsReason) {
   ASSERT_TRUE(portal.ok());
   ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
   const pid_t pid = run.pid();
-  auto main = screen_.shown(pid, "Orvanta");
-  ASSERT_TRUE(main.has_value());
+  const auto main = sessionWindow(pid);
+  ASSERT_TRUE(main.has_value()) << "the session screen did not size the main window";
 
   // The user opens the transferred files' entry and the upload button's chooser, with the mouse.
   auto injector = platform::makeX11InputInjector();
@@ -651,7 +670,7 @@ TEST_F(ClientWindowsTest, TheAgentShowsAndHidesTheHiddenClientAndOpensItsFileTra
   ASSERT_TRUE(waitUntil(
       [&] {
         auto main = screen_.shown(pid, "Orvanta");
-        return main && main->frame.width == 600 && main->frame.height == 450;
+        return main && main->frame.width == kSessionWidth && main->frame.height == kSessionHeight;
       },
       10s));
   const auto shown = *screen_.shown(pid, "Orvanta");
@@ -681,9 +700,6 @@ TEST_F(ClientWindowsTest, TheAgentShowsAndHidesTheHiddenClientAndOpensItsFileTra
 // The copy the agent starts with its window: the agent's hide withdraws it with its task-bar entry, its show
 // brings it back.
 TEST_F(ClientWindowsTest, TheAgentHidesAndShowsTheWindowedClient) {
-  GTEST_SKIP()
-      << "Known fault: now and then (1 run in 3) the agent's hide request leaves the windowed client's "
-         "main window mapped; the task-bar entry follows the window when it is withdrawn";
   Agent agent;
   ASSERT_TRUE(agent.ok());
   ClientRun run({.insideAgent = true});
@@ -709,16 +725,17 @@ TEST_F(ClientWindowsTest, TheAgentHidesAndShowsTheWindowedClient) {
 // and Space on the machine's own keyboard; the same keys injected by the technician do nothing there.
 TEST_F(ClientWindowsTest, TheKeyboardAlonePausesTheSessionAndStopsRemoteControl) {
   GTEST_SKIP()
-      << "Known fault: the windowed main window stays 400 px wide in a session (its status bar cuts \"Stop "
-         "Control\"), and a local Space after the Tab press does not pause";
+      << "Known fault: the local Space reaches the focused pause button and the client asks to pause "
+         "(the session goes to pausing), but the local service never acknowledges the pause nor "
+         "reports the stream paused, so the session stays pausing and the button never reads Resume";
   ClientRun run({});
   start(run, {"code=" + run.code(), "confirmconsent=false", "unattended=true"});
   ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
   const pid_t pid = run.pid();
   ASSERT_TRUE(run.technician({{"action", "requestControl"}}));
   ASSERT_TRUE(waitUntil([&] { return !run.report()["grant"].is_null(); }, 30s)) << run.report().dump();
-  auto main = screen_.shown(pid, "Orvanta");
-  ASSERT_TRUE(main.has_value());
+  const auto main = sessionWindow(pid);
+  ASSERT_TRUE(main.has_value()) << "the session screen did not size the main window";
   const auto bar = [&]() -> std::optional<platform::Rect> {
     return platform::Rect{main->frame.x, main->frame.y + kStatusBarTop, main->frame.width, kStatusBarHeight};
   };

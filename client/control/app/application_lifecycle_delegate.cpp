@@ -166,13 +166,16 @@ void ApplicationLifecycleDelegate::configureServices() {
     sendAsync(ClientExternalEvent{ClientExternalEvent::RequireConfirmEndSession{}});
     if (dependencies_.setAccessoryPolicy)
       dependencies_.setAccessoryPolicy(false);
+    // The window shows from the start: the loop says so at once, so that a hide the agent asks for within the
+    // first second comes after it and stands. A second later the program comes to the front, unless the agent
+    // has hidden it meanwhile.
+    sendAsync(ApplicationExternalEvent{ApplicationExternalEvent::ShowUI{}});
     if (dependencies_.mainQueue) {
       std::weak_ptr<ApplicationLifecycleDelegate> weak = weak_from_this();
       dependencies_.mainQueue->postAfter(kAgentUIModeDelay, [weak] {
         auto self = weak.lock();
-        if (!self)
+        if (!self || self->interfaceHidden())
           return;
-        self->sendAsync(ApplicationExternalEvent{ApplicationExternalEvent::ShowUI{}});
         if (self->dependencies_.showAsRegularApp)
           self->dependencies_.showAsRegularApp();
       });
@@ -302,6 +305,12 @@ void ApplicationLifecycleDelegate::beginInitialSession(std::optional<std::string
       handleDeeplink(*code);
       break;
   }
+}
+
+bool ApplicationLifecycleDelegate::interfaceHidden() const {
+  auto dataModel = dependencies_.services ? dependencies_.services->dataModel() : nullptr;
+  auto application = dataModel ? dataModel->applicationModel() : std::nullopt;
+  return application && application->uiState == ApplicationModel::UIState::hidden;
 }
 
 void ApplicationLifecycleDelegate::startSession(const std::string& code, bool fromCommandLine) {

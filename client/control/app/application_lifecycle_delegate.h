@@ -121,6 +121,8 @@ class ApplicationLifecycleDelegate final : public ApplicationLifecycleEvents,
   template <typename Event>
   void sendSync(Event event);
   void postToAgentAfterDelay();
+  // The application loop's model says the interface is hidden.
+  bool interfaceHidden() const;
 
   Dependencies dependencies_;
   std::unique_ptr<InterProcessCommunication> interProcessCommunication_;

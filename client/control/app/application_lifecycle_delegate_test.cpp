@@ -117,15 +117,26 @@ TEST_F(ApplicationLifecycleDelegateTest, InsideTheAgentTheUIModeFollowsHideUIAnd
   ASSERT_EQ(registry_.ipc->posts().size(), 1u);
   EXPECT_EQ(registry_.ipc->posts()[0].first, InterProcessMessageName::pkgUIModeRequest);
 
+  // With its window: the loop hears at once that the interface shows, and a second later the program comes
+  // to the front.
   registry_.controllers->dispatch->clear();
   auto shown = make({"-service"}, "alice", true);
   shown->configureServices();
-  EXPECT_EQ(sent(), (std::vector<std::string>{"client.requireConfirmEndSession"}));
-  EXPECT_EQ(accessory_, false);
-  mainQueue_.advance(1s);
   EXPECT_EQ(sent(), (std::vector<std::string>{"client.requireConfirmEndSession", "application.showUI"}));
+  EXPECT_EQ(accessory_, false);
+  registry_.setUIState(ApplicationModel::UIState::visibile);  // the loop took the show
+  mainQueue_.advance(999ms);
+  EXPECT_EQ(shownAsRegular_, 0);
+  mainQueue_.advance(1ms);
   EXPECT_EQ(shownAsRegular_, 1);
   EXPECT_EQ(registry_.ipc->posts().size(), 2u);
+
+  // The agent hid the windowed copy within that second: its hide stands.
+  auto hiddenByAgent = make({"-service"}, "alice", true);
+  hiddenByAgent->configureServices();
+  registry_.setUIState(ApplicationModel::UIState::hidden);
+  mainQueue_.advance(1s);
+  EXPECT_EQ(shownAsRegular_, 1);
 }
 
 TEST_F(ApplicationLifecycleDelegateTest, RunsThatOnlyRejoinQuitWithoutACodeAndOthersStayOpen) {

@@ -61,9 +61,10 @@ void WindowUtility::bringMainWindowToFront() {
 }
 
 void WindowUtility::showAsRegularApp() {
+  const std::uint64_t request = ++requests_;
   deps_.windows.setActivationPolicy(ActivationPolicy::kRegular);
-  deps_.mainQueue.postAfter(kDelay, [this, alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.expired())
+  deps_.mainQueue.postAfter(kDelay, [this, request, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired() || !stillRequested(request))
       return;
     if (auto window = mainWindow())
       deps_.windows.setVisible(*window, true);
@@ -72,9 +73,10 @@ void WindowUtility::showAsRegularApp() {
 }
 
 void WindowUtility::hideAsAccessoryApp() {
+  const std::uint64_t request = ++requests_;
   deps_.windows.setActivationPolicy(ActivationPolicy::kAccessory);
-  deps_.mainQueue.post([this, alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.expired())
+  deps_.mainQueue.post([this, request, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired() || !stillRequested(request))
       return;
     for (WindowId window : deps_.windows.windows()) {
       if (!deps_.windows.isPanel(window))
@@ -85,8 +87,8 @@ void WindowUtility::hideAsAccessoryApp() {
 
 void WindowUtility::activateApp() {
   deps_.windows.activate();
-  deps_.mainQueue.postAfter(kDelay, [this, alive = std::weak_ptr<bool>(alive_)] {
-    if (!alive.expired())
+  deps_.mainQueue.postAfter(kDelay, [this, request = requests_, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.expired() && stillRequested(request))
       bringMainWindowToFront();
   });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +39,8 @@ class WindowUtility final {
   void showAsRegularApp();
   // Accessory policy now; on the next turn of the main queue every window but panels is hidden.
   void hideAsAccessoryApp();
+  // The last of these requests wins: the delayed steps of a show or hide (and of an activation) that another
+  // show or hide followed do nothing, however late the busy main queue runs them.
   void activateApp();
 
   std::optional<std::string> appName() const { return deps_.appName ? deps_.appName() : std::nullopt; }
@@ -45,7 +48,12 @@ class WindowUtility final {
   MainQueue& mainQueue() const { return deps_.mainQueue; }
 
  private:
+  // Whether a delayed step of the show or hide numbered `request` still stands.
+  bool stillRequested(std::uint64_t request) const { return request == requests_; }
+
   Dependencies deps_;
+  // Counts the show and hide requests.
+  std::uint64_t requests_ = 0;
   // The delayed steps run only while this object lives: it may go before they come due.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

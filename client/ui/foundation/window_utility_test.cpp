@@ -100,6 +100,37 @@ TEST_F(WindowLayerTest, ForegroundAndBackground) {
   EXPECT_EQ(windows_.journal(), (Journal{"policy regular", "visible 1 true", "activate", "front 1"}));
 }
 
+// A show and a hide asked in turn while the main queue is busy (the agent hides the client right after its
+// start-up show): whatever was asked last is what the screen shows once the queue catches up.
+TEST_F(WindowLayerTest, TheLastOfShowAndHideWins) {
+  struct Case {
+    const char* name;
+    std::vector<bool> shows;  // in the order asked; true: show
+    bool visible;
+    ActivationPolicy policy;
+  };
+  const Case cases[] = {
+      {"show, hide", {true, false}, false, ActivationPolicy::kAccessory},
+      {"hide, show", {false, true}, true, ActivationPolicy::kRegular},
+      {"show, hide, show", {true, false, true}, true, ActivationPolicy::kRegular},
+      {"show, show, hide", {true, true, false}, false, ActivationPolicy::kAccessory},
+  };
+  const WindowId main = addWindow("Orvanta");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    windows_.window(main).visible = !c.visible;
+    for (const bool show : c.shows) {
+      if (show)
+        utility_.showAsRegularApp();
+      else
+        utility_.hideAsAccessoryApp();
+    }
+    queue_.advance(1s);
+    EXPECT_EQ(windows_.window(main).visible, c.visible);
+    EXPECT_EQ(windows_.activationPolicy(), c.policy);
+  }
+}
+
 // The shell that owns the utility may go while its delayed steps still wait on the queue (a quit right after a
 // show): they come due and do nothing.
 TEST_F(WindowLayerTest, StepsDueAfterTheUtilityWentDoNothing) {

@@ -101,14 +101,8 @@ Rectangle {
         root.showSheet(sheet)
     }
 
-    // The sheet goes over the middle of the main window: placed by the program, whether or not a window
-    // manager would place it.
     function showSheet(sheet) {
-        const parentWindow = sheet.transientParent
-        if (parentWindow) {
-            sheet.x = parentWindow.x + Math.round((parentWindow.width - sheet.width) / 2)
-            sheet.y = parentWindow.y + Math.round((parentWindow.height - sheet.height) / 2)
-        }
+        sheet.place()
         sheet.show()
         sheet.requestActivate()
         root.viewModels.installSheetBorder(sheet)
@@ -133,6 +127,28 @@ Rectangle {
             flags: Qt.Dialog | Qt.FramelessWindowHint
             modality: Qt.WindowModal
             color: "transparent"
+
+            // Over the middle of the main window: placed by the program, whether or not a window manager
+            // would place it. It stays there while it shows: the window may grow after the question came (the
+            // session screen sizes it when it appears), or move.
+            function place() {
+                const parentWindow = sheet.transientParent
+                if (!parentWindow)
+                    return
+                sheet.x = parentWindow.x + Math.round((parentWindow.width - sheet.width) / 2)
+                sheet.y = parentWindow.y + Math.round((parentWindow.height - sheet.height) / 2)
+            }
+
+            onWidthChanged: sheet.place()
+            onHeightChanged: sheet.place()
+
+            Connections {
+                target: sheet.transientParent
+                function onXChanged() { sheet.place() }
+                function onYChanged() { sheet.place() }
+                function onWidthChanged() { sheet.place() }
+                function onHeightChanged() { sheet.place() }
+            }
 
             ModalDialogSheet {
                 id: sheetFrame
