@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -97,6 +98,28 @@ class ChatTranscript {
     ChatTranscript next;
     next.items_ = std::make_shared<const Items>(std::move(items));
     return next;
+  }
+
+  // When this transcript continues `previous` (its first messages are the newest of `previous`, the very same
+  // messages, and any others follow them), how many of `previous` it keeps; none otherwise (a history
+  // delivered anew, more new messages than it keeps). Lets a follower handle only the messages added.
+  std::optional<std::size_t> keptFrom(const ChatTranscript& previous) const {
+    if (previous.empty())
+      return 0;
+    const auto& before = previous.items();
+    const auto& now = items();
+    for (std::size_t i = now.size(); i-- > 0;) {
+      if (now[i] != before.back())
+        continue;
+      const std::size_t kept = i + 1;
+      if (kept > before.size())
+        return std::nullopt;
+      if (!std::equal(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(kept),
+                      before.end() - static_cast<std::ptrdiff_t>(kept)))
+        return std::nullopt;
+      return kept;
+    }
+    return std::nullopt;
   }
 
   std::size_t size() const { return items().size(); }

@@ -20,28 +20,6 @@ std::optional<ChatConversationMessage> conversationMessage(const ChatMessage& it
   return std::nullopt;
 }
 
-// How many messages of `previous` `next` keeps at its front, when it continues `previous`: the newest
-// messages of `previous`, the very same objects, in the same order.
-std::optional<std::size_t> keptFrom(const ChatTranscript& previous, const ChatTranscript& next) {
-  if (previous.empty())
-    return 0;
-  const ChatMessage* last = &previous.back();
-  for (std::size_t i = next.size(); i-- > 0;) {
-    if (&next[i] != last)
-      continue;
-    const std::size_t kept = i + 1;
-    if (kept > previous.size())
-      return std::nullopt;
-    const std::size_t dropped = previous.size() - kept;
-    for (std::size_t j = 0; j < kept; ++j) {
-      if (&next[j] != &previous[dropped + j])
-        return std::nullopt;
-    }
-    return kept;
-  }
-  return std::nullopt;
-}
-
 // Converts next[from...] onto the end of the state.
 void appendFrom(ChatConversationState& state,
                 const ChatTranscript& next,
@@ -69,7 +47,7 @@ ChatConversation buildConversation(const ChatModel& model) {
 
 ChatConversationChange advanceConversation(ChatConversationState& state, const ChatTranscript& next) {
   ChatConversationChange change;
-  const auto kept = keptFrom(state.transcript, next);
+  const auto kept = next.keptFrom(state.transcript);
   if (!kept) {
     change.rebuilt = true;
     change.removed = state.messages.size();

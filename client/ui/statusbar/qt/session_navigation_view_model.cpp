@@ -128,9 +128,12 @@ void SessionNavigationViewModel::follow() {
     if (auto publisher = dataModels ? dataModels->modelPublisher<ChatModel>() : std::nullopt) {
       receiveLatestOn(*publisher, mainThreadExecutor())
           .sink([this](const ChatModel& chat) {
+            // Only the messages added since the last transcript, when it continues that one.
+            const auto& messages = chat.messages;
             std::vector<std::string> ids;
-            for (const auto& message : chat.messages)
-              ids.push_back(message.value.mid);
+            for (auto i = messages.keptFrom(followedChat_).value_or(0); i < messages.size(); ++i)
+              ids.push_back(messages[i].value.mid);
+            followedChat_ = messages;
             navigation_.chatChanged(ids);
             Q_EMIT navigationChanged();
           })
