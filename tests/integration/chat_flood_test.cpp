@@ -44,11 +44,10 @@ constexpr int kFloodMessages = 20000;
 constexpr long kPeakResidentLimitKiB = 1536L * 1024;
 // How long the main thread may take to answer a queued task while the client works through the flood. An
 // optimised build answers within a second; unoptimised and under the sanitizers, on a machine shared with
-// builds, the main thread was seen waiting up to 0.8 s at a time for the sanitizer allocator's lock (which the
-// decoding threads hold while they map memory) and up to 1.5 s ready to run but without a processor, and
-// answered within 3 to 7 s. The bound leaves room for that and still fails a client that stops answering for
-// minutes, as one that copied its transcript per message did.
-constexpr auto kMainThreadAnswer = 15000ms;
+// builds (load 5 to 16 on 8 cores), it answered within 1.8 to 3.2 s, mostly waiting for the sanitizer
+// allocator's lock (which the decoding threads hold while they map memory) or for a processor; up to 6.7 s
+// was seen under a heavier load. The bound leaves room for that and fails a main thread kept busy for longer.
+constexpr auto kMainThreadAnswer = 8000ms;
 // The new technician's arrival comes after the whole flood on the one socket, so the client can answer it only
 // once it has decoded every message before it. Unoptimised and under the sanitizers, decoding one of these
 // 1.2 KB messages takes 0.4 to 0.8 ms (8 to 15 s for the flood, by the machine's load; an optimised build
