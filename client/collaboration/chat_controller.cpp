@@ -32,12 +32,9 @@ ChatControllerBase::Result reduceChat(const ChatModel& model, const ChatControll
       const auto& feedback = std::get<1>(event.value);
       ChatModel next;
       if (const auto* insert = std::get_if<ChatEffectsFeedbackEvent::InsertAgentMessage>(&feedback.value)) {
-        // Only the messages that stay are copied.
-        const std::size_t keep = std::min(model.messages.size(), ChatModel::kMaximumMessages - 1);
-        next.messages.reserve(keep + 1);
-        next.messages.assign(model.messages.end() - static_cast<std::ptrdiff_t>(keep), model.messages.end());
-        next.messages.push_back(insert->message);
-        cutText(next.messages.back().value.message, ChatModel::kMaximumMessageLength);
+        ChatMessage message = insert->message;
+        cutText(message.value.message, ChatModel::kMaximumMessageLength);
+        next.messages = model.messages.appending(std::move(message), ChatModel::kMaximumMessages);
       }
       return Result::next(std::move(next));
     }

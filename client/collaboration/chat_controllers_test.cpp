@@ -55,11 +55,15 @@ ChatInfo info(const std::string& name, const std::string& status) {
 }
 
 // `count` messages "m<first>"... in order.
-ChatModel numbered(std::size_t first, std::size_t count) {
-  ChatModel model;
+std::vector<ChatMessage> numberedMessages(std::size_t first, std::size_t count) {
+  std::vector<ChatMessage> messages;
   for (std::size_t i = first; i < first + count; ++i)
-    model.messages.push_back(message("m" + std::to_string(i), static_cast<int64_t>(i)));
-  return model;
+    messages.push_back(message("m" + std::to_string(i), static_cast<int64_t>(i)));
+  return messages;
+}
+
+ChatModel numbered(std::size_t first, std::size_t count) {
+  return transcript(numberedMessages(first, count));
 }
 
 ChatMessage withText(ChatMessage item, std::string text) {
@@ -72,8 +76,9 @@ TEST(ChatReducerTest, OnlyTheChannelChangesTheTranscriptAndASendOnlyRunsTheEffec
   const ChatModel two = transcript({message("m1", 50), message("m2", 60)});
   constexpr std::size_t kFull = ChatModel::kMaximumMessages;
   constexpr std::size_t kLength = ChatModel::kMaximumMessageLength;
-  ChatModel fullPlusOne = numbered(1, kFull - 1);
-  fullPlusOne.messages.push_back(message("m" + std::to_string(kFull), static_cast<int64_t>(kFull)));
+  auto fullPlusOneMessages = numberedMessages(1, kFull - 1);
+  fullPlusOneMessages.push_back(message("m" + std::to_string(kFull), static_cast<int64_t>(kFull)));
+  const ChatModel fullPlusOne = transcript(std::move(fullPlusOneMessages));
   // "é" is two bytes: a cut inside it drops the whole character.
   const std::string accented = std::string(kLength - 1, 'a') + "\xc3\xa9";
   test::expectReducerTable(
@@ -124,6 +129,61 @@ TEST(ChatReducerTest, OnlyTheChannelChangesTheTranscriptAndASendOnlyRunsTheEffec
            transcript({withText(message("m1", 1), std::string(kLength, 'b'))}),
            {}},
       });
+}
+
+// A technician can flood the chat: a new model must not copy the messages it keeps (each model the loop
+// publishes would otherwise copy the whole transcript), and it must leave the model it came from as it was.
+TEST(ChatReducerTest, ANewMessageSharesTheKeptMessagesAndLeavesTheOldModel) {
+  const auto insert = [](std::string mid) {
+    return ChatControllerBase::Event(
+        ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertAgentMessage{message(std::move(mid), 1)}});
+  };
+  struct Case {
+    const char* name;
+    ChatModel before;
+    std::size_t firstKept;  // index in `before` of the first message the next model keeps
+  };
+  for (const auto& [name, before, firstKept] :
+       std::vector<Case>{{"below the bound", numbered(0, 3), 0},
+                         {"at the bound", numbered(0, ChatModel::kMaximumMessages), 1}}) {
+    SCOPED_TRACE(name);
+    const ChatModel copy = before;
+    const auto result = reduceChat(before, insert("new"));
+    ASSERT_TRUE(result.model);
+    const ChatTranscript& next = result.model->messages;
+    ASSERT_EQ(next.size(), before.messages.size() - firstKept + 1);
+    for (std::size_t i = firstKept; i < before.messages.size(); ++i)
+      ASSERT_EQ(&next[i - firstKept], &before.messages[i]) << "message " << i << " was copied";
+    EXPECT_EQ(next.back().value.mid, "new");
+    EXPECT_EQ(before, copy);
+    EXPECT_EQ(before.messages.size(), copy.messages.size());
+  }
+}
+
+// Transcripts are equal by their messages, whether they share them or not.
+TEST(ChatTranscriptTest, EqualityComparesTheMessagesNotWhereTheyAreHeld) {
+  const ChatTranscript shared = numbered(0, 2).messages;
+  const ChatTranscript sameCopy = shared;
+  struct Case {
+    const char* name;
+    ChatTranscript a;
+    ChatTranscript b;
+    bool equal;
+  };
+  for (const auto& [name, a, b, equal] : std::vector<Case>{
+           {"both empty", ChatTranscript(), ChatTranscript(std::vector<ChatMessage>{}), true},
+           {"one object", shared, sameCopy, true},
+           {"equal messages held apart", shared, numbered(0, 2).messages, true},
+           {"another text", shared, ChatTranscript({message("m0", 0), withText(message("m1", 1), "x")}),
+            false},
+           {"another order", shared, ChatTranscript({message("m1", 1), message("m0", 0)}), false},
+           {"a prefix", shared, ChatTranscript({message("m0", 0)}), false},
+           {"empty and not", ChatTranscript(), shared, false},
+       }) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(a == b, equal);
+    EXPECT_EQ(b == a, equal);
+  }
 }
 
 TEST(ChatInfoReducerTest, TypingEventsRunTheChannelAndAReportReplacesTheList) {

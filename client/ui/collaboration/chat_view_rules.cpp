@@ -1,24 +1,71 @@
 #include "client/ui/collaboration/chat_view_rules.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 namespace orvanta {
 
-ChatConversation buildConversation(const ChatModel& model) {
-  ChatConversation conversation;
-  conversation.messages.reserve(model.messages.size());
-  for (const auto& item : model.messages) {
-    const auto& value = item.value;
-    ChatConversationMessage::UserType type;
-    if (value.type == "agent") {
-      type = ChatConversationMessage::UserType::agent;
-    } else if (value.type == "host") {
-      type = ChatConversationMessage::UserType::host;
-    } else {
-      conversation.skippedTypes.push_back(value.type);
+namespace {
+
+// The conversation's entry for one message, or none for a type it leaves out.
+std::optional<ChatConversationMessage> conversationMessage(const ChatMessage& item) {
+  const auto& value = item.value;
+  if (value.type == "agent")
+    return ChatConversationMessage{value.name, value.message, value.timestamp,
+                                   ChatConversationMessage::UserType::agent};
+  if (value.type == "host")
+    return ChatConversationMessage{value.name, value.message, value.timestamp,
+                                   ChatConversationMessage::UserType::host};
+  return std::nullopt;
+}
+
+// Converts next[from...] onto the end of the state.
+void appendFrom(ChatConversationState& state,
+                const ChatTranscript& next,
+                std::size_t from,
+                ChatConversationChange& change) {
+  for (std::size_t i = from; i < next.size(); ++i) {
+    auto message = conversationMessage(next[i]);
+    state.shown.push_back(message.has_value());
+    if (!message) {
+      change.skippedTypes.push_back(next[i].value.type);
       continue;
     }
-    conversation.messages.push_back({value.name, value.message, value.timestamp, type});
+    state.messages.push_back(std::move(*message));
+    ++change.added;
   }
-  return conversation;
+}
+
+}  // namespace
+
+ChatConversation buildConversation(const ChatModel& model) {
+  ChatConversationState state;
+  auto change = advanceConversation(state, model.messages);
+  return {std::move(state.messages), std::move(change.skippedTypes)};
+}
+
+ChatConversationChange advanceConversation(ChatConversationState& state, const ChatTranscript& next) {
+  ChatConversationChange change;
+  const auto kept = next.keptFrom(state.transcript);
+  if (!kept) {
+    change.rebuilt = true;
+    change.removed = state.messages.size();
+    state.messages.clear();
+    state.shown.clear();
+    appendFrom(state, next, 0, change);
+    state.transcript = next;
+    return change;
+  }
+  const std::size_t dropped = state.transcript.size() - *kept;
+  change.removed = static_cast<std::size_t>(
+      std::count(state.shown.begin(), state.shown.begin() + static_cast<std::ptrdiff_t>(dropped), true));
+  state.shown.erase(state.shown.begin(), state.shown.begin() + static_cast<std::ptrdiff_t>(dropped));
+  state.messages.erase(state.messages.begin(),
+                       state.messages.begin() + static_cast<std::ptrdiff_t>(change.removed));
+  appendFrom(state, next, *kept, change);
+  state.transcript = next;
+  return change;
 }
 
 bool chatFocusEnabled(const std::optional<StateModel>& state, const std::optional<SessionModel>& session) {

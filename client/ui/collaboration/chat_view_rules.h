@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +38,29 @@ struct ChatConversation {
 
 // Every message whose type is exactly "agent" or "host", in order.
 ChatConversation buildConversation(const ChatModel& model);
+
+// A conversation kept in step with the chat transcript, one model after another.
+struct ChatConversationState {
+  ChatTranscript transcript;  // the transcript `messages` was made from
+  std::vector<ChatConversationMessage> messages;
+  std::deque<bool> shown;  // per message of `transcript`: whether it is in `messages`
+};
+
+// What one step changed in the conversation.
+struct ChatConversationChange {
+  bool rebuilt = false;                   // made anew: any message may differ
+  std::size_t removed = 0;                // from the front (every earlier message when rebuilt)
+  std::size_t added = 0;                  // at the end (every message when rebuilt)
+  std::vector<std::string> skippedTypes;  // of the messages converted in this step, in order
+  bool operator==(const ChatConversationChange&) const = default;
+};
+
+// Takes the conversation to `next`. A transcript shares the messages it keeps, so one that continues the
+// previous (the same messages, the oldest of them possibly dropped, new ones at the end) costs only the
+// conversion of the messages it adds: a technician who floods the chat makes each model cost the newest
+// messages, not the whole history. Any other transcript (a history delivered anew, a cleared chat, more new
+// messages than the transcript keeps) rebuilds the conversation as `buildConversation` does.
+ChatConversationChange advanceConversation(ChatConversationState& state, const ChatTranscript& next);
 
 // The user's focus-on-chat setting (on without a state model) and the session's switch (on when the session
 // data, its configuration or its session features are missing).

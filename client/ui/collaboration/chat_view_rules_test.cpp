@@ -29,6 +29,74 @@ TEST(ChatViewRulesTest, TheConversationKeepsAgentAndHostMessagesInOrderAndSkipsO
   EXPECT_EQ(conversation.skippedTypes, (std::vector<std::string>{"Agent", ""}));
 }
 
+ChatMessage numbered(int n, const std::string& type = "agent") {
+  ChatMessage item = wire(type, "Tech", n);
+  item.value.mid = "m" + std::to_string(n);
+  item.value.message = "text " + std::to_string(n);
+  return item;
+}
+
+// A transcript of the messages `from` to `to` of a chat, each type "agent" but every third "unknown".
+ChatTranscript transcriptOf(int from, int to) {
+  std::vector<ChatMessage> messages;
+  for (int n = from; n < to; ++n)
+    messages.push_back(numbered(n, n % 3 == 0 ? "unknown" : "agent"));
+  return messages;
+}
+
+// Grows `base` message by message as the chat loop does, keeping `keep`.
+ChatTranscript grown(ChatTranscript base, int from, int to, std::size_t keep) {
+  for (int n = from; n < to; ++n)
+    base = base.appending(numbered(n, n % 3 == 0 ? "unknown" : "agent"), keep);
+  return base;
+}
+
+TEST(ChatViewRulesTest, TheConversationFollowsEachTranscriptConvertingOnlyWhatItAdds) {
+  const ChatTranscript start = transcriptOf(1, 7);  // m1..m6; m3 and m6 unknown: 4 shown
+  struct Row {
+    const char* name;
+    ChatTranscript next;
+    ChatConversationChange change;
+  };
+  const std::vector<Row> rows = {
+      {"the same transcript", start, {false, 0, 0, {}}},
+      {"one message added", grown(start, 7, 8, 100), {false, 0, 1, {}}},
+      {"an unknown type added", grown(start, 9, 10, 100), {false, 0, 0, {"unknown"}}},
+      {"several added at once (a burst the view saw only the end of)",
+       grown(start, 7, 11, 100),
+       {false, 0, 3, {"unknown"}}},
+      {"added while the oldest are dropped", grown(start, 7, 9, 6), {false, 2, 2, {}}},
+      {"a dropped unknown type takes no entry with it", grown(start, 7, 10, 6), {false, 2, 2, {"unknown"}}},
+      {"more added than kept", grown(start, 7, 20, 6), {true, 4, 4, {"unknown", "unknown"}}},
+      {"equal messages delivered anew", transcriptOf(1, 7), {true, 4, 4, {"unknown", "unknown"}}},
+      {"cleared", ChatTranscript{}, {true, 4, 0, {}}},
+  };
+  for (const auto& row : rows) {
+    ChatConversationState state;
+    advanceConversation(state, start);
+    const auto change = advanceConversation(state, row.next);
+    EXPECT_EQ(change, row.change) << row.name;
+    EXPECT_EQ(state.messages, buildConversation(ChatModel{row.next}).messages) << row.name;
+  }
+}
+
+TEST(ChatViewRulesTest, AConversationFollowedThroughAFloodEqualsOneBuiltFromTheLastTranscript) {
+  ChatConversationState state;
+  ChatTranscript transcript;
+  std::size_t converted = 0;
+  for (int n = 1; n <= 1204; ++n) {
+    transcript = transcript.appending(numbered(n, n % 3 == 0 ? "unknown" : "agent"), 500);
+    // The view sees every seventh transcript only, as when it is slower than the technician.
+    if (n % 7 != 0)
+      continue;
+    const auto change = advanceConversation(state, transcript);
+    ASSERT_FALSE(change.rebuilt) << n;
+    converted += change.added + change.skippedTypes.size();
+  }
+  EXPECT_EQ(state.messages, buildConversation(ChatModel{transcript}).messages);
+  EXPECT_EQ(converted, 1204u);  // each message once, never the kept history again
+}
+
 SessionModel sessionWithFocus(std::optional<bool> focus, int depth) {
   SessionModel session;
   if (depth >= 1)

@@ -73,6 +73,10 @@ SessionNavigation::SessionNavigation(Links links) : links_(std::move(links)) {
   entries_ = {makeEntry(SessionNavigationItem::home), makeEntry(SessionNavigationItem::fileTransfer)};
 }
 
+SessionNavigation::~SessionNavigation() {
+  flushStore();
+}
+
 NavigationEntry SessionNavigation::makeEntry(SessionNavigationItem item) {
   return {links_.newId ? links_.newId() : std::string(), item, imageOf(item), std::nullopt};
 }
@@ -255,7 +259,28 @@ void SessionNavigation::storeBadgeItems() {
       links_.warn("Storage of badge item data skipped due to nil sessionID.");
     return;
   }
-  if (!links_.store)
+  if (!links_.later) {
+    writeBadgeItems();
+    return;
+  }
+  if (storeWaiting_)
+    return;
+  storeWaiting_ = true;
+  links_.later([self = std::weak_ptr<SessionNavigation*>(self_)] {
+    if (auto held = self.lock())
+      (*held)->flushStore();
+  });
+}
+
+void SessionNavigation::flushStore() {
+  if (!storeWaiting_)
+    return;
+  storeWaiting_ = false;
+  writeBadgeItems();
+}
+
+void SessionNavigation::writeBadgeItems() {
+  if (!links_.store || !sessionID_)
     return;
   if (!chatMessages_.records.empty())
     links_.store(*sessionID_, kChatItemsKey, encodeSeenRecords(chatMessages_.records).dump());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,10 +58,19 @@ class SessionNavigation {
     // Session storage: JSON text under (session, key); reading waits for the storage, writing does not.
     std::function<std::optional<std::string>(const std::string& sessionID, const std::string& key)> load;
     std::function<void(const std::string& sessionID, const std::string& key, const std::string& json)> store;
+    // Runs `task` once, `kStoreInterval` later, on this thread. Without it every change is stored at once.
+    std::function<void(std::function<void()> task)> later;
   };
+  // A technician's flood of chat changes the seen states with every message: they are written at most once
+  // per interval, the last of a burst once it is over.
+  static constexpr std::chrono::milliseconds kStoreInterval{1000};
 
   // Home and file transfer, home selected.
   explicit SessionNavigation(Links links);
+  // Writes a store still waiting for its interval.
+  ~SessionNavigation();
+  SessionNavigation(const SessionNavigation&) = delete;
+  SessionNavigation& operator=(const SessionNavigation&) = delete;
 
   // The construction's remaining steps: the screen entry with two or more displays, and without a session
   // configuration nothing more; a disabled file transfer removes its entry.
@@ -82,7 +93,11 @@ class SessionNavigation {
 
   void select(SessionNavigationItem item);
   void updateBadge(SessionNavigationItem item, std::size_t count, bool clear);
+  // Writes the seen states, or with `later` asks for a write at the end of the interval (nothing more while
+  // one waits).
   void storeBadgeItems();
+  // Writes a store still waiting, now (at exit).
+  void flushStore();
   void addDisplaySelectorItem();
   void removeDisplaySelectorItem();
   const NavigationEntry* navigationItem(SessionNavigationItem item) const;
@@ -110,6 +125,10 @@ class SessionNavigation {
   // Whether the lists changed since they were last stored: a badge update that changes nothing writes
   // nothing (the chat model changes with every message).
   bool unstored_ = true;
+  bool storeWaiting_ = false;
+  // Ends with the navigation, so that a waiting store cannot reach it afterwards.
+  std::shared_ptr<SessionNavigation*> self_ = std::make_shared<SessionNavigation*>(this);
+  void writeBadgeItems();
 };
 
 }  // namespace orvanta

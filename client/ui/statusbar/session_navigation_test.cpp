@@ -1,5 +1,7 @@
 #include "client/ui/statusbar/session_navigation.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -126,6 +128,67 @@ TEST(SessionNavigationTest, AFloodOfMessagesKeepsTheNewestSeenStatesAndStoresOnl
   EXPECT_EQ(navigation.chatMessages().back().id, "m700");
   EXPECT_EQ(navigation.chatMessages().front().id, "m201");
   EXPECT_EQ(badge(navigation, Item::home), "500");
+}
+
+// Stores put off to the end of the interval: the tasks waiting for it.
+struct Deferred {
+  std::vector<std::function<void()>> tasks;
+  SessionNavigation::Links links(Store& store) {
+    auto links = store.links();
+    links.later = [this](std::function<void()> task) { tasks.push_back(std::move(task)); };
+    return links;
+  }
+  void runAll() {
+    auto due = std::move(tasks);
+    tasks.clear();
+    for (auto& task : due)
+      task();
+  }
+};
+
+std::vector<std::string> messageIds(int from, int to) {
+  std::vector<std::string> ids;
+  for (int i = from; i < to; ++i)
+    ids.push_back("m" + std::to_string(i));
+  return ids;
+}
+
+TEST(SessionNavigationTest, ABurstOfChangesIsStoredOnceAtTheEndOfTheIntervalAndTheLastStateAtExit) {
+  Store store;
+  Deferred deferred;
+  std::vector<SeenRecord> atExit;
+  {
+    SessionNavigation navigation(deferred.links(store));
+    navigation.setUp(1, config(true, FileTransferPolicy::full));
+    navigation.beginSession("s1");
+    navigation.select(Item::fileTransfer);
+    deferred.runAll();
+    const int writesBefore = store.writes;
+
+    // A flood: every message a new transcript, one write waiting for all of them.
+    for (int i = 1; i <= 800; ++i)
+      navigation.chatChanged(messageIds(std::max(0, i - 500), i));
+    EXPECT_EQ(store.writes, writesBefore);
+    ASSERT_EQ(deferred.tasks.size(), 1u);
+    deferred.runAll();
+    EXPECT_EQ(decodeSeenRecords(store.values[{"s1", "chat_message_items"}]), navigation.chatMessages());
+    EXPECT_EQ(navigation.chatMessages().back().id, "m799");
+
+    // Nothing new, nothing asked; seeing the messages asks for one more write, which exit makes.
+    navigation.chatChanged(messageIds(300, 800));
+    EXPECT_TRUE(deferred.tasks.empty());
+    navigation.select(Item::home);
+    EXPECT_EQ(deferred.tasks.size(), 1u);
+    atExit = navigation.chatMessages();
+  }
+  const auto stored = decodeSeenRecords(store.values[{"s1", "chat_message_items"}]);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(*stored, atExit);
+  EXPECT_TRUE(stored->back().viewed);
+  // The interval ending after the navigation is gone touches nothing.
+  const int writes = store.writes;
+  deferred.runAll();
+  EXPECT_EQ(store.writes, writes);
 }
 
 TEST(SessionNavigationTest, StoredSeenStateRestoresBadgesWithoutCountingTwice) {

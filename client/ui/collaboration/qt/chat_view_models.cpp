@@ -24,13 +24,13 @@ ChatViewModel::ChatViewModel(std::shared_ptr<Services> services, Dependencies de
     : ViewModelWithEvents(std::move(services), parent), deps_(dependencies) {}
 
 void ChatViewModel::update(const ChatModel& model) {
-  auto built = buildConversation(model);
-  for (const auto& type : built.skippedTypes) {
+  lastChange_ = advanceConversation(conversation_, model.messages);
+  for (const auto& type : lastChange_.skippedTypes) {
     if (reportedSkippedTypes_.insert(type).second)
       logger().fatal(kLogComponent,
                      "Invalid chat structure format: userTypeString=" + type + ". Skipping message.");
   }
-  conversation_ = std::move(built.messages);
+  const auto& conversation = conversation_.messages;
 
   std::optional<StateModel> state;
   std::optional<SessionModel> session;
@@ -43,9 +43,9 @@ void ChatViewModel::update(const ChatModel& model) {
     }
   }
   const auto uiState = application ? application->uiState : ApplicationModel::UIState::hidden;
-  if (activatesChat(previousMessageCount_, conversation_, chatFocusEnabled(state, session), uiState))
+  if (activatesChat(previousMessageCount_, conversation, chatFocusEnabled(state, session), uiState))
     activateAndSwitchToChat(false);
-  previousMessageCount_ = conversation_.size();
+  previousMessageCount_ = conversation.size();
   Q_EMIT conversationChanged();
   setDataModel(model);
 }

@@ -35,7 +35,9 @@ class ChatViewModel final : public ViewModelWithEvents<ChatUserEvent, ChatModel>
 
   ChatViewModel(std::shared_ptr<Services> services, Dependencies dependencies, QObject* parent = nullptr);
 
-  const std::vector<ChatConversationMessage>& conversation() const { return conversation_; }
+  const std::vector<ChatConversationMessage>& conversation() const { return conversation_.messages; }
+  // What the latest model changed in the conversation (sent with `conversationChanged`).
+  const ChatConversationChange& lastChange() const { return lastChange_; }
   // The pane's unsent text, kept across rebuilds of the pane (which cuts it to 5000 characters).
   const std::string& message() const { return message_; }
   void setMessage(std::string text) { message_ = std::move(text); }
@@ -60,11 +62,12 @@ class ChatViewModel final : public ViewModelWithEvents<ChatUserEvent, ChatModel>
   void activateAndSwitchToChat(bool logged);
 
   Dependencies deps_;
-  std::vector<ChatConversationMessage> conversation_;
+  ChatConversationState conversation_;
+  ChatConversationChange lastChange_;
   std::string message_;
   std::size_t previousMessageCount_ = 0;
-  // The unknown message types already reported: every model rebuilds the whole conversation, so a type is
-  // reported once, not once per message per rebuild.
+  // The unknown message types already reported: a type is reported once, not once per message (a history
+  // delivered anew converts every message again).
   std::set<std::string> reportedSkippedTypes_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,5 +1,6 @@
 #include "client/ui/statusbar/qt/session_navigation_view_model.h"
 
+#include <QTimer>
 #include <QUuid>
 
 #include "client/collaboration/events/chat_model.h"
@@ -18,7 +19,7 @@ static_assert(SessionNavigation::kMaximumChatRecords == ChatModel::kMaximumMessa
 
 namespace {
 
-SessionNavigation::Links linksFor(const std::shared_ptr<Services>& services) {
+SessionNavigation::Links linksFor(const std::shared_ptr<Services>& services, QObject* context) {
   std::weak_ptr<Services> weak = services;
   return {
       .newId = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(); },
@@ -37,6 +38,10 @@ SessionNavigation::Links linksFor(const std::shared_ptr<Services>& services) {
             if (auto storage = held ? held->storage() : nullptr)
               storage->setSessionValueJSONText(sessionID, key, json);
           },
+      .later =
+          [context](std::function<void()> task) {
+            QTimer::singleShot(SessionNavigation::kStoreInterval, context, std::move(task));
+          },
   };
 }
 
@@ -47,7 +52,7 @@ SessionNavigationViewModel::SessionNavigationViewModel(QObject* parent)
 
 SessionNavigationViewModel::SessionNavigationViewModel(std::shared_ptr<Services> services, QObject* parent)
     : ViewModel(services, parent),
-      navigation_(linksFor(services)),
+      navigation_(linksFor(services, this)),
       streamingViewModel_(std::make_unique<StreamingViewModel>(services)) {
   std::optional<SupportConfig> config;
   if (auto dataModels = services ? services->dataModel() : nullptr) {
@@ -123,9 +128,12 @@ void SessionNavigationViewModel::follow() {
     if (auto publisher = dataModels ? dataModels->modelPublisher<ChatModel>() : std::nullopt) {
       receiveLatestOn(*publisher, mainThreadExecutor())
           .sink([this](const ChatModel& chat) {
+            // Only the messages added since the last transcript, when it continues that one.
+            const auto& messages = chat.messages;
             std::vector<std::string> ids;
-            for (const auto& message : chat.messages)
-              ids.push_back(message.value.mid);
+            for (auto i = messages.keptFrom(followedChat_).value_or(0); i < messages.size(); ++i)
+              ids.push_back(messages[i].value.mid);
+            followedChat_ = messages;
             navigation_.chatChanged(ids);
             Q_EMIT navigationChanged();
           })

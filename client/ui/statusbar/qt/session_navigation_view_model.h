@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "client/collaboration/events/chat_model.h"
 #include "client/framework/models/session_model.h"
 #include "client/framework/qt/view_model.h"
 #include "client/ui/statusbar/session_navigation.h"
@@ -55,6 +56,7 @@ class SessionNavigationViewModel : public ViewModel<SessionModel> {
   std::unique_ptr<StreamingViewModel> streamingViewModel_;
   std::unique_ptr<FileTransferViewModel> fileTransferViewModel_;
   bool followsChat_ = false;
+  ChatTranscript followedChat_;  // the last transcript followed
   CancellableSet followed_;
 };
 

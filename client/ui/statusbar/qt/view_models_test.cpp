@@ -228,13 +228,13 @@ QStringList badges(const SessionNavigationViewModel& viewModel) {
 }
 
 ChatModel chatWith(std::vector<std::string> mids) {
-  ChatModel model;
+  std::vector<ChatMessage> messages;
   for (auto& mid : mids) {
     ChatMessage message;
     message.value.mid = std::move(mid);
-    model.messages.push_back(std::move(message));
+    messages.push_back(std::move(message));
   }
-  return model;
+  return ChatModel{std::move(messages)};
 }
 
 TEST_F(StatusBarViewModelsTest, NavigationFollowsDisplaysAndCountsUnseenChatOnHome) {

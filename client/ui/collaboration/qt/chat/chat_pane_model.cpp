@@ -28,7 +28,7 @@ ChatPaneModel::ChatPaneModel(const ChatEnvironment& environment, QObject* parent
   chatInfo_ = std::make_unique<ChatInfoViewModel>(environment.services);
   state_ = std::make_unique<ViewModelWithEvents<StateUserEvent, StateModel>>(environment.services);
   session_ = std::make_unique<ViewModel<SessionModel>>(environment.services);
-  connect(chat_.get(), &ChatViewModel::conversationChanged, this, &ChatPaneModel::rebuildConversation);
+  connect(chat_.get(), &ChatViewModel::conversationChanged, this, &ChatPaneModel::followConversation);
   connect(chatInfo_.get(), &ChatInfoViewModel::typingNotificationChanged, this,
           &ChatPaneModel::typingNotificationChanged);
   connect(state_.get(), &ViewModelBase::dataModelChanged, this, &ChatPaneModel::storedFocusOnChatChanged);
@@ -95,21 +95,43 @@ QString ChatPaneModel::spokenTimeText(std::int64_t timestampMs) {
   return QLocale().toString(localTime(timestampMs), format);
 }
 
+QVariant ChatPaneModel::entry(const ChatConversationMessage& message) {
+  const bool fromUser = message.userType == ChatConversationMessage::UserType::host;
+  const std::string spoken = spokenTimeText(message.timestamp).toStdString();
+  return QVariantMap{
+      {"user", QString::fromStdString(message.user)},
+      {"message", QString::fromStdString(message.message)},
+      {"time", timeText(message.timestamp)},
+      {"fromUser", fromUser},
+      {"accessibleLabel", QString::fromStdString(chatMessageAccessibilityLabel(
+                              fromUser, message.user, message.message, spoken, localize))},
+  };
+}
+
 void ChatPaneModel::rebuildConversation() {
   QVariantList list;
-  for (const auto& message : chat_->conversation()) {
-    const bool fromUser = message.userType == ChatConversationMessage::UserType::host;
-    const std::string spoken = spokenTimeText(message.timestamp).toStdString();
-    list.append(QVariantMap{
-        {"user", QString::fromStdString(message.user)},
-        {"message", QString::fromStdString(message.message)},
-        {"time", timeText(message.timestamp)},
-        {"fromUser", fromUser},
-        {"accessibleLabel", QString::fromStdString(chatMessageAccessibilityLabel(
-                                fromUser, message.user, message.message, spoken, localize))},
-    });
-  }
+  const auto& messages = chat_->conversation();
+  list.reserve(static_cast<qsizetype>(messages.size()));
+  for (const auto& message : messages)
+    list.append(entry(message));
   conversation_ = std::move(list);
+  Q_EMIT conversationChanged();
+}
+
+void ChatPaneModel::followConversation() {
+  // Entries already shown keep their texts: only the messages the model added are formatted.
+  const auto& change = chat_->lastChange();
+  const auto& messages = chat_->conversation();
+  const auto kept = static_cast<std::size_t>(conversation_.size());
+  if (change.rebuilt || change.removed > kept || kept - change.removed + change.added != messages.size()) {
+    rebuildConversation();
+    return;
+  }
+  if (change.removed == 0 && change.added == 0)
+    return;
+  conversation_.remove(0, static_cast<qsizetype>(change.removed));
+  for (std::size_t i = messages.size() - change.added; i < messages.size(); ++i)
+    conversation_.append(entry(messages[i]));
   Q_EMIT conversationChanged();
 }
 

@@ -69,7 +69,9 @@ class ChatPaneModel : public QObject {
   void unsentTextChanged();
 
  private:
+  static QVariant entry(const ChatConversationMessage& message);
   void rebuildConversation();
+  void followConversation();
 
   std::unique_ptr<ChatViewModel> chat_;
   std::unique_ptr<ChatInfoViewModel> chatInfo_;

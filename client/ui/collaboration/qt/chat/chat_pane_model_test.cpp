@@ -1,10 +1,12 @@
 #include "client/ui/collaboration/qt/chat/chat_pane_model.h"
 
 #include <QGuiApplication>
+#include <QStringList>
 
 #include <any>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -161,6 +163,48 @@ TEST_F(ChatPaneModelTest, ConversationRowsSayWhoWroteAndWhen) {
   EXPECT_TRUE(second["accessibleLabel"].toString().contains("Anna. "));
   EXPECT_TRUE(
       second["accessibleLabel"].toString().endsWith(ChatPaneModel::spokenTimeText(1'700'000'000'000) + "."));
+}
+
+TEST_F(ChatPaneModelTest, TheConversationFollowsTheTranscriptAsItGrowsIsTrimmedAndIsDeliveredAnew) {
+  ChatPaneModel model(environment(), nullptr);
+  const auto texts = [&] {
+    QStringList list;
+    for (const auto& entry : model.conversation())
+      list.append(entry.toMap()["message"].toString());
+    return list;
+  };
+  const auto message = [](const char* type, const char* text) { return wire(type, "Anna", text, 1); };
+  ChatTranscript transcript;
+  const auto grow = [&](std::initializer_list<ChatMessage> added) {
+    for (const auto& item : added)
+      transcript = transcript.appending(item, 3);
+    return transcript;
+  };
+  struct Step {
+    const char* name;
+    std::function<ChatTranscript()> next;
+    QStringList texts;
+  };
+  const std::vector<Step> steps = {
+      {"first messages, one of an unknown type",
+       [&] {
+         return grow({message("agent", "1"), message("system", "x"), message("host", "2")});
+       },
+       {"1", "2"}},
+      {"the oldest dropped for a new one", [&] { return grow({message("agent", "3")}); }, {"2", "3"}},
+      {"the unknown one dropped",
+       [&] {
+         return grow({message("agent", "4"), message("agent", "5")});
+       },
+       {"3", "4", "5"}},
+      {"a history delivered anew", [&] { return transcript = ChatTranscript{message("agent", "9")}; }, {"9"}},
+      {"cleared", [&] { return transcript = ChatTranscript{}; }, {}},
+  };
+  for (const auto& step : steps) {
+    controllers->models->chat->model.set(ChatModel{step.next()});
+    EXPECT_TRUE(processEventsUntilDone([&] { return texts() == step.texts; }))
+        << step.name << ": " << texts().join(',').toStdString();
+  }
 }
 
 TEST_F(ChatPaneModelTest, WritingNeedsATechnicianAndTheSwitchFollowsTheSession) {
