@@ -137,7 +137,20 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
                      });
     QObject::connect(socket, &QSslSocket::bytesWritten, socket, [this, self] { pump(); });
     QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, [this, self] { pump(); });
-    QObject::connect(socket, &QSslSocket::readyRead, socket, [this, self] { readAnswer(); });
+    // The TLS socket signals every 4 KiB it decrypts, many times in one turn of the event loop: the answer is
+    // taken once per turn instead, after the socket has decrypted all that arrived, in pieces of kReadPiece.
+    QObject::connect(socket, &QSslSocket::readyRead, socket, [this, self, socket] {
+      if (readQueued_)
+        return;
+      readQueued_ = true;
+      QMetaObject::invokeMethod(
+          socket,
+          [this, self] {
+            readQueued_ = false;
+            readAnswer();
+          },
+          Qt::QueuedConnection);
+    });
     QObject::connect(socket, &QSslSocket::disconnected, socket, [this, self] { onClosed(); });
     QObject::connect(socket, &QSslSocket::errorOccurred, socket,
                      [this, self, socket](QAbstractSocket::SocketError socketError) {
@@ -434,6 +447,7 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
   std::chrono::steady_clock::time_point lastMove_;
   bool connected_ = false;
   bool pumping_ = false;
+  bool readQueued_ = false;
   bool finished_ = false;
   std::string front_;  // the request's head and the start of its body
   std::size_t frontSent_ = 0;
