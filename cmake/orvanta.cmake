@@ -12,13 +12,9 @@ add_custom_target(tsan_tests)
 
 # Compile-time measures shared by every target (the sanitizer build runs on small CI machines).
 #
-# Test programs (unit, integration, fuzz replay, Quick Test mains) of the ThreadSanitizer build are compiled at -O0:
-# they mostly wait on the code they test, and -O0 roughly halves their compile time. The libraries keep the build's
-# level, where the races are. (The AddressSanitizer build is at -O0 throughout.)
+# Options for test programs only (unit, integration, fuzz replay, Quick Test mains); both sanitizer builds are at -O0
+# throughout, so none today.
 set(ORVANTA_TEST_COMPILE_OPTIONS "")
-if(ORVANTA_TSAN)
-  set(ORVANTA_TEST_COMPILE_OPTIONS -O0)
-endif()
 
 # Precompiled headers: what nearly every file includes (the standard library, nlohmann/json, fmt; GoogleTest and
 # GoogleMock for tests). Two are built, one for the libraries and one for the test programs (their optimisation
@@ -43,6 +39,67 @@ if(ORVANTA_PCH)
   target_precompile_headers(orvanta_pch_test PRIVATE ${ORVANTA_PCH_HEADERS} ${ORVANTA_PCH_TEST_HEADERS})
 endif()
 
+# Targets that use Qt get a second pair with the Qt headers most files include as well: parsing them took a Qt file
+# about 4 s of CPU, again in every unit of every Qt target. A precompiled header may define macros the command line
+# of its user does not (clang checks only the user's own against it), so one pair built with the Qt modules'
+# definitions serves every Qt target.
+set(ORVANTA_PCH_QT_HEADERS
+  <QObject> <QString> <QStringList> <QVariant> <QVariantMap> <QVariantList> <QPointer> <QTimer> <QElapsedTimer>
+  <QUrl> <QMetaObject> <QThread> <QCoreApplication> <QGuiApplication> <QImage> <QColor> <QPainter> <QScreen>
+  <QWindow> <QQmlEngine> <QQmlComponent> <QQmlContext> <QQuickItem> <QQuickWindow> <QQuickView>)
+if(ORVANTA_PCH AND ORVANTA_WITH_QT)
+  set(qt_pch_libraries Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick)
+  add_library(orvanta_pch_qt_library STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_holder.cpp)
+  target_link_libraries(orvanta_pch_qt_library PRIVATE fmt::fmt nlohmann_json::nlohmann_json ${qt_pch_libraries})
+  target_precompile_headers(orvanta_pch_qt_library PRIVATE ${ORVANTA_PCH_HEADERS} ${ORVANTA_PCH_QT_HEADERS})
+  add_executable(orvanta_pch_qt_test ${CMAKE_CURRENT_LIST_DIR}/pch_holder.cpp)
+  target_link_libraries(orvanta_pch_qt_test PRIVATE fmt::fmt nlohmann_json::nlohmann_json GTest::gmock GTest::gtest_main
+    ${qt_pch_libraries})
+  target_compile_options(orvanta_pch_qt_test PRIVATE ${ORVANTA_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(orvanta_pch_qt_test PRIVATE
+    ${ORVANTA_PCH_HEADERS} ${ORVANTA_PCH_TEST_HEADERS} ${ORVANTA_PCH_QT_HEADERS})
+endif()
+
+# orvanta_uses_qt(<target> <result variable>): whether the target links Qt, directly or through the libraries it links.
+function(orvanta_uses_qt target result)
+  set(pending ${target})
+  set(seen "")
+  set(found FALSE)
+  while(pending AND NOT found)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(current MATCHES "^Qt6::")
+      set(found TRUE)
+      break()
+    endif()
+    get_target_property(type ${current} TYPE)
+    set(links "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    foreach(link IN LISTS links)
+      if(link MATCHES "^Qt6::")
+        set(found TRUE)
+        break()
+      endif()
+      if(NOT link MATCHES "[$<>]")
+        list(APPEND pending ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${result} ${found} PARENT_SCOPE)
+endfunction()
+
 # Unity builds: the files of a target are compiled in batches, each batch one compilation that parses the shared
 # headers once. Names local to one file (anonymous namespaces, `using` aliases) are therefore kept unique within a
 # target; a file that cannot share a compilation says why beside its SKIP_UNITY_BUILD_INCLUSION. Batches of 16 files
@@ -63,10 +120,17 @@ function(orvanta_build_settings target)
   if(NOT ORVANTA_PCH)
     return()
   endif()
+  set(pch_kind "")
+  if(ORVANTA_WITH_QT)
+    orvanta_uses_qt(${target} uses_qt)
+    if(uses_qt)
+      set(pch_kind "_qt")
+    endif()
+  endif()
   if(ARG_TEST AND type STREQUAL "EXECUTABLE")
-    target_precompile_headers(${target} REUSE_FROM orvanta_pch_test)
+    target_precompile_headers(${target} REUSE_FROM orvanta_pch${pch_kind}_test)
   elseif(NOT ARG_TEST AND type STREQUAL "STATIC_LIBRARY")
-    target_precompile_headers(${target} REUSE_FROM orvanta_pch_library)
+    target_precompile_headers(${target} REUSE_FROM orvanta_pch${pch_kind}_library)
   endif()
 endfunction()
 
