@@ -28,6 +28,14 @@ constexpr std::string_view kSocketServiceComponent = "Socket Service";
 constexpr double kEmitTimeout = 2.0;
 constexpr double kDefaultJoinTimeout = 30.0;
 
+// The name of a received event as the log shows it: the peer chooses it, so a long one is cut.
+std::string socketServiceEventName(const std::string& event) {
+  constexpr std::size_t kShown = 64;
+  if (event.size() <= kShown)
+    return event;
+  return event.substr(0, kShown) + "... (" + std::to_string(event.size()) + " characters)";
+}
+
 ApplicationLogger& socketServiceLogger() {
   return Logging::shared().logger();
 }
@@ -318,7 +326,7 @@ void TheSocketService::registerHandlers() {
     };
   };
   socket->onAny([](const std::string& event, const Json&) {
-    socketServiceLogger().debug(kSocketServiceComponent, event);
+    socketServiceLogger().debug(kSocketServiceComponent, socketServiceEventName(event));
   });
   socket->on("_ping", with([](TheSocketService&, const Json& data, const SocketAckEmitter& ack) {
                socketServiceLogger().debug(kSocketServiceComponent, "ping " + maskedForLog(data));

@@ -320,7 +320,9 @@ TEST_F(AgentSocketTest, RequestsOfTheServiceAreAnswered) {
 
 TEST_F(AgentSocketTest, AStalledFirstAttemptIsRebuiltAfter12SecondsButNotAReconnection) {
   orvanta::test::LogCapture log;
-  peer_->script({{"connectDelaysMs", nlohmann::json::array({60000})}});
+  // The first connection stalls; the one the reset builds joins at once; the reconnection after the drop joins
+  // 3 s late, so that the clock moves on while it is still connecting.
+  peer_->script({{"connectDelaysMs", nlohmann::json::array({60000, 0, 3000})}});
   connect();
   ASSERT_TRUE(
       eventually([&] { return controller_->model().socketState == SocketIoStatus::connecting; }, 15s));
@@ -333,9 +335,13 @@ TEST_F(AgentSocketTest, AStalledFirstAttemptIsRebuiltAfter12SecondsButNotAReconn
   ASSERT_TRUE(connected());
   EXPECT_EQ(peer_->countEvents("attempt"), 2u);
 
-  // A lost connection reconnects by itself; its connecting does not arm the reset.
+  // A lost connection reconnects by itself; its connecting does not arm the reset. The status change to
+  // connecting comes before the reconnect event, and the reconnect handler logs "Socket reconnect" before it
+  // cancels what that status armed: the clock moves only once the first attempt is announced, which the
+  // serial handler queue delivers after the reconnect handler has finished.
   ASSERT_EQ(peer_->drop(), 1);
-  ASSERT_TRUE(log.waitFor(TheTarselSocketService::kComponent, "Socket reconnect", 15s));
+  ASSERT_TRUE(log.waitFor(TheTarselSocketService::kComponent, "Socket reconnect attempt", 15s));
+  EXPECT_EQ(socket_->socketStatus(), SocketIoStatus::connecting);
   scheduler_->advance(20s);
   ASSERT_TRUE(eventually([&] { return socket_->socketStatus() == SocketIoStatus::connected; }, 20s));
   std::size_t starts = 0;

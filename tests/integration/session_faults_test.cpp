@@ -150,9 +150,6 @@ class SessionFaultTest : public ::testing::Test {
 // each is logged and dropped, the session goes on, and the resident memory after many bursts is that after
 // the first few.
 TEST_F(SessionFaultTest, GarbageOnTheSessionSocketIsLoggedDroppedAndLeavesNoGrowth) {
-  GTEST_SKIP() << "Known fault: on a loaded machine (two busy cores, or a full parallel run) the client goes on "
-                  "through the garbage and the technician ends the meeting, but the client has not ended 60 s "
-                  "later and the log read then holds no \"stopping\" (with the leak check off too)";
   startPeer();
   startClient();
   ASSERT_TRUE(sessionStreams(waitUntilStreaming())) << "the session did not start";

@@ -52,7 +52,33 @@ void FileOutputDelegate::setFileURL(std::optional<std::filesystem::path> fileURL
 }
 
 void FileOutputDelegate::batchCallback(std::vector<LogEntry> entries) {
-  loggingQueue_.async([this, entries = std::move(entries)] { write(entries); });
+  // An output that takes entries as they come is handed one entry at a time, faster than one open, write
+  // and close of the file each: the entries wait in one list, and one write takes every entry that came
+  // while the previous write ran.
+  {
+    std::lock_guard lock(pendingMutex_);
+    const bool writeQueued = !pending_.empty();
+    pending_.insert(pending_.end(), std::make_move_iterator(entries.begin()),
+                    std::make_move_iterator(entries.end()));
+    if (writeQueued)
+      return;
+    if (pending_.empty()) {
+      // An empty batch still opens the file, as a write of nothing does.
+      loggingQueue_.async([this] { write({}); });
+      return;
+    }
+  }
+  loggingQueue_.async([this] { writePending(); });
+}
+
+void FileOutputDelegate::writePending() {
+  std::vector<LogEntry> entries;
+  {
+    std::lock_guard lock(pendingMutex_);
+    entries.swap(pending_);
+  }
+  if (!entries.empty())
+    write(entries);
 }
 
 void FileOutputDelegate::waitUntilWritten() {
@@ -61,6 +87,8 @@ void FileOutputDelegate::waitUntilWritten() {
 
 void FileOutputDelegate::batchRecords(std::shared_ptr<const LogRecordBatch> batch, LoggerVerbosity level) {
   loggingQueue_.async([this, batch = std::move(batch), level] {
+    // Entries handed over one by one before this batch go first.
+    writePending();
     writeText([&](auto&& add) {
       LogEntryFormatter formatter = logFormatter();
       batch->forEach([&](const LogRecordView& record) {

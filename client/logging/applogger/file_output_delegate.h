@@ -29,7 +29,7 @@ class FileOutputDelegate final : public AdjustableOutput<LoggerBatchOutputDelega
   std::optional<std::filesystem::path> fileURL() const;
   void setFileURL(std::optional<std::filesystem::path> fileURL);
 
-  // Queues one write of the list on the output's own queue.
+  // Adds the list to the entries waiting for the output's own queue; one write there takes all of them.
   void batchCallback(std::vector<LogEntry> entries) override;
   // Queues one write of the admitted records, formatted straight from the batch.
   void batchRecords(std::shared_ptr<const LogRecordBatch> batch, LoggerVerbosity level) override;
@@ -43,10 +43,15 @@ class FileOutputDelegate final : public AdjustableOutput<LoggerBatchOutputDelega
   // opened or written is reported and the rest of the batch dropped.
   template <typename Fill>
   void writeText(Fill&& fill);
+  // Writes the entries waiting since the last write, if any (on the output's queue).
+  void writePending();
 
   mutable std::mutex mutex_;
   std::optional<std::filesystem::path> fileURL_;
   std::shared_ptr<SystemLogHandle> osLogger_;
+  std::mutex pendingMutex_;
+  // Entries handed over and not yet written; not empty only while a write of them is queued.
+  std::vector<LogEntry> pending_;
   ThreadDispatchQueue loggingQueue_{"FileOutputDelegate processing"};
 };
 

@@ -171,5 +171,28 @@ TEST_F(FileOutputDelegateTest, ALargeFlushThroughTheLoggerArrivesWholeInOrder) {
   EXPECT_THAT(systemLog_->records(), IsEmpty());
 }
 
+// An output that takes entries as they come is handed them one at a time, while its earlier writes still run:
+// every entry reaches the file once, in logged order, and the admitted levels only.
+TEST_F(FileOutputDelegateTest, EntriesHandedOverOneByOneArriveWholeInOrder) {
+  auto path = folder_ / "immediate.log";
+  auto output = std::make_shared<FileOutputDelegate>(path, LogEntryFormatter::normal(), systemLog_);
+  output->setVerbosity(LoggerVerbosity::info);
+  output->setCadence(LoggingCadence::immediate);
+  ApplicationLogger logger(0, std::make_shared<ManualScheduler>());
+  logger.addDelegate("File", output);
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    logger.debug("Skipped", "not admitted " + std::to_string(i));
+    logger.info("Bench", "line " + std::to_string(i));
+    expected += "[Bench][I] line " + std::to_string(i) + "\n";
+  }
+  logger.shutdown();
+  output->waitUntilWritten();
+  const std::string written = readFile(path);
+  ASSERT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(written == expected);
+  EXPECT_THAT(systemLog_->records(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace orvanta
