@@ -724,10 +724,6 @@ TEST_F(ClientWindowsTest, TheAgentHidesAndShowsTheWindowedClient) {
 // A keyboard user pauses the screen sharing and stops the technician's control from the status bar, with Tab
 // and Space on the machine's own keyboard; the same keys injected by the technician do nothing there.
 TEST_F(ClientWindowsTest, TheKeyboardAlonePausesTheSessionAndStopsRemoteControl) {
-  GTEST_SKIP()
-      << "Known fault: the local Space reaches the focused pause button and the client asks to pause "
-         "(the session goes to pausing), but the local service never acknowledges the pause nor "
-         "reports the stream paused, so the session stays pausing and the button never reads Resume";
   ClientRun run({});
   start(run, {"code=" + run.code(), "confirmconsent=false", "unattended=true"});
   ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
@@ -761,6 +757,15 @@ TEST_F(ClientWindowsTest, TheKeyboardAlonePausesTheSessionAndStopsRemoteControl)
   local.key(XK_space);
   text = readUntil(bar, "status-bar-paused", {"resume"});
   EXPECT_NE(text.find("resume"), std::string::npos) << text;
+  // The technician's side sees the stream paused: the room's shared state says so.
+  Json state;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        state = run.report()["state"];
+        return state.is_object() && state.value("stream", "") == "paused";
+      },
+      10s))
+      << state.dump();
 
   // The stop button comes next.
   local.key(XK_Tab);
