@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include "platform/ipc/bus.h"
 #include "platform/ipc/bus_value.h"
 #include "platform/ocr/text_recognizer.h"
+#include "platform/x11/image.h"
 #include "platform/x11/png_encoder.h"
 #include "platform/x11/screen_capturer.h"
 #include "tests/integration/input_test_support.h"
@@ -646,6 +648,18 @@ TEST_F(ClientWindowsTest, TheBlockedFilesWindowGivesEachRefusedFileItsReason) {
     EXPECT_NE(text.find(part), std::string::npos) << part << " in:\n" << text;
   const auto windows = screen_.questions(pid);
   ASSERT_FALSE(windows.empty()) << "the refused files have no window of their own";
+  // The whole notice shows: down the window's middle, its OK button (the one blue control there) ends above
+  // the window's bottom edge, with the notice's own background and border below it.
+  const platform::Image picture = screen_.capture(windows.back().frame);
+  int lastBlueRow = -1;
+  for (int y = 0; y < picture.height; ++y) {
+    const uint8_t* pixel = picture.pixel(picture.width / 2, y);
+    if (pixel[2] > pixel[0] + 60)
+      lastBlueRow = y;
+  }
+  ASSERT_GE(lastBlueRow, 0) << "no OK button down the middle of " << describe(windows.back().frame);
+  EXPECT_LT(lastBlueRow, picture.height - 8)
+      << "the OK button runs into the bottom edge of " << describe(windows.back().frame) << ": it is cut off";
   // Centred on the main window, then 20 points right and down.
   expectCentredOn({windows.back().frame.x - 20, windows.back().frame.y - 20, windows.back().frame.width,
                    windows.back().frame.height},
