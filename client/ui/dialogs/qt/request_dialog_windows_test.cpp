@@ -331,6 +331,41 @@ TEST_F(RequestDialogWindowsViewTest, EveryAnswerButtonShowsWholeHoweverLongTheCo
   }
 }
 
+// A dialog whose content grows once its window is on screen (more refused files) takes its window with it,
+// which keeps its centre.
+TEST_F(RequestDialogWindowsViewTest, AShownWindowGrowsWithItsContentAroundItsCentre) {
+  QtRequestWindowHost host(
+      windows_, engine_, [] { return std::nullopt; }, nullptr);
+  host.setContentSource(requestDialogContent());
+  RequestNotification notification;
+  notification.id = "B1";
+  notification.dialog = RequestNotification::Dialog::kBlockedFiles;
+  notification.description = "These files cannot be sent";
+  RequestView view;
+  view.dialog = notification.dialog;
+  const WindowId id = host.open(notification, view, RequestWindowManager::kWindowSize);
+  QQuickView* window = host.view(id);
+  ASSERT_NE(window, nullptr);
+  window->setPosition(300, 200);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const QPoint centre = window->geometry().center();
+  const int before = window->height();
+
+  QVariantList blocked;
+  for (int i = 0; i < 20; ++i)
+    blocked.append(QVariantMap{{QStringLiteral("id"), QString::number(i)},
+                               {QStringLiteral("name"), QStringLiteral("file %1.exe").arg(i)},
+                               {QStringLiteral("reason"), QStringLiteral("This file type may not be sent")}});
+  window->rootObject()->setProperty("blockedFiles", blocked);
+  ASSERT_TRUE(processEventsUntil([&] { return window->height() > before; })) << window->height();
+  EXPECT_NEAR(window->geometry().center().y(), centre.y(), 1);
+  EXPECT_NEAR(window->geometry().center().x(), centre.x(), 1);
+  QTest::qWait(50);
+  EXPECT_TRUE(shownWhole(*window, visualChild(window->rootObject(), "blockedOkButton")));
+  host.close(id);
+}
+
 // The notice of refused uploads is a request window: it lists each refused file with its reason, and OK
 // acknowledges it.
 TEST_F(RequestDialogWindowsViewTest, RefusedUploadsAreListedWithTheirReasonsInARequestWindow) {

@@ -96,6 +96,9 @@ void fitToContent(QQuickView& window, QQuickItem* content, SizeF least) {
   const QSize size = fittingSize(window, content, least);
   if (size == window.size())
     return;
+  // The window is of fixed size (see `open`): its new size is its new fixed size.
+  window.setMinimumSize(size);
+  window.setMaximumSize(size);
   if (!window.isVisible()) {
     window.resize(size);
     return;
