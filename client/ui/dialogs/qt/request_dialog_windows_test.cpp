@@ -238,8 +238,8 @@ testing::AssertionResult shownWhole(QQuickView& window, QQuickItem* item) {
     return testing::AssertionFailure() << "no such item";
   const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
   const auto describe = [](const QRectF& r) {
-    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) + "," +
-           std::to_string(r.y());
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) +
+           "," + std::to_string(r.y());
   };
   const QRectF shown(0, 0, window.width(), window.height());
   if (!shown.contains(rect))
@@ -249,9 +249,9 @@ testing::AssertionResult shownWhole(QQuickView& window, QQuickItem* item) {
       continue;
     const QRectF clip = above->mapRectToScene(QRectF(0, 0, above->width(), above->height()));
     if (!clip.contains(rect))
-      return testing::AssertionFailure() << describe(rect) << " is cut by " << above->metaObject()->className()
-                                         << " " << above->objectName().toStdString() << " of "
-                                         << describe(clip);
+      return testing::AssertionFailure()
+             << describe(rect) << " is cut by " << above->metaObject()->className() << " "
+             << above->objectName().toStdString() << " of " << describe(clip);
   }
   return testing::AssertionSuccess();
 }
@@ -260,7 +260,8 @@ testing::AssertionResult shownWhole(QQuickView& window, QQuickItem* item) {
 // window grows to the content or the content scrolls its lists, but the answer buttons always show whole.
 TEST_F(RequestDialogWindowsViewTest, EveryAnswerButtonShowsWholeHoweverLongTheContent) {
   const std::string longText =
-      "A reason that goes on and on to say why this one file may not be sent to the other side of the session";
+      "A reason that goes on and on to say why this one file may not be sent to the other side of the "
+      "session";
   QVariantList blocked;
   QVariantList offered;
   QStringList paths;
@@ -269,7 +270,8 @@ TEST_F(RequestDialogWindowsViewTest, EveryAnswerButtonShowsWholeHoweverLongTheCo
     blocked.append(QVariantMap{{QStringLiteral("id"), QString::number(i)},
                                {QStringLiteral("name"), name},
                                {QStringLiteral("reason"), QString::fromStdString(longText)}});
-    offered.append(QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("sizeText"), QStringLiteral("2.5 MB")}});
+    offered.append(
+        QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("sizeText"), QStringLiteral("2.5 MB")}});
     paths.append(QStringLiteral("/home/someone/a/folder/deep/down/in/the/tree/") + name);
   }
   const std::string description =
