@@ -636,8 +636,11 @@ TEST_F(ClientWindowsTest, TheBlockedFilesWindowGivesEachRefusedFileItsReason) {
   };
   // The navigation's second entry ("Files"), then the panel's "Upload Files" button at its top left.
   click(main->frame.x + kNavigationX, main->frame.y + kFilesEntryY);
-  readUntil([&] { return screen_.shown(pid, "Orvanta") ? std::optional(main->frame) : std::nullopt; },
-            "files-pane", {"upload files"});
+  const std::string pane =
+      readUntil([&] { return screen_.shown(pid, "Orvanta") ? std::optional(main->frame) : std::nullopt; },
+                "files-pane", {"upload files"});
+  ASSERT_NE(pane.find("upload files"), std::string::npos) << "the Files entry did not open the files pane:\n"
+                                                          << pane;
   click(main->frame.x + kUploadButtonX, main->frame.y + kUploadButtonY);
   ASSERT_TRUE(waitUntil([&] { return portal.asked() > 0; }, 10s)) << "the file chooser was never asked";
 
