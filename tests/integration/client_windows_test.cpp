@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include "platform/ipc/bus.h"
 #include "platform/ipc/bus_value.h"
 #include "platform/ocr/text_recognizer.h"
+#include "platform/x11/image.h"
 #include "platform/x11/png_encoder.h"
 #include "platform/x11/screen_capturer.h"
 #include "tests/integration/input_test_support.h"
@@ -634,8 +636,11 @@ TEST_F(ClientWindowsTest, TheBlockedFilesWindowGivesEachRefusedFileItsReason) {
   };
   // The navigation's second entry ("Files"), then the panel's "Upload Files" button at its top left.
   click(main->frame.x + kNavigationX, main->frame.y + kFilesEntryY);
-  readUntil([&] { return screen_.shown(pid, "Orvanta") ? std::optional(main->frame) : std::nullopt; },
-            "files-pane", {"upload files"});
+  const std::string pane =
+      readUntil([&] { return screen_.shown(pid, "Orvanta") ? std::optional(main->frame) : std::nullopt; },
+                "files-pane", {"upload files"});
+  ASSERT_NE(pane.find("upload files"), std::string::npos) << "the Files entry did not open the files pane:\n"
+                                                          << pane;
   click(main->frame.x + kUploadButtonX, main->frame.y + kUploadButtonY);
   ASSERT_TRUE(waitUntil([&] { return portal.asked() > 0; }, 10s)) << "the file chooser was never asked";
 
@@ -646,6 +651,18 @@ TEST_F(ClientWindowsTest, TheBlockedFilesWindowGivesEachRefusedFileItsReason) {
     EXPECT_NE(text.find(part), std::string::npos) << part << " in:\n" << text;
   const auto windows = screen_.questions(pid);
   ASSERT_FALSE(windows.empty()) << "the refused files have no window of their own";
+  // The whole notice shows: down the window's middle, its OK button (the one blue control there) ends above
+  // the window's bottom edge, with the notice's own background and border below it.
+  const platform::Image picture = screen_.capture(windows.back().frame);
+  int lastBlueRow = -1;
+  for (int y = 0; y < picture.height; ++y) {
+    const uint8_t* pixel = picture.pixel(picture.width / 2, y);
+    if (pixel[2] > pixel[0] + 60)
+      lastBlueRow = y;
+  }
+  ASSERT_GE(lastBlueRow, 0) << "no OK button down the middle of " << describe(windows.back().frame);
+  EXPECT_LT(lastBlueRow, picture.height - 8)
+      << "the OK button runs into the bottom edge of " << describe(windows.back().frame) << ": it is cut off";
   // Centred on the main window, then 20 points right and down.
   expectCentredOn({windows.back().frame.x - 20, windows.back().frame.y - 20, windows.back().frame.width,
                    windows.back().frame.height},
@@ -724,10 +741,6 @@ TEST_F(ClientWindowsTest, TheAgentHidesAndShowsTheWindowedClient) {
 // A keyboard user pauses the screen sharing and stops the technician's control from the status bar, with Tab
 // and Space on the machine's own keyboard; the same keys injected by the technician do nothing there.
 TEST_F(ClientWindowsTest, TheKeyboardAlonePausesTheSessionAndStopsRemoteControl) {
-  GTEST_SKIP()
-      << "Known fault: the local Space reaches the focused pause button and the client asks to pause "
-         "(the session goes to pausing), but the local service never acknowledges the pause nor "
-         "reports the stream paused, so the session stays pausing and the button never reads Resume";
   ClientRun run({});
   start(run, {"code=" + run.code(), "confirmconsent=false", "unattended=true"});
   ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
@@ -761,6 +774,15 @@ TEST_F(ClientWindowsTest, TheKeyboardAlonePausesTheSessionAndStopsRemoteControl)
   local.key(XK_space);
   text = readUntil(bar, "status-bar-paused", {"resume"});
   EXPECT_NE(text.find("resume"), std::string::npos) << text;
+  // The technician's side sees the stream paused: the room's shared state says so.
+  Json state;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        state = run.report()["state"];
+        return state.is_object() && state.value("stream", "") == "paused";
+      },
+      10s))
+      << state.dump();
 
   // The stop button comes next.
   local.key(XK_Tab);

@@ -32,7 +32,10 @@ void RequestWindowManager::handleRequests(const std::vector<RequestNotification>
     if (windows_.count(request.id))
       continue;
     const WindowId window = host_.open(request, makeRequestView(request), kWindowSize);
-    requestWindows_.add(request.id, window, kWindowSize);
+    // Centred at the size the host gave it: a dialog taller than the usual size has grown its window.
+    const RectF made = windows.frame(window);
+    const SizeF size = made.width > 0 && made.height > 0 ? SizeF{made.width, made.height} : kWindowSize;
+    requestWindows_.add(request.id, window, size);
     // A new window is not on screen yet: it goes 20 points right and 20 below its centred place.
     RectF frame = windows.frame(window);
     frame.x += 20;

@@ -65,7 +65,7 @@ struct RequestAnswer {
 };
 
 // Opens and closes the toolkit windows that host a request view (borderless, transient for the main
-// window), 480 x 360 at the origin.
+// window), at the origin and of `size` (480 x 360), or larger when the view's content needs more.
 class RequestWindowHost {
  public:
   virtual ~RequestWindowHost() = default;

@@ -17,8 +17,10 @@ class FakeHost final : public RequestWindowHost {
   explicit FakeHost(FakeWindowSystem& windows) : windows_(windows) {}
   WindowId open(const RequestNotification& notification, const RequestView&, SizeF size) override {
     log.push_back("open " + notification.id);
-    return windows_.add({"", {0, 0, size.width, size.height}});
+    return windows_.add({"", {0, 0, size.width, size.height + grownBy}});
   }
+  // How much taller than asked the host makes its windows (content taller than the usual size).
+  double grownBy = 0;
   void close(WindowId window) override { log.push_back("close " + std::to_string(window)); }
   std::vector<std::string> log;
 
@@ -50,6 +52,15 @@ TEST_F(RequestWindowManagerTest, OneWindowPerRequestOffsetFromTheCentre) {
   EXPECT_EQ(windows_.frame(2), (RectF{280, 300, 480, 360}));
   EXPECT_EQ(requestWindows_.newest(), 3u);
   EXPECT_TRUE(windows_.active);
+}
+
+// A window the host made taller for its content is centred at its own height, not at the usual one.
+TEST_F(RequestWindowManagerTest, AWindowGrownForItsContentIsCentredAtItsOwnSize) {
+  windows_.add({"Orvanta", {100, 200, 800, 600}});
+  host_.grownBy = 200;
+  manager_.handleRequests({{"files", Type::kInformation, Dialog::kBlockedFiles}});
+  // Centred at (260, 220), then 20 right and 20 down.
+  EXPECT_EQ(windows_.frame(2), (RectF{280, 200, 480, 560}));
 }
 
 TEST_F(RequestWindowManagerTest, BlockedFilesAreRebuiltAtEveryPublication) {

@@ -44,8 +44,9 @@
 // Control paths:
 //   GET /technician/report   what the technician saw: {steps: [{step, ok, at, detail}], join, joins, chat (its
 //                            two lines, the client's line, whether it answered), greeted, tiles, grant, click,
-//                            requests, done, life}; `joins` holds every join payload of this life, `life` is 1,
-//                            or 2 and more once restarted with the state
+//                            requests, state, streamChanges, done, life}; `joins` holds every join payload of
+//                            this life, `life` is 1, or 2 and more once restarted with the state; `state` the
+//                            room's shared state as the client set it, `streamChanges` each pause and resume
 //   GET /technician/secrets  the secrets of this run (code, tokens), for the log checks of the test
 //   POST /technician/do      one step of the technician, as JSON: {"action": "chat", "text": ...},
 //                            {"action": "offerFiles", "files": [{"name", "size"}, ...]} (one offer of all),
@@ -128,6 +129,10 @@ const report = {
   greeted: false,
   grant: null,
   click: null,
+  // The room's shared state as the client set it (entry name -> value), and every change of its "stream"
+  // entry ("paused", "broadcasting") in order.
+  state: {},
+  streamChanges: [],
   requests: [],
   logUploads: 0,
   // The steps a test asked for (--technician-script hold).
@@ -448,7 +453,39 @@ function sayInChat(text, author) {
 // signalling, so the stream settings declare the session not eligible for it: the screen comes as JPEG tiles.
 function sharedDataOf(channel) {
   if (channel === 'streamsettings') return { webrtcEligible: { value: 0 } };
+  if (channel === 'state') return { ...roomState };
   return {};
+}
+
+// The room's shared state (channel "state"), entry by entry as the service keeps it: {value, ts, s}.
+const roomState = {};
+
+// A request-set on "state": the service keeps the values and tells the whole room, the client that set them
+// included (the client pauses or resumes only once the room says the stream is paused or broadcasting). A
+// request-set carries [key, value, time stamp, source] or, without a key, [values, time stamp, source].
+function setRoomState(items, source) {
+  let entries = null;
+  if (items.length === 4 && typeof items[0] === 'string') {
+    entries = { [items[0]]: items[1] };
+  } else if (items.length === 3 && items[0] && typeof items[0] === 'object' && !Array.isArray(items[0])) {
+    entries = items[0];
+  }
+  if (!entries) {
+    say(`state: a request-set of an unknown shape: ${JSON.stringify(items).slice(0, 200)}`);
+    return;
+  }
+  const ts = Date.now();
+  const changed = {};
+  for (const [name, value] of Object.entries(entries)) {
+    changed[name] = { value, ts, s: source };
+    roomState[name] = changed[name];
+  }
+  report.state = Object.fromEntries(Object.entries(roomState).map(([name, entry]) => [name, entry.value]));
+  if ('stream' in entries) {
+    report.streamChanges.push({ stream: entries.stream, at: ts });
+    say(`the client's stream is ${entries.stream}`);
+  }
+  publish('state', changed);
 }
 
 function onClientEvent(socket, event, args, ack) {
@@ -490,6 +527,8 @@ function onClientEvent(socket, event, args, ack) {
       report.grant = args[2];
       publish('permission_grants', { value: { 'remote-control': 1 } }, TECHNICIAN_ID);
     }
+  } else if (event === 'request-set' && args[0] === 'state') {
+    setRoomState(Array.isArray(args[1]) ? args[1] : [], socket.id);
   } else if (event === 'request-set' && args[0] === 'tiles_binary') {
     // A request-set without a key carries [value, time stamp, source]; the value is the map of tiles.
     const items = Array.isArray(args[1]) ? args[1] : [];

@@ -232,6 +232,142 @@ TEST_F(RequestDialogWindowsViewTest, TheRemovalOfEarlierCopiesListsItsFoldersAnd
   host.close(id);
 }
 
+// Whether `item` shows whole in its window: inside the window and inside every ancestor that clips it.
+testing::AssertionResult shownWhole(QQuickView& window, QQuickItem* item) {
+  if (!item)
+    return testing::AssertionFailure() << "no such item";
+  const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+  const auto describe = [](const QRectF& r) {
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.x()) +
+           "," + std::to_string(r.y());
+  };
+  const QRectF shown(0, 0, window.width(), window.height());
+  if (!shown.contains(rect))
+    return testing::AssertionFailure() << describe(rect) << " lies outside the window of " << describe(shown);
+  for (QQuickItem* above = item->parentItem(); above; above = above->parentItem()) {
+    if (!above->clip())
+      continue;
+    const QRectF clip = above->mapRectToScene(QRectF(0, 0, above->width(), above->height()));
+    if (!clip.contains(rect))
+      return testing::AssertionFailure()
+             << describe(rect) << " is cut by " << above->metaObject()->className() << " "
+             << above->objectName().toStdString() << " of " << describe(clip);
+  }
+  return testing::AssertionSuccess();
+}
+
+// Every request dialog with more than its window's usual 480 x 360 holds: long texts, many and long rows. The
+// window grows to the content or the content scrolls its lists, but the answer buttons always show whole.
+TEST_F(RequestDialogWindowsViewTest, EveryAnswerButtonShowsWholeHoweverLongTheContent) {
+  const std::string longText =
+      "A reason that goes on and on to say why this one file may not be sent to the other side of the "
+      "session";
+  QVariantList blocked;
+  QVariantList offered;
+  QStringList paths;
+  for (int i = 0; i < 14; ++i) {
+    const QString name = QString::fromStdString(std::string(90, 'n') + std::to_string(i) + ".txt");
+    blocked.append(QVariantMap{{QStringLiteral("id"), QString::number(i)},
+                               {QStringLiteral("name"), name},
+                               {QStringLiteral("reason"), QString::fromStdString(longText)}});
+    offered.append(
+        QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("sizeText"), QStringLiteral("2.5 MB")}});
+    paths.append(QStringLiteral("/home/someone/a/folder/deep/down/in/the/tree/") + name);
+  }
+  const std::string description =
+      "These files cannot be sent to the technician, for the reasons given beside each of them in the list";
+  using Dialog = RequestNotification::Dialog;
+  struct Case {
+    const char* name;
+    Dialog dialog;
+    std::vector<const char*> buttons;
+    // A text that does not scroll and must end above the buttons; none where the text scrolls.
+    const char* text = nullptr;
+  } cases[] = {
+      {"blocked files", Dialog::kBlockedFiles, {"blockedOkButton"}},
+      {"file download", Dialog::kFileDownload, {"downloadCancelButton", "downloadAcceptButton"}},
+      {"certificate warning", Dialog::kCertWarning, {"cancelButton", "continueButton"}},
+      {"earlier copies", Dialog::kRemoveExistingApps, {"cancelButton", "removeButton"}},
+      {"permission", Dialog::kPermissionRequest, {"denyButton", "allowButton"}},
+      {"yes or no", Dialog::kYesNo, {"noButton", "yesButton"}, "questionText"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QtRequestWindowHost host(
+        windows_, engine_, [] { return std::nullopt; }, nullptr);
+    QtRequestWindowHost::ContentSource content = requestDialogContent();
+    content.properties = [&, base = content.properties](const RequestNotification& n, const RequestView& v) {
+      QVariantMap properties = base(n, v);
+      properties.insert(QStringLiteral("blockedFiles"), blocked);
+      properties.insert(QStringLiteral("files"), offered);
+      properties.insert(QStringLiteral("paths"), paths);
+      return properties;
+    };
+    host.setContentSource(content);
+    RequestNotification notification;
+    notification.id = c.name;
+    notification.dialog = c.dialog;
+    notification.description = description + ". " + longText + ". " + longText + ".";
+    notification.requestor = "Ada Technician of the support team with a rather long name";
+    RequestView view;
+    view.dialog = c.dialog;
+    view.userName = *notification.requestor;
+    const WindowId id = host.open(notification, view, RequestWindowManager::kWindowSize);
+    QQuickView* window = host.view(id);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    for (const char* button : c.buttons) {
+      ASSERT_TRUE(processEventsUntil([&] { return visualChild(window->rootObject(), button) != nullptr; }))
+          << button;
+      // Layouts settle over a few frames.
+      QTest::qWait(50);
+      QQuickItem* shown = visualChild(window->rootObject(), button);
+      EXPECT_TRUE(shownWhole(*window, shown)) << button;
+      if (QQuickItem* text = c.text ? visualChild(window->rootObject(), c.text) : nullptr; text && shown) {
+        EXPECT_LE(text->mapToScene(QPointF(0, text->height())).y(), shown->mapToScene(QPointF(0, 0)).y())
+            << c.text << " runs under " << button;
+      }
+    }
+    host.close(id);
+  }
+}
+
+// A dialog whose content grows once its window is on screen (more refused files) takes its window with it,
+// which keeps its centre.
+TEST_F(RequestDialogWindowsViewTest, AShownWindowGrowsWithItsContentAroundItsCentre) {
+  QtRequestWindowHost host(
+      windows_, engine_, [] { return std::nullopt; }, nullptr);
+  host.setContentSource(requestDialogContent());
+  RequestNotification notification;
+  notification.id = "B1";
+  notification.dialog = RequestNotification::Dialog::kBlockedFiles;
+  notification.description = "These files cannot be sent";
+  RequestView view;
+  view.dialog = notification.dialog;
+  const WindowId id = host.open(notification, view, RequestWindowManager::kWindowSize);
+  QQuickView* window = host.view(id);
+  ASSERT_NE(window, nullptr);
+  window->setPosition(300, 200);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const QPoint centre = window->geometry().center();
+  const int before = window->height();
+
+  QVariantList blocked;
+  for (int i = 0; i < 20; ++i)
+    blocked.append(QVariantMap{{QStringLiteral("id"), QString::number(i)},
+                               {QStringLiteral("name"), QStringLiteral("file %1.exe").arg(i)},
+                               {QStringLiteral("reason"), QStringLiteral("This file type may not be sent")}});
+  window->rootObject()->setProperty("blockedFiles", blocked);
+  ASSERT_TRUE(processEventsUntil([&] { return window->height() > before; })) << window->height();
+  EXPECT_NEAR(window->geometry().center().y(), centre.y(), 1);
+  EXPECT_NEAR(window->geometry().center().x(), centre.x(), 1);
+  QTest::qWait(50);
+  EXPECT_TRUE(shownWhole(*window, visualChild(window->rootObject(), "blockedOkButton")));
+  host.close(id);
+}
+
 // The notice of refused uploads is a request window: it lists each refused file with its reason, and OK
 // acknowledges it.
 TEST_F(RequestDialogWindowsViewTest, RefusedUploadsAreListedWithTheirReasonsInARequestWindow) {

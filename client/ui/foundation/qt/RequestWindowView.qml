@@ -21,6 +21,10 @@ Rectangle {
 
     signal answered(bool result, bool alwaysAllow)
 
+    // The texts above the answers, with the margins: a long question makes its window taller rather than run
+    // under the buttons.
+    implicitHeight: texts.implicitHeight + answers.height + 24 * 2 + 16
+
     color: OVTheme.colors.window
     border.width: OVTheme.isHighContrast ? 3 : 1
     border.color: OVTheme.isHighContrast ? OVTheme.colors.brand : OVTheme.colors.windowBorder
@@ -34,6 +38,7 @@ Rectangle {
     Accessible.name: root.description
 
     Column {
+        id: texts
         anchors.fill: parent
         anchors.margins: 24
         spacing: 16
@@ -47,6 +52,7 @@ Rectangle {
         }
 
         Text {
+            objectName: "questionText"
             width: parent.width
             text: root.description
             color: OVTheme.colors.onWindow
@@ -58,18 +64,21 @@ Rectangle {
     }
 
     Row {
+        id: answers
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24
         spacing: 12
 
         StandardButton {
+            objectName: "noButton"
             visible: !root.acknowledgeOnly
             style: root.defaultYes ? ControlRules.Secondary : ControlRules.Primary
             label: root.noLabel
             onClicked: root.answered(false, false)
         }
         StandardButton {
+            objectName: "yesButton"
             style: root.defaultYes || root.acknowledgeOnly ? ControlRules.Primary : ControlRules.Secondary
             label: root.acknowledgeOnly ? root.okLabel : root.yesLabel
             onClicked: root.answered(true, false)

@@ -4,6 +4,10 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
 
 #include "client/logging/logging.h"
 #include "client/ui/foundation/qt/ov_theme.h"
@@ -65,6 +69,43 @@ class AnswerRelay final : public QObject {
  private:
   std::function<void(bool, bool)> forward_;
 };
+
+// The window's size for its content: at least `least`, grown to the content's own (implicit) size so that no
+// part of a dialog taller or wider than the usual request window is cut off, but never past the screen's
+// free area (the dialogs scroll their lists within that).
+QSize fittingSize(const QQuickView& window, const QQuickItem* content, SizeF least) {
+  double width = least.width;
+  double height = least.height;
+  if (content) {
+    width = std::max(width, content->implicitWidth());
+    height = std::max(height, content->implicitHeight());
+  }
+  if (const QScreen* screen = window.screen()) {
+    const QRect free = screen->availableGeometry();
+    if (free.width() > 0)
+      width = std::min(width, static_cast<double>(free.width()));
+    if (free.height() > 0)
+      height = std::min(height, static_cast<double>(free.height()));
+  }
+  return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+}
+
+// Follows the content's size: a dialog whose list or texts grow after the window was made gets the room it
+// needs; a window already on screen keeps its centre.
+void fitToContent(QQuickView& window, QQuickItem* content, SizeF least) {
+  const QSize size = fittingSize(window, content, least);
+  if (size == window.size())
+    return;
+  // The window is of fixed size (see `open`): its new size is its new fixed size.
+  window.setMinimumSize(size);
+  window.setMaximumSize(size);
+  if (!window.isVisible()) {
+    window.resize(size);
+    return;
+  }
+  const QPoint centre = window.geometry().center();
+  window.setGeometry(QRect(QPoint(centre.x() - size.width() / 2, centre.y() - size.height() / 2), size));
+}
 
 }  // namespace
 
@@ -133,6 +174,16 @@ WindowId QtRequestWindowHost::open(const RequestNotification& notification,
     auto* relay = new AnswerRelay(
         [this, id, kind](bool result, bool always) { answered(id, kind, result, always); }, window);
     QObject::connect(content, SIGNAL(answered(bool, bool)), relay, SLOT(answered(bool, bool)));
+    if (auto* item = qobject_cast<QQuickItem*>(content)) {
+      fitToContent(*window, item, size);
+      QPointer<QQuickItem> watched(item);
+      const auto refit = [window, watched, size] {
+        if (watched)
+          fitToContent(*window, watched.data(), size);
+      };
+      QObject::connect(item, &QQuickItem::implicitWidthChanged, window, refit);
+      QObject::connect(item, &QQuickItem::implicitHeightChanged, window, refit);
+    }
   }
   QWindow* mainWindow = nullptr;
   if (const auto main = mainWindow_ ? mainWindow_() : std::nullopt) {
