@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view kX11ScreenSaverComponent = "Awake";
 
-// The extension with its suspension request (version 1.1 on).
+// The extension with its suspension request (version 1.1 on). Under a `ConnectionUse`.
 bool hasScreenSaverExtension(Display* display, int* eventBase = nullptr) {
   int events = 0;
   int errors = 0;
@@ -38,10 +38,13 @@ class Suspension final : public AwakeHold {
  public:
   explicit Suspension(Display* display) : display_(display) {}
   ~Suspension() override {
-    x11::withErrorTrap(display_, [this] {
-      XScreenSaverSuspend(display_, False);
-      XSync(display_, False);
-    });
+    {
+      x11::ConnectionUse use;
+      x11::withErrorTrap(display_, [this] {
+        XScreenSaverSuspend(display_, False);
+        XSync(display_, False);
+      });
+    }
     x11::closeDisplay(display_);
   }
 
@@ -77,15 +80,23 @@ class WakeWatch final : public AwakeHold {
   void run(int eventBase, const std::function<void()>& woke) {
     pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
     for (;;) {
-      while (XPending(display_) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        if (event.type != eventBase + ScreenSaverNotify)
-          continue;
-        const auto* notify = reinterpret_cast<const XScreenSaverNotifyEvent*>(&event);
-        if (notify->state == ScreenSaverOff && woke)
-          woke();
+      // Reading converts the extension's events through its shared data: under a use, and the callback after
+      // it, since it may wait on code that closes a connection.
+      int wakes = 0;
+      {
+        x11::ConnectionUse use;
+        while (XPending(display_) > 0) {
+          XEvent event;
+          XNextEvent(display_, &event);
+          if (event.type != eventBase + ScreenSaverNotify)
+            continue;
+          const auto* notify = reinterpret_cast<const XScreenSaverNotifyEvent*>(&event);
+          if (notify->state == ScreenSaverOff)
+            ++wakes;
+        }
       }
+      for (; wakes > 0 && woke; --wakes)
+        woke();
       if (::poll(fds, 2, -1) < 0)
         continue;
       if (fds[1].revents != 0)
@@ -109,14 +120,22 @@ class XlibScreenSaver final : public X11ScreenSaver {
     Display* display = x11::openDisplay();
     if (!display)
       return nullptr;
-    if (!hasScreenSaverExtension(display)) {
+    bool present = false;
+    int error = 0;
+    {
+      x11::ConnectionUse use;
+      present = hasScreenSaverExtension(display);
+      if (present) {
+        error = x11::withErrorTrap(display, [display] {
+          XScreenSaverSuspend(display, True);
+          XSync(display, False);
+        });
+      }
+    }
+    if (!present) {
       x11::closeDisplay(display);
       return nullptr;
     }
-    const int error = x11::withErrorTrap(display, [display] {
-      XScreenSaverSuspend(display, True);
-      XSync(display, False);
-    });
     if (error != 0) {
       platform::log(LogLevel::warning, kX11ScreenSaverComponent,
                     "The X server refused to suspend its screen saver");
@@ -130,15 +149,18 @@ class XlibScreenSaver final : public X11ScreenSaver {
     Display* display = x11::openDisplay();
     if (!display)
       return;
-    x11::withErrorTrap(display, [display] {
-      int eventBase = 0;
-      int errorBase = 0;
-      if (DPMSQueryExtension(display, &eventBase, &errorBase) && DPMSCapable(display))
-        DPMSForceLevel(display, DPMSModeOn);
-      XResetScreenSaver(display);
-      XForceScreenSaver(display, ScreenSaverReset);
-      XSync(display, False);
-    });
+    {
+      x11::ConnectionUse use;
+      x11::withErrorTrap(display, [display] {
+        int eventBase = 0;
+        int errorBase = 0;
+        if (DPMSQueryExtension(display, &eventBase, &errorBase) && DPMSCapable(display))
+          DPMSForceLevel(display, DPMSModeOn);
+        XResetScreenSaver(display);
+        XForceScreenSaver(display, ScreenSaverReset);
+        XSync(display, False);
+      });
+    }
     x11::closeDisplay(display);
   }
 
@@ -147,14 +169,21 @@ class XlibScreenSaver final : public X11ScreenSaver {
     if (!display)
       return nullptr;
     int eventBase = 0;
-    if (!hasScreenSaverExtension(display, &eventBase)) {
+    bool present = false;
+    {
+      x11::ConnectionUse use;
+      present = hasScreenSaverExtension(display, &eventBase);
+      if (present) {
+        x11::withErrorTrap(display, [display] {
+          XScreenSaverSelectInput(display, DefaultRootWindow(display), ScreenSaverNotifyMask);
+          XSync(display, False);
+        });
+      }
+    }
+    if (!present) {
       x11::closeDisplay(display);
       return nullptr;
     }
-    x11::withErrorTrap(display, [display] {
-      XScreenSaverSelectInput(display, DefaultRootWindow(display), ScreenSaverNotifyMask);
-      XSync(display, False);
-    });
     return std::make_unique<WakeWatch>(display, eventBase, std::move(woke));
   }
 };

@@ -12,6 +12,7 @@
 
 #include "platform/clipboard/clipboard.h"
 #include "platform/log/log.h"
+#include "platform/x11/x11_support.h"
 
 namespace platform {
 namespace {
@@ -21,10 +22,7 @@ constexpr std::string_view kComponent = "Clipboard";
 constexpr auto kAnswerTime = std::chrono::seconds(2);
 
 struct DisplayCloser {
-  void operator()(Display* display) const {
-    if (display)
-      XCloseDisplay(display);
-  }
+  void operator()(Display* display) const { x11::closeDisplay(display); }
 };
 using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
@@ -85,7 +83,8 @@ std::string latin1ToUtf8(const std::string& bytes) {
 }
 
 // Two connections: one whose thread only counts selection-owner events, one for reads (guarded by a lock), so
-// that a slow owner never delays the counting and no Xlib connection is shared between threads.
+// that a slow owner never delays the counting and no Xlib connection is shared between threads. Only the
+// watching connection uses an extension (XFixes), so only its calls hold a `ConnectionUse`.
 class X11Clipboard final : public Clipboard {
  public:
   static std::shared_ptr<X11Clipboard> open(std::string* error) {
@@ -94,13 +93,18 @@ class X11Clipboard final : public Clipboard {
         *error = std::move(message);
       return nullptr;
     };
-    DisplayPtr watch(XOpenDisplay(nullptr));
-    DisplayPtr read(XOpenDisplay(nullptr));
+    DisplayPtr watch(x11::openDisplay());
+    DisplayPtr read(x11::openDisplay());
     if (!watch || !read)
       return fail("cannot open the X display");
     int eventBase = 0;
     int errorBase = 0;
-    if (!XFixesQueryExtension(watch.get(), &eventBase, &errorBase))
+    bool present = false;
+    {
+      x11::ConnectionUse use;
+      present = XFixesQueryExtension(watch.get(), &eventBase, &errorBase);
+    }
+    if (!present)
       return fail("the X server has no XFixes extension");
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -153,21 +157,28 @@ class X11Clipboard final : public Clipboard {
     Display* watching = watch_.get();
     const Atom clipboard = XInternAtom(watching, "CLIPBOARD", False);
     const Window window = XCreateSimpleWindow(watching, DefaultRootWindow(watching), 0, 0, 1, 1, 0, 0, 0);
-    XFixesSelectSelectionInput(watching, window, clipboard,
-                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
-                                   XFixesSelectionClientCloseNotifyMask);
-    XSync(watching, False);
+    {
+      x11::ConnectionUse use;
+      XFixesSelectSelectionInput(watching, window, clipboard,
+                                 XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                     XFixesSelectionClientCloseNotifyMask);
+      XSync(watching, False);
+    }
     watcher_ = std::thread([this] { countOwnerChanges(); });
   }
 
   void countOwnerChanges() {
     Display* display = watch_.get();
     while (!stopping_.load()) {
-      while (XPending(display)) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type == eventBase_ + XFixesSelectionNotify)
-          count_.fetch_add(1);
+      {
+        // Reading converts XFixes events through the extension's shared data; never held while waiting.
+        x11::ConnectionUse use;
+        while (XPending(display)) {
+          XEvent event;
+          XNextEvent(display, &event);
+          if (event.type == eventBase_ + XFixesSelectionNotify)
+            count_.fetch_add(1);
+        }
       }
       pollfd descriptors[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
       if (poll(descriptors, 2, -1) < 0 && errno != EINTR)

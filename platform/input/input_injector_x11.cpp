@@ -30,28 +30,34 @@ class X11InputInjector final : public InputInjector {
   explicit X11InputInjector(Display* display) : display_(display) {}
   ~X11InputInjector() override {
     std::lock_guard<std::mutex> guard(lock_);
-    // Nothing stays pressed or rebound behind us.
-    for (auto& [keysym, pressed] : pressed_)
-      releaseLocked(pressed);
-    pressed_.clear();
-    XSync(display_, False);
+    {
+      x11::ConnectionUse use;
+      // Nothing stays pressed or rebound behind us.
+      for (auto& [keysym, pressed] : pressed_)
+        releaseLocked(pressed);
+      pressed_.clear();
+      XSync(display_, False);
+    }
     x11::closeDisplay(display_);
   }
 
   void moveTo(int x, int y) override {
     std::lock_guard<std::mutex> guard(lock_);
+    x11::ConnectionUse use;
     XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
     XSync(display_, False);
   }
 
   void button(PointerButton button, bool pressed) override {
     std::lock_guard<std::mutex> guard(lock_);
+    x11::ConnectionUse use;
     XTestFakeButtonEvent(display_, static_cast<unsigned>(button), pressed ? True : False, CurrentTime);
     XSync(display_, False);
   }
 
   void scroll(int64_t up, int64_t left) override {
     std::lock_guard<std::mutex> guard(lock_);
+    x11::ConnectionUse use;
     for (const auto& axis : wheelClicks(up, left, maxScrollClicks)) {
       for (int64_t i = 0; i < axis.clicks; ++i) {
         XTestFakeButtonEvent(display_, static_cast<unsigned>(axis.button), True, CurrentTime);
@@ -65,6 +71,7 @@ class X11InputInjector final : public InputInjector {
     if (keysym == 0)
       return false;
     std::lock_guard<std::mutex> guard(lock_);
+    x11::ConnectionUse use;
     refreshMapping();
     if (!pressed) {
       auto found = pressed_.find(keysym);
@@ -197,15 +204,21 @@ std::unique_ptr<InputInjector> makeX11InputInjector() {
   Display* display = x11::openDisplay();
   if (display == nullptr)
     return nullptr;
-  int event = 0, error = 0, major = 0, minor = 0;
-  if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+  bool ready = false;
+  {
+    x11::ConnectionUse use;
+    int event = 0, error = 0, major = 0, minor = 0;
+    ready = XTestQueryExtension(display, &event, &error, &major, &minor);
+    // Our own grabs must not hold back the events we post.
+    if (ready)
+      XTestGrabControl(display, True);
+  }
+  if (!ready) {
     log(LogLevel::error, kInputInjectorX11Component,
         "The X server has no XTEST extension; input cannot be injected.");
     x11::closeDisplay(display);
     return nullptr;
   }
-  // Our own grabs must not hold back the events we post.
-  XTestGrabControl(display, True);
   return std::make_unique<X11InputInjector>(display);
 }
 

@@ -52,6 +52,13 @@ void X11EventThread::stop() {
 }
 
 bool X11EventThread::run(const std::function<void(Display*)>& work) {
+  return post([&work](Display* display) {
+    ConnectionUse use;
+    work(display);
+  });
+}
+
+bool X11EventThread::post(const std::function<void(Display*)>& work) {
   if (onThread()) {
     work(display_);
     return true;
@@ -79,17 +86,28 @@ bool X11EventThread::run(const std::function<void(Display*)>& work) {
 }
 
 bool X11EventThread::sync() {
-  return run([this](Display* display) {
-    XSync(display, False);
+  return post([this](Display* display) {
+    {
+      ConnectionUse use;
+      XSync(display, False);
+    }
     drain();
   });
 }
 
 void X11EventThread::drain() {
-  while (XPending(display_) > 0) {
+  for (;;) {
+    // Reading turns extension events into Xlib's form through the extension's shared data: under a use. The
+    // handler runs outside it, since it may call out to code that waits for a close.
     XEvent event;
-    XNextEvent(display_, &event);
-    bool cookie = event.type == GenericEvent && XGetEventData(display_, &event.xcookie);
+    bool cookie = false;
+    {
+      ConnectionUse use;
+      if (XPending(display_) <= 0)
+        return;
+      XNextEvent(display_, &event);
+      cookie = event.type == GenericEvent && XGetEventData(display_, &event.xcookie);
+    }
     if (handler_)
       handler_(display_, event);
     if (cookie)

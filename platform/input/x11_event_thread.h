@@ -13,9 +13,12 @@ namespace platform::x11 {
 // One X connection used by one thread only: every request goes through `run` (executed on the thread), and
 // events are read and handed to the handler there. Keeping the connection to one thread avoids the lost
 // wake-ups of a reader blocked in poll while another thread's XSync moves events into Xlib's queue.
+// The thread holds a `ConnectionUse` while it reads events and while `run` work runs, never while it waits;
+// the handler runs without one and holds its own around the requests it makes, not around calls out.
 class X11EventThread final {
  public:
-  // Called on the thread for each event; generic (XInput2) events come with their data already fetched.
+  // Called on the thread for each event, outside any `ConnectionUse`; generic (XInput2) events come with their
+  // data already fetched.
   using Handler = std::function<void(Display*, XEvent&)>;
 
   X11EventThread() = default;
@@ -28,8 +31,9 @@ class X11EventThread final {
   // Ends the thread and closes the connection; the handler does not run after it returns. Not from the
   // thread.
   void stop();
-  // Runs the work on the thread and waits for it; inline when called on the thread itself. False when the
-  // thread is not running (then the work did not run).
+  // Runs the work on the thread under a `ConnectionUse` and waits for it; inline when called on the thread
+  // itself (then not from inside another use). The work must not wait for anything that may be closing a
+  // connection. False when the thread is not running (then the work did not run).
   bool run(const std::function<void(Display*)>& work);
   bool onThread() const { return std::this_thread::get_id() == thread_.get_id(); }
   // Makes a round trip and hands every event that arrived before its reply to the handler before returning:
@@ -37,6 +41,8 @@ class X11EventThread final {
   bool sync();
 
  private:
+  // As `run`, without the use.
+  bool post(const std::function<void(Display*)>& work);
   void loop();
   void drain();
   void wake();

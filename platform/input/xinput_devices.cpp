@@ -107,9 +107,12 @@ InjectedDeviceIds queryInjectedDeviceIds() {
   if (display == nullptr)
     return {};
   InjectedDeviceIds ids;
-  int opcode = 0;
-  if (x11::initXInput(display, opcode))
-    ids = x11::injectedDevices(display);
+  {
+    x11::ConnectionUse use;
+    int opcode = 0;
+    if (x11::initXInput(display, opcode))
+      ids = x11::injectedDevices(display);
+  }
   x11::closeDisplay(display);
   return ids;
 }

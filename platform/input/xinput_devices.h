@@ -8,7 +8,8 @@
 
 #include "platform/input/injected_input.h"
 
-// Internal to platform/input: nothing outside it includes this header.
+// Internal to platform/input: nothing outside it includes this header. Every function here makes XInput
+// requests: the caller holds a `ConnectionUse`.
 namespace platform::x11 {
 
 // Asks for XInput 2.2 on the connection (raw events during other clients' grabs need 2.1, device grabs 2.0);

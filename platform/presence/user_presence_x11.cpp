@@ -31,6 +31,8 @@ std::optional<double> secondsSinceLastInput() {
   DisplayConnection display;
   if (display.get() == nullptr)
     return std::nullopt;
+  // Released before the connection closes (declared after it).
+  platform::x11::ConnectionUse use;
   int eventBase = 0;
   int errorBase = 0;
   if (!XScreenSaverQueryExtension(display.get(), &eventBase, &errorBase))
@@ -50,6 +52,8 @@ std::optional<bool> allDisplaysAsleep() {
   if (display.get() == nullptr)
     return std::nullopt;
   Display* dpy = display.get();
+  // Released before the connection closes (declared after it).
+  platform::x11::ConnectionUse use;
 
   int eventBase = 0;
   int errorBase = 0;

@@ -24,7 +24,8 @@ struct ModeInfo {
   bool mirrored = false;
 };
 
-// The mode of each monitor (by the atom of its name) from the crtc of its first output.
+// The mode of each monitor (by the atom of its name) from the crtc of its first output. Under a
+// `ConnectionUse`.
 std::map<uint32_t, ModeInfo> monitorModes(Display* display) {
   std::map<uint32_t, ModeInfo> modes;
   Window root = DefaultRootWindow(display);
@@ -76,7 +77,10 @@ class X11DisplayConfigurationMonitor final : public DisplayConfigurationMonitor 
     Display* display = x11::openDisplay();
     std::map<uint32_t, ModeInfo> modes;
     if (display != nullptr) {
-      modes = monitorModes(display);
+      {
+        x11::ConnectionUse use;
+        modes = monitorModes(display);
+      }
       x11::closeDisplay(display);
     }
     for (auto& info : displays) {
@@ -104,7 +108,12 @@ class X11DisplayConfigurationMonitor final : public DisplayConfigurationMonitor 
     }
     int eventBase = 0;
     int errorBase = 0;
-    if (!XRRQueryExtension(display, &eventBase, &errorBase)) {
+    bool present = false;
+    {
+      x11::ConnectionUse use;
+      present = XRRQueryExtension(display, &eventBase, &errorBase);
+    }
+    if (!present) {
       log(LogLevel::error, kDisplayConfigurationX11Component,
           "The X server has no RandR: display changes are not watched");
       x11::closeDisplay(display);
@@ -114,9 +123,12 @@ class X11DisplayConfigurationMonitor final : public DisplayConfigurationMonitor 
       x11::closeDisplay(display);
       return;
     }
-    XRRSelectInput(display, DefaultRootWindow(display),
-                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
-    XFlush(display);
+    {
+      x11::ConnectionUse use;
+      XRRSelectInput(display, DefaultRootWindow(display),
+                     RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+      XFlush(display);
+    }
     previous_ = snapshot();
     thread_ = std::thread([this, display] { run(display); });
   }
@@ -143,7 +155,13 @@ class X11DisplayConfigurationMonitor final : public DisplayConfigurationMonitor 
     const int fd = ConnectionNumber(display);
     for (;;) {
       pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-      if (XPending(display) == 0) {
+      // Reading converts RandR's events through its shared data: under a use, never while waiting in poll.
+      bool pending = false;
+      {
+        x11::ConnectionUse use;
+        pending = XPending(display) > 0;
+      }
+      if (!pending) {
         int ready = poll(fds, 2, -1);
         if (ready < 0 && errno == EINTR)
           continue;
@@ -156,11 +174,14 @@ class X11DisplayConfigurationMonitor final : public DisplayConfigurationMonitor 
         }
       }
       bool changed = false;
-      while (XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-        XRRUpdateConfiguration(&event);
-        changed = true;
+      {
+        x11::ConnectionUse use;
+        while (XPending(display) > 0) {
+          XEvent event;
+          XNextEvent(display, &event);
+          XRRUpdateConfiguration(&event);
+          changed = true;
+        }
       }
       if (!changed)
         continue;

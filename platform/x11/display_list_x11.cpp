@@ -62,7 +62,11 @@ class X11DisplayList final : public DisplayList {
       log(LogLevel::error, kDisplayListX11Component, "Cannot open the X display");
       return {};
     }
-    auto result = query(display);
+    std::vector<DisplayInfo> result;
+    {
+      x11::ConnectionUse use;
+      result = query(display);
+    }
     x11::closeDisplay(display);
     return result;
   }

@@ -20,13 +20,16 @@ std::optional<bool> askXScreenSaver() {
   if (display == nullptr)
     return std::nullopt;
   std::optional<bool> result;
-  int eventBase = 0;
-  int errorBase = 0;
-  if (XScreenSaverQueryExtension(display, &eventBase, &errorBase)) {
-    if (XScreenSaverInfo* info = XScreenSaverAllocInfo()) {
-      if (XScreenSaverQueryInfo(display, DefaultRootWindow(display), info))
-        result = info->state == ScreenSaverOn;
-      XFree(info);
+  {
+    x11::ConnectionUse use;
+    int eventBase = 0;
+    int errorBase = 0;
+    if (XScreenSaverQueryExtension(display, &eventBase, &errorBase)) {
+      if (XScreenSaverInfo* info = XScreenSaverAllocInfo()) {
+        if (XScreenSaverQueryInfo(display, DefaultRootWindow(display), info))
+          result = info->state == ScreenSaverOn;
+        XFree(info);
+      }
     }
   }
   x11::closeDisplay(display);

@@ -25,8 +25,11 @@ Display* openDisplay();
 // read the freed entry. A close therefore waits until no `ConnectionUse` is held.
 void closeDisplay(Display* display);
 
-// Held around the extension calls of a thread that uses its own connection while others may close theirs.
-// Not recursive: hold one at a time, and never around a `closeDisplay`.
+// Held around the extension calls of a thread that uses its own connection while others may close theirs,
+// including the reading of events on a connection that uses an extension (XPending, XNextEvent, XSync and any
+// round trip convert the extension's events through the same shared data). Not held while blocked waiting
+// for events, nor around calls out to code that may wait for a close. Hold one at a time, and never around a
+// `closeDisplay` (the close would wait on itself).
 class ConnectionUse {
  public:
   ConnectionUse();

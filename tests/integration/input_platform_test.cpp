@@ -2,8 +2,10 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/input/injected_input.h"
@@ -195,6 +197,52 @@ TEST_F(InputPlatformTest, MonitorMarksCoreXTestInjectedAndTheSecondMasterLocal) 
   EXPECT_EQ(keys[1].keysym, static_cast<uint32_t>(XK_c));
   EXPECT_FALSE(keys[1].injected);
   EXPECT_GT(keys[0].time, 0u);
+}
+
+// The extension libraries keep each connection's data in lists shared by every connection of the process, and
+// XInput's list goes altogether with the last connection that used it: a connection closing on one thread
+// while another thread's own connection was inside an XInput call (a monitor starting, a query of the device
+// ids) made that call read freed memory. Here connections open, use XInput and close on several threads at
+// once while the injector's XTEST connection posts motion, which the monitors started on the way read.
+TEST_F(InputPlatformTest, ExtensionCallsSurviveConnectionsClosingOnOtherThreads) {
+  const InjectedDeviceIds expected = queryInjectedDeviceIds();
+  ASSERT_GT(expected.pointer, 0);
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrongAnswers{0};
+  std::atomic<int> failedStarts{0};
+  std::atomic<int> motions{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 3; ++i) {
+    threads.emplace_back([&] {
+      while (!stop)
+        if (queryInjectedDeviceIds() != expected)
+          ++wrongAnswers;
+    });
+  }
+  for (int i = 0; i < 2; ++i) {
+    threads.emplace_back([&] {
+      while (!stop) {
+        auto monitor = makeX11InputMonitor();
+        if (!monitor->start([&](const InputEvent& event) {
+              if (event.kind == InputEvent::Kind::motion)
+                ++motions;
+            }))
+          ++failedStarts;
+        monitor->sync();
+        monitor->stop();
+      }
+    });
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  for (int step = 0; std::chrono::steady_clock::now() < end; ++step)
+    injector_->moveTo(100 + step % 800, 300);
+  stop = true;
+  for (auto& thread : threads)
+    thread.join();
+
+  EXPECT_EQ(wrongAnswers, 0);
+  EXPECT_EQ(failedStarts, 0);
+  EXPECT_GT(motions, 0);
 }
 
 TEST_F(InputPlatformTest, GrabHoldsBackLocalInputWhileInjectedInputFlows) {

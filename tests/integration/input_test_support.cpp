@@ -8,6 +8,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/x11/x11_support.h"
+
 namespace orvanta::test {
 
 std::string describe(const WindowEvent& event) {
@@ -141,10 +143,13 @@ std::vector<WindowEvent> TestWindow::takeAtLeast(size_t count, std::chrono::mill
   return out;
 }
 
+// The second master's connection uses XInput and XTEST beside the product's threads in this process: it
+// opens, closes and makes its calls as they do, so that no close of either side frees what the other reads.
 SecondMaster::SecondMaster() {
-  display_ = XOpenDisplay(nullptr);
+  display_ = platform::x11::openDisplay();
   if (display_ == nullptr)
     return;
+  platform::x11::ConnectionUse use;
   int major = 2, minor = 2;
   if (XIQueryVersion(display_, &major, &minor) != Success)
     return;
@@ -177,22 +182,26 @@ SecondMaster::SecondMaster() {
 SecondMaster::~SecondMaster() {
   if (display_ == nullptr)
     return;
-  if (pointer_ != nullptr)
-    XCloseDevice(display_, pointer_);
-  if (keyboard_ != nullptr)
-    XCloseDevice(display_, keyboard_);
-  if (masterPointerId_ >= 0) {
-    XIRemoveMasterInfo remove{};
-    remove.type = XIRemoveMaster;
-    remove.deviceid = masterPointerId_;
-    remove.return_mode = XIFloating;
-    XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&remove), 1);
+  {
+    platform::x11::ConnectionUse use;
+    if (pointer_ != nullptr)
+      XCloseDevice(display_, pointer_);
+    if (keyboard_ != nullptr)
+      XCloseDevice(display_, keyboard_);
+    if (masterPointerId_ >= 0) {
+      XIRemoveMasterInfo remove{};
+      remove.type = XIRemoveMaster;
+      remove.deviceid = masterPointerId_;
+      remove.return_mode = XIFloating;
+      XIChangeHierarchy(display_, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&remove), 1);
+    }
+    XSync(display_, False);
   }
-  XSync(display_, False);
-  XCloseDisplay(display_);
+  platform::x11::closeDisplay(display_);
 }
 
 void SecondMaster::click(int x, int y, unsigned button) {
+  platform::x11::ConnectionUse use;
   int axes[2] = {x, y};
   XTestFakeDeviceMotionEvent(display_, pointer_, False, 0, axes, 2, CurrentTime);
   XTestFakeDeviceButtonEvent(display_, pointer_, button, True, axes, 2, CurrentTime);
@@ -201,6 +210,7 @@ void SecondMaster::click(int x, int y, unsigned button) {
 }
 
 void SecondMaster::key(unsigned long keysym) {
+  platform::x11::ConnectionUse use;
   KeyCode keycode = XKeysymToKeycode(display_, keysym);
   XTestFakeDeviceKeyEvent(display_, keyboard_, keycode, True, nullptr, 0, CurrentTime);
   XTestFakeDeviceKeyEvent(display_, keyboard_, keycode, False, nullptr, 0, CurrentTime);
@@ -208,6 +218,7 @@ void SecondMaster::key(unsigned long keysym) {
 }
 
 void SecondMaster::keyWith(unsigned long held, unsigned long keysym) {
+  platform::x11::ConnectionUse use;
   KeyCode modifier = XKeysymToKeycode(display_, held);
   KeyCode keycode = XKeysymToKeycode(display_, keysym);
   XTestFakeDeviceKeyEvent(display_, keyboard_, modifier, True, nullptr, 0, CurrentTime);
@@ -218,6 +229,7 @@ void SecondMaster::keyWith(unsigned long held, unsigned long keysym) {
 }
 
 void SecondMaster::sync() {
+  platform::x11::ConnectionUse use;
   XSync(display_, False);
 }
 
