@@ -3,11 +3,20 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
+
+#include "client/logging/logging.h"
 
 namespace orvanta {
 
 namespace {
+
+constexpr std::string_view kChatControllerComponent = "Chat Channel";
+
+ApplicationLogger& chatControllerLogger() {
+  return Logging::shared().logger();
+}
 
 // The text cut to `limit` bytes without splitting a UTF-8 sequence.
 void cutText(std::string& text, std::size_t limit) {
@@ -30,13 +39,22 @@ ChatControllerBase::Result reduceChat(const ChatModel& model, const ChatControll
     }
     case 1: {
       const auto& feedback = std::get<1>(event.value);
-      ChatModel next;
-      if (const auto* insert = std::get_if<ChatEffectsFeedbackEvent::InsertAgentMessage>(&feedback.value)) {
-        ChatMessage message = insert->message;
+      const auto append = [&model](ChatMessage message) {
         cutText(message.value.message, ChatModel::kMaximumMessageLength);
+        ChatModel next;
         next.messages = model.messages.appending(std::move(message), ChatModel::kMaximumMessages);
+        return Result::next(std::move(next));
+      };
+      if (const auto* insert = std::get_if<ChatEffectsFeedbackEvent::InsertAgentMessage>(&feedback.value))
+        return append(insert->message);
+      if (const auto* published =
+              std::get_if<ChatEffectsFeedbackEvent::InsertPublishedMessage>(&feedback.value)) {
+        auto decoded = ChatMessage::fromPublishedEvent(published->data);
+        if (!decoded.value)
+          return Result::effectsOnly({ChatEffect{ChatEffect::ReportUndecodable{std::move(decoded.error)}}});
+        return append(std::move(*decoded.value));
       }
-      return Result::next(std::move(next));
+      return Result::next(ChatModel{});
     }
   }
   return {};
@@ -60,6 +78,11 @@ void ChatController::insertAgentMessage(const ChatMessage& message) {
   dispatchEvent(ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertAgentMessage{message}});
 }
 
+// Parsed on the loop's thread, in order with the rest of the transcript's changes.
+void ChatController::insertPublishedMessage(std::string data) {
+  dispatchEvent(ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertPublishedMessage{std::move(data)}});
+}
+
 EffectRouter<ChatEffect> ChatController::effectRouter() {
   EffectRouter<ChatEffect> router;
   router.on<ChatEffect::SendMessage>([chat = options_.chatChannel, chatInfo = options_.chatInfoChannel](
@@ -69,6 +92,9 @@ EffectRouter<ChatEffect> ChatController::effectRouter() {
       chatInfo->notifyStopTypingBeforeSend();
     if (chat)
       chat->sendMessage(send.message);
+  });
+  router.on<ChatEffect::ReportUndecodable>([](const ChatEffect::ReportUndecodable& report) {
+    chatControllerLogger().error(kChatControllerComponent, "Error decoding server message: " + report.error);
   });
   return router;
 }

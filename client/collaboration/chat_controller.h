@@ -38,6 +38,7 @@ class ChatController final : public ChatControllerBase, public ChatServiceDelega
 
   void clear() override;
   void insertAgentMessage(const ChatMessage& message) override;
+  void insertPublishedMessage(std::string data) override;
 
  protected:
   EffectRouter<ChatEffect> effectRouter() override;

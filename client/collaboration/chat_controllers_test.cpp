@@ -25,7 +25,7 @@ void PrintTo(const ChatModel& model, std::ostream* out) {
   *out << "]";
 }
 void PrintTo(const ChatEffect& effect, std::ostream* out) {
-  *out << std::get<0>(effect.value).description();
+  *out << std::visit([](const auto& item) { return item.description(); }, effect.value);
 }
 void PrintTo(const ChatInfoModel& model, std::ostream* out) {
   *out << model.stateDescription();
@@ -69,6 +69,15 @@ ChatModel numbered(std::size_t first, std::size_t count) {
 ChatMessage withText(ChatMessage item, std::string text) {
   item.value.message = std::move(text);
   return item;
+}
+
+// A published event as the server sends it.
+std::string published(const ChatMessage& item) {
+  return Json::array({"pub", "chat", Json::parse(item.toJSON().dump())}).dump();
+}
+
+ChatEffectsFeedbackEvent publishedText(std::string data) {
+  return ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertPublishedMessage{std::move(data)}};
 }
 
 TEST(ChatReducerTest, OnlyTheChannelChangesTheTranscriptAndASendOnlyRunsTheEffect) {
@@ -122,6 +131,27 @@ TEST(ChatReducerTest, OnlyTheChannelChangesTheTranscriptAndASendOnlyRunsTheEffec
                ChatEffectsFeedbackEvent::InsertAgentMessage{withText(message("m1", 1), accented)}},
            transcript({withText(message("m1", 1), std::string(kLength - 1, 'a'))}),
            {}},
+          {"a published text is decoded and appended like a message",
+           two,
+           publishedText(published(message("m0", 10))),
+           transcript({message("m1", 50), message("m2", 60), message("m0", 10)}),
+           {}},
+          {"a published text is cut like a message",
+           transcript({}),
+           publishedText(published(withText(message("m1", 1), accented))),
+           transcript({withText(message("m1", 1), std::string(kLength - 1, 'a'))}),
+           {}},
+          {"a published text that is no event leaves the model and reports why",
+           two,
+           publishedText(R"(["pub","chat",)"),
+           two,
+           {ChatEffect{ChatEffect::ReportUndecodable{"malformed event: invalid JSON or nested too deeply"}}}},
+          {"a published text whose item is no message leaves the model and reports why",
+           two,
+           publishedText(R"(["pub","chat",{"ts":1,"value":{}}])"),
+           two,
+           {ChatEffect{ChatEffect::ReportUndecodable{
+               "keyNotFound: no value associated with key \"company\" (in \"value\")"}}}},
           {"a message of the greatest length stays whole",
            transcript({}),
            ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertAgentMessage{
@@ -275,12 +305,15 @@ TEST_F(ChatLoopsTest, AHistoryReplacesTheTranscriptAndAPublishedMessageIsAppende
          {{"k1", historyItem("c", 30)}, {"k2", historyItem("a", 10)}, {"k3", historyItem("b", 20)}}}}}));
   chat->handleEvent("pub", Json::array({"chat", historyItem("late", 5)}), {});
   chat->handleEvent("pub", Json::array({"chat", historyItem("late", 5)}), {});
+  // Published text is parsed by the loop, in its place among the parsed ones.
+  chat->unparsedPubEventHandler(Json::array({"pub", "chat", historyItem("text", 7)}).dump(), {});
+  chat->handleEvent("pub", Json::array({"chat", historyItem("after", 8)}), {});
   // The channel queues its messages without waiting for the loop.
   chatLoop->dispatchQueue().sync([] {});
   std::vector<std::string> mids;
   for (const auto& item : chatLoop->model().messages)
     mids.push_back(item.value.mid);
-  EXPECT_EQ(mids, (std::vector<std::string>{"a", "b", "c", "late", "late"}));
+  EXPECT_EQ(mids, (std::vector<std::string>{"a", "b", "c", "late", "late", "text", "after"}));
 }
 
 TEST_F(ChatLoopsTest, ASendGivesIdleBeforeTheMessageAndLeavesTheModel) {

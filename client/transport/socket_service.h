@@ -116,6 +116,15 @@ class SocketService : public virtual Service {
   virtual std::optional<platform::socketio::SocketIoHandlerId> on(
       ServerEvent event,
       platform::socketio::SocketEventHandler handler) = 0;
+  // Registers a handler that takes the event of one channel (its first argument is the channel's wire name)
+  // unparsed, as the server's text; none when the current client cannot leave events unparsed (it then
+  // delivers them parsed to `on`) or without a client.
+  virtual std::optional<platform::socketio::SocketIoHandlerId> onUnparsed(
+      ServerEvent /*event*/,
+      std::string /*channel*/,
+      platform::socketio::SocketUnparsedEventHandler /*handler*/) {
+    return std::nullopt;
+  }
   // Hands a channel event to the first channel of the event delegate whose wire name is data[0].
   virtual void routeChannelEvent(ServerEvent event,
                                  const platform::socketio::Json& data,

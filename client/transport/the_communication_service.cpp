@@ -139,6 +139,23 @@ void TheCommunicationService::subscribeChannels() {
     });
   }
 
+  // Channels that parse their own published items get them as the server's text.
+  for (const auto& channel : channels()) {
+    if (!channel->takesUnparsedPublications() || !socket->hasSocketManager())
+      continue;
+    std::weak_ptr<Channel> weakChannel = channel;
+    socket->performOnSocketQueue([socket, weakChannel, wire = std::string(channel->wireName())] {
+      if (!socket->hasSocket())
+        return;
+      socket->onUnparsed(ServerEvent::publish, wire,
+                         [weakChannel](const platform::socketio::SocketUnparsedEvent& event,
+                                       const platform::socketio::SocketAckEmitter& ack) {
+                           if (auto channel = weakChannel.lock())
+                             channel->unparsedPubEventHandler(event.data, ack);
+                         });
+    });
+  }
+
   socket->setEventDelegate(shared_from_this());
 
   for (const auto& channel : channels()) {

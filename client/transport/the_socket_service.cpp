@@ -808,6 +808,19 @@ std::optional<platform::socketio::SocketIoHandlerId> TheSocketService::on(
   return socket->on(std::string(wireName(event)), std::move(handler));
 }
 
+std::optional<platform::socketio::SocketIoHandlerId> TheSocketService::onUnparsed(
+    ServerEvent event,
+    std::string channel,
+    platform::socketio::SocketUnparsedEventHandler handler) {
+  auto socket = currentSocket();
+  if (!socket)
+    return std::nullopt;
+  const auto id = socket->onUnparsed(std::string(wireName(event)), std::move(channel), std::move(handler));
+  if (id == 0)
+    return std::nullopt;
+  return id;
+}
+
 void TheSocketService::routeChannelEvent(ServerEvent event, const Json& data, const SocketAckEmitter& ack) {
   std::shared_ptr<SocketEventDelegate> channels;
   {

@@ -115,6 +115,10 @@ class TheSocketService final : public ServiceBase,
   std::optional<platform::socketio::SocketIoHandlerId> on(
       ServerEvent event,
       platform::socketio::SocketEventHandler handler) override;
+  std::optional<platform::socketio::SocketIoHandlerId> onUnparsed(
+      ServerEvent event,
+      std::string channel,
+      platform::socketio::SocketUnparsedEventHandler handler) override;
   void routeChannelEvent(ServerEvent event,
                          const Json& data,
                          const platform::socketio::SocketAckEmitter& ack) override;

@@ -40,6 +40,12 @@ SocketIoHandlerId SocketIoClient::onAny(SocketAnyEventHandler handler) {
   return core_->addAnyHandler(std::move(handler));
 }
 
+SocketIoHandlerId SocketIoClient::onUnparsed(std::string event,
+                                             std::string first,
+                                             SocketUnparsedEventHandler handler) {
+  return core_->addUnparsedHandler(std::move(event), std::move(first), std::move(handler));
+}
+
 void SocketIoClient::off(SocketIoHandlerId id) {
   core_->removeHandler(id);
 }

@@ -70,6 +70,7 @@ class SocketIoClient final : public SocketIoConnection {
 
   SocketIoHandlerId on(std::string event, SocketEventHandler handler) override;
   SocketIoHandlerId onAny(SocketAnyEventHandler handler) override;
+  SocketIoHandlerId onUnparsed(std::string event, std::string first, SocketUnparsedEventHandler handler) override;
   void off(SocketIoHandlerId id) override;
   void removeAllHandlers() override;
 

@@ -5,7 +5,9 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -531,6 +533,32 @@ TEST_F(SocketIoClientTest, HeartbeatsGoOnWhileAHandlerBlocks) {
   EXPECT_EQ(*answer, Json::array({"after block"}));
   EXPECT_EQ(events_.count("reconnect"), 0);
   EXPECT_EQ(events_.count("disconnect"), 0);
+}
+
+// An event an unparsed handler takes reaches it as the server's text, in order with the others, and no
+// other handler; another first argument, or the same once the handler is gone, is parsed as before.
+TEST_F(SocketIoClientTest, UnparsedHandlersTakeTheirEventsAsTheServersText) {
+  auto client = connected(options(true));
+  std::mutex lock;
+  std::vector<std::string> seen;
+  client->on("echo", [&](const Json& items, const SocketAckEmitter&) {
+    std::lock_guard guard(lock);
+    seen.push_back("parsed " + items.dump());
+  });
+  const auto id = client->onUnparsed("echo", "chat", [&](const SocketUnparsedEvent& event, const SocketAckEmitter&) {
+    std::lock_guard guard(lock);
+    seen.push_back(event.event + " " + event.first + " " + event.data);
+  });
+  ASSERT_NE(id, 0u);
+  client->emit("echo", Json::array({"chat", {{"a", 1}}}));
+  client->emit("echo", Json::array({"other", 2}));
+  ASSERT_TRUE(call(*client, "ack"));  // the queue is serial: the echo handlers ran before this answer
+  client->off(id);
+  client->emit("echo", Json::array({"chat", 3}));
+  ASSERT_TRUE(call(*client, "ack"));
+  std::lock_guard guard(lock);
+  EXPECT_EQ(seen, (std::vector<std::string>{R"(echo chat ["echo","chat",{"a":1}])", R"(parsed ["other",2])",
+                                            R"(parsed ["chat",3])"}));
 }
 
 TEST_F(SocketIoClientTest, RemovedHandlersAreNotCalled) {

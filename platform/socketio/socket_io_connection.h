@@ -90,6 +90,18 @@ struct SocketAckResult {
 using SocketEventHandler = std::function<void(const Json& items, const SocketAckEmitter& ack)>;
 using SocketAnyEventHandler = std::function<void(const std::string& event, const Json& items)>;
 using SocketAckCallback = std::function<void(const SocketAckResult& result)>;
+
+// An event the network thread left unparsed (see `SocketIoConnection::onUnparsed`).
+struct SocketUnparsedEvent {
+  std::string event;
+  // The first argument, a text.
+  std::string first;
+  // The packet's JSON array as the server sent it: the name, then every argument. Unchecked:
+  // `decodeSocketIoEventData` gives the arguments with every check a parsed event passed.
+  std::string data;
+};
+using SocketUnparsedEventHandler =
+    std::function<void(const SocketUnparsedEvent& event, const SocketAckEmitter& ack)>;
 // Whether an emit was handed to the transport (false: not connected, nothing went out).
 using SocketEmitCallback = std::function<void(bool sent)>;
 
@@ -119,6 +131,16 @@ class SocketIoConnection {
 
   virtual SocketIoHandlerId on(std::string event, SocketEventHandler handler) = 0;
   virtual SocketIoHandlerId onAny(SocketAnyEventHandler handler) = 0;
+  // Events named `event` whose first argument is the text `first` reach `handler` as the server's text: the
+  // network thread reads a frame only up to that argument, so that a peer who sends such events by the
+  // thousand does not hold up everything behind them on the connection while each is parsed. The handler's
+  // side parses them. Such an event reaches no other handler (nor `onAny`) while this one is registered. A
+  // connection that cannot leave events unparsed returns 0 and delivers them parsed, to `on`.
+  virtual SocketIoHandlerId onUnparsed(std::string /*event*/,
+                                       std::string /*first*/,
+                                       SocketUnparsedEventHandler /*handler*/) {
+    return 0;
+  }
   virtual void off(SocketIoHandlerId id) = 0;
   virtual void removeAllHandlers() = 0;
 

@@ -65,16 +65,27 @@ SocketIoHandlerId SocketIoCore::addAnyHandler(SocketAnyEventHandler handler) {
   return id;
 }
 
+SocketIoHandlerId SocketIoCore::addUnparsedHandler(std::string event,
+                                                  std::string first,
+                                                  SocketUnparsedEventHandler handler) {
+  std::lock_guard lock(handlersMutex_);
+  const auto id = nextHandlerId_++;
+  unparsedHandlers_.push_back({id, std::move(event), std::move(first), std::move(handler)});
+  return id;
+}
+
 void SocketIoCore::removeHandler(SocketIoHandlerId id) {
   std::lock_guard lock(handlersMutex_);
   std::erase_if(handlers_, [id](const Handler& h) { return h.id == id; });
   std::erase_if(anyHandlers_, [id](const AnyHandler& h) { return h.id == id; });
+  std::erase_if(unparsedHandlers_, [id](const UnparsedHandler& h) { return h.id == id; });
 }
 
 void SocketIoCore::removeAllHandlers() {
   std::lock_guard lock(handlersMutex_);
   handlers_.clear();
   anyHandlers_.clear();
+  unparsedHandlers_.clear();
 }
 
 std::string SocketIoCore::sid() const {
@@ -126,25 +137,62 @@ void SocketIoCore::deliver(std::string event, Json items, SocketAckEmitter ack) 
   std::weak_ptr<SocketIoCore> weak = weak_from_this();
   schedule("Delivering an event",
            [weak, event = std::move(event), items = std::move(items), ack = std::move(ack)] {
-             auto self = weak.lock();
-             if (!self)
-               return;
-             // Looked up when the work runs, so a handler removed in the meantime is not called.
-             std::vector<SocketAnyEventHandler> any;
-             std::vector<SocketEventHandler> specific;
-             {
-               std::lock_guard lock(self->handlersMutex_);
-               for (const auto& h : self->anyHandlers_)
-                 any.push_back(h.handler);
-               for (const auto& h : self->handlers_)
-                 if (h.event == event)
-                   specific.push_back(h.handler);
-             }
-             for (const auto& handler : any)
-               self->runGuarded("The handler of every event, for", event, [&] { handler(event, items); });
-             for (const auto& handler : specific)
-               self->runGuarded("A handler of", event, [&] { handler(items, ack); });
+             if (auto self = weak.lock())
+               self->dispatchParsed(event, items, ack);
            });
+}
+
+void SocketIoCore::dispatchParsed(const std::string& event, const Json& items, const SocketAckEmitter& ack) {
+  // Looked up when the work runs, so a handler removed in the meantime is not called.
+  std::vector<SocketAnyEventHandler> any;
+  std::vector<SocketEventHandler> specific;
+  {
+    std::lock_guard lock(handlersMutex_);
+    for (const auto& h : anyHandlers_)
+      any.push_back(h.handler);
+    for (const auto& h : handlers_)
+      if (h.event == event)
+        specific.push_back(h.handler);
+  }
+  for (const auto& handler : any)
+    runGuarded("The handler of every event, for", event, [&] { handler(event, items); });
+  for (const auto& handler : specific)
+    runGuarded("A handler of", event, [&] { handler(items, ack); });
+}
+
+bool SocketIoCore::takesUnparsed(const SocketIoEventPeek& peek) const {
+  std::lock_guard lock(handlersMutex_);
+  return std::any_of(unparsedHandlers_.begin(), unparsedHandlers_.end(), [&](const UnparsedHandler& h) {
+    return h.event == peek.event && h.first == peek.first;
+  });
+}
+
+void SocketIoCore::deliverUnparsed(SocketUnparsedEvent event, SocketAckEmitter ack) {
+  std::weak_ptr<SocketIoCore> weak = weak_from_this();
+  schedule("Delivering an unparsed event", [weak, event = std::move(event), ack = std::move(ack)] {
+    auto self = weak.lock();
+    if (!self)
+      return;
+    std::vector<SocketUnparsedEventHandler> takers;
+    {
+      std::lock_guard lock(self->handlersMutex_);
+      for (const auto& h : self->unparsedHandlers_)
+        if (h.event == event.event && h.first == event.first)
+          takers.push_back(h.handler);
+    }
+    if (!takers.empty()) {
+      for (const auto& handler : takers)
+        self->runGuarded("An unparsed handler of", event.event, [&] { handler(event, ack); });
+      return;
+    }
+    // Its handler went away after the frame came: the others get it as every other event.
+    auto decoded = decodeSocketIoEventData(event.data);
+    if (!decoded.items) {
+      self->log(LogLevel::error, "Dropped a malformed packet (" + decoded.error + "): '" + excerpt(event.data) + "'");
+      return;
+    }
+    self->dispatchParsed(event.event, *decoded.items, ack);
+  });
 }
 
 void SocketIoCore::deliverAck(SocketAckCallback callback, SocketAckResult result) {
@@ -452,6 +500,12 @@ void SocketIoCore::handleText(const std::string& text) {
     log(LogLevel::error, "Dropped a binary packet: a text packet came before all its attachments");
     assembler_ = SocketIoBinaryAssembler();
   }
+  // Events an unparsed handler takes are read only as far as their routing needs.
+  if (auto peek = peekSocketIoEvent(text); peek && peek->nsp == options_.nsp && takesUnparsed(*peek)) {
+    auto ack = ackFor(peek->id);
+    deliverUnparsed({std::move(peek->event), std::move(peek->first), std::string(peek->data)}, std::move(ack));
+    return;
+  }
   auto decoded = decodeSocketIoPacket(text);
   if (!decoded.header) {
     log(LogLevel::error, "Dropped a malformed packet (" + decoded.error + "): '" + excerpt(text) + "'");
@@ -553,20 +607,21 @@ void SocketIoCore::handleEvent(SocketIoPacket packet) {
   Json items = std::move(*packet.data);
   std::string event = items[0].is_string() ? items[0].get<std::string>() : items[0].dump();
   items.erase(items.begin());
-  SocketAckEmitter ack;
-  if (packet.id) {
-    std::weak_ptr<SocketIoCore> weak = weak_from_this();
-    const int64_t id = *packet.id;
-    ack = SocketAckEmitter(
-        [weak, id](Json answer) {
-          net::NetworkThread::shared().post([weak, id, answer = std::move(answer)]() mutable {
-            if (auto self = weak.lock())
-              self->sendAck(id, std::move(answer));
-          });
-        },
-        true);
-  }
-  deliver(std::move(event), std::move(items), std::move(ack));
+  deliver(std::move(event), std::move(items), ackFor(packet.id));
+}
+
+SocketAckEmitter SocketIoCore::ackFor(std::optional<int64_t> id) {
+  if (!id)
+    return {};
+  std::weak_ptr<SocketIoCore> weak = weak_from_this();
+  return SocketAckEmitter(
+      [weak, id = *id](Json answer) {
+        net::NetworkThread::shared().post([weak, id, answer = std::move(answer)]() mutable {
+          if (auto self = weak.lock())
+            self->sendAck(id, std::move(answer));
+        });
+      },
+      true);
 }
 
 void SocketIoCore::sendAck(int64_t id, Json items) {

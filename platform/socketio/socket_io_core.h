@@ -34,6 +34,7 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
   // Any thread.
   SocketIoHandlerId addHandler(std::string event, SocketEventHandler handler);
   SocketIoHandlerId addAnyHandler(SocketAnyEventHandler handler);
+  SocketIoHandlerId addUnparsedHandler(std::string event, std::string first, SocketUnparsedEventHandler handler);
   void removeHandler(SocketIoHandlerId id);
   void removeAllHandlers();
   SocketIoStatus status() const { return static_cast<SocketIoStatus>(status_.load()); }
@@ -67,6 +68,12 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
     SocketIoHandlerId id;
     SocketAnyEventHandler handler;
   };
+  struct UnparsedHandler {
+    SocketIoHandlerId id;
+    std::string event;
+    std::string first;
+    SocketUnparsedEventHandler handler;
+  };
   using AckClock = std::chrono::steady_clock;
   struct PendingAck {
     SocketAckCallback callback;
@@ -82,6 +89,15 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
   // `what` (and `event`, when not empty) name it in the log line.
   void runGuarded(const char* what, const std::string& event, const std::function<void()>& call) const;
   void deliver(std::string event, Json items, SocketAckEmitter ack = {});
+  // On the handler queue: hands a parsed event to its handlers.
+  void dispatchParsed(const std::string& event, const Json& items, const SocketAckEmitter& ack);
+  // Whether an unparsed handler takes the event `peek` announces (any thread).
+  bool takesUnparsed(const SocketIoEventPeek& peek) const;
+  // Hands an event to its unparsed handlers on the handler queue; parsed to the others when none is left by
+  // then.
+  void deliverUnparsed(SocketUnparsedEvent event, SocketAckEmitter ack);
+  // The answer to a received event that asked for one; empty without an id.
+  SocketAckEmitter ackFor(std::optional<int64_t> id);
   void deliverAck(SocketAckCallback callback, SocketAckResult result);
 
   void openEngine();
@@ -121,6 +137,7 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
   mutable std::mutex handlersMutex_;
   std::vector<Handler> handlers_;
   std::vector<AnyHandler> anyHandlers_;
+  std::vector<UnparsedHandler> unparsedHandlers_;
   SocketIoHandlerId nextHandlerId_ = 1;
 
   std::atomic<int> status_{static_cast<int>(SocketIoStatus::notConnected)};

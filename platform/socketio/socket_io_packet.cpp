@@ -94,6 +94,53 @@ int jsonNesting(std::string_view text, int limit) {
   return deepest;
 }
 
+// The JSON data of a frame, checked for its nesting and as JSON; the caller checks its shape.
+std::optional<Json> decodeData(std::string_view text, std::string& error) {
+  // Every walk over the data (placeholders, handlers, logging) recurses; a bound keeps a hostile frame from
+  // exhausting the stack.
+  if (jsonNesting(text, kMaxSocketIoNesting) > kMaxSocketIoNesting) {
+    error = "payload nests deeper than " + std::to_string(kMaxSocketIoNesting) + " levels";
+    return std::nullopt;
+  }
+  Json data = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (data.is_discarded()) {
+    error = "invalid JSON payload";
+    return std::nullopt;
+  }
+  return data;
+}
+
+std::string misfit(SocketIoPacketType type) {
+  return "payload does not fit packet type " + std::to_string(static_cast<int>(type));
+}
+
+bool isJsonSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+void skipJsonSpace(std::string_view text, size_t& pos) {
+  while (pos < text.size() && isJsonSpace(text[pos]))
+    ++pos;
+}
+
+// A JSON text at `pos` that holds no escape and no control character, so that its bytes are its value; moves
+// `pos` past it. None for anything else.
+std::optional<std::string_view> plainJsonText(std::string_view text, size_t& pos) {
+  if (pos >= text.size() || text[pos] != '"')
+    return std::nullopt;
+  const size_t start = pos + 1;
+  for (size_t i = start; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '"') {
+      pos = i + 1;
+      return text.substr(start, i - start);
+    }
+    if (c == '\\' || c < 0x20)
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 EncodedSocketIoPacket encodeSocketIoPacket(const SocketIoPacket& packet) {
@@ -179,19 +226,74 @@ SocketIoDecodeResult decodeSocketIoPacket(std::string_view text) {
   }
 
   if (pos < text.size()) {
-    // Every walk over the data (placeholders, handlers, logging) recurses; a bound keeps a hostile frame from
-    // exhausting the stack.
-    if (jsonNesting(text.substr(pos), kMaxSocketIoNesting) > kMaxSocketIoNesting)
-      return failure("payload nests deeper than " + std::to_string(kMaxSocketIoNesting) + " levels");
-    Json data = Json::parse(text.substr(pos), nullptr, /*allow_exceptions=*/false);
-    if (data.is_discarded())
-      return failure("invalid JSON payload");
-    header.packet.data = std::move(data);
+    std::string error;
+    header.packet.data = decodeData(text.substr(pos), error);
+    if (!header.packet.data)
+      return failure(std::move(error));
   }
   if (!validData(header.packet.type, header.packet.data))
-    return failure("payload does not fit packet type " +
-                   std::to_string(static_cast<int>(header.packet.type)));
+    return failure(misfit(header.packet.type));
   return {std::move(header), {}};
+}
+
+// Reads the header as decodeSocketIoPacket does, for the one packet type it takes.
+std::optional<SocketIoEventPeek> peekSocketIoEvent(std::string_view text) {
+  if (text.empty() || text[0] != '0' + static_cast<int>(SocketIoPacketType::event))
+    return std::nullopt;
+  SocketIoEventPeek peek;
+  size_t pos = 1;
+  if (pos < text.size() && text[pos] == '/') {
+    const size_t comma = text.find(',', pos);
+    if (comma == std::string_view::npos)
+      return std::nullopt;  // a namespace and no data
+    peek.nsp = std::string(text.substr(pos, comma - pos));
+    pos = comma + 1;
+  }
+  const size_t idStart = pos;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
+    ++pos;
+  if (pos > idStart) {
+    int64_t id = 0;
+    auto [end, ec] = std::from_chars(text.data() + idStart, text.data() + pos, id);
+    if (ec != std::errc() || end != text.data() + pos)
+      return std::nullopt;
+    peek.id = id;
+  }
+  peek.data = text.substr(pos);
+  size_t at = pos;
+  skipJsonSpace(text, at);
+  if (at >= text.size() || text[at] != '[')
+    return std::nullopt;
+  ++at;
+  skipJsonSpace(text, at);
+  const auto event = plainJsonText(text, at);
+  if (!event)
+    return std::nullopt;
+  skipJsonSpace(text, at);
+  if (at >= text.size() || text[at] != ',')
+    return std::nullopt;
+  ++at;
+  skipJsonSpace(text, at);
+  const auto first = plainJsonText(text, at);
+  if (!first)
+    return std::nullopt;
+  peek.event = std::string(*event);
+  peek.first = std::string(*first);
+  return peek;
+}
+
+SocketIoEventDataResult decodeSocketIoEventData(std::string_view data) {
+  SocketIoEventDataResult result;
+  auto decoded = decodeData(data, result.error);
+  if (!decoded)
+    return result;
+  if (!validData(SocketIoPacketType::event, decoded)) {
+    result.error = misfit(SocketIoPacketType::event);
+    return result;
+  }
+  decoded->erase(decoded->begin());
+  result.items = std::move(decoded);
+  return result;
 }
 
 namespace {

@@ -67,6 +67,33 @@ inline constexpr int kMaxSocketIoNesting = 128;
 // deeper than `kMaxSocketIoNesting` or of the wrong shape for the type) gives an error text and no packet.
 SocketIoDecodeResult decodeSocketIoPacket(std::string_view text);
 
+// An EVENT frame read only as far as its routing needs: the namespace, the acknowledgement id, the event's name
+// and its first argument. Its data stays the server's text, for whoever takes the event to parse.
+struct SocketIoEventPeek {
+  std::string nsp = "/";
+  std::optional<int64_t> id;
+  std::string event;
+  std::string first;
+  // The JSON array after the header (the name, then every argument), unchecked: a view into the frame.
+  std::string_view data;
+};
+
+// Reads the header of a text frame and its data up to the end of the first argument, leaving the rest unread.
+// Only a plain EVENT (no attachments) whose name and first argument are texts without escapes is read this
+// way; anything else gives none and is decoded whole. Says nothing about whether the rest of the data is
+// valid: `decodeSocketIoEventData` checks it as `decodeSocketIoPacket` would have.
+std::optional<SocketIoEventPeek> peekSocketIoEvent(std::string_view text);
+
+struct SocketIoEventDataResult {
+  // The event's arguments (its name removed), as a handler of the event gets them.
+  std::optional<Json> items;
+  std::string error;  // set when `items` is empty
+};
+
+// Decodes the data of an EVENT frame read with `peekSocketIoEvent`, with every check `decodeSocketIoPacket`
+// makes of it (nesting, JSON, the shape of an event).
+SocketIoEventDataResult decodeSocketIoEventData(std::string_view data);
+
 // Collects the attachments of a binary packet and puts them in place of the placeholders.
 class SocketIoBinaryAssembler final {
  public:

@@ -106,6 +106,53 @@ TEST(SocketIoPacketTest, MalformedPacketsAreRejected) {
   }
 }
 
+// A frame read only as far as its routing needs gives the header, name and first argument the whole frame
+// gives; its data then decodes to the frame's arguments, or fails where the whole frame fails.
+TEST(SocketIoPacketTest, APeekedEventRoutesAndDecodesAsTheWholeFrame) {
+  struct Case {
+    const char* wire;
+    bool peeked;
+  };
+  const Case cases[] = {
+      {R"(2["pub","chat",{"ts":1},"key"])", true},
+      {R"(2/admin,17["pub","chat"])", true},
+      {R"(2 [ "pub" , "chat" , 1 ] )", true},
+      {R"(2["pub","chat",{"ts":)", true},     // the rest is broken: both fail
+      {R"(2["pub","chat",[[[]]]] x)", true},  // trailing text: both fail
+      {R"(2["p\u0075b","chat"])", false},    // an escape: decoded whole
+      {R"(2["pub",1])", false},               // a first argument that is no text
+      {R"(2["pub"])", false},
+      {R"(2[7,"chat"])", false},
+      {R"(5-1["pub","chat",{"_placeholder":true,"num":0}])", false},  // attachments
+      {R"(3["pub","chat"])", false},                                  // an answer, no event
+      {R"(2/admin["pub","chat"])", false},                            // a namespace without its comma
+      {"2[\"pub\x01\",\"chat\"]", false},                            // a control character
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wire);
+    const auto peek = peekSocketIoEvent(c.wire);
+    ASSERT_EQ(peek.has_value(), c.peeked);
+    if (!peek)
+      continue;
+    const auto whole = decodeSocketIoPacket(c.wire);
+    const auto data = decodeSocketIoEventData(peek->data);
+    ASSERT_EQ(data.items.has_value(), whole.header.has_value()) << data.error;
+    EXPECT_EQ(data.error.empty(), data.items.has_value());
+    if (!whole.header)
+      continue;
+    const auto& packet = whole.header->packet;
+    EXPECT_EQ(peek->nsp, packet.nsp);
+    EXPECT_EQ(peek->id, packet.id);
+    EXPECT_EQ(Json(peek->event), (*packet.data)[0]);
+    EXPECT_EQ(Json(peek->first), (*packet.data)[1]);
+    Json arguments = *packet.data;
+    arguments.erase(arguments.begin());
+    EXPECT_EQ(*data.items, arguments);
+  }
+  EXPECT_EQ(peekSocketIoEvent(R"(2/admin,17["pub","chat"])")->id, 17);
+  EXPECT_EQ(peekSocketIoEvent(R"(2/admin,17["pub","chat"])")->nsp, "/admin");
+}
+
 TEST(SocketIoPacketTest, PlaceholderWithoutAttachmentFailsAssembly) {
   auto decoded = decodeSocketIoPacket(R"(51-["x",{"_placeholder":true,"num":3}])");
   ASSERT_TRUE(decoded.header);

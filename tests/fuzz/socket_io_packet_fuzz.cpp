@@ -1,5 +1,7 @@
 // Socket.IO text frames as a server sends them, with their binary attachments. The input is the text frame;
 // a binary packet gets as many small attachments as it announces (at most 8), so placeholders are resolved.
+// A frame read only up to its first argument (as the network thread routes events it leaves unparsed) must
+// route and decode exactly as the whole frame does.
 #include <algorithm>
 
 #include "platform/socketio/socket_io_packet.h"
@@ -22,10 +24,32 @@ bool holdsPlaceholder(const Json& value) {
   return false;
 }
 
+void checkPeek(std::string_view text, const SocketIoDecodeResult& whole) {
+  const auto peek = peekSocketIoEvent(text);
+  if (!peek)
+    return;
+  const auto data = decodeSocketIoEventData(peek->data);
+  orvanta::fuzz::check(data.items.has_value() == whole.header.has_value(),
+                       "a peeked event decodes when the whole frame does");
+  if (!whole.header || !data.items)
+    return;
+  const auto& packet = whole.header->packet;
+  orvanta::fuzz::check(packet.type == SocketIoPacketType::event && packet.nsp == peek->nsp && packet.id == peek->id,
+                       "a peeked event has the frame's header");
+  const Json& items = *packet.data;
+  orvanta::fuzz::check(items.size() >= 2 && items[0] == peek->event && items[1] == peek->first,
+                       "a peeked event has the frame's name and first argument");
+  Json arguments = items;
+  arguments.erase(arguments.begin());
+  orvanta::fuzz::check(arguments == *data.items, "a peeked event's data gives the frame's arguments");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto decoded = decodeSocketIoPacket(orvanta::fuzz::text(data, size));
+  const auto text = orvanta::fuzz::text(data, size);
+  auto decoded = decodeSocketIoPacket(text);
+  checkPeek(text, decoded);
   if (!decoded.header)
     return 0;
   const int attachments = std::min(decoded.header->attachments, 8);

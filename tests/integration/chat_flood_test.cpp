@@ -45,15 +45,17 @@ constexpr long kPeakResidentLimitKiB = 1536L * 1024;
 // How long the main thread may take to answer a queued task while the client works through the flood. An
 // optimised build answers within a second; unoptimised and under the sanitizers, on a machine shared with
 // builds (load 5 to 16 on 8 cores), it answered within 1.8 to 3.2 s, mostly waiting for the sanitizer
-// allocator's lock (which the decoding threads hold while they map memory) or for a processor; up to 6.7 s
-// was seen under a heavier load. The bound leaves room for that and fails a main thread kept busy for longer.
+// allocator's lock (which the decoding threads hold while they map memory) or for a processor; with the
+// transcript's rows inserted rather than rebound and at load 19 to 27, within 1.2 to 6.8 s (nine runs). The
+// bound leaves room for that and fails a main thread kept busy for longer.
 constexpr auto kMainThreadAnswer = 8000ms;
-// The new technician's arrival comes after the whole flood on the one socket, so the client can answer it only
-// once it has decoded every message before it. Unoptimised and under the sanitizers, decoding one of these
-// 1.2 KB messages takes 0.4 to 0.8 ms (8 to 15 s for the flood, by the machine's load; an optimised build
-// takes 13 us, 0.3 s). The bound leaves room for that and still fails a client that copies its transcript per
-// message (minutes) or loses the server's heartbeat (45 s).
-constexpr auto kFetchAfterFlood = 30000ms;
+// The new technician's arrival comes after the whole flood on the one socket. The network thread reads a chat
+// message only as far as its event and channel and the chat loop parses it, so the arrival waits for the
+// flood's bytes to be read and routed, not parsed: unoptimised and under the sanitizers, at load 19 to 27 on 8
+// cores, the fetch came 3.3 to 5.3 s after the join (nine runs); parsed on the network thread (0.4 to 0.8 ms a
+// message, 2.5 ms at that load) it came after 8 to 15 s and more. The bound leaves room for the load and fails
+// a client that parses the flood before it routes the arrival.
+constexpr auto kFetchAfterFlood = 12000ms;
 constexpr const char* kChatLine = "still here after the flood";
 
 Json getJson(const std::string& url) {
@@ -212,7 +214,7 @@ TEST(ChatFloodTest, TheClientStaysResponsiveAndBoundedUnderAChatFlood) {
   if (!exit)
     client.stop();
 
-  // The new technician was answered with a fetch of the grants within a second of joining.
+  // The new technician was answered with a fetch of the grants soon after joining.
   const double viewerAt = report["flood"].value("viewerAt", 0.0);
   std::vector<double> after;
   for (const auto& at : report["flood"]["grantFetches"])

@@ -13,7 +13,6 @@
 #include <QMetaObject>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QVariantMap>
 #include <QWindow>
 
 #include <atomic>
@@ -113,10 +112,9 @@ class DemoChatInput final {
           panes.insert(pane);
     }
     for (ChatPaneModel* pane : panes) {
-      for (const QVariant& entry : pane->conversation()) {
-        const QVariantMap message = entry.toMap();
-        const bool fromUser = message.value("fromUser").toBool();
-        const std::string text = message.value("message").toString().toStdString();
+      for (const auto& entry : pane->conversation()->entries()) {
+        const bool fromUser = entry.fromUser;
+        const std::string text = entry.message.toStdString();
         const std::string line = std::string("chat pane: ") + (fromUser ? "you: " : "technician: ") + text;
         if (!printed_.insert(line).second)
           continue;

@@ -191,7 +191,15 @@ struct ChatEffectsFeedbackEvent {
     bool operator==(const Clear&) const = default;
     std::string description() const { return "clear"; }
   };
-  std::variant<InsertAgentMessage, Clear> value;
+  // A published message still as the server's text, decoded by the loop.
+  struct InsertPublishedMessage {
+    std::string data;
+    bool operator==(const InsertPublishedMessage&) const = default;
+    std::string description() const {
+      return "insertPublishedMessage(length: " + std::to_string(data.size()) + ")";
+    }
+  };
+  std::variant<InsertAgentMessage, Clear, InsertPublishedMessage> value;
   bool operator==(const ChatEffectsFeedbackEvent&) const = default;
 };
 
@@ -201,7 +209,13 @@ struct ChatEffect {
     bool operator==(const SendMessage&) const = default;
     std::string description() const { return "sendMessage(length: " + std::to_string(message.size()) + ")"; }
   };
-  std::variant<SendMessage> value;
+  // A published message that did not decode: logged, and the transcript stays as it was.
+  struct ReportUndecodable {
+    std::string error;
+    bool operator==(const ReportUndecodable&) const = default;
+    std::string description() const { return "reportUndecodable"; }
+  };
+  std::variant<SendMessage, ReportUndecodable> value;
   bool operator==(const ChatEffect&) const = default;
 };
 

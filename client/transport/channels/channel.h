@@ -55,6 +55,11 @@ class Channel {
   virtual void pubEventHandler(const Json& data, const Ack& ack);
   virtual void removedEventHandler(const Json& data, const Ack& ack);
   virtual void configureDataLocally();
+  // Whether the channel takes its published events as the server's text (`unparsedPubEventHandler`) instead
+  // of `pubEventHandler`: a channel a peer can flood parses them off the network thread, on its own loop.
+  virtual bool takesUnparsedPublications() const { return false; }
+  // A published event as the server sent it: the JSON array "pub", the channel's wire name, the arguments.
+  virtual void unparsedPubEventHandler(const std::string& /*data*/, const Ack& /*ack*/) {}
 
   // Publishes `values` under `key`: "request-set" [wire name, [key?, values, timestamp, source]], 2 s. Without
   // a timestamp the current time in whole milliseconds since 1970 is sent.

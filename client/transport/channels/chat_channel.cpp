@@ -64,6 +64,13 @@ void ChatChannel::pubEventHandler(const Json& data, const Ack& ack) {
   processMessage(data[1]);
 }
 
+void ChatChannel::unparsedPubEventHandler(const std::string& data, const Ack& /*ack*/) {
+  if (chatChannelLogger().isEnabled(LoggerVerbosity::debug))
+    chatChannelLogger().debug(kLogComponent, "Data from chat: " + data);
+  if (auto delegate = chatDelegate())
+    delegate->insertPublishedMessage(data);
+}
+
 void ChatChannel::processSharedData(const Json& items) {
   auto delegate = chatDelegate();
   if (!delegate) {

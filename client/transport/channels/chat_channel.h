@@ -36,6 +36,9 @@ class ChatChannel final : public Channel, public ChatService {
 
   void childSubscribeHandler(const Json& data) override;
   void pubEventHandler(const Json& data, const Ack& ack) override;
+  // A technician can publish messages faster than they are parsed: the chat loop parses them.
+  bool takesUnparsedPublications() const override { return true; }
+  void unparsedPubEventHandler(const std::string& data, const Ack& ack) override;
 
   // The history entries (entry id → message map). Without a delegate it is offered again every 1.0 s on the
   // socket queue until one is attached; a newer history replaces a pending retry.

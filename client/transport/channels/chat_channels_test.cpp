@@ -62,6 +62,10 @@ class RecordingChatDelegate final : public ChatServiceDelegate {
     std::lock_guard lock(mutex);
     events.push_back(message.value.mid + "@" + std::to_string(message.timestamp));
   }
+  void insertPublishedMessage(std::string data) override {
+    std::lock_guard lock(mutex);
+    events.push_back("text " + data);
+  }
   std::vector<std::string> take() {
     std::lock_guard lock(mutex);
     return std::exchange(events, {});
@@ -135,6 +139,42 @@ TEST(ChatMessageTest, EveryKeyIsRequiredWithItsExactType) {
   EXPECT_FALSE(ChatMessage::fromJSON(Json("text")).value);
 }
 
+// A published event as the server's text decodes to what the parsed event gives, and whatever the socket
+// would have refused as an event, or the channel as an item, fails with its reason.
+TEST(ChatMessageTest, APublishedEventDecodesFromItsTextWithEveryCheckOfTheSocketAndTheChannel) {
+  const std::string item = messageJson(42, "m1").dump();
+  // Valid JSON, nested deeper than anything taken from a peer.
+  const std::string deep = std::string(200, '[') + std::string(200, ']');
+  struct Row {
+    std::string data;
+    const char* error;  // a part of the reason; empty when the message decodes
+  };
+  const std::vector<Row> rows = {
+      {R"(["pub","chat",)" + item + "]", ""},
+      {R"( [ "pub" , "chat" , )" + item + R"(, "key"] )", ""},
+      {R"(["pub","chat",)" + item, "malformed event"},
+      {R"(["pub","chat",)" + item + "] x", "malformed event"},
+      {R"(["pub","chat",)" + deep + "]", "malformed event"},
+      {R"({"pub":"chat"})", "malformed event"},
+      {"[]", "malformed event"},
+      {R"([{},"chat",)" + item + "]", "malformed event"},
+      {R"(["pub","chat"])", "no dictionary"},
+      {R"(["pub","chat","text"])", "no dictionary"},
+      {R"(["pub","chat",{"ts":1}])", "keyNotFound"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.data.substr(0, 80));
+    const auto decoded = ChatMessage::fromPublishedEvent(row.data);
+    if (std::string(row.error).empty()) {
+      ASSERT_TRUE(decoded.value) << decoded.error;
+      EXPECT_EQ(*decoded.value, *ChatMessage::fromJSON(messageJson(42, "m1")).value);
+    } else {
+      EXPECT_FALSE(decoded.value);
+      EXPECT_NE(decoded.error.find(row.error), std::string::npos) << decoded.error;
+    }
+  }
+}
+
 TEST_F(ChatChannelsTest, AHistoryReplacesTheTranscriptInAscendingTsOrderAndSkipsWhatDoesNotDecode) {
   chat->setChatDelegate(chatDelegate);
   Json broken = messageJson(15, "bad");
@@ -168,6 +208,17 @@ TEST_F(ChatChannelsTest, PublishedMessagesAreAppendedAsTheyComeAndTwiceWhenSentT
   chat->handleEvent("pub", Json::array({"chat", broken}), {});
   chat->handleEvent("pub", Json::array({"chat", "text"}), {});
   EXPECT_EQ(chatDelegate->take(), (std::vector<std::string>{"m1@50", "m2@10", "m2@10"}));
+}
+
+TEST_F(ChatChannelsTest, PublishedTextGoesToTheLoopUnparsedAndNowhereWithoutOne) {
+  EXPECT_TRUE(chat->takesUnparsedPublications());
+  const std::string data = R"(["pub","chat",)" + messageJson(5, "m1").dump() + "]";
+  chat->unparsedPubEventHandler(data, {});
+  EXPECT_TRUE(chatDelegate->take().empty());
+  chat->setChatDelegate(chatDelegate);
+  chat->unparsedPubEventHandler(data, {});
+  chat->unparsedPubEventHandler("not even JSON", {});
+  EXPECT_EQ(chatDelegate->take(), (std::vector<std::string>{"text " + data, "text not even JSON"}));
 }
 
 TEST_F(ChatChannelsTest, AHistoryBeforeTheLoopIsAttachedArrivesAboutASecondAfterwardsAndOnlyTheNewest) {

@@ -1,6 +1,7 @@
 #include "client/transport/channels/chat_message.h"
 
 #include "client/transport/channels/json_record_reader.h"
+#include "base/bounded_json.h"
 
 namespace orvanta {
 
@@ -25,6 +26,20 @@ DecodeResult<ChatMessage> ChatMessage::fromJSON(const nlohmann::json& json) {
   if (!inner.ok())
     return {std::nullopt, *inner.error() + " (in \"value\")"};
   return {message, {}};
+}
+
+DecodeResult<ChatMessage> ChatMessage::fromPublishedEvent(std::string_view data) {
+  // Checked as the socket checks every event it parses: nesting within the bound, JSON, a list that starts
+  // with the event's name.
+  const auto event = parseBoundedJSON<nlohmann::json>(data);
+  if (event.is_discarded())
+    return {std::nullopt, "malformed event: invalid JSON or nested too deeply"};
+  if (!event.is_array() || event.empty() || !(event[0].is_string() || event[0].is_number()))
+    return {std::nullopt, "malformed event: no list that starts with its name"};
+  // The name, the channel's, then the message map.
+  if (event.size() < 3 || !event[2].is_object())
+    return {std::nullopt, "typeMismatch: the published item is no dictionary"};
+  return fromJSON(event[2]);
 }
 
 nlohmann::json ChatMessage::toJSON() const {

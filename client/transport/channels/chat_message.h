@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -33,6 +34,10 @@ struct ChatMessage {
 
   // The message, or the description of the first member that is missing or of another type.
   static DecodeResult<ChatMessage> fromJSON(const nlohmann::json& json);
+  // The message of a published event as the server sent it: the JSON array "pub", the channel, the message
+  // map, then anything. Fails, with the reason, when the text is no event (as the socket checks every event)
+  // or its message map none or not a message.
+  static DecodeResult<ChatMessage> fromPublishedEvent(std::string_view data);
   nlohmann::json toJSON() const;
 };
 

@@ -17,6 +17,9 @@ class ChatServiceDelegate {
   virtual void clear() = 0;
   // The loop appends the message unchanged.
   virtual void insertAgentMessage(const ChatMessage& message) = 0;
+  // A published message as the server sent it (["pub", "chat", item, ...], unparsed): the loop decodes it
+  // (ChatMessage::fromPublishedEvent) and appends it, or logs why it could not.
+  virtual void insertPublishedMessage(std::string data) = 0;
 };
 
 // The "chat" channel as the chat loop uses it.

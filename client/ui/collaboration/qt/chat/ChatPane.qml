@@ -6,7 +6,8 @@ import Orvanta.Chat
 // focus-on-chat checkbox (when the session allows it) and the input row. `viewModel` is a ChatPaneModel
 // the embedding view keeps for the session, so the unsent text survives a rebuilt pane. Up and Down walk
 // through the messages while the transcript has focus; forward Tab out of the input row asks for the home
-// view's tab button (`tabButtonFocusRequested`, 0.01 s later).
+// view's tab button (`tabButtonFocusRequested`, 0.01 s later). The conversation is a list model that inserts
+// and removes rows as the transcript changes, so the transcript keeps the rows it already shows.
 Rectangle {
     id: pane
 
@@ -19,8 +20,11 @@ Rectangle {
 
     signal tabButtonFocusRequested()
 
-    readonly property var conversation: pane.viewModel ? pane.viewModel.conversation : []
-    readonly property int count: pane.conversation.length
+    // The view model's list model or, in a fixture, an array of entries.
+    readonly property var conversation: pane.viewModel ? pane.viewModel.conversation : null
+    readonly property int count: !pane.conversation ? 0
+                                 : pane.conversation.length !== undefined ? pane.conversation.length
+                                                                          : pane.conversation.count
     readonly property int attendeeCount: pane.viewModel ? pane.viewModel.attendeeCount : 0
     readonly property bool focusSwitch: pane.viewModel ? pane.viewModel.focusOnChatSwitch : true
     readonly property bool storedFocusOnChat: pane.viewModel ? pane.viewModel.storedFocusOnChat : true
@@ -69,16 +73,28 @@ Rectangle {
             pane.viewModel.addFocusOnChatValue(pane.focusOnChat)
     }
     // A newly arrived message: show it and let the view model decide whether the chat comes forward. Not on
-    // the first showing (no change then), nor when the conversation is delivered anew (count 0).
-    onCountChanged: {
-        if (pane.count <= 0 || !pane.viewModel)
+    // the first showing (no change then), nor for a conversation emptied.
+    function showLatest(index) {
+        if (index < 0 || !pane.viewModel)
             return
-        transcript.positionViewAtEnd()
-        pane.viewModel.handleLatestMessage(pane.count - 1, pane.focusSwitch && pane.storedFocusOnChat)
+        endTimer.restart()
+        pane.viewModel.handleLatestMessage(index, pane.focusSwitch && pane.storedFocusOnChat)
+    }
+    Connections {
+        target: pane.conversation
+        function onRowsInserted(parent, first, last) { pane.showLatest(last) }
+        function onModelReset() { pane.showLatest(pane.count - 1) }
     }
     onSelectedMessageIndexChanged: {
         if (pane.selectedMessageIndex >= 0 && pane.selectedMessageIndex < pane.count)
             transcript.positionViewAtIndex(pane.selectedMessageIndex, ListView.Center)
+    }
+
+    // Once the view has its new rows; a burst of messages moves it once.
+    Timer {
+        id: endTimer
+        interval: 0
+        onTriggered: transcript.positionViewAtEnd()
     }
 
     Timer {
@@ -133,10 +149,10 @@ Rectangle {
             // Delegates reach the pane by its id; this linter cannot follow that.
             // qmllint disable unqualified
             delegate: ChatMessageRow {
-                required property var modelData
+                required property var model
                 required property int index
                 width: transcript.width
-                entry: modelData
+                entry: model.modelData !== undefined ? model.modelData : model
                 position: index
                 keyboardFocused: transcript.activeFocus && pane.keyboardFocusedMessage === index
                 onTapped: (position) => pane.select(position)

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
+
 #include "client/ui/collaboration/chat_pane_rules.h"
 #include "client/ui/collaboration/qt/chat/chat_environment.h"
 
@@ -19,9 +21,70 @@ QTime localTime(std::int64_t timestampMs) {
 
 }  // namespace
 
+int ChatConversationModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : count();
+}
+
+QVariant ChatConversationModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() < 0 || index.row() >= count())
+    return {};
+  const auto& entry = entries_[index.row()];
+  switch (role) {
+    case UserRole:
+      return entry.user;
+    case MessageRole:
+      return entry.message;
+    case TimeRole:
+      return entry.time;
+    case FromUserRole:
+      return entry.fromUser;
+    case AccessibleLabelRole:
+      return entry.accessibleLabel;
+    default:
+      return {};
+  }
+}
+
+QHash<int, QByteArray> ChatConversationModel::roleNames() const {
+  return {{UserRole, "user"},
+          {MessageRole, "message"},
+          {TimeRole, "time"},
+          {FromUserRole, "fromUser"},
+          {AccessibleLabelRole, "accessibleLabel"}};
+}
+
+void ChatConversationModel::reset(QList<Entry> entries) {
+  const int before = count();
+  beginResetModel();
+  entries_ = std::move(entries);
+  endResetModel();
+  if (count() != before)
+    Q_EMIT countChanged();
+}
+
+void ChatConversationModel::removeFirst(int removed) {
+  removed = std::min(removed, count());
+  if (removed <= 0)
+    return;
+  beginRemoveRows(QModelIndex(), 0, removed - 1);
+  entries_.remove(0, removed);
+  endRemoveRows();
+  Q_EMIT countChanged();
+}
+
+void ChatConversationModel::append(QList<Entry> added) {
+  if (added.isEmpty())
+    return;
+  beginInsertRows(QModelIndex(), count(), count() + static_cast<int>(added.size()) - 1);
+  entries_.append(std::move(added));
+  endInsertRows();
+  Q_EMIT countChanged();
+}
+
 ChatPaneModel::ChatPaneModel(QObject* parent) : ChatPaneModel(ChatEnvironment::current(), parent) {}
 
-ChatPaneModel::ChatPaneModel(const ChatEnvironment& environment, QObject* parent) : QObject(parent) {
+ChatPaneModel::ChatPaneModel(const ChatEnvironment& environment, QObject* parent)
+    : QObject(parent), conversation_(new ChatConversationModel(this)) {
   chat_ = std::make_unique<ChatViewModel>(
       environment.services,
       ChatViewModel::Dependencies{*environment.shell, *environment.notifications, *environment.mainQueue});
@@ -95,44 +158,39 @@ QString ChatPaneModel::spokenTimeText(std::int64_t timestampMs) {
   return QLocale().toString(localTime(timestampMs), format);
 }
 
-QVariant ChatPaneModel::entry(const ChatConversationMessage& message) {
+ChatConversationModel::Entry ChatPaneModel::entry(const ChatConversationMessage& message) {
   const bool fromUser = message.userType == ChatConversationMessage::UserType::host;
   const std::string spoken = spokenTimeText(message.timestamp).toStdString();
-  return QVariantMap{
-      {"user", QString::fromStdString(message.user)},
-      {"message", QString::fromStdString(message.message)},
-      {"time", timeText(message.timestamp)},
-      {"fromUser", fromUser},
-      {"accessibleLabel", QString::fromStdString(chatMessageAccessibilityLabel(
-                              fromUser, message.user, message.message, spoken, localize))},
-  };
+  return {QString::fromStdString(message.user), QString::fromStdString(message.message),
+          timeText(message.timestamp), fromUser,
+          QString::fromStdString(
+              chatMessageAccessibilityLabel(fromUser, message.user, message.message, spoken, localize))};
 }
 
 void ChatPaneModel::rebuildConversation() {
-  QVariantList list;
+  QList<ChatConversationModel::Entry> list;
   const auto& messages = chat_->conversation();
   list.reserve(static_cast<qsizetype>(messages.size()));
   for (const auto& message : messages)
     list.append(entry(message));
-  conversation_ = std::move(list);
-  Q_EMIT conversationChanged();
+  conversation_->reset(std::move(list));
 }
 
 void ChatPaneModel::followConversation() {
-  // Entries already shown keep their texts: only the messages the model added are formatted.
+  // Rows already shown stay as they are: only the messages the model added are formatted and inserted.
   const auto& change = chat_->lastChange();
   const auto& messages = chat_->conversation();
-  const auto kept = static_cast<std::size_t>(conversation_.size());
+  const auto kept = static_cast<std::size_t>(conversation_->count());
   if (change.rebuilt || change.removed > kept || kept - change.removed + change.added != messages.size()) {
     rebuildConversation();
     return;
   }
-  if (change.removed == 0 && change.added == 0)
-    return;
-  conversation_.remove(0, static_cast<qsizetype>(change.removed));
+  conversation_->removeFirst(static_cast<int>(change.removed));
+  QList<ChatConversationModel::Entry> added;
+  added.reserve(static_cast<qsizetype>(change.added));
   for (std::size_t i = messages.size() - change.added; i < messages.size(); ++i)
-    conversation_.append(entry(messages[i]));
-  Q_EMIT conversationChanged();
+    added.append(entry(messages[i]));
+  conversation_->append(std::move(added));
 }
 
 }  // namespace orvanta

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
+#include <QAbstractListModel>
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,47 @@ namespace orvanta {
 
 struct ChatEnvironment;
 
+// The rows of the chat pane's transcript, oldest first, for its list view: the roles user, message, time,
+// fromUser and accessibleLabel. It follows the transcript by inserting and removing rows, so that the view
+// keeps the rows it already shows when a technician floods the chat; only a transcript delivered anew resets
+// it. Main thread.
+class ChatConversationModel : public QAbstractListModel {
+  Q_OBJECT
+  QML_ANONYMOUS
+  Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+ public:
+  struct Entry {
+    QString user;
+    QString message;
+    QString time;
+    bool fromUser = false;
+    QString accessibleLabel;
+  };
+  enum Role { UserRole = Qt::UserRole + 1, MessageRole, TimeRole, FromUserRole, AccessibleLabelRole };
+
+  using QAbstractListModel::QAbstractListModel;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  int count() const { return static_cast<int>(entries_.size()); }
+  const QList<Entry>& entries() const { return entries_; }
+
+  // Every row replaced (a transcript delivered anew).
+  void reset(QList<Entry> entries);
+  // The oldest `count` rows removed, then `added` appended.
+  void removeFirst(int count);
+  void append(QList<Entry> added);
+
+ Q_SIGNALS:
+  void countChanged();
+
+ private:
+  QList<Entry> entries_;
+};
+
 // What the chat pane (`ChatPane`) shows and sends, for QML: the conversation of the chat view model, the
 // typing notice, the technicians present, the session's focus-on-chat switch and the user's stored choice,
 // and the unsent text that outlives a rebuilt pane. The embedding view makes one (`ChatPaneModel {}`) and
@@ -25,8 +67,8 @@ struct ChatEnvironment;
 class ChatPaneModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  // [{user, message, time, fromUser, accessibleLabel}], oldest first.
-  Q_PROPERTY(QVariantList conversation READ conversation NOTIFY conversationChanged)
+  // The transcript's rows, oldest first (ChatConversationModel).
+  Q_PROPERTY(ChatConversationModel* conversation READ conversation CONSTANT)
   Q_PROPERTY(QString typingNotification READ typingNotification NOTIFY typingNotificationChanged)
   Q_PROPERTY(int attendeeCount READ attendeeCount NOTIFY sessionChanged)
   Q_PROPERTY(bool focusOnChatSwitch READ focusOnChatSwitch NOTIFY sessionChanged)
@@ -39,7 +81,7 @@ class ChatPaneModel : public QObject {
   ChatPaneModel(const ChatEnvironment& environment, QObject* parent);
   ~ChatPaneModel() override;
 
-  QVariantList conversation() const { return conversation_; }
+  ChatConversationModel* conversation() const { return conversation_; }
   QString typingNotification() const;
   int attendeeCount() const;
   bool focusOnChatSwitch() const;
@@ -62,14 +104,13 @@ class ChatPaneModel : public QObject {
   ChatViewModel& chatViewModel() { return *chat_; }
 
  Q_SIGNALS:
-  void conversationChanged();
   void typingNotificationChanged();
   void sessionChanged();
   void storedFocusOnChatChanged();
   void unsentTextChanged();
 
  private:
-  static QVariant entry(const ChatConversationMessage& message);
+  static ChatConversationModel::Entry entry(const ChatConversationMessage& message);
   void rebuildConversation();
   void followConversation();
 
@@ -77,7 +118,7 @@ class ChatPaneModel : public QObject {
   std::unique_ptr<ChatInfoViewModel> chatInfo_;
   std::unique_ptr<ViewModelWithEvents<StateUserEvent, StateModel>> state_;
   std::unique_ptr<ViewModel<SessionModel>> session_;
-  QVariantList conversation_;
+  ChatConversationModel* conversation_;  // a child
 };
 
 }  // namespace orvanta

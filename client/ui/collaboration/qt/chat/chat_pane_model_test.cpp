@@ -153,26 +153,42 @@ TEST_F(ChatPaneModelTest, ConversationRowsSayWhoWroteAndWhen) {
   chat.messages = {wire("host", "Me", "Hi", 1'700'000'000'000),
                    wire("agent", "Anna", "Hello", 1'700'000'000'000), wire("system", "x", "skipped", 0)};
   controllers->models->chat->model.set(chat);
-  ASSERT_TRUE(processEventsUntilDone([&] { return model.conversation().size() == 2; }));
-  const auto first = model.conversation()[0].toMap();
-  const auto second = model.conversation()[1].toMap();
-  EXPECT_TRUE(first["fromUser"].toBool());
-  EXPECT_FALSE(second["fromUser"].toBool());
-  EXPECT_EQ(second["user"].toString(), "Anna");
-  EXPECT_EQ(second["time"].toString(), ChatPaneModel::timeText(1'700'000'000'000));
-  EXPECT_TRUE(second["accessibleLabel"].toString().contains("Anna. "));
+  auto* rows = model.conversation();
+  ASSERT_TRUE(processEventsUntilDone([&] { return rows->rowCount() == 2; }));
+  // As the view reads them: by the roles' names.
+  const auto role = [&](int row, const char* name) {
+    return rows->data(rows->index(row), rows->roleNames().key(name));
+  };
+  EXPECT_TRUE(role(0, "fromUser").toBool());
+  EXPECT_FALSE(role(1, "fromUser").toBool());
+  EXPECT_EQ(role(1, "user").toString(), "Anna");
+  EXPECT_EQ(role(1, "message").toString(), "Hello");
+  EXPECT_EQ(role(1, "time").toString(), ChatPaneModel::timeText(1'700'000'000'000));
+  EXPECT_TRUE(role(1, "accessibleLabel").toString().contains("Anna. "));
   EXPECT_TRUE(
-      second["accessibleLabel"].toString().endsWith(ChatPaneModel::spokenTimeText(1'700'000'000'000) + "."));
+      role(1, "accessibleLabel").toString().endsWith(ChatPaneModel::spokenTimeText(1'700'000'000'000) + "."));
+  EXPECT_FALSE(role(2, "user").isValid());
 }
 
+// The rows change as the transcript does: a view keeps the rows it shows, and only a transcript delivered
+// anew resets them.
 TEST_F(ChatPaneModelTest, TheConversationFollowsTheTranscriptAsItGrowsIsTrimmedAndIsDeliveredAnew) {
   ChatPaneModel model(environment(), nullptr);
+  auto* rows = model.conversation();
   const auto texts = [&] {
     QStringList list;
-    for (const auto& entry : model.conversation())
-      list.append(entry.toMap()["message"].toString());
+    for (const auto& entry : rows->entries())
+      list.append(entry.message);
     return list;
   };
+  int resets = 0;
+  int inserted = 0;
+  int removed = 0;
+  QObject::connect(rows, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QObject::connect(rows, &QAbstractItemModel::rowsInserted,
+                   [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+  QObject::connect(rows, &QAbstractItemModel::rowsRemoved,
+                   [&](const QModelIndex&, int first, int last) { removed += last - first + 1; });
   const auto message = [](const char* type, const char* text) { return wire(type, "Anna", text, 1); };
   ChatTranscript transcript;
   const auto grow = [&](std::initializer_list<ChatMessage> added) {
@@ -184,26 +200,45 @@ TEST_F(ChatPaneModelTest, TheConversationFollowsTheTranscriptAsItGrowsIsTrimmedA
     const char* name;
     std::function<ChatTranscript()> next;
     QStringList texts;
+    int resets;  // how the rows changed
+    int inserted;
+    int removed;
   };
   const std::vector<Step> steps = {
       {"first messages, one of an unknown type",
        [&] {
          return grow({message("agent", "1"), message("system", "x"), message("host", "2")});
        },
-       {"1", "2"}},
-      {"the oldest dropped for a new one", [&] { return grow({message("agent", "3")}); }, {"2", "3"}},
+       {"1", "2"},
+       0,
+       2,
+       0},
+      {"the oldest dropped for a new one", [&] { return grow({message("agent", "3")}); }, {"2", "3"}, 0, 1, 1},
       {"the unknown one dropped",
        [&] {
          return grow({message("agent", "4"), message("agent", "5")});
        },
-       {"3", "4", "5"}},
-      {"a history delivered anew", [&] { return transcript = ChatTranscript{message("agent", "9")}; }, {"9"}},
-      {"cleared", [&] { return transcript = ChatTranscript{}; }, {}},
+       {"3", "4", "5"},
+       0,
+       2,
+       1},
+      {"a history delivered anew",
+       [&] { return transcript = ChatTranscript{message("agent", "9")}; },
+       {"9"},
+       1,
+       0,
+       0},
+      {"cleared", [&] { return transcript = ChatTranscript{}; }, {}, 1, 0, 0},
   };
   for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    resets = inserted = removed = 0;
     controllers->models->chat->model.set(ChatModel{step.next()});
-    EXPECT_TRUE(processEventsUntilDone([&] { return texts() == step.texts; }))
-        << step.name << ": " << texts().join(',').toStdString();
+    EXPECT_TRUE(processEventsUntilDone([&] { return texts() == step.texts; })) << texts().join(',').toStdString();
+    EXPECT_EQ(rows->count(), step.texts.size());
+    EXPECT_EQ(resets, step.resets);
+    EXPECT_EQ(inserted, step.inserted);
+    EXPECT_EQ(removed, step.removed);
   }
 }
 

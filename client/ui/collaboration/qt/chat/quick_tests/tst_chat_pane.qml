@@ -13,7 +13,11 @@ TestCase {
     Component {
         id: modelComponent
         QtObject {
-            property var conversation: []
+            // As the view model's: a list model with a row per message. (The Qt of the build ships no type
+            // information of QtQuick's ListModel for the linter.)
+            // qmllint disable
+            property var conversation: ListModel {}
+            // qmllint enable
             property string typingNotification: ""
             property int attendeeCount: 1
             property bool focusOnChatSwitch: true
@@ -44,8 +48,11 @@ TestCase {
                  accessibleLabel: user + ". " + text }
     }
 
-    function makePane(properties) {
+    // `messages`, when given, are the conversation before the pane is made.
+    function makePane(properties, messages) {
         const model = createTemporaryObject(modelComponent, testCase, properties || {})
+        for (const item of messages || [])
+            model.conversation.append(item)
         const pane = createTemporaryObject(paneComponent, testCase, { viewModel: model })
         waitForRendering(pane)
         return { model: model, pane: pane }
@@ -115,14 +122,18 @@ TestCase {
 
     function test_newMessagesAreReportedWithTheFocusSwitch() {
         const made = makePane({ focusOnChatSwitch: false })
-        made.model.conversation = [message("Anna", "Hello", false)]
+        made.model.conversation.append(message("Anna", "Hello", false))
         compare(made.model.latest, [[0, false]])
         made.model.focusOnChatSwitch = true
-        made.model.conversation = [message("Anna", "Hello", false), message("Me", "Hi", true)]
+        made.model.conversation.append(message("Me", "Hi", true))
         compare(made.model.latest, [[0, false], [1, true]])
-        // A conversation delivered anew reports nothing.
-        made.model.conversation = []
-        compare(made.model.latest.length, 2)
+        // A full transcript drops its oldest row for the new one: the new one is still reported.
+        made.model.conversation.remove(0)
+        made.model.conversation.append(message("Anna", "Again", false))
+        compare(made.model.latest, [[0, false], [1, true], [1, true]])
+        // An emptied conversation reports nothing.
+        made.model.conversation.clear()
+        compare(made.model.latest.length, 3)
     }
 
     function test_focusToggleIsAbsentWithoutTheSwitchAndSendsItsValue() {
@@ -137,8 +148,7 @@ TestCase {
     }
 
     function test_arrowKeysWalkTheTranscriptWhileItHasFocus() {
-        const made = makePane({ conversation: [message("A", "1", false), message("B", "2", true),
-                                               message("C", "3", false)] })
+        const made = makePane({}, [message("A", "1", false), message("B", "2", true), message("C", "3", false)])
         const transcript = findChild(made.pane, "chatTranscript")
         transcript.forceActiveFocus()
         compare(made.pane.selectedMessageIndex, 0)
@@ -192,7 +202,7 @@ TestCase {
 
     function test_bubbleMenuCopiesTheMessageAndOffersItsLinks() {
         const text = "see https://a.example and http://b.example/x then"
-        const made = makePane({ conversation: [message("Anna", text, false)] })
+        const made = makePane({}, [message("Anna", text, false)])
         ChatRules.copyText("")
         const row = rowAt(made.pane, 0)
         verify(row !== null)
