@@ -9,7 +9,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace orvanta {
 namespace {

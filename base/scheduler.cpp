@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/task_timeline.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace orvanta {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace orvanta {
 namespace {

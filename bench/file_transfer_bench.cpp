@@ -29,8 +29,8 @@
 
 #include "client/backend/http/core_request_http_service.h"
 #include "client/backend/the_backend_service.h"
-#include "client/control/config/command_line_arguments.h"
-#include "client/control/config/main_config.h"
+#include "client/config/command_line_arguments.h"
+#include "client/config/main_config.h"
 #include "client/filetransfer/the_file_transfer_service.h"
 #include "client/framework/crypto/certificate_info.h"
 #include "client/framework/crypto/request_signature.h"

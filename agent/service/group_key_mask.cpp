@@ -1,6 +1,6 @@
 #include "agent/service/group_key_mask.h"
 
-#include "platform/log/secret_mask.h"
+#include "base/log/secret_mask.h"
 
 namespace tarsel {
 

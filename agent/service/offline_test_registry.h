@@ -12,7 +12,7 @@
 #include "agent/service/the_services.h"
 #include "agent/service/the_storage_service.h"
 #include "base/manual_scheduler.h"
-#include "client/control/ipc/fake_inter_process_communication_service.h"
+#include "client/ipc/fake_inter_process_communication_service.h"
 #include "platform/secrets/fake_secret_store.h"
 
 namespace tarsel::test {

@@ -10,7 +10,7 @@
 #include "agent/service/tarsel_socket_messages.h"
 #include "agent/service/tarsel_support_session.h"
 #include "agent/service/the_storage_service.h"
-#include "client/control/ipc/inter_process_communication_service.h"
+#include "client/ipc/inter_process_communication_service.h"
 #include "client/logging/logging.h"
 
 namespace tarsel {

@@ -10,7 +10,7 @@
 #include "agent/service/tarsel_support_session.h"
 #include "agent/service/the_storage_service.h"
 #include "base/manual_scheduler.h"
-#include "client/control/ipc/fake_inter_process_communication_service.h"
+#include "client/ipc/fake_inter_process_communication_service.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 

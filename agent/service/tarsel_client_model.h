@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "client/control/ipc/inter_process_payload.h"
+#include "client/ipc/inter_process_payload.h"
 #include "client/framework/loop/event.h"
 #include "platform/socketio/socket_io_connection.h"
 

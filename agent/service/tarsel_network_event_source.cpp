@@ -1,7 +1,7 @@
 #include "agent/service/tarsel_network_event_source.h"
 
 #include "agent/service/tarsel_client_model.h"
-#include "client/control/network/network_monitor.h"
+#include "client/network/network_monitor.h"
 #include "client/logging/logging.h"
 
 namespace tarsel {

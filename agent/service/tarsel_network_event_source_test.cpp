@@ -8,7 +8,7 @@
 
 #include "agent/service/event_sources.h"
 #include "agent/service/tarsel_client_model.h"
-#include "client/control/network/network_monitor.h"
+#include "client/network/network_monitor.h"
 #include "platform/netpath/fake_network_path_monitor.h"
 #include "tests/support/log_capture.h"
 

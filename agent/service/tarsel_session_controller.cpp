@@ -10,9 +10,9 @@
 #include "agent/service/the_services.h"
 #include "agent/service/the_storage_service.h"
 #include "agent/service/the_tarsel_socket_service.h"
-#include "client/control/ipc/inter_process_communication_service.h"
+#include "client/ipc/inter_process_communication_service.h"
 #include "client/logging/logging.h"
-#include "platform/log/secret_mask.h"
+#include "base/log/secret_mask.h"
 
 namespace tarsel {
 namespace {

@@ -12,7 +12,7 @@
 #include "agent/service/tarsel_client_controller.h"
 #include "agent/service/the_storage_service.h"
 #include "base/manual_scheduler.h"
-#include "client/control/ipc/fake_inter_process_communication_service.h"
+#include "client/ipc/fake_inter_process_communication_service.h"
 #include "platform/awake/fake_awake.h"
 #include "platform/presence/fake_user_presence.h"
 #include "tests/support/eventually.h"

@@ -10,7 +10,7 @@
 #include "agent/service/ov_util_network.h"
 #include "agent/service/password_manager.h"
 #include "client/framework/system/build_info.h"
-#include "platform/log/secret_mask.h"
+#include "base/log/secret_mask.h"
 
 namespace tarsel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "agent/service/tarsel_client_model.h"
 #include "agent/service/tarsel_socket_service.h"
-#include "client/control/ipc/inter_process_payload.h"
+#include "client/ipc/inter_process_payload.h"
 
 namespace tarsel {
 

@@ -14,7 +14,7 @@
 #include "agent/service/wake_jobs.h"
 #include "base/thread_dispatch_queue.h"
 #include "client/backend/ssl_pinning_validator.h"
-#include "client/control/ipc/the_inter_process_communication_service.h"
+#include "client/ipc/the_inter_process_communication_service.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "client/framework/registry/the_data_model_service.h"
 #include "client/framework/system/build_info.h"

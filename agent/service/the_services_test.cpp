@@ -17,7 +17,7 @@
 #include "agent/service/the_storage_service.h"
 #include "agent/service/the_tarsel_socket_service.h"
 #include "base/manual_scheduler.h"
-#include "client/control/ipc/fake_inter_process_communication_service.h"
+#include "client/ipc/fake_inter_process_communication_service.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "client/framework/registry/the_data_model_service.h"
 #include "platform/secrets/fake_secret_store.h"

@@ -11,7 +11,7 @@
 #include <QCoreApplication>
 
 #include "agent/service/tarsel_logging.h"
-#include "client/control/config/command_line_arguments.h"
+#include "client/config/command_line_arguments.h"
 #include "client/logging/applogger/logger_verbosity.h"
 #include "client/ui/foundation/qt/key_translator.h"
 

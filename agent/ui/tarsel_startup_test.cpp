@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "agent/ui/test_application.h"
-#include "client/control/config/command_line_arguments.h"
+#include "client/config/command_line_arguments.h"
 #include "tests/support/agent_program_run.h"
 
 namespace tarsel {

@@ -26,7 +26,7 @@
 #include "agent/ui/tarsel_view_model.h"
 #include "agent/ui/test_application.h"
 #include "base/manual_scheduler.h"
-#include "client/control/ipc/fake_inter_process_communication_service.h"
+#include "client/ipc/fake_inter_process_communication_service.h"
 #include "client/ui/foundation/qt/foundation_engine.h"
 #include "platform/secrets/fake_secret_store.h"
 

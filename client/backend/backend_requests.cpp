@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/control/config/main_config.h"
+#include "client/config/main_config.h"
 #include "client/framework/crypto/request_signature.h"
 
 namespace orvanta::BackendRequests {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/control/config/command_line_arguments.h"
-#include "client/control/config/main_config.h"
+#include "client/config/command_line_arguments.h"
+#include "client/config/main_config.h"
 #include "client/framework/crypto/crypto_helpers.h"
 #include "client/framework/crypto/request_signature.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "client/control/config/command_line_arguments.h"
+#include "client/config/command_line_arguments.h"
 #include "client/framework/storage/user_defaults.h"
 
 namespace orvanta {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/control/config/command_line_arguments.h"
+#include "client/config/command_line_arguments.h"
 #include "client/framework/storage/user_defaults.h"
 
 namespace orvanta {

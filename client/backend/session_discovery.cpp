@@ -3,9 +3,9 @@
 #include "client/backend/backend_requests.h"
 #include "client/backend/backend_responses.h"
 #include "client/backend/support_records.h"
-#include "client/control/config/main_config.h"
+#include "client/config/main_config.h"
 #include "client/logging/logging.h"
-#include "platform/log/secret_mask.h"
+#include "base/log/secret_mask.h"
 
 namespace orvanta {
 

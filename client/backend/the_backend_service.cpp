@@ -5,11 +5,11 @@
 #include "client/backend/backend_requests.h"
 #include "client/backend/backend_responses.h"
 #include "client/backend/session_discovery.h"
-#include "client/control/config/main_config.h"
+#include "client/config/main_config.h"
 #include "client/framework/crypto/request_signature.h"
 #include "client/framework/system/build_info.h"
 #include "client/logging/logging.h"
-#include "platform/log/secret_mask.h"
+#include "base/log/secret_mask.h"
 
 namespace orvanta {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "client/backend/backend_responses.h"
-#include "client/control/config/command_line_arguments.h"
-#include "client/control/config/main_config.h"
+#include "client/config/command_line_arguments.h"
+#include "client/config/main_config.h"
 #include "client/framework/crypto/request_signature.h"
 #include "tests/support/log_capture.h"
 

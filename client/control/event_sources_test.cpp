@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "client/control/events/client_events.h"
-#include "client/control/network/network_monitor.h"
+#include "client/network/network_monitor.h"
 #include "client/control/network_event_source.h"
 #include "client/transport/events/transport_events.h"
 #include "platform/netpath/fake_network_path_monitor.h"

@@ -1,7 +1,7 @@
 #include "client/control/network_event_source.h"
 
 #include "client/control/events/client_events.h"
-#include "client/control/network/network_monitor.h"
+#include "client/network/network_monitor.h"
 #include "client/logging/logging.h"
 #include "client/transport/events/transport_events.h"
 

@@ -15,7 +15,7 @@
 #include "client/backend/fake_backend_service.h"
 #include "client/collaboration/enhanced_logging_service.h"
 #include "client/collaboration/laser_pointer_service.h"
-#include "client/control/ipc/inter_process_communication_service.h"
+#include "client/ipc/inter_process_communication_service.h"
 #include "client/filetransfer/file_transfer_service.h"
 #include "client/framework/controllers/controller_base.h"
 #include "client/framework/registry/the_data_model_service.h"

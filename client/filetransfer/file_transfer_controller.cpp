@@ -15,7 +15,7 @@
 #include "client/framework/text/localized.h"
 #include "client/logging/logging.h"
 #include "client/transport/communication_service.h"
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 
 namespace orvanta {
 namespace {

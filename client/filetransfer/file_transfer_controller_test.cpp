@@ -18,7 +18,7 @@
 
 #include "client/framework/storage/the_storage_service.h"
 #include "client/logging/logging.h"
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {

@@ -10,7 +10,7 @@
 
 #include "base/path_utilities.h"
 #include "client/logging/applogger/log_entry_formatter.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace orvanta {
 namespace {

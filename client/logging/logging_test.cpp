@@ -10,7 +10,7 @@
 
 #include "base/manual_scheduler.h"
 #include "base/path_utilities.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/log/secret_mask.h"
+#include "base/log/secret_mask.h"
 
 namespace orvanta {
 namespace {

@@ -18,7 +18,7 @@
 #include "client/transport/socket_connection_params.h"
 #include "client/transport/socket_platform_behavior.h"
 #include "client/transport/socket_service.h"
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 #include "platform/socketio/socket_io_client.h"
 
 namespace orvanta {

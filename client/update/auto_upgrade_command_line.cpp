@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "client/control/config/command_line_arguments.h"
+#include "client/config/command_line_arguments.h"
 #include "client/update/app_updater.h"
 
 namespace orvanta {

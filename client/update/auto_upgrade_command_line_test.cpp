@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/control/config/command_line_arguments.h"
+#include "client/config/command_line_arguments.h"
 #include "client/update/app_updater.h"
 #include "client/update/fake_updater_object.h"
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/accessibility/atspi_mapping.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace platform {
 namespace {

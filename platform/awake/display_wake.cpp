@@ -9,7 +9,7 @@
 
 #include "platform/ipc/bus.h"
 #include "platform/ipc/shared_session_bus.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace platform::awake {
 namespace {

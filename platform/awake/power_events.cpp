@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ipc/bus.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace platform::awake {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/awake/sleep_inhibitor.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace platform::awake {
 namespace {

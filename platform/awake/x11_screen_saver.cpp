@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "platform/awake/display_wake.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/x11/x11_support.h"
 
 namespace platform::awake {

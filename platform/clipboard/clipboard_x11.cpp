@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/clipboard/clipboard.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/x11/x11_support.h"
 
 namespace platform {

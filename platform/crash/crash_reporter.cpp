@@ -11,7 +11,7 @@
 #include "base/file_io.h"
 #include "platform/crash/crash_dsn.h"
 #include "platform/crash/fatal_signal_handler.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/net/http_client.h"
 
 namespace platform::crash {

@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "base/file_io.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace platform::crash {
 

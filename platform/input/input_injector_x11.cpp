@@ -9,7 +9,7 @@
 #include <set>
 
 #include "platform/input/wheel_clicks.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/x11/x11_support.h"
 
 namespace platform {

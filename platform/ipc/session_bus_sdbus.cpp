@@ -15,7 +15,7 @@
 
 #include "platform/ipc/bus.h"
 #include "platform/ipc/sdbus_values.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace platform::ipc {
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace platform::ipc {
 

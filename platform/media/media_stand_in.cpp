@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "base/bounded_json.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/media/tile_encoder.h"
 
 namespace platform {

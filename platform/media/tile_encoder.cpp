@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace platform {
 

@@ -20,7 +20,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/net/network_thread_qt.h"
 #include "platform/net/qt_network_support.h"
 #include "platform/net/stream_transfer.h"

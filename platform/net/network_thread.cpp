@@ -10,7 +10,7 @@
 #include <QMetaObject>
 
 #include "base/process_end.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/net/network_thread_qt.h"
 #include "platform/net/qt_network_support.h"
 

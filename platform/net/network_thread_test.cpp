@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/net/http_client.h"
 #include "platform/net/network_thread_qt.h"
 

@@ -7,7 +7,7 @@
 
 #include <QSslKey>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace platform::net {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/netpath/network_path_monitor.h"
 
 namespace platform {

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace platform::secrets {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/socketio/engine_io_connection.h"
 
-#include "platform/log/secret_mask.h"
+#include "base/log/secret_mask.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -16,7 +16,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/net/http_client.h"
 #include "platform/socketio/engine_io_packet.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/net/http_types.h"
 #include "platform/socketio/socket_io_connection.h"
 

@@ -1,7 +1,7 @@
 #include <charconv>
 #include <sstream>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/terminal/child_process.h"
 #include "platform/terminal/terminal_host.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/terminal/child_process.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/x11/x11_support.h"

@@ -10,7 +10,7 @@
 
 #include "base/file_io.h"
 #include "base/thread_dispatch_queue.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/net/http_client.h"
 #include "platform/update/appcast_parser.h"
 #include "platform/update/archive_extractor.h"

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/x11/display_configuration.h"
 #include "platform/x11/x11_support.h"
 

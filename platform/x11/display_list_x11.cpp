@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <span>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/x11/display_list.h"
 #include "platform/x11/x11_support.h"
 

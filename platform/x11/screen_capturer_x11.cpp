@@ -16,7 +16,7 @@
 #include <mutex>
 #include <set>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/x11/screen_capturer.h"
 #include "platform/x11/x11_support.h"
 

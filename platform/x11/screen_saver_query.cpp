@@ -1,7 +1,7 @@
 #include "platform/x11/screen_saver_query.h"
 
 #include "platform/ipc/bus.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace platform {
 

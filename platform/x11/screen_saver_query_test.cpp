@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/ipc/fake_bus.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace platform {
 namespace {

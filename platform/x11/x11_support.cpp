@@ -6,7 +6,7 @@
 #include <shared_mutex>
 #include <string>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace platform::x11 {
 

@@ -1,6 +1,6 @@
 #include "recorder/app/kestrix_bus_service.h"
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace kestrix {
 

@@ -10,7 +10,7 @@
 #include "base/manual_scheduler.h"
 #include "base/thread_dispatch_queue.h"
 #include "platform/ipc/fake_bus.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/x11/fake_display_list.h"
 #include "recorder/accessibility/fake_desktop.h"
 #include "tests/support/eventually.h"

@@ -1,6 +1,6 @@
 #include "recorder/app/logind_system_events.h"
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace kestrix {
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace kestrix {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "base/file_io.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace kestrix {
 

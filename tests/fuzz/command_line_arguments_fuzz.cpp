@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "client/control/config/command_line_arguments.h"
-#include "client/control/config/main_config.h"
-#include "client/control/config/proxy_endpoint.h"
+#include "client/config/command_line_arguments.h"
+#include "client/config/main_config.h"
+#include "client/config/proxy_endpoint.h"
 #include "client/framework/system/build_info.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "client/control/ipc/inter_process_payload.h"
+#include "client/ipc/inter_process_payload.h"
 #include "platform/ipc/bus_value.h"
 #include "platform/ipc/sdbus_values.h"
 #include "tests/fuzz/fuzz_bytes.h"

@@ -5,7 +5,7 @@
 
 #include "base/bounded_json.h"
 #include "client/media/signalling_redaction.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/media/media_stand_in.h"
 #include "tests/fuzz/fuzz_support.h"
 

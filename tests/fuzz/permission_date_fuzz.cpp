@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "client/logging/metrics/state_change_analysis.h"
+#include "client/metrics/state_change_analysis.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@ if(NOT ORVANTA_TSAN AND TARGET orvanta_platform_socketio)
   add_executable(tarsel_session_bus_integration_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/agent_session_bus_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/x11_test_support.cpp)
   target_link_libraries(tarsel_session_bus_integration_tests PRIVATE
-    tarsel_service orvanta_control_ipc orvanta_platform_socketio orvanta_platform_net orvanta_logging
+    tarsel_service orvanta_ipc orvanta_platform_socketio orvanta_platform_net orvanta_logging
     orvanta_test_main GTest::gmock)
   add_dependencies(tarsel_session_bus_integration_tests orvanta_ipc_test_client orvanta_fake_support_client)
   target_compile_definitions(tarsel_session_bus_integration_tests PRIVATE

@@ -14,7 +14,7 @@
 #include "agent/service/the_tarsel_socket_service.h"
 #include "base/manual_scheduler.h"
 #include "base/thread_dispatch_queue.h"
-#include "client/control/ipc/the_inter_process_communication_service.h"
+#include "client/ipc/the_inter_process_communication_service.h"
 #include "platform/awake/fake_awake.h"
 #include "platform/ipc/bus.h"
 #include "platform/presence/fake_user_presence.h"

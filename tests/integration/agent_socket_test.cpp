@@ -18,7 +18,7 @@
 #include "agent/service/the_tarsel_socket_service.h"
 #include "base/manual_scheduler.h"
 #include "client/backend/proxy/proxy_resolver.h"
-#include "client/control/ipc/fake_inter_process_communication_service.h"
+#include "client/ipc/fake_inter_process_communication_service.h"
 #include "platform/presence/fake_user_presence.h"
 #include "platform/socketio/socket_io_client.h"
 #include "tests/peer/agent_socket_peer.h"

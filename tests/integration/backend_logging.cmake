@@ -2,7 +2,7 @@
 if(NOT ORVANTA_TSAN AND TARGET orvanta_backend_http)
   add_executable(orvanta_backend_logging_integration_tests ${CMAKE_CURRENT_SOURCE_DIR}/backend_logging_test.cpp)
   target_link_libraries(orvanta_backend_logging_integration_tests PRIVATE
-    orvanta_logging_backend orvanta_backend_http orvanta_backend orvanta_control_config orvanta_platform_net
+    orvanta_backend_logging orvanta_backend_http orvanta_backend orvanta_config orvanta_platform_net
     orvanta_test_main GTest::gmock)
   target_compile_definitions(orvanta_backend_logging_integration_tests PRIVATE
     ORVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

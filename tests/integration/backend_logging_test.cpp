@@ -15,7 +15,7 @@
 #include "client/backend/the_backend_service.h"
 #include "client/framework/models/session_model.h"
 #include "client/framework/system/build_info.h"
-#include "client/logging/backend/backend_logging_delegate.h"
+#include "client/backend/logging/backend_logging_delegate.h"
 #include "tests/support/eventually.h"
 
 namespace orvanta {

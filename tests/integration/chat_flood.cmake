@@ -1,7 +1,7 @@
 # A hostile technician floods the real client (the demo build, windowed under Xvfb) with chat messages through the
 # Node peer; the client must stay responsive and within a memory bound.
 # The demo build of the client (demo.cmake) is the one run; it is declared there, after this file.
-if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET orvanta_control_app)
+if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET orvanta_app)
   add_executable(orvanta_chat_flood_integration_tests
     ${CMAKE_CURRENT_LIST_DIR}/chat_flood_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_test_support.cpp)
   target_link_libraries(orvanta_chat_flood_integration_tests PRIVATE

@@ -12,7 +12,7 @@ if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET Orvanta)
     ${CMAKE_CURRENT_LIST_DIR}/client_assembly_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_test_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/x11_test_windows.cpp)
   target_link_libraries(orvanta_client_assembly_integration_tests PRIVATE
-    orvanta_screens orvanta_platform_net orvanta_control_ipc orvanta_platform_ipc orvanta_base X11::X11
+    orvanta_screens orvanta_platform_net orvanta_ipc orvanta_platform_ipc orvanta_base X11::X11
     PkgConfig::TURBOJPEG nlohmann_json::nlohmann_json
     orvanta_test_main GTest::gmock)
   add_dependencies(orvanta_client_assembly_integration_tests Orvanta client_assembly_window)

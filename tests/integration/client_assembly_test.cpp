@@ -29,7 +29,7 @@
 
 #include "base/base64.h"
 #include "base/thread_dispatch_queue.h"
-#include "client/control/ipc/the_inter_process_communication_service.h"
+#include "client/ipc/the_inter_process_communication_service.h"
 #include "platform/ipc/bus.h"
 #include "platform/net/http_client.h"
 #include "tests/integration/keyring_daemon.h"

@@ -28,7 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/thread_dispatch_queue.h"
-#include "client/control/ipc/the_inter_process_communication_service.h"
+#include "client/ipc/the_inter_process_communication_service.h"
 #include "platform/input/input_injector.h"
 #include "platform/ipc/bus.h"
 #include "platform/ipc/bus_value.h"

@@ -4,12 +4,12 @@
 # lines typed on standard input). It is built as build/demo/Orvanta so its logs and process name are the
 # client's; the released `Orvanta` target never contains the demo input. demo_click_window is the window the
 # technician's click must land on.
-if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET orvanta_control_app)
+if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET orvanta_app)
   find_package(X11 REQUIRED)
   add_executable(OrvantaDemo
-    ${PROJECT_SOURCE_DIR}/client/control/app/main/orvanta_main.cpp
+    ${PROJECT_SOURCE_DIR}/client/app/main/orvanta_main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/demo_chat_input.cpp)
-  target_link_libraries(OrvantaDemo PRIVATE orvanta_control_app)
+  target_link_libraries(OrvantaDemo PRIVATE orvanta_app)
   set_target_properties(OrvantaDemo PROPERTIES
     OUTPUT_NAME Orvanta
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/demo)

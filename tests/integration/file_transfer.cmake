@@ -5,7 +5,7 @@ if(NOT ORVANTA_TSAN AND TARGET orvanta_backend_http AND TARGET orvanta_filetrans
     ${CMAKE_CURRENT_SOURCE_DIR}/file_transfer_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/file_transfer_channel_test.cpp)
   target_link_libraries(orvanta_file_transfer_integration_tests PRIVATE
-    orvanta_filetransfer orvanta_backend_http orvanta_backend orvanta_control_config orvanta_transport
+    orvanta_filetransfer orvanta_backend_http orvanta_backend orvanta_config orvanta_transport
     orvanta_channels orvanta_registry orvanta_storage orvanta_platform_socketio orvanta_platform_net
     orvanta_logging orvanta_test_main GTest::gmock)
   target_compile_definitions(orvanta_file_transfer_integration_tests PRIVATE

@@ -30,7 +30,7 @@
 #include "client/transport/socket_service_delegate.h"
 #include "client/transport/the_communication_service.h"
 #include "client/transport/the_socket_service.h"
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 #include "platform/socketio/socket_io_client.h"
 #include "tests/peer/session_peer.h"
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "client/control/ipc/the_inter_process_communication_service.h"
+#include "client/ipc/the_inter_process_communication_service.h"
 #include "base/thread_dispatch_queue.h"
 #include "platform/ipc/bus.h"
 #include "tests/integration/x11_test_support.h"

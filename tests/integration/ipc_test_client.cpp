@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "client/control/ipc/the_inter_process_communication_service.h"
+#include "client/ipc/the_inter_process_communication_service.h"
 #include "base/thread_dispatch_queue.h"
 #include "client/logging/logging.h"
 #include "platform/ipc/bus.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "client/framework/system/build_info.h"
-#include "client/logging/metrics/metrics_controller.h"
+#include "client/metrics/metrics_controller.h"
 #include "tests/integration/joined_session_fixture.h"
 #include "tests/support/eventually.h"
 

@@ -21,7 +21,7 @@
 #include "client/framework/registry/the_controller_service.h"
 #include "client/framework/registry/the_data_model_service.h"
 #include "client/framework/registry/the_services.h"
-#include "client/ui/dialogs/notifications_controller.h"
+#include "client/notifications/notifications_controller.h"
 #include "client/ui/dialogs/qt/request_windows_binding.h"
 #include "client/ui/foundation/qt/foundation_engine.h"
 #include "client/ui/foundation/qt/ov_theme.h"

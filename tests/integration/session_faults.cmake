@@ -2,13 +2,13 @@
 # peer's technician under a private Xvfb. The bus of dbus-run-session starts the activity recorder on first use
 # (the activation of recorder.cmake), so that a recorded session can lose its recorder. session_faults_agent
 # launches the client as the agent does, for the test that kills the agent; changing_window keeps tiles coming.
-if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET orvanta_control_app)
+if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET orvanta_app)
   find_package(X11 REQUIRED)
   add_executable(changing_window ${CMAKE_CURRENT_LIST_DIR}/changing_window.cpp)
   target_link_libraries(changing_window PRIVATE X11::X11)
 
   add_executable(session_faults_agent ${CMAKE_CURRENT_LIST_DIR}/session_faults_agent.cpp)
-  target_link_libraries(session_faults_agent PRIVATE tarsel_service orvanta_control_ipc orvanta_platform_ipc)
+  target_link_libraries(session_faults_agent PRIVATE tarsel_service orvanta_ipc orvanta_platform_ipc)
 
   add_executable(orvanta_session_faults_integration_tests
     ${CMAKE_CURRENT_LIST_DIR}/session_faults_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_test_support.cpp)

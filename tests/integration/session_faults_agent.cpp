@@ -18,7 +18,7 @@
 #include "agent/service/support_app_launcher.h"
 #include "agent/service/tarsel_session_rules.h"
 #include "base/thread_dispatch_queue.h"
-#include "client/control/ipc/the_inter_process_communication_service.h"
+#include "client/ipc/the_inter_process_communication_service.h"
 #include "platform/ipc/bus.h"
 
 namespace {

@@ -17,11 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "client/control/app/app_delegate.h"
-#include "client/control/app/application_lifecycle_delegate.h"
-#include "client/control/app/fake_app_registry.h"
-#include "client/control/app/plain_main_window.h"
-#include "client/control/config/command_line_arguments.h"
+#include "client/app/app_delegate.h"
+#include "client/app/application_lifecycle_delegate.h"
+#include "client/app/fake_app_registry.h"
+#include "client/app/plain_main_window.h"
+#include "client/config/command_line_arguments.h"
 #include "client/framework/qt/qt_main_queue.h"
 #include "client/ui/foundation/qt/key_translator.h"
 #include "client/ui/shell/qt/application_shell.h"

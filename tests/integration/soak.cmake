@@ -1,6 +1,6 @@
 # The short form of the soak benchmark: a session of two minutes with steady tiles and chat through the demo
 # build of the client (demo.cmake) under a private Xvfb; the client's resident memory must stay flat.
-if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET orvanta_control_app)
+if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET orvanta_app)
   add_executable(orvanta_soak_integration_tests
     ${CMAKE_CURRENT_LIST_DIR}/soak_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_test_support.cpp)
   target_link_libraries(orvanta_soak_integration_tests PRIVATE

@@ -11,7 +11,7 @@
 #include "client/framework/screens/ov_screen_platform.h"
 #include "client/framework/screens/screens.h"
 #include "platform/ipc/bus.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/x11/lock_state.h"
 #include "platform/x11/screen_saver_query.h"
 #include "tests/integration/x11_test_support.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "client/control/network/network_monitor.h"
+#include "client/network/network_monitor.h"
 #include "platform/netpath/network_path_monitor.h"
 #include "tests/integration/x11_test_support.h"
 

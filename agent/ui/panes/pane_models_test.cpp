@@ -21,7 +21,7 @@
 #include "agent/ui/panes/pane_environment.h"
 #include "agent/ui/tarsel_view_model.h"
 #include "base/manual_scheduler.h"
-#include "client/control/ipc/fake_inter_process_communication_service.h"
+#include "client/ipc/fake_inter_process_communication_service.h"
 #include "platform/secrets/fake_secret_store.h"
 
 namespace tarsel {

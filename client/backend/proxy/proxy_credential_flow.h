@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/backend/proxy/proxy_manager.h"
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 #include "platform/net/http_client.h"
 
 namespace orvanta {

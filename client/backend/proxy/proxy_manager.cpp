@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "client/backend/proxy/argument_wipe.h"
-#include "client/control/config/command_line_arguments.h"
-#include "client/control/config/proxy_endpoint.h"
+#include "client/config/command_line_arguments.h"
+#include "client/config/proxy_endpoint.h"
 #include "client/logging/logging.h"
 
 namespace orvanta {

@@ -6,7 +6,7 @@
 
 #include "base/main_queue.h"
 #include "client/control/application/application_termination.h"
-#include "client/control/config/command_line_arguments.h"
+#include "client/config/command_line_arguments.h"
 #include "client/control/events/client_events.h"
 #include "client/control/events/client_model.h"
 #include "client/control/events/session_events.h"
@@ -18,7 +18,7 @@
 #include "client/framework/services/event_dispatch_service.h"
 #include "client/framework/text/localized.h"
 #include "client/logging/logging.h"
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 #include "platform/x11/capture_permission.h"
 
 namespace orvanta {

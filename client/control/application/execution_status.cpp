@@ -4,7 +4,7 @@
 #include <ctime>
 #include <utility>
 
-#include "client/control/config/command_line_arguments.h"
+#include "client/config/command_line_arguments.h"
 #include "client/framework/screens/ov_screen_platform.h"
 #include "client/framework/screens/screens.h"
 #include "client/framework/services/data_model_service.h"

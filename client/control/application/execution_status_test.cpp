@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/control/application/fake_application_models.h"
-#include "client/control/config/command_line_arguments.h"
+#include "client/config/command_line_arguments.h"
 #include "client/framework/registry/the_services.h"
 #include "client/framework/screens/screens.h"
 #include "client/framework/storage/user_defaults.h"

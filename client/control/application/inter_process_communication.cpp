@@ -9,13 +9,13 @@
 #include "client/control/events/application_events.h"
 #include "client/control/events/client_events.h"
 #include "client/control/events/session_events.h"
-#include "client/control/ipc/inter_process_communication_service.h"
+#include "client/ipc/inter_process_communication_service.h"
 #include "client/framework/services/controller_service.h"
 #include "client/framework/services/data_model_service.h"
 #include "client/framework/services/event_dispatch_service.h"
 #include "client/framework/services/services.h"
 #include "client/logging/logging.h"
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 
 namespace orvanta {
 

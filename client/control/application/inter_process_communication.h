@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "client/control/events/client_model.h"
-#include "client/control/ipc/inter_process_payload.h"
+#include "client/ipc/inter_process_payload.h"
 #include "client/framework/models/application_model.h"
 #include "client/framework/models/session_model.h"
 

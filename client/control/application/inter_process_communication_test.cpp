@@ -13,7 +13,7 @@
 #include "client/control/application/fake_application_models.h"
 #include "client/control/application/recording_event_dispatch.h"
 #include "client/control/application/switch_to_file_transfer_tab.h"
-#include "client/control/ipc/fake_inter_process_communication_service.h"
+#include "client/ipc/fake_inter_process_communication_service.h"
 #include "client/framework/registry/the_services.h"
 #include "tests/support/log_capture.h"
 

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "base/path_utilities.h"
-#include "client/control/config/command_line_arguments.h"
+#include "client/config/command_line_arguments.h"
 #include "client/control/reboot/child_process.h"
 #include "client/framework/system/build_info.h"
 

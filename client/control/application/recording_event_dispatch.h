@@ -14,7 +14,7 @@
 #include "client/control/events/session_events.h"
 #include "client/framework/loop/loop_description.h"
 #include "client/framework/services/event_dispatch_service.h"
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 
 // For the tests of this folder: an event dispatch that records what is sent to the other loops, each event
 // as "<Kind>.<Case>" (with the payload that matters in brackets), and keeps the callbacks of the questions

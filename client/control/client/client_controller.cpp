@@ -11,8 +11,8 @@
 #include "client/control/client/session_expiration_handler.h"
 #include "client/control/events/application_events.h"
 #include "client/control/events/session_events.h"
-#include "client/control/ipc/inter_process_communication_service.h"
-#include "client/control/network/network_monitor.h"
+#include "client/ipc/inter_process_communication_service.h"
+#include "client/network/network_monitor.h"
 #include "client/filetransfer/events/file_transfer_model.h"
 #include "client/filetransfer/file_transfer_service.h"
 #include "client/framework/loop/loop_description.h"
@@ -26,7 +26,7 @@
 #include "client/logging/logging.h"
 #include "client/transport/socket_service.h"
 #include "client/transport/transport_services.h"
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 
 namespace orvanta {
 

@@ -15,7 +15,7 @@
 #include "client/backend/fake_backend_service.h"
 #include "client/control/client/session_expiration_handler.h"
 #include "client/control/events/session_events.h"
-#include "client/control/ipc/fake_inter_process_communication_service.h"
+#include "client/ipc/fake_inter_process_communication_service.h"
 #include "client/filetransfer/events/file_transfer_model.h"
 #include "client/filetransfer/file_transfer_service.h"
 #include "client/framework/observe/published.h"
@@ -23,7 +23,7 @@
 #include "client/framework/services/event_dispatch_service.h"
 #include "client/framework/storage/the_storage_service.h"
 #include "client/transport/fake_transport_registry.h"
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 

@@ -1,7 +1,7 @@
 #include "client/control/reboot/privileged_commands.h"
 
 #include "client/control/reboot/child_process.h"
-#include "platform/log/secret_mask.h"
+#include "base/log/secret_mask.h"
 
 namespace orvanta {
 

@@ -12,7 +12,7 @@
 #include "client/control/reboot/run_at_pre_login_configuration_step.h"
 #include "client/framework/system/system_utilities.h"
 #include "client/logging/logging.h"
-#include "platform/log/secret_mask.h"
+#include "base/log/secret_mask.h"
 
 namespace orvanta {
 

@@ -14,7 +14,7 @@
 #include "base/file_io.h"
 #include "base/path_utilities.h"
 #include "client/logging/logging.h"
-#include "platform/log/secret_mask.h"
+#include "base/log/secret_mask.h"
 
 namespace orvanta {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "client/control/config/command_line_arguments.h"
+#include "client/config/command_line_arguments.h"
 #include "client/logging/logging.h"
 
 namespace orvanta {

@@ -23,7 +23,7 @@
 #include "client/transport/channels/permission_grants_channel_delegate.h"
 #include "client/transport/channels/permission_request_delegate.h"
 #include "client/transport/channels/viewers_channel_delegate.h"
-#include "client/ui/foundation/branding_theme.h"
+#include "client/framework/models/branding_theme.h"
 #include "platform/awake/sleep_inhibitor.h"
 
 namespace orvanta {

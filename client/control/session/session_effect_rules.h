@@ -8,8 +8,8 @@
 #include "client/framework/models/session_model.h"
 #include "client/framework/models/support_config.h"
 #include "client/framework/models/viewer.h"
-#include "client/ui/dialogs/events/notification_permission_request_type.h"
-#include "client/ui/foundation/branding_theme.h"
+#include "client/notifications/notification_permission_request_type.h"
+#include "client/framework/models/branding_theme.h"
 
 // The decisions of the session loop's effects that need no controller: how back-end outcomes become session
 // failures, what a configuration's branding becomes, who counts as the same technician, and how a permission

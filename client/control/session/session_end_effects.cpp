@@ -21,7 +21,7 @@
 #include "client/transport/channels/host_commands_channel.h"
 #include "client/transport/channels/state_channel.h"
 #include "client/transport/events/transport_events.h"
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 
 namespace orvanta {
 

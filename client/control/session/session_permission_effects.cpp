@@ -21,7 +21,7 @@
 #include "client/transport/channels/permission_grants_channel.h"
 #include "client/transport/channels/permission_reading.h"
 #include "client/transport/channels/privacy_curtain_channel.h"
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 
 namespace orvanta {
 

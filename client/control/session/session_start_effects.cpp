@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "client/backend/backend_service.h"
-#include "client/control/ipc/inter_process_communication_service.h"
+#include "client/ipc/inter_process_communication_service.h"
 #include "client/control/reboot/reboot_os_utils_pkg.h"
 #include "client/control/session/session_controller.h"
 #include "client/control/session/session_effect_rules.h"
@@ -19,7 +19,7 @@
 #include "client/media/events/remote_control_model.h"
 #include "client/media/events/streaming_events.h"
 #include "client/transport/events/transport_events.h"
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 
 namespace orvanta {
 

@@ -11,7 +11,7 @@
 
 #include "client/framework/loop/loop_logger.h"
 #include "client/framework/loop/update_result.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 // The event/effect loop runtime: an update function folds each event into an UpdateResult, observers hear
 // every next model, and the effect handler runs each effect.

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "client/framework/loop/effect_router.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace orvanta {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "platform/log/secret_mask.h"
+#include "base/log/secret_mask.h"
 
 #ifndef ORVANTA_SOURCE_REVISION
 #define ORVANTA_SOURCE_REVISION "unknown"

@@ -20,7 +20,7 @@
 #include "client/transport/clipboard/remote_clipboard_sync.h"
 #include "client/transport/communication_service.h"
 #include "client/transport/events/transport_model.h"
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 #include "platform/clipboard/clipboard.h"
 
 namespace orvanta {

@@ -21,7 +21,7 @@
 #include "client/transport/socket_service.h"
 #include "client/transport/the_transport_services.h"
 #include "client/transport/transport_services.h"
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 
 namespace orvanta {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "client/ui/dialogs/consent_rules.h"
-#include "client/ui/dialogs/events/app_notification.h"
+#include "client/notifications/app_notification.h"
 
 namespace orvanta {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 
 namespace orvanta {
 

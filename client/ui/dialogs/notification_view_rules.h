@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "client/ui/dialogs/events/notifications_model.h"
+#include "client/notifications/notifications_model.h"
 
 namespace orvanta {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "client/ui/dialogs/consent_rules.h"
-#include "client/ui/dialogs/events/app_notification.h"
+#include "client/notifications/app_notification.h"
 
 namespace orvanta {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 #include "client/ui/foundation/request_window_manager.h"
 
 namespace orvanta {

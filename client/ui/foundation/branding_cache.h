@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "client/ui/foundation/branding_theme.h"
+#include "client/framework/models/branding_theme.h"
 
 namespace orvanta {
 

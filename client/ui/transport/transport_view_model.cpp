@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 
 namespace orvanta {
 

@@ -15,7 +15,7 @@
 #include "client/framework/registry/the_data_model_service.h"
 #include "client/framework/registry/the_services.h"
 #include "client/transport/loop/transport_controller.h"
-#include "client/ui/dialogs/notifications_controller.h"
+#include "client/notifications/notifications_controller.h"
 
 namespace orvanta {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace platform {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "base/file_io.h"
-#include "platform/log/log.h"
+#include "base/log/log.h"
 
 namespace platform::net {
 namespace {

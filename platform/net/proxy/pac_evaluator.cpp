@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/log/log.h"
+#include "base/log/log.h"
 #include "platform/net/proxy/run_program.h"
 
 namespace platform::net {

@@ -13,7 +13,7 @@
 #include "client/framework/registry/the_services.h"
 #include "client/framework/services/data_model_service.h"
 #include "client/logging/logging.h"
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 #include "client/ui/filetransfer/file_transfer_view_rules.h"
 #include "platform/ipc/shared_session_bus.h"
 

@@ -19,7 +19,7 @@
 #include "client/framework/services/controller_service.h"
 #include "client/framework/services/data_provider_service.h"
 #include "client/framework/services/event_dispatch_service.h"
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 
 namespace orvanta {
 namespace {

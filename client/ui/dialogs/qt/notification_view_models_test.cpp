@@ -13,7 +13,7 @@
 #include "client/framework/registry/the_controller_service.h"
 #include "client/framework/registry/the_data_model_service.h"
 #include "client/framework/registry/the_services.h"
-#include "client/ui/dialogs/notifications_controller.h"
+#include "client/notifications/notifications_controller.h"
 #include "client/ui/dialogs/qt/dialogs_qt_test_support.h"
 #include "client/ui/dialogs/qt/notifications_view_model.h"
 #include "client/ui/dialogs/qt/request_windows_binding.h"

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "client/framework/qt/view_model.h"
-#include "client/ui/dialogs/events/notifications_events.h"
-#include "client/ui/dialogs/events/notifications_model.h"
+#include "client/notifications/notifications_events.h"
+#include "client/notifications/notifications_model.h"
 
 namespace orvanta {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "client/framework/qt/view_model.h"
-#include "client/ui/dialogs/events/notifications_events.h"
-#include "client/ui/dialogs/events/notifications_model.h"
+#include "client/notifications/notifications_events.h"
+#include "client/notifications/notifications_model.h"
 #include "client/ui/dialogs/notification_view_rules.h"
 
 namespace orvanta {

@@ -16,7 +16,7 @@
 #include "client/framework/registry/the_controller_service.h"
 #include "client/framework/registry/the_data_model_service.h"
 #include "client/framework/registry/the_services.h"
-#include "client/ui/dialogs/notifications_controller.h"
+#include "client/notifications/notifications_controller.h"
 #include "client/ui/dialogs/qt/notifications_view_model.h"
 #include "client/ui/dialogs/views/dialog_view_models.h"
 #include "client/ui/dialogs/views/view_test_support.h"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "client/ui/foundation/branding_theme.h"
+#include "client/framework/models/branding_theme.h"
 #include "client/ui/foundation/qt/ov_palette.h"
 #include "client/ui/foundation/theme_state.h"
 

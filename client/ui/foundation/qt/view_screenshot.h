@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "client/ui/foundation/branding_theme.h"
+#include "client/framework/models/branding_theme.h"
 
 class QQmlEngine;
 

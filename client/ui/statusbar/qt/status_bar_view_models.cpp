@@ -4,7 +4,7 @@
 #include <QRectF>
 
 #include "client/backend/proxy/proxy_manager.h"
-#include "client/control/config/command_line_arguments.h"
+#include "client/config/command_line_arguments.h"
 #include "client/framework/registry/the_services.h"
 #include "client/transport/transport_services.h"
 #include "client/ui/collaboration/qt/chat_view_models.h"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "client/control/events/application_events.h"
-#include "client/ui/dialogs/events/notifications_events.h"
+#include "client/notifications/notifications_events.h"
 #include "client/ui/foundation/qt/foundation_engine.h"
 #include "client/ui/foundation/qt/key_translator.h"
 #include "client/ui/statusbar/qt/fake_session_loops.h"

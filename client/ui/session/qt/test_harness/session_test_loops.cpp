@@ -24,7 +24,7 @@
 #include "client/framework/services/service_base.h"
 #include "client/transport/events/transport_model.h"
 #include "client/ui/dialogs/accessibility_service.h"
-#include "client/ui/dialogs/events/notifications_model.h"
+#include "client/notifications/notifications_model.h"
 #include "client/ui/dialogs/views/dialog_view_models.h"
 
 namespace orvanta {

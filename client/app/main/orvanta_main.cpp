@@ -1,0 +1,357 @@
+// The support client.
+//
+//   Orvanta [code=<session code>] [hideUI=true] [consoleLogsLevel=<level>] [fileLogsLevel=<level>] [<link>]
+//   Orvanta getAllowedOrgIDs | setAllowedOrgIDs=<list> | autoupgrade[=<mode>]
+//
+// The second form prints its answer and ends without any window. SIGTERM and SIGINT end the client through
+// its orderly termination (services disposed, logger flushed) with status 0.
+#include <QGuiApplication>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "client/backend/organization_allow_list.h"
+#include "client/collaboration/whiteboard_controller.h"
+#include "client/app/app_delegate.h"
+#include "client/app/application_lifecycle_delegate.h"
+#include "client/app/client_updater.h"
+#include "client/app/core_services.h"
+#include "client/app/plain_main_window.h"
+#include "client/app/process_launch_time.h"
+#include "client/app/program_composition.h"
+#include "client/app/termination_signals.h"
+#include "client/control/application/application_termination.h"
+#include "client/control/application/execution_status.h"
+#include "client/control/application/switch_to_file_transfer_tab.h"
+#include "client/config/command_line_arguments.h"
+#include "client/control/deeplink/deep_link_forwarding.h"
+#include "client/control/event_sources.h"
+#include "client/network/network_monitor.h"
+#include "client/framework/qt/main_thread_executor.h"
+#include "client/framework/qt/qt_main_queue.h"
+#include "client/framework/registry/the_services.h"
+#include "client/framework/screens/screenshots.h"
+#include "client/framework/services/controller_service.h"
+#include "client/framework/system/app_utils.h"
+#include "client/framework/system/build_info.h"
+#include "client/framework/system/system_utilities.h"
+#include "client/framework/system/tarsel_utils.h"
+#include "client/logging/applogger/system_log.h"
+#include "client/logging/logging.h"
+#include "client/media/remote_control/qt/privacy_curtain_app.h"
+#include "client/ui/collaboration/qt/chat/chat_environment.h"
+#include "client/ui/collaboration/qt/chat/qt_chat_application_shell.h"
+#include "client/ui/collaboration/qt/whiteboard_overlay_manager.h"
+#include "client/ui/dialogs/desktop_notification_center.h"
+#include "client/ui/dialogs/the_accessibility_service.h"
+#include "client/ui/foundation/branding_cache.h"
+#include "client/ui/foundation/qt/key_translator.h"
+#include "client/ui/foundation/qt/ov_theme.h"
+#include "client/ui/session/qt/default_notification_center.h"
+#include "client/ui/shell/application_shape.h"
+#include "client/ui/shell/qt/application_shell.h"
+#include "client/ui/shell/qt/display_check.h"
+#include "client/ui/statusbar/qt/screen_border_frame_manager.h"
+#include "client/update/app_updater.h"
+#include "client/update/auto_upgrade_command_line.h"
+#include "client/update/qt/update_window_qt.h"
+#include "platform/ipc/shared_session_bus.h"
+#include "platform/net/network_thread.h"
+
+namespace {
+
+using namespace orvanta;
+
+constexpr std::string_view kComponent = "AppDelegate";
+
+// Links handed over on the command line, as the desktop's scheme handler starts the client.
+void forwardLinkArguments(const CommandLineArguments& arguments, AppDelegate& delegate) {
+  for (std::size_t i = 1; i < arguments.arguments().size(); ++i) {
+    const auto& argument = arguments.arguments()[i];
+    if (argument.rfind(PKGInitialSessionCodeProvider::kDeeplinkScheme, 0) == 0 &&
+        argument.size() > PKGInitialSessionCodeProvider::kDeeplinkScheme.size() &&
+        argument[PKGInitialSessionCodeProvider::kDeeplinkScheme.size()] == ':')
+      delegate.handleOpenURL(argument);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ProcessLaunchTime::record();
+  if (PKGOrganizationIDStore::handleCommandLine()) {
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+  const auto& arguments = CommandLineArguments::shared();
+  if (arguments.hasArgument("autoupgrade")) {
+    if (const auto status = handleAutoUpgradeCommandLine()) {
+      std::fflush(stdout);
+      std::_Exit(*status);
+    }
+  }
+  // A copy started with a link alone hands it to the running copy of our user and ends; with no running copy
+  // it starts with the link itself.
+  if (auto link = onlyDeepLinkArgument(arguments.arguments())) {
+    if (auto bus = platform::ipc::sharedSessionBus();
+        bus && forwardDeepLink(*bus, *link, ::getuid()) == DeepLinkForwardResult::forwarded) {
+      std::fflush(stdout);
+      std::_Exit(0);
+    }
+  }
+  // Before anything else is logged: start-up lines are uploaded too, once the registry exists.
+  attachProgramLogOutputs();
+  const bool headless = arguments.hideUI();
+
+  // Without a display the toolkit would end the process with advice of its own; say what is missing instead.
+  if (const auto problem = displayProblem()) {
+    auto& logger = Logging::shared().logger();
+    logger.fatal(kComponent, *problem);
+    logger.flush();
+    logger.waitForDeliveries();
+    std::fprintf(stderr, "Orvanta: %s\n", problem->c_str());
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
+  }
+  TerminationSignals::install();
+  QGuiApplication application(argc, argv);
+  // Whether the last closed window ends the client is the delegate's decision.
+  application.setQuitOnLastWindowClosed(false);
+  // The first window already shows the brand of the last branded session.
+  applyCachedBranding(BrandingCache::shared(), OVTheme::shared());
+  platform::net::NetworkThread::shared();
+  configureProcessWideParts();
+  installCoreServices();
+  const auto& registry = TheServices::shared();
+  auto& mainQueue = QtMainQueue::shared();
+  const bool usedInTarsel = TarselUtils::isUsedInTarsel();
+
+  std::weak_ptr<AppDelegate> weakDelegate;
+  std::weak_ptr<ApplicationLifecycleDelegate> weakLifecycle;
+  // Every way out (quit rule, Quit command, signals) leaves the event loop; the teardown follows it. The loop
+  // is left without asking the windows: their close rule must not hold a termination back.
+  auto quit = [] { QCoreApplication::exit(0); };
+
+  // A termination asked by the quit rule or by a loop (from any thread) obeys the same rule as the Quit
+  // command's; it runs on the main queue, after the step that asked has finished.
+  auto requestTermination = [&mainQueue, &weakDelegate] {
+    mainQueue.post([&weakDelegate] {
+      auto delegate = weakDelegate.lock();
+      if (!delegate || delegate->applicationShouldTerminate())
+        QCoreApplication::exit(0);
+    });
+  };
+
+  // The chat panes, made later from QML, notify through the desktop's notification server.
+  DesktopNotificationCenter chatNotifications(platform::ipc::sharedSessionBus(),
+                                              TheAccessibilityService::kProductName);
+  ChatEnvironment::install({
+      .services = registry->services(),
+      .shell = &QtChatApplicationShell::shared(),
+      .notifications = &chatNotifications,
+      .mainQueue = &mainQueue,
+  });
+
+  // The updater runs on this thread and shows its screens in the Qt update window; it starts (outside the
+  // agent) only when the configuration names a feed and a key.
+  configureQtUpdater();
+
+  // Application shape: the views' texts, the commands (About, the manual update check, Quit) and the About
+  // window. It outlives the main window, whose content uses its engine.
+  QCoreApplication::installTranslator(KeyTranslator::makeLocalized(&application));
+  auto shell = std::make_unique<ApplicationShell>(ApplicationShell::Options{
+      .shape = headless ? AppShape::headless : AppShape::windowed,
+      .usedInTarsel = usedInTarsel,
+      .quit =
+          [&weakDelegate] {
+            if (auto delegate = weakDelegate.lock())
+              delegate->requestQuit();
+          },
+      .checkForUpdates =
+          [&weakLifecycle] {
+            auto lifecycle = weakLifecycle.lock();
+            if (auto updater = lifecycle ? lifecycle->clientUpdater() : nullptr;
+                updater && updater->started())
+              updater->updater().checkForUpdates();
+            else
+              Logging::shared().logger().info(kComponent,
+                                              "Manual update check: updates are off for this run");
+          },
+      .services = registry,
+      .mainQueue = &mainQueue,
+      .mainWindowShouldClose =
+          [&weakDelegate] {
+            auto delegate = weakDelegate.lock();
+            return !delegate || delegate->mainWindowShouldClose();
+          },
+  });
+
+  std::unique_ptr<PlainMainWindow> mainWindow;
+  ApplicationLifecycleDelegate::Dependencies lifecycle;
+  lifecycle.services = registry;
+  lifecycle.usedInTarsel = usedInTarsel;
+  lifecycle.mainQueue = &mainQueue;
+  lifecycle.networkConnected = [] {
+    return NetworkMonitor::shared().networkState() == NetworkConnectionState::connected;
+  };
+  lifecycle.whenNetworkConnected = [](std::function<void()> callback) {
+    NetworkMonitor::shared().setNetworkConnectedCallback(std::move(callback));
+  };
+  lifecycle.terminate = requestTermination;
+  if (!usedInTarsel)
+    lifecycle.appUpdater = AppUpdater::shared().shared_from_this();
+  // Hidden rather than closed: the window's close rule would end the client before the update installs.
+  lifecycle.closeMainWindow = [&mainWindow] {
+    if (mainWindow)
+      mainWindow->hide();
+  };
+  // The agent's copy shows, hides and moves the client off the task bar through the shell's windows.
+  lifecycle.setAccessoryPolicy = [&shell](bool accessory) {
+    shell->setAccessoryPolicy(accessory);
+    // Other copies read it: a start of the client leaves a hidden copy with its unattended session alone.
+    AppUtils::publishActivationPolicy(accessory);
+  };
+  lifecycle.showAsRegularApp = [&shell] { shell->showAsRegularApp(); };
+  lifecycle.showFileTransferWindow = [&shell] { shell->openFileTransferWindow(); };
+
+  AppDelegate::Dependencies dependencies;
+  dependencies.services = registry;
+  dependencies.disposeServices = [registry] { registry->dispose(); };
+  auto lifecycleDelegate = ApplicationLifecycleDelegate::create(std::move(lifecycle));
+  weakLifecycle = lifecycleDelegate;
+  dependencies.lifecycle = lifecycleDelegate;
+  dependencies.mainQueue = &mainQueue;
+  dependencies.launchTime = ProcessLaunchTime::value();
+  dependencies.processStartDate = []() -> std::optional<ApplicationModel::Date> {
+    auto started = OVUtil::processStartDate();
+    if (!started)
+      return std::nullopt;
+    return ApplicationModel::Date(started->time_since_epoch());
+  };
+  dependencies.makeEventSources = makeProgramEventSources;
+  dependencies.terminateOtherInstances = [] { return AppUtils::terminateOtherInstances(); };
+  if (!headless) {
+    dependencies.setUpMainWindow = [&mainWindow, &weakDelegate, &shell] {
+      if (!mainWindow) {
+        mainWindow = std::make_unique<PlainMainWindow>(OVTheme::shared().appName(), [&weakDelegate] {
+          auto delegate = weakDelegate.lock();
+          return !delegate || delegate->mainWindowShouldClose();
+        });
+        shell->attachMainWindow(*mainWindow);
+        // The window is found by the application's name: its title follows the brand.
+        QObject::connect(&OVTheme::shared(), &OVTheme::appNameChanged, mainWindow.get(),
+                         [window = mainWindow.get()] { window->setTitle(OVTheme::shared().appName()); });
+        mainWindow->show();
+        // The login window's copy runs before anyone is logged in: it must show on top at once.
+        if (CommandLineArguments::shared().runLocationKind() == RunLocationKind::installedRootRun)
+          mainWindow->raise();
+      }
+      return true;
+    };
+  }
+  dependencies.bringToFront = [&mainWindow] {
+    if (mainWindow) {
+      mainWindow->raise();
+      mainWindow->requestActivate();
+    }
+  };
+  dependencies.usedInTarsel = usedInTarsel;
+  dependencies.sampleCpuUsage = [] { (void)SystemUtilities::cpuUsage(); };
+  dependencies.terminate = quit;
+  auto executionStatus = std::make_shared<ExecutionStatus>(registry);
+  dependencies.startExecutionStatus = [executionStatus] { executionStatus->start(); };
+  dependencies.stopExecutionStatus = [executionStatus] { executionStatus->stop(); };
+  dependencies.systemLog = [](const std::string& line) {
+    if (auto log = SystemLog::platform())
+      if (auto handle = log->handle(BuildInfo::main().bundleIdentifier, std::string(kComponent)))
+        handle->write(SystemLogType::info, line);
+  };
+  auto delegate = AppDelegate::create(std::move(dependencies));
+  weakDelegate = delegate;
+
+  ApplicationTermination::setHandler(requestTermination);
+  TerminationSignals::watch(&application, [](int) {
+    // A signal always ends the client, also during a session, through the orderly sequence.
+    QCoreApplication::exit(0);
+  });
+  QObject::connect(&application, &QGuiApplication::lastWindowClosed, &application, [&weakDelegate] {
+    if (auto delegate = weakDelegate.lock();
+        delegate && delegate->applicationShouldTerminateAfterLastWindowClosed())
+      QCoreApplication::exit(0);
+  });
+
+  // Application shape, before any window of its own: curtain, border, whiteboard overlay, main window size,
+  // manual main window.
+  std::shared_ptr<PrivacyCurtainAttachment> privacyCurtain;
+  // Headless: the red frame around the shared display follows the streaming model by itself.
+  std::unique_ptr<ScreenBorderFrameManager> screenBorder;
+  ApplicationShape::create(
+      shell->shape(),
+      ShapeSetUp{
+          .setUpPrivacyCurtain = [&privacyCurtain,
+                                  &registry] { privacyCurtain = attachPrivacyCurtain(registry); },
+          .startScreenBorder =
+              [&screenBorder, &registry] {
+                screenBorder = std::make_unique<ScreenBorderFrameManager>();
+                screenBorder->startObserving(registry);
+              },
+          .setUpWhiteboardOverlay =
+              [&registry] {
+                static const DefaultAnnotationPalette palette;
+                auto controllers = registry ? registry->controller() : nullptr;
+                if (auto whiteboard = std::dynamic_pointer_cast<WhiteboardController>(
+                        controllers ? controllers->controller(ControllerKind::whiteboard) : nullptr))
+                  whiteboard->setOverlayManager(std::make_shared<WhiteboardOverlayManager>(palette));
+              },
+          .mainWindowExists = [&mainWindow] { return mainWindow != nullptr; },
+          // Qt places a window by its top-left corner: a resize keeps the top edge.
+          .sizeMainWindow = [&mainWindow](double width,
+                                          double height) { mainWindow->resize(int(width), int(height)); },
+          // Headless: the main window is built by hand whenever the interface is shown.
+          .usesManualMainWindow = [headless] { return headless; },
+          .startManualMainWindow =
+              [&shell, &weakDelegate] {
+                shell->startManualMainWindow([&weakDelegate] {
+                  auto delegate = weakDelegate.lock();
+                  return !delegate || delegate->mainWindowShouldClose();
+                });
+              },
+          .usedInTarsel = usedInTarsel,
+      });
+
+  forwardLinkArguments(arguments, *delegate);
+  // Links later copies hand over reach the delegate on the main queue, as opened links do.
+  // The agent's request to show file transfer, while the window is visible, reaches the session window's
+  // navigation as the in-app notice of the same name.
+  auto switchToFileTransfer = SwitchToFileTransferTab::publisher().sink([](const SwitchToFileTransferTab&) {
+    DefaultNotificationCenter::shared().post(SwitchToFileTransferTab::kName);
+  });
+  // A chat message brought the window forward: the navigation shows the chat's pane.
+  QObject::connect(&QtChatApplicationShell::shared(), &QtChatApplicationShell::switchToChatTab, &application,
+                   [] { DefaultNotificationCenter::shared().post(QStringLiteral("SwitchToChatTab")); });
+  auto deepLinks = DeepLinkReceiver::start({
+      .bus = platform::ipc::sharedSessionBus(),
+      .handler =
+          [weak = std::weak_ptr<AppDelegate>(delegate)](const std::string& url) {
+            if (auto held = weak.lock())
+              held->handleOpenURL(url);
+          },
+      .executor = mainThreadExecutor(),
+      .ownUser = ::getuid(),
+  });
+  mainQueue.post([delegate] { delegate->applicationDidFinishLaunching(); });
+  application.exec();
+
+  ApplicationTermination::setHandler({});
+  delegate->applicationWillTerminate();
+  mainWindow.reset();
+  privacyCurtain.reset();
+  screenBorder.reset();
+  std::fflush(stdout);
+  // The registry's threads are never joined by static destructors: the process ends here.
+  std::_Exit(0);
+}

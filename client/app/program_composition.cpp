@@ -1,0 +1,93 @@
+#include "client/app/program_composition.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "client/config/command_line_arguments.h"
+#include "client/control/event_sources.h"
+#include "client/network/network_monitor.h"
+#include "client/framework/qt/qt_main_queue.h"
+#include "client/framework/registry/the_services.h"
+#include "client/framework/screens/screens.h"
+#include "client/framework/services/controller_service.h"
+#include "client/backend/logging/backend_logging_delegate.h"
+#include "client/logging/logging.h"
+#include "client/media/display_change_event_source.h"
+#include "client/media/input/ovio.h"
+#include "client/media/input/qt/clipboard_text_setter.h"
+#include "client/ui/dialogs/accessibility_service.h"
+#include "client/ui/foundation/branding_cache.h"
+#include "client/framework/models/branding_theme.h"
+#include "client/ui/foundation/qt/ov_theme.h"
+#include "platform/input/input_injector.h"
+#include "platform/x11/display_configuration.h"
+#include "platform/x11/display_list.h"
+
+namespace orvanta {
+
+namespace {
+
+// Brief-log lines spoken through the accessibility service of the program's registry; nothing before the
+// registry exists.
+class RegistryBriefLogAnnouncer final : public BriefLogAnnouncer {
+ public:
+  void announce(const std::string& text) override {
+    auto registry = TheServices::sharedIfCreated();
+    if (auto accessibility = registry ? registry->accessibility() : nullptr)
+      accessibility->announce(text, AnnouncementKind::voiceOver);
+  }
+};
+
+}  // namespace
+
+void attachProgramLogOutputs() {
+  auto& logging = Logging::shared();
+  if (!logging.backendOutputDelegate())
+    logging.setBackendOutputDelegate(
+        std::make_shared<BackendLoggingDelegate>(BackendLoggingDelegate::programSources(
+            [] { return std::shared_ptr<Services>(TheServices::sharedIfCreated()); },
+            NetworkMonitor::shared())));
+  logging.setBriefLogAnnouncer(std::make_shared<RegistryBriefLogAnnouncer>());
+}
+
+void configureProcessWideParts() {
+  // The process's one main queue lives as long as the process.
+  DisplayChangeEventSource::configureShared({
+      .monitor = std::shared_ptr<platform::DisplayConfigurationMonitor>(
+          platform::makeX11DisplayConfigurationMonitor()),
+      .mainQueue = std::shared_ptr<MainQueue>(&QtMainQueue::shared(), [](MainQueue*) {}),
+  });
+
+  OVIO::Dependencies input;
+  input.injector = platform::makeX11InputInjector();
+  input.displays = platform::makeX11DisplayList();
+  if (!input.injector)
+    Logging::shared().logger().error("OVIO", "No X server to inject input into: remote input is dropped.");
+  // In the login window and on a locked screen nobody could take the pasted text off the clipboard safely.
+  const bool loginWindowRun =
+      CommandLineArguments::shared().runLocationKind() == RunLocationKind::installedRootRun;
+  input.typesInsteadOfPasting = [loginWindowRun] { return loginWindowRun || OVUtil::isScreenLocked(); };
+  input.setClipboardText = qtClipboardTextSetter();
+  OVIO::install(std::make_shared<OVIO>(std::move(input)));
+}
+
+void applyCachedBranding(BrandingCache& cache, OVTheme& theme) {
+  if (auto cached = cache.cachedTheme()) {
+    Logging::shared().logger().info("AppDelegate", "Branding: the cached brand is applied");
+    theme.applyBranding(*cached);
+  }
+}
+
+void applySessionBranding(const BrandingTheme& theme) {
+  OVTheme::shared().applyBranding(theme);
+  if (!theme.isEmpty())
+    BrandingCache::shared().save(theme);
+}
+
+std::shared_ptr<EventSources> makeProgramEventSources(const std::shared_ptr<Services>& services) {
+  auto controllers = services ? services->controller() : nullptr;
+  return std::make_shared<EventSources>(controllers ? controllers->eventDispatch() : nullptr);
+}
+
+}  // namespace orvanta
