@@ -5,11 +5,11 @@ namespace orvanta {
 namespace {
 
 template <typename... Ts>
-struct Overloaded : Ts... {
+struct AppNotificationOverloaded : Ts... {
   using Ts::operator()...;
 };
 template <typename... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
+AppNotificationOverloaded(Ts...) -> AppNotificationOverloaded<Ts...>;
 
 }  // namespace
 
@@ -17,7 +17,7 @@ bool NotificationResponseType::sameOptions(const NotificationResponseType& other
   if (!matchesCase(other))
     return false;
   return std::visit(
-      Overloaded{
+      AppNotificationOverloaded{
           [&](const YesNoDialog& mine) {
             const auto& theirs = std::get<YesNoDialog>(other.value);
             return mine.defaultYes == theirs.defaultYes && mine.label == theirs.label;
