@@ -48,10 +48,12 @@ configure: bootstrap
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# A test that fails is run once more: the media bridge's Xvfb test lost its X connection once in a loaded parallel
-# run (a known, open fault); a test that fails twice fails the run.
+# Tests spend much of their time waiting on servers, windows and timers: twice as many run at once as there are
+# cores (on two cores the test phase went from 21 to 14 minutes, every test passing). A failed test fails the run.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
+
 unit-test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --repeat until-pass:2
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_JOBS)
 
 # The framework's threads under ThreadSanitizer, in a build of its own without Qt.
 tsan-configure: bootstrap
@@ -63,8 +65,7 @@ tsan-build: tsan-configure
 # ThreadSanitizer waits a whole second at exit whenever a thread still runs (its default atexit_sleep_ms), in
 # nearly every test program; a tenth of it keeps a window for races at exit at a tenth of the cost.
 tsan-test: tsan-build
-	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 atexit_sleep_ms=100" ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L tsan \
-		--repeat until-pass:2
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 atexit_sleep_ms=100" ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L tsan
 
 test: unit-test tsan-test
 
