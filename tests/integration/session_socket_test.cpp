@@ -379,9 +379,10 @@ TEST_F(SessionSocketTest, ChannelsAreSubscribedInOrderAndPublishThroughTheSessio
   EXPECT_EQ(stateSets[0]["args"], Json::parse(R"(["state", ["focus-on-chat", true, 42, "test"]])"));
   EXPECT_EQ(communication_->channel<RoomSettingsChannel>()->syncMode(), "full");
 
-  // A routed event reaches its channel; the peer's "pub" carries the wire name first.
+  // A routed event reaches its channel; the peer's "pub" carries the wire name first. The chat channel takes its
+  // "pub" as the server's text, parsed later on the chat loop.
   EXPECT_EQ(peer_->emit(nsp_, "pub", Json::parse(R"(["chat", {"value": "hi"}, "k1"])")), 1);
-  EXPECT_TRUE(log_.waitFor("chat", R"(Pub Event Handler: ["chat",{"value":"hi"},"k1"])"));
+  EXPECT_TRUE(log_.waitFor("Chat Channel", R"(Data from chat: ["pub","chat",{"value":"hi"},"k1"])"));
 
   // A second join subscribes again and leaves one routing handler per event.
   EXPECT_EQ(peer_->drop(nsp_), 1);
@@ -389,11 +390,11 @@ TEST_F(SessionSocketTest, ChannelsAreSubscribedInOrderAndPublishThroughTheSessio
   communication_->subscribeChannels();
   ASSERT_EQ(peer_->waitForEvents(nsp_, "child-subscribe", 46).size(), 46u);
   EXPECT_EQ(peer_->emit(nsp_, "pub", Json::parse(R"(["chat", {"value": "second"}, "k2"])")), 1);
-  ASSERT_TRUE(log_.waitFor("chat", R"(Pub Event Handler: ["chat",{"value":"second"},"k2"])"));
+  ASSERT_TRUE(log_.waitFor("Chat Channel", R"(Data from chat: ["pub","chat",{"value":"second"},"k2"])"));
   std::this_thread::sleep_for(300ms);
   int routed = 0;
   for (const auto& entry : log_.entries())
-    if (entry.message == R"(Pub Event Handler: ["chat",{"value":"second"},"k2"])")
+    if (entry.message == R"(Data from chat: ["pub","chat",{"value":"second"},"k2"])")
       ++routed;
   EXPECT_EQ(routed, 1);
 }

@@ -59,15 +59,25 @@ std::shared_ptr<SocketService> Channel::socketService() const {
   const std::string name(caseName());
   auto provider = services_.lock();
   auto services = provider ? provider->services() : nullptr;
-  if (!services)
-    stopOnProgrammingError(wireName(), "Channel " + name + ": the service registry is gone.");
+  if (!services) {
+    // The program is ending: the registry went first, and an event or a request of a loop still running
+    // reached the channel after it. Nothing can be sent or answered any more.
+    channelLogger().warning(wireName(), "Channel " + name + ": the service registry is gone; nothing is sent.");
+    return nullptr;
+  }
   auto transport = services->transport();
   if (!transport)
     stopOnProgrammingError(wireName(), "Channel " + name + ": the registry has no transport services.");
   return transport->socket();
 }
 
+// Null only while the program ends (see socketService); a missing transport or socket is a programming error.
 std::shared_ptr<SocketService> Channel::requireSocketService() const {
+  {
+    auto provider = services_.lock();
+    if (!provider || !provider->services())
+      return socketService();
+  }
   auto socket = socketService();
   if (!socket)
     stopOnProgrammingError(wireName(),
@@ -77,6 +87,8 @@ std::shared_ptr<SocketService> Channel::requireSocketService() const {
 
 void Channel::handleEvent(const std::string& event, const Json& data, const Ack& ack) {
   auto socket = requireSocketService();
+  if (!socket)
+    return;
   channelLogger().debug(wireName(), "[Ws][In][" + socket->wsSessionId() + "] Channel " +
                                         std::string(caseName()) + " Event: " + event);
   if (event == orvanta::wireName(ServerEvent::publish)) {
@@ -153,6 +165,8 @@ void Channel::requestSet(std::optional<std::string> key,
                          std::string source,
                          SocketCompletion completion) {
   auto socket = requireSocketService();
+  if (!socket)
+    return;
   const std::string sessionId = socket->wsSessionId();
   CustomData data{key, std::move(values), timestamp ? std::move(*timestamp) : Json(channelNowMilliseconds()),
                   std::move(source)};
@@ -169,6 +183,8 @@ void Channel::command(std::optional<std::string> channel,
                       Json arguments,
                       SocketCompletion completion) {
   auto socket = requireSocketService();
+  if (!socket)
+    return;
   const std::string sessionId = socket->wsSessionId();
   std::string target = channel ? std::move(*channel) : std::string(wireName());
   if (socket->hasSocketManager()) {
@@ -182,6 +198,8 @@ void Channel::command(std::optional<std::string> channel,
 
 void Channel::sendRaw(std::string channel, std::string event, Json list, SocketCompletion completion) {
   auto socket = requireSocketService();
+  if (!socket)
+    return;
   const std::string sessionId = socket->wsSessionId();
   const std::string component = channel;
   const std::string line = "[Ws][Out][" + sessionId + "] Send Raw: " + event;
@@ -195,6 +213,8 @@ void Channel::sendRaw(std::string channel, std::string event, Json list, SocketC
 
 void Channel::fetch(SocketCompletion completion) {
   auto socket = requireSocketService();
+  if (!socket)
+    return;
   if (!socket->hasSocketManager())
     return;
   socket->performOnSocketQueue(

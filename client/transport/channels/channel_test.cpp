@@ -310,14 +310,22 @@ TEST(ChannelRoutingTest, TheFirstChannelWithTheExactWireNameReceivesTheEvent) {
     EXPECT_EQ(channelForEvent(channels, Json::parse(row.data)), row.receiver) << row.data;
 }
 
-TEST(ChannelDeathTest, AChannelWhoseRegistryIsGoneStopsTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(
-      {
-        auto channel = std::make_shared<SpyChannel>(ChannelName::Chat, std::weak_ptr<ServiceProvider>());
-        channel->handleEvent("pub", Json::parse(R"(["chat", 1])"), {});
-      },
-      "Channel Chat: the service registry is gone.");
+// While the program ends the registry can go before a loop still running: what then reaches a channel (an event
+// from the socket, a request from a loop) is dropped with a warning, never handled half-way or ended on.
+TEST_F(ChannelTest, AChannelWhoseRegistryIsGoneDropsWhatReachesItAndTheProgramGoesOn) {
+  auto orphan = std::make_shared<SpyChannel>(ChannelName::Chat, std::weak_ptr<ServiceProvider>());
+  int completions = 0;
+  const auto count = [&](const Json&) { ++completions; };
+  orphan->handleEvent("pub", Json::parse(R"(["chat", 1])"), {});
+  orphan->requestSet("k", Json::object(), std::nullopt, "test", count);
+  orphan->command(std::nullopt, "clear", Json::array(), count);
+  orphan->sendRaw("chat", "typing", Json::array(), count);
+  orphan->fetch(count);
+  EXPECT_TRUE(orphan->published.empty());
+  EXPECT_EQ(orphan->socketService(), nullptr);
+  EXPECT_TRUE(logged("chat", "Channel Chat: the service registry is gone; nothing is sent."));
+  // Nothing was handed to a socket, so nothing answers.
+  EXPECT_EQ(completions, 0);
 }
 
 }  // namespace
