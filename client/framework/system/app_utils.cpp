@@ -97,6 +97,19 @@ std::optional<std::string> startTime(pid_t pid) {
 
 constexpr std::string_view kAccessoryMark = "accessory";
 
+// The X display a process was started for (DISPLAY in /proc/<pid>/environ, empty when it has none); none when the
+// environment cannot be read.
+std::optional<std::string> displayOf(pid_t pid) {
+  std::ifstream environ("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  if (!environ)
+    return std::nullopt;
+  std::string entry;
+  while (std::getline(environ, entry, '\0'))
+    if (entry.rfind("DISPLAY=", 0) == 0)
+      return entry.substr(8);
+  return std::string();
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> AppUtils::activationMarksFolder() {
@@ -178,6 +191,10 @@ bool AppUtils::terminateOtherInstances(const std::filesystem::path& executable,
   if (executable.empty())
     return true;
   bool endedOne = false;
+  // One copy per desktop: a copy started for another X display (another seat, a nested or virtual server) is
+  // another desktop's and is left alone.
+  const char* ownDisplay = std::getenv("DISPLAY");
+  const std::string display = ownDisplay != nullptr ? ownDisplay : "";
   std::error_code error;
   std::filesystem::directory_iterator processes("/proc", error);
   for (; !error && processes != std::filesystem::directory_iterator(); processes.increment(error)) {
@@ -185,6 +202,8 @@ bool AppUtils::terminateOtherInstances(const std::filesystem::path& executable,
     if (!pid || *pid == self)
       continue;
     if (!runs(*pid, executable))
+      continue;
+    if (displayOf(*pid) != display)
       continue;
     if (marks && runsAsAccessory(*marks, *pid)) {
       Logging::shared().logger().debug(

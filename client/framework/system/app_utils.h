@@ -9,8 +9,9 @@ namespace orvanta {
 
 struct AppUtils final {
   // Asks every other running copy of this program that runs as a regular application to end (SIGTERM). A copy
-  // is a process of the same user whose executable is exactly this one's (/proc/<pid>/exe); this process is
-  // never one, and a process whose executable or user cannot be read never matches. A copy that published
+  // is a process of the same user whose executable is exactly this one's (/proc/<pid>/exe), started for the same
+  // X display (DISPLAY); this process is never one, and a process whose executable, user or environment cannot
+  // be read never matches. A copy that published
   // the accessory policy (a hidden copy the agent started for an unattended session) is left alone. True when
   // no copy had to be ended; the caller starts over after a pause when it gets false.
   static bool terminateOtherInstances();

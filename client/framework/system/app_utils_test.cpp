@@ -136,6 +136,27 @@ TEST_F(TerminateOtherInstancesTest, EndsACopyOfTheSameExecutableAndSparesOneAtAn
   EXPECT_FALSE(waitForExit(sameNameElsewhere, 0ms));
 }
 
+// A copy started for another X display belongs to another desktop (parallel test runs each have their own
+// server): only the copy on this display is ended.
+TEST_F(TerminateOtherInstancesTest, ACopyOnAnotherDisplayIsLeftAlone) {
+  const char* own = std::getenv("DISPLAY");
+  const std::optional<std::string> saved = own ? std::optional<std::string>(own) : std::nullopt;
+  ::setenv("DISPLAY", ":4242", 1);
+  pid_t elsewhere = start(copyA());
+  if (saved)
+    ::setenv("DISPLAY", saved->c_str(), 1);
+  else
+    ::unsetenv("DISPLAY");
+  pid_t here = start(copyA());
+
+  auto ender = waitForExit(spawn(copyA(), "end-others"), 60s);
+  ASSERT_TRUE(ender && WIFEXITED(*ender));
+  EXPECT_EQ(WEXITSTATUS(*ender), 10);
+  ASSERT_TRUE(waitForExit(here, 60s)) << "the copy on this display still runs";
+  forget(here);
+  EXPECT_FALSE(waitForExit(elsewhere, 0ms)) << "the copy on the other display was ended";
+}
+
 TEST_F(TerminateOtherInstancesTest, AHiddenCopyStartedFirstOutlivesTheStartOfANormalOne) {
   // The agent's hidden copy for an unattended session, then a copy the user starts: only a regular copy that
   // ran before is ended, the hidden one goes on with its session.
