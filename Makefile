@@ -48,7 +48,7 @@ configure: bootstrap
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Tests spend much of their time waiting on servers, windows and timers: TEST_JOBS=$$(( 2 * $$(nproc) )) runs twice
+# Tests spend much of their time waiting on servers, windows and timers: TEST_JOBS at twice the cores runs twice
 # as many at once as there are cores (on two cores the test phase went from 21 to 13 minutes), but under that load
 # a few tests still fail now and then (the soak test's client ends early; open), so the default is one a core, and
 # a test that fails is run once more; a test that fails twice fails the run.
