@@ -141,6 +141,21 @@ std::optional<std::string_view> plainJsonText(std::string_view text, size_t& pos
   return std::nullopt;
 }
 
+// Reads the acknowledgement id (digits) at `pos`, if any, and moves past it. False for digits that are no id.
+bool readAckId(std::string_view text, size_t& pos, std::optional<int64_t>& id) {
+  const size_t start = pos;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
+    ++pos;
+  if (pos == start)
+    return true;
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data() + start, text.data() + pos, value);
+  if (ec != std::errc() || end != text.data() + pos)
+    return false;
+  id = value;
+  return true;
+}
+
 }  // namespace
 
 EncodedSocketIoPacket encodeSocketIoPacket(const SocketIoPacket& packet) {
@@ -214,16 +229,8 @@ SocketIoDecodeResult decodeSocketIoPacket(std::string_view text) {
     }
   }
 
-  const size_t idStart = pos;
-  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
-    ++pos;
-  if (pos > idStart) {
-    int64_t id = 0;
-    auto [end, ec] = std::from_chars(text.data() + idStart, text.data() + pos, id);
-    if (ec != std::errc() || end != text.data() + pos)
-      return failure("bad acknowledgement id");
-    header.packet.id = id;
-  }
+  if (!readAckId(text, pos, header.packet.id))
+    return failure("bad acknowledgement id");
 
   if (pos < text.size()) {
     std::string error;
@@ -249,16 +256,8 @@ std::optional<SocketIoEventPeek> peekSocketIoEvent(std::string_view text) {
     peek.nsp = std::string(text.substr(pos, comma - pos));
     pos = comma + 1;
   }
-  const size_t idStart = pos;
-  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
-    ++pos;
-  if (pos > idStart) {
-    int64_t id = 0;
-    auto [end, ec] = std::from_chars(text.data() + idStart, text.data() + pos, id);
-    if (ec != std::errc() || end != text.data() + pos)
-      return std::nullopt;
-    peek.id = id;
-  }
+  if (!readAckId(text, pos, peek.id))
+    return std::nullopt;
   peek.data = text.substr(pos);
   size_t at = pos;
   skipJsonSpace(text, at);
