@@ -17,8 +17,9 @@ if(NOT ORVANTA_TSAN AND TARGET OrvantaTarsel AND TARGET Orvanta AND TARGET Kestr
   find_program(ORVANTA_DBUS_RUN_SESSION dbus-run-session REQUIRED)
   set_target_properties(tarsel_install_integration_tests PROPERTIES
     CROSSCOMPILING_EMULATOR "${ORVANTA_DBUS_RUN_SESSION};--")
+  # COST: among the suite's longest tests, so started early (a fresh build has no earlier times to order by).
   gtest_discover_tests(tarsel_install_integration_tests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 1200 LABELS agent_install_integration)
+    PROPERTIES TIMEOUT 1200 LABELS agent_install_integration COST 60)
 endif()

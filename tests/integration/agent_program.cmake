@@ -13,8 +13,9 @@ if(NOT ORVANTA_TSAN AND TARGET OrvantaTarsel)
   find_program(ORVANTA_DBUS_RUN_SESSION dbus-run-session REQUIRED)
   set_target_properties(tarsel_program_integration_tests PROPERTIES
     CROSSCOMPILING_EMULATOR "${ORVANTA_DBUS_RUN_SESSION};--")
+  # COST: among the suite's longest tests, so started early (a fresh build has no earlier times to order by).
   gtest_discover_tests(tarsel_program_integration_tests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 LABELS agent_program_integration)
+    PROPERTIES TIMEOUT 300 LABELS agent_program_integration COST 60)
 endif()

@@ -22,8 +22,8 @@ if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET Orvanta)
   gtest_discover_tests(orvanta_client_windows_integration_tests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    # One recognition thread: the text recognizer's worker threads wait for each other by spinning, and on a
-    # loaded machine a single picture then takes minutes instead of a second.
+    # COST: long tests, started early. One recognition thread: the text recognizer's worker threads wait for
+    # each other by spinning, and on a loaded machine a single picture then takes minutes instead of a second.
     PROPERTIES TIMEOUT 300 LABELS x11_integration RESOURCE_LOCK orvanta_client_process
-      ENVIRONMENT "OMP_THREAD_LIMIT=1")
+      ENVIRONMENT "OMP_THREAD_LIMIT=1" COST 40)
 endif()

@@ -13,6 +13,8 @@ if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET orvanta_app)
   find_program(ORVANTA_DBUS_RUN_SESSION dbus-run-session REQUIRED)
   add_test(NAME orvanta_soak_short
     COMMAND ${ORVANTA_DBUS_RUN_SESSION} -- $<TARGET_FILE:orvanta_soak_integration_tests>)
+  # COST: the longest test of the suite (two minutes of session at least) starts first, so that a run on few
+  # cores does not end with it alone; a fresh build has no record of earlier times for ctest to order by.
   set_tests_properties(orvanta_soak_short PROPERTIES
-    TIMEOUT 400 LABELS x11_integration RESOURCE_LOCK orvanta_demo_client)
+    TIMEOUT 400 LABELS x11_integration RESOURCE_LOCK orvanta_demo_client COST 300)
 endif()
