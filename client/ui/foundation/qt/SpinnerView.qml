@@ -75,5 +75,9 @@ Item {
         to: 12000
         duration: 12000
         loops: Animation.Infinite
+        // Off screen it keeps still: a running clock redraws the window around it every frame, whether or not
+        // the spinner shows (a hidden progress view turned a session's main window into a 35 frames a second
+        // animation).
+        running: root.visible
     }
 }

@@ -94,6 +94,29 @@ TestCase {
         compare(spinner.angle, 360)
     }
 
+    Component {
+        id: hiddenSpinnerComponent
+        Item {
+            property alias spinner: inner
+            visible: false
+            SpinnerView { id: inner }
+        }
+    }
+
+    // Out of sight (hidden itself or inside a hidden view) the spinner's clock stands still, and it goes on
+    // once shown.
+    function test_aSpinnerOutOfSightKeepsStill() {
+        const hidden = createTemporaryObject(spinnerComponent, testCase, { visible: false })
+        const wrapper = createTemporaryObject(hiddenSpinnerComponent, testCase)
+        const shown = createTemporaryObject(spinnerComponent, testCase)
+        wait(150)
+        compare(hidden.time, 0)
+        compare(wrapper.spinner.time, 0)
+        verify(shown.time > 0)
+        wrapper.visible = true
+        tryVerify(() => wrapper.spinner.time > 0)
+    }
+
     function test_spinnerMotion_data() {
         return [
             // Start waits 0.5 s, then moves for 1 s; the end waits 1 s.
