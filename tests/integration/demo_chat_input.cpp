@@ -111,11 +111,14 @@ class DemoChatInput final {
         for (ChatPaneModel* pane : quick->contentItem()->findChildren<ChatPaneModel*>())
           panes.insert(pane);
     }
+    // Read as the pane keeps them, not as it formats them for its view: that happens only for rows shown.
     for (ChatPaneModel* pane : panes) {
-      for (const auto& entry : pane->conversation()->entries()) {
-        const bool fromUser = entry.fromUser;
-        const std::string text = entry.message.toStdString();
-        const std::string line = std::string("chat pane: ") + (fromUser ? "you: " : "technician: ") + text;
+      const ChatConversationModel& rows = *pane->conversation();
+      for (int row = 0; row < rows.count(); ++row) {
+        const auto& message = rows.message(row);
+        const bool fromUser = message.userType == ChatConversationMessage::UserType::host;
+        const std::string line =
+            std::string("chat pane: ") + (fromUser ? "you: " : "technician: ") + message.message;
         if (!printed_.insert(line).second)
           continue;
         std::printf("%s\n", line.c_str());
