@@ -29,17 +29,20 @@ constexpr long kPeakResidentLimitKiB = 1536L * 1024;
 // How long the main thread may take to answer a queued task while the client works through the flood. An
 // optimised build answers within a second (chat_flood_bench); unoptimised and under the sanitizers, on a
 // machine shared with builds (load 5 to 16 on 8 cores), it answered within 1.8 to 3.2 s, mostly waiting for
-// the sanitizer allocator's lock (which the decoding threads hold while they map memory) or for a processor;
-// with the transcript's rows inserted rather than rebound and at load 19 to 27, within 1.2 to 6.8 s (nine
-// runs). The bound leaves room for that and fails a main thread kept busy for longer.
+// the sanitizer allocator's lock (which the decoding threads hold while they map memory) or for a processor.
+// With the technician's messages shown (rows formatted as they are read, published messages added to the
+// transcript in batches) and asked every 20 ms, it answered within 0.3 to 2.8 s at load 10 to 27 (nine runs).
+// The bound leaves room for that and fails a main thread kept busy for longer.
 constexpr auto kMainThreadAnswer = 8000ms;
-// The new technician's arrival comes after the whole flood on the one socket. The network thread reads a chat
-// message only as far as its event and channel and the chat loop parses it, so the arrival waits for the
-// flood's bytes to be read and routed, not parsed: unoptimised and under the sanitizers, at load 19 to 27 on 8
-// cores, the fetch came 3.3 to 5.3 s after the join (nine runs); parsed on the network thread (0.4 to 0.8 ms a
-// message, 2.5 ms at that load) it came after 8 to 15 s and more. The bound leaves room for the load and fails
-// a client that parses the flood before it routes the arrival.
-constexpr auto kFetchAfterFlood = 12000ms;
+// The new technician's arrival comes after the whole flood on the one socket, so the fetch that answers it waits
+// for the flood's 20 MB to be encoded and sent by the peer and read and routed by the client (the chat loop
+// parses it), not parsed. Unoptimised and under the sanitizers the fetch came 5.2 to 9.0 s after the join at
+// load 10 to 15 on 8 cores and 11 to 17 s at load 19 to 27 (0.3 to 0.5 s after the peer had sent the last
+// byte, at load 10 to 13). Earlier figures of this test (3.3 to 5.3 s) were of the first technician's fetch,
+// which the peer only took in after sending the flood. The bound leaves room for the load and fails a client
+// that answers the arrival long after it read the flood; the one-second answer is held by the benchmark over
+// a release build.
+constexpr auto kFetchAfterFlood = 30000ms;
 
 TEST(ChatFloodTest, TheClientStaysResponsiveAndBoundedUnderAChatFlood) {
   const auto root = std::filesystem::temp_directory_path() / ("chat-flood-" + std::to_string(::getpid()));
@@ -47,9 +50,10 @@ TEST(ChatFloodTest, TheClientStaysResponsiveAndBoundedUnderAChatFlood) {
   ASSERT_EQ(figures.error, "");
   EXPECT_EQ(figures.clientLine, demo::kChatFloodLine);
   ASSERT_TRUE(figures.fetchAfterJoinMs) << "the new technician was never answered with a fetch of the grants";
-  std::printf("fetch %.0f ms after the join, longest main-thread answer %lld ms, peak resident %ld KiB\n",
-              *figures.fetchAfterJoinMs, static_cast<long long>(figures.longestAnswer.count()),
-              figures.peakResidentKiB);
+  std::printf("fetch %.0f ms after the join (%.0f ms after the peer had sent it), longest main-thread answer %lld "
+              "ms (%d answers), peak resident %ld KiB\n",
+              *figures.fetchAfterJoinMs, figures.fetchAfterDrainMs.value_or(-1),
+              static_cast<long long>(figures.longestAnswer.count()), figures.answers, figures.peakResidentKiB);
   EXPECT_LE(*figures.fetchAfterJoinMs, static_cast<double>(kFetchAfterFlood.count()))
       << "the fetch came " << *figures.fetchAfterJoinMs << " ms after the technician joined";
   EXPECT_GT(figures.answers, 0);
