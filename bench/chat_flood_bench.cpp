@@ -45,9 +45,10 @@ int main() {
                       ("chat-flood-bench-" + std::to_string(::getpid()) + "-" + std::to_string(run));
     const auto figures = orvanta::test::demo::runChatFlood(root, messages, keep);
     if (keep)
-      std::printf("run %d: the run's folder is %s; the flood was sent at %.0f, the second technician joined at "
-                  "%.0f (ms since 1970)\n",
-                  run, root.c_str(), figures.floodSentAt, figures.joinedAt);
+      std::printf(
+          "run %d: the run's folder is %s; the flood was sent at %.0f, the second technician joined at "
+          "%.0f (ms since 1970)\n",
+          run, root.c_str(), figures.floodSentAt, figures.joinedAt);
     if (!figures.error.empty()) {
       std::printf("run %d: failed: %s\n", run, figures.error.c_str());
       failed = true;
@@ -55,15 +56,17 @@ int main() {
     }
     const double fetch = figures.fetchAfterJoinMs.value_or(-1);
     const long long answer = figures.longestAnswer.count();
-    std::printf("run %d: %d messages taken in %lld ms; grants fetch %.0f ms after the join, %.0f ms after the "
-                "peer had sent it; longest main-thread answer %lld ms (%d answers); peak resident %ld KiB; client "
-                "status %d\n",
-                run, messages, static_cast<long long>(figures.takenIn.count()), fetch,
-                figures.fetchAfterDrainMs.value_or(-1), answer, figures.answers, figures.peakResidentKiB,
-                figures.clientExit.value_or(-1));
+    std::printf(
+        "run %d: %d messages taken in %lld ms; grants fetch %.0f ms after the join, %.0f ms after the "
+        "peer had sent it; longest main-thread answer %lld ms (%d answers); peak resident %ld KiB; client "
+        "status %d\n",
+        run, messages, static_cast<long long>(figures.takenIn.count()), fetch,
+        figures.fetchAfterDrainMs.value_or(-1), answer, figures.answers, figures.peakResidentKiB,
+        figures.clientExit.value_or(-1));
     std::fflush(stdout);
     if (!figures.fetchAfterDrainMs || *figures.fetchAfterDrainMs > kFetchBoundMs) {
-      std::printf("  the grants fetch came later than %.0f ms after the peer had sent the join\n", kFetchBoundMs);
+      std::printf("  the grants fetch came later than %.0f ms after the peer had sent the join\n",
+                  kFetchBoundMs);
       failed = true;
     }
     if (answer > kAnswerBoundMs) {

@@ -54,7 +54,8 @@ ChatControllerBase::Result reduceChat(const ChatModel& model, const ChatControll
           return Result::effectsOnly({ChatEffect{ChatEffect::ReportUndecodable{std::move(decoded.error)}}});
         return append(std::move(*decoded.value));
       }
-      if (const auto* batch = std::get_if<ChatEffectsFeedbackEvent::InsertPublishedMessages>(&feedback.value)) {
+      if (const auto* batch =
+              std::get_if<ChatEffectsFeedbackEvent::InsertPublishedMessages>(&feedback.value)) {
         std::vector<ChatMessage> added;
         std::vector<ChatEffect> effects;
         added.reserve(batch->data.size());

@@ -165,7 +165,8 @@ TEST(ChatReducerTest, OnlyTheChannelChangesTheTranscriptAndASendOnlyRunsTheEffec
            two,
            {ChatEffect{ChatEffect::ReportUndecodable{
                "keyNotFound: no value associated with key \"company\" (in \"value\")"}}}},
-          {"published texts that came together are appended in their order, one that does not decode reported",
+          {"published texts that came together are appended in their order, one that does not decode "
+           "reported",
            two,
            publishedTexts({published(message("m3", 70)), R"(["pub","chat",)", published(message("m4", 5))}),
            transcript({message("m1", 50), message("m2", 60), message("m3", 70), message("m4", 5)}),

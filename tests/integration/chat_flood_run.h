@@ -29,22 +29,22 @@
 namespace orvanta::test::demo {
 
 struct ChatFloodFigures {
-  std::string error;                  // set when the run could not go as planned
+  std::string error;                       // set when the run could not go as planned
   std::optional<double> fetchAfterJoinMs;  // the first grants fetch after the second technician joined
-  double floodSentAt = 0;             // when the technician had sent the flood (ms since 1970, the peer's clock)
-  double joinedAt = 0;                // when the second technician joined (ms since 1970)
+  double floodSentAt = 0;  // when the technician had sent the flood (ms since 1970, the peer's clock)
+  double joinedAt = 0;     // when the second technician joined (ms since 1970)
   // The first grants fetch after the whole flood, the join last, had left the peer: all the client still had to
   // read then was what the kernel's buffers held. The rest of fetchAfterJoinMs is the peer's own sending (or a
   // client that reads too slowly for the peer to get rid of it).
   std::optional<double> fetchAfterDrainMs;
   std::chrono::milliseconds longestAnswer{0};  // the main thread's longest answer to a queued task
-  int answers = 0;                    // the queued tasks it answered
-  std::chrono::milliseconds takenIn{0};  // from the flood's end until the client's chat line came back
-  long peakResidentKiB = -1;          // the client's peak resident memory (VmHWM) after the flood
-  std::string clientLine;             // the chat line the technician got from the client after the flood
-  std::size_t unknownTypeReports = 0; // log lines that report the flood's unknown message type
-  std::uintmax_t logBytes = 0;        // the client's log files, in bytes
-  std::optional<int> clientExit;      // the client's status once the meeting ended
+  int answers = 0;                             // the queued tasks it answered
+  std::chrono::milliseconds takenIn{0};        // from the flood seen sent to the client's line come back
+  long peakResidentKiB = -1;                   // the client's peak resident memory (VmHWM) after the flood
+  std::string clientLine;              // the chat line the technician got from the client after the flood
+  std::size_t unknownTypeReports = 0;  // log lines that report the flood's unknown message type
+  std::uintmax_t logBytes = 0;         // the client's log files, in bytes
+  std::optional<int> clientExit;       // the client's status once the meeting ended
 };
 
 // A line the client sends once the flood was typed in: it goes out after every message before it.
@@ -84,8 +84,8 @@ inline ChatFloodFigures runChatFlood(const fs::path& root, int messages, bool ke
 
   // Windowed, so that the session window and its chat views follow the transcript.
   ChildProcess client;
-  if (!client.start({ORVANTA_DEMO_CLIENT, "code=" + secrets["code"], "confirmconsent=false", "unattended=true",
-                     "fileLogsLevel=info", "consoleLogsLevel=off"},
+  if (!client.start({ORVANTA_DEMO_CLIENT, "code=" + secrets["code"], "confirmconsent=false",
+                     "unattended=true", "fileLogsLevel=info", "consoleLogsLevel=off"},
                     /*withInput=*/true)) {
     figures.error = "the client did not start";
     return figures;
@@ -121,7 +121,8 @@ inline ChatFloodFigures runChatFlood(const fs::path& root, int messages, bool ke
   // longest wait is kept.
   std::atomic<bool> pinging{false};
   std::atomic<bool> pingsEnd{false};
-  std::mutex figuresLock;  // guards figures.answers, figures.longestAnswer and pingError while the pinger runs
+  std::mutex
+      figuresLock;  // guards figures.answers, figures.longestAnswer and pingError while the pinger runs
   std::string pingError;
   std::thread pinger([&] {
     int sentPings = 0;
@@ -187,8 +188,8 @@ inline ChatFloodFigures runChatFlood(const fs::path& root, int messages, bool ke
         typed = client.writeLine(kChatFloodLine);
       if (report["chat"]["client"].is_string() && !figures.clientLine.size()) {
         figures.clientLine = report["chat"]["client"].get<std::string>();
-        figures.takenIn =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - *floodSeen);
+        figures.takenIn = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - *floodSeen);
       }
       if (!figures.clientLine.empty() && fetchAfterJoin(report))
         break;

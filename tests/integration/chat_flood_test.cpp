@@ -50,10 +50,11 @@ TEST(ChatFloodTest, TheClientStaysResponsiveAndBoundedUnderAChatFlood) {
   ASSERT_EQ(figures.error, "");
   EXPECT_EQ(figures.clientLine, demo::kChatFloodLine);
   ASSERT_TRUE(figures.fetchAfterJoinMs) << "the new technician was never answered with a fetch of the grants";
-  std::printf("fetch %.0f ms after the join (%.0f ms after the peer had sent it), longest main-thread answer %lld "
-              "ms (%d answers), peak resident %ld KiB\n",
-              *figures.fetchAfterJoinMs, figures.fetchAfterDrainMs.value_or(-1),
-              static_cast<long long>(figures.longestAnswer.count()), figures.answers, figures.peakResidentKiB);
+  std::printf(
+      "fetch %.0f ms after the join (%.0f ms after the peer had sent it), longest main-thread answer %lld "
+      "ms (%d answers), peak resident %ld KiB\n",
+      *figures.fetchAfterJoinMs, figures.fetchAfterDrainMs.value_or(-1),
+      static_cast<long long>(figures.longestAnswer.count()), figures.answers, figures.peakResidentKiB);
   EXPECT_LE(*figures.fetchAfterJoinMs, static_cast<double>(kFetchAfterFlood.count()))
       << "the fetch came " << *figures.fetchAfterJoinMs << " ms after the technician joined";
   EXPECT_GT(figures.answers, 0);
