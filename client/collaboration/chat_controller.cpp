@@ -54,6 +54,26 @@ ChatControllerBase::Result reduceChat(const ChatModel& model, const ChatControll
           return Result::effectsOnly({ChatEffect{ChatEffect::ReportUndecodable{std::move(decoded.error)}}});
         return append(std::move(*decoded.value));
       }
+      if (const auto* batch =
+              std::get_if<ChatEffectsFeedbackEvent::InsertPublishedMessages>(&feedback.value)) {
+        std::vector<ChatMessage> added;
+        std::vector<ChatEffect> effects;
+        added.reserve(batch->data.size());
+        for (const auto& text : batch->data) {
+          auto decoded = ChatMessage::fromPublishedEvent(text);
+          if (!decoded.value) {
+            effects.push_back(ChatEffect{ChatEffect::ReportUndecodable{std::move(decoded.error)}});
+            continue;
+          }
+          cutText(decoded.value->value.message, ChatModel::kMaximumMessageLength);
+          added.push_back(std::move(*decoded.value));
+        }
+        if (added.empty())
+          return Result::effectsOnly(std::move(effects));
+        ChatModel next;
+        next.messages = model.messages.appending(std::move(added), ChatModel::kMaximumMessages);
+        return Result::next(std::move(next), std::move(effects));
+      }
       return Result::next(ChatModel{});
     }
   }
@@ -68,19 +88,48 @@ void ChatController::start() {
     options_.chatChannel->setChatDelegate(weakSelf<ChatController>());
 }
 
-// Both are queued without waiting (in order, on the loop's thread): the channel calls them on the socket's
-// queue, which a technician sending a flood of messages must not hold up for every other channel.
+// All are queued without waiting (in order, on the loop's thread): the channel calls them on the socket's
+// queue, which a technician sending a flood of messages must not hold up for every other channel. Published
+// messages that come one after another go to the loop together: the first queues a task that takes every one
+// that joined it by the time it runs, so the loop decodes and adds them in one step (one transcript, one model
+// for the views) instead of one per message. Anything else queued for the transcript closes the batch, so the
+// order stays the order of the calls.
 void ChatController::clear() {
+  std::lock_guard guard(batches_->lock);
+  batches_->open.reset();
   dispatchEvent(ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::Clear{}});
 }
 
 void ChatController::insertAgentMessage(const ChatMessage& message) {
+  std::lock_guard guard(batches_->lock);
+  batches_->open.reset();
   dispatchEvent(ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertAgentMessage{message}});
 }
 
 // Parsed on the loop's thread, in order with the rest of the transcript's changes.
 void ChatController::insertPublishedMessage(std::string data) {
-  dispatchEvent(ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertPublishedMessage{std::move(data)}});
+  std::lock_guard guard(batches_->lock);
+  if (batches_->open && batches_->open->size() < kPublishedBatchLimit) {
+    batches_->open->push_back(std::move(data));
+    return;
+  }
+  auto batch = std::make_shared<std::vector<std::string>>();
+  batch->push_back(std::move(data));
+  batches_->open = batch;
+  // Queued under the lock: a call on another thread cannot slip its event in front of this batch.
+  dispatchQueue().async([weak = weakSelf<ChatController>(), batches = batches_, batch] {
+    std::vector<std::string> taken;
+    {
+      std::lock_guard guard(batches->lock);
+      if (batches->open == batch)
+        batches->open.reset();
+      taken = std::move(*batch);
+    }
+    // On the loop's own thread: handed to the loop at once, in this task's place in the queue.
+    if (auto self = weak.lock())
+      self->dispatchEventSync(
+          ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertPublishedMessages{std::move(taken)}});
+  });
 }
 
 EffectRouter<ChatEffect> ChatController::effectRouter() {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "client/collaboration/events/chat_model.h"
 #include "client/framework/controllers/controller_with_event_handlers.h"
@@ -45,7 +49,18 @@ class ChatController final : public ChatControllerBase, public ChatServiceDelega
   std::weak_ptr<Services> loopLoggerServices() const override { return options_.services; }
 
  private:
+  // The most published messages one step of the loop takes: the transcript keeps no more.
+  static constexpr std::size_t kPublishedBatchLimit = ChatModel::kMaximumMessages;
+
+  // Published messages waiting for the loop: `open` is the batch whose task is queued and has not run, which
+  // the next published message joins; none when anything else was queued since.
+  struct Batches {
+    std::mutex lock;
+    std::shared_ptr<std::vector<std::string>> open;  // guarded by lock
+  };
+
   const Options options_;
+  const std::shared_ptr<Batches> batches_ = std::make_shared<Batches>();
 };
 
 }  // namespace orvanta

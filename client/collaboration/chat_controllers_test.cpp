@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -80,6 +82,17 @@ ChatEffectsFeedbackEvent publishedText(std::string data) {
   return ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertPublishedMessage{std::move(data)}};
 }
 
+ChatEffectsFeedbackEvent publishedTexts(std::vector<std::string> data) {
+  return ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertPublishedMessages{std::move(data)}};
+}
+
+std::vector<std::string> publishedAll(const std::vector<ChatMessage>& items) {
+  std::vector<std::string> texts;
+  for (const auto& item : items)
+    texts.push_back(published(item));
+  return texts;
+}
+
 TEST(ChatReducerTest, OnlyTheChannelChangesTheTranscriptAndASendOnlyRunsTheEffect) {
   using Case = test::ReducerCase<ChatModel, ChatControllerBase::Event, ChatEffect>;
   const ChatModel two = transcript({message("m1", 50), message("m2", 60)});
@@ -152,6 +165,31 @@ TEST(ChatReducerTest, OnlyTheChannelChangesTheTranscriptAndASendOnlyRunsTheEffec
            two,
            {ChatEffect{ChatEffect::ReportUndecodable{
                "keyNotFound: no value associated with key \"company\" (in \"value\")"}}}},
+          {"published texts that came together are appended in their order, one that does not decode "
+           "reported",
+           two,
+           publishedTexts({published(message("m3", 70)), R"(["pub","chat",)", published(message("m4", 5))}),
+           transcript({message("m1", 50), message("m2", 60), message("m3", 70), message("m4", 5)}),
+           {ChatEffect{ChatEffect::ReportUndecodable{"malformed event: invalid JSON or nested too deeply"}}}},
+          {"published texts that all fail leave the model",
+           two,
+           publishedTexts({R"(["pub","chat",{"ts":1,"value":{}}])"}),
+           two,
+           {ChatEffect{ChatEffect::ReportUndecodable{
+               "keyNotFound: no value associated with key \"company\" (in \"value\")"}}}},
+          {"more published texts than the transcript keeps leave the newest, cut like messages",
+           numbered(0, 3),
+           publishedTexts([&] {
+             auto texts = publishedAll(numberedMessages(10, kFull));
+             texts.push_back(published(withText(message("last", 1), accented)));
+             return texts;
+           }()),
+           [&] {
+             auto kept = numberedMessages(11, kFull - 1);
+             kept.push_back(withText(message("last", 1), std::string(kLength - 1, 'a')));
+             return transcript(std::move(kept));
+           }(),
+           {}},
           {"a message of the greatest length stays whole",
            transcript({}),
            ChatEffectsFeedbackEvent{ChatEffectsFeedbackEvent::InsertAgentMessage{
@@ -314,6 +352,42 @@ TEST_F(ChatLoopsTest, AHistoryReplacesTheTranscriptAndAPublishedMessageIsAppende
   for (const auto& item : chatLoop->model().messages)
     mids.push_back(item.value.mid);
   EXPECT_EQ(mids, (std::vector<std::string>{"a", "b", "c", "late", "late", "text", "after"}));
+}
+
+// Published texts that wait for the loop together are added together, but never past anything the channel
+// queued after them: a parsed message keeps its place, and a history delivered anew drops only what came
+// before it.
+TEST_F(ChatLoopsTest, PublishedTextsWaitingTogetherKeepTheirPlaceAmongTheOtherChanges) {
+  const auto text = [](const std::string& mid) {
+    return Json::array({"pub", "chat", historyItem(mid, 1)}).dump();
+  };
+  const auto mids = [&] {
+    std::vector<std::string> list;
+    for (const auto& item : chatLoop->model().messages)
+      list.push_back(item.value.mid);
+    return list;
+  };
+  // The loop is held until everything was queued, so that the texts do wait together.
+  const auto heldWhile = [&](const std::function<void()>& queue) {
+    std::promise<void> release;
+    chatLoop->dispatchQueue().async([held = release.get_future().share()] { held.wait(); });
+    queue();
+    release.set_value();
+    chatLoop->dispatchQueue().sync([] {});
+  };
+  heldWhile([&] {
+    chat->unparsedPubEventHandler(text("p1"), {});
+    chat->unparsedPubEventHandler(text("p2"), {});
+    chat->handleEvent("pub", Json::array({"chat", historyItem("x", 2)}), {});
+    chat->unparsedPubEventHandler(text("p3"), {});
+  });
+  EXPECT_EQ(mids(), (std::vector<std::string>{"p1", "p2", "x", "p3"}));
+  heldWhile([&] {
+    chat->unparsedPubEventHandler(text("p4"), {});
+    chat->handleSubscribeAck(Json::array({nullptr, {{"sharedData", {{"k1", historyItem("h", 3)}}}}}));
+    chat->unparsedPubEventHandler(text("p5"), {});
+  });
+  EXPECT_EQ(mids(), (std::vector<std::string>{"h", "p5"}));
 }
 
 TEST_F(ChatLoopsTest, ASendGivesIdleBeforeTheMessageAndLeavesTheModel) {

@@ -561,6 +561,41 @@ TEST_F(SocketIoClientTest, UnparsedHandlersTakeTheirEventsAsTheServersText) {
                                             R"(parsed ["chat",3])"}));
 }
 
+// A burst of events an unparsed handler takes is handed over together while the handler queue is busy, but
+// never past an event handed over after them: the order stays the server's.
+TEST_F(SocketIoClientTest, UnparsedEventsOfABurstKeepTheirOrderAmongTheOthers) {
+  auto client = connected(options(true));
+  std::mutex lock;
+  std::vector<std::string> seen;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  client->on("echo", [&](const Json& items, const SocketAckEmitter&) {
+    std::lock_guard guard(lock);
+    seen.push_back(items[0].dump());
+  });
+  client->onUnparsed("echo", "chat", [&](const SocketUnparsedEvent& event, const SocketAckEmitter&) {
+    // The first one holds the queue until the whole burst has come in behind it.
+    released.wait();
+    std::lock_guard guard(lock);
+    seen.push_back(Json::parse(event.data)[2].dump());
+  });
+  std::vector<std::string> expected;
+  for (int i = 0; i < 12; ++i) {
+    if (i == 4 || i == 9) {
+      client->emit("echo", Json::array({"other", i}));
+      expected.push_back(R"("other")");
+    } else {
+      client->emit("echo", Json::array({"chat", i}));
+      expected.push_back(std::to_string(i));
+    }
+  }
+  std::this_thread::sleep_for(300ms);
+  release.set_value();
+  ASSERT_TRUE(call(*client, "ack"));  // the queue is serial: the echo handlers ran before this answer
+  std::lock_guard guard(lock);
+  EXPECT_EQ(seen, expected);
+}
+
 TEST_F(SocketIoClientTest, RemovedHandlersAreNotCalled) {
   auto client = connected(options(true));
   std::atomic<int> kept{0};

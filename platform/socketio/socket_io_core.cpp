@@ -103,6 +103,8 @@ void SocketIoCore::closeCallbacks() {
 }
 
 void SocketIoCore::schedule(const char* what, std::function<void()> work) {
+  // Whatever follows this work must not join a batch of unparsed events queued before it.
+  openUnparsed_.reset();
   // The executor itself is called through the gate too: once the client is gone, its owner may have
   // destroyed the queue behind it.
   std::weak_ptr<SocketIoCore> weak = weak_from_this();
@@ -168,31 +170,53 @@ bool SocketIoCore::takesUnparsed(const SocketIoEventPeek& peek) const {
 }
 
 void SocketIoCore::deliverUnparsed(SocketUnparsedEvent event, SocketAckEmitter ack) {
+  if (openUnparsed_) {
+    std::lock_guard lock(openUnparsed_->lock);
+    if (!openUnparsed_->taken && openUnparsed_->events.size() < kUnparsedBatchLimit) {
+      openUnparsed_->events.emplace_back(std::move(event), std::move(ack));
+      return;
+    }
+  }
+  auto batch = std::make_shared<UnparsedBatch>();
+  batch->events.emplace_back(std::move(event), std::move(ack));
   std::weak_ptr<SocketIoCore> weak = weak_from_this();
-  schedule("Delivering an unparsed event", [weak, event = std::move(event), ack = std::move(ack)] {
-    auto self = weak.lock();
-    if (!self)
-      return;
-    std::vector<SocketUnparsedEventHandler> takers;
+  schedule("Delivering unparsed events", [weak, batch] {
+    std::vector<std::pair<SocketUnparsedEvent, SocketAckEmitter>> events;
     {
-      std::lock_guard lock(self->handlersMutex_);
-      for (const auto& h : self->unparsedHandlers_)
-        if (h.event == event.event && h.first == event.first)
-          takers.push_back(h.handler);
+      std::lock_guard lock(batch->lock);
+      batch->taken = true;
+      events.swap(batch->events);
     }
-    if (!takers.empty()) {
-      for (const auto& handler : takers)
-        self->runGuarded("An unparsed handler of", event.event, [&] { handler(event, ack); });
-      return;
+    for (const auto& [event, ack] : events) {
+      auto self = weak.lock();
+      if (!self)
+        return;
+      self->dispatchUnparsed(event, ack);
     }
-    // Its handler went away after the frame came: the others get it as every other event.
-    auto decoded = decodeSocketIoEventData(event.data);
-    if (!decoded.items) {
-      self->log(LogLevel::error, "Dropped a malformed packet (" + decoded.error + "): '" + excerpt(event.data) + "'");
-      return;
-    }
-    self->dispatchParsed(event.event, *decoded.items, ack);
   });
+  openUnparsed_ = std::move(batch);
+}
+
+void SocketIoCore::dispatchUnparsed(const SocketUnparsedEvent& event, const SocketAckEmitter& ack) {
+  std::vector<SocketUnparsedEventHandler> takers;
+  {
+    std::lock_guard lock(handlersMutex_);
+    for (const auto& h : unparsedHandlers_)
+      if (h.event == event.event && h.first == event.first)
+        takers.push_back(h.handler);
+  }
+  if (!takers.empty()) {
+    for (const auto& handler : takers)
+      runGuarded("An unparsed handler of", event.event, [&] { handler(event, ack); });
+    return;
+  }
+  // Its handler went away after the frame came: the others get it as every other event.
+  auto decoded = decodeSocketIoEventData(event.data);
+  if (!decoded.items) {
+    log(LogLevel::error, "Dropped a malformed packet (" + decoded.error + "): '" + excerpt(event.data) + "'");
+    return;
+  }
+  dispatchParsed(event.event, *decoded.items, ack);
 }
 
 void SocketIoCore::deliverAck(SocketAckCallback callback, SocketAckResult result) {

@@ -94,8 +94,11 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
   // Whether an unparsed handler takes the event `peek` announces (any thread).
   bool takesUnparsed(const SocketIoEventPeek& peek) const;
   // Hands an event to its unparsed handlers on the handler queue; parsed to the others when none is left by
-  // then.
+  // then. Events that follow each other with nothing else handed over between them wait as one task: a peer's
+  // burst costs the handler queue one task, not one per event (see UnparsedBatch).
   void deliverUnparsed(SocketUnparsedEvent event, SocketAckEmitter ack);
+  // On the handler queue: one unparsed event to its handlers.
+  void dispatchUnparsed(const SocketUnparsedEvent& event, const SocketAckEmitter& ack);
   // The answer to a received event that asked for one; empty without an id.
   SocketAckEmitter ackFor(std::optional<int64_t> id);
   void deliverAck(SocketAckCallback callback, SocketAckResult result);
@@ -147,7 +150,20 @@ class SocketIoCore final : public std::enable_shared_from_this<SocketIoCore> {
   std::string sid_;
   std::string transport_;
 
+  // Unparsed events whose task waits on the handler queue. The network thread adds to the batch whose task it
+  // queued last while that task has not started; the task takes them all when it runs.
+  struct UnparsedBatch {
+    std::mutex lock;
+    std::vector<std::pair<SocketUnparsedEvent, SocketAckEmitter>> events;  // guarded by lock
+    bool taken = false;                                                    // guarded by lock
+  };
+  // The most events one task takes, so that one task of the handler queue stays short.
+  static constexpr std::size_t kUnparsedBatchLimit = 256;
+
   // Network thread only.
+  // The batch of the last task handed to the handler queue, when that was one; anything else handed over
+  // after it ends it, so that events keep their order.
+  std::shared_ptr<UnparsedBatch> openUnparsed_;
   QObject* context_ = nullptr;  // parent of the engine and the timers
   EngineIoConnection* engine_ = nullptr;
   bool engineOpened_ = false;

@@ -18,9 +18,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_set>
 
 #include "client/collaboration/events/chat_model.h"
 #include "client/framework/qt/main_thread_executor.h"
@@ -111,17 +113,26 @@ class DemoChatInput final {
         for (ChatPaneModel* pane : quick->contentItem()->findChildren<ChatPaneModel*>())
           panes.insert(pane);
     }
+    // Read as the pane keeps them, not as it formats them for its view: that happens only for rows shown. The
+    // new lines go out in one write, and only their hashes are kept: a flood of 20,000 lines of a kilobyte
+    // must not make this program's main thread and memory the demo's rather than the client's.
+    std::string out;
     for (ChatPaneModel* pane : panes) {
-      for (const auto& entry : pane->conversation()->entries()) {
-        const bool fromUser = entry.fromUser;
-        const std::string text = entry.message.toStdString();
-        const std::string line = std::string("chat pane: ") + (fromUser ? "you: " : "technician: ") + text;
-        if (!printed_.insert(line).second)
+      const ChatConversationModel& rows = *pane->conversation();
+      for (int row = 0; row < rows.count(); ++row) {
+        const auto& message = rows.message(row);
+        const bool fromUser = message.userType == ChatConversationMessage::UserType::host;
+        std::string line = std::string("chat pane: ") + (fromUser ? "you: " : "technician: ") + message.message;
+        if (!printed_.insert(std::hash<std::string>{}(line)).second)
           continue;
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
+        out += line;
+        out += '\n';
       }
     }
+    if (out.empty())
+      return;
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
   }
 
   static void ping(std::string tag) {
@@ -148,8 +159,8 @@ class DemoChatInput final {
 
   std::atomic<bool> stop_{false};
   std::atomic<bool> reportQueued_{false};
-  // Main thread only.
-  std::set<std::string> printed_;
+  // Main thread only: the hashes of the lines printed.
+  std::unordered_set<std::size_t> printed_;
   std::thread reader_;
 };
 

@@ -100,6 +100,25 @@ class ChatTranscript {
     return next;
   }
 
+  // This transcript with `messages` added at the end in their order, keeping only the newest `keep` messages
+  // (at least the last one added). The messages kept are shared, not copied; the transcript is built once
+  // however many are added.
+  ChatTranscript appending(std::vector<ChatMessage> messages, std::size_t keep) const {
+    if (messages.empty())
+      return *this;
+    keep = std::max<std::size_t>(keep, 1);
+    const std::size_t added = std::min(messages.size(), keep);
+    const std::size_t kept = std::min(size(), keep - added);
+    Items items;
+    items.reserve(kept + added);
+    items.assign(this->items().end() - static_cast<std::ptrdiff_t>(kept), this->items().end());
+    for (std::size_t i = messages.size() - added; i < messages.size(); ++i)
+      items.push_back(std::make_shared<const ChatMessage>(std::move(messages[i])));
+    ChatTranscript next;
+    next.items_ = std::make_shared<const Items>(std::move(items));
+    return next;
+  }
+
   // When this transcript continues `previous` (its first messages are the newest of `previous`, the very same
   // messages, and any others follow them), how many of `previous` it keeps; none otherwise (a history
   // delivered anew, more new messages than it keeps). Lets a follower handle only the messages added.
@@ -199,7 +218,20 @@ struct ChatEffectsFeedbackEvent {
       return "insertPublishedMessage(length: " + std::to_string(data.size()) + ")";
     }
   };
-  std::variant<InsertAgentMessage, Clear, InsertPublishedMessage> value;
+  // Published messages that came one after another, still as the server's texts, in their order: the loop
+  // decodes them and adds them in one step.
+  struct InsertPublishedMessages {
+    std::vector<std::string> data;
+    bool operator==(const InsertPublishedMessages&) const = default;
+    std::string description() const {
+      std::size_t length = 0;
+      for (const auto& text : data)
+        length += text.size();
+      return "insertPublishedMessages(count: " + std::to_string(data.size()) +
+             ", length: " + std::to_string(length) + ")";
+    }
+  };
+  std::variant<InsertAgentMessage, Clear, InsertPublishedMessage, InsertPublishedMessages> value;
   bool operator==(const ChatEffectsFeedbackEvent&) const = default;
 };
 

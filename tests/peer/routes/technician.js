@@ -31,9 +31,10 @@
 //   --technician-ack-delay-ms <ms> every acknowledgement to the client's events comes this much later
 //   --technician-recording         the discovery turns the session's recording on (summaryEnabled)
 //   --technician-soak-chat-ms <ms> with the hold script: a chat line to the client every <ms> until the end
-//   --technician-flood <count>     instead of the demo's story: once the client joined, <count> chat messages of
-//                                  1 KB in one burst (every tenth of a type the client does not know), then a second
-//                                  technician joins the room; the meeting ends on GET /technician/finish
+//   --technician-flood <count>     instead of the demo's story: once the client joined and fetched the grants for
+//                                  the first technician, <count> chat messages of 1 KB in one burst (every tenth of
+//                                  a type the client does not know), then a second technician joins the room; the
+//                                  meeting ends on GET /technician/finish
 //
 // Routes (matched by the end of the path, like routes/backend.js, which they take over for this one code):
 //   POST .../support/connectsecure  the secured discovery answer when the body carries the code and the trace
@@ -138,9 +139,9 @@ const report = {
   // The steps a test asked for (--technician-script hold).
   actions: [],
   done: false,
-  // The flood: when its last message and the second technician went out, and when each "fetch" of the grants
-  // came from the client (milliseconds since 1970).
-  flood: { count: floodCount, sentAt: null, viewerAt: null, grantFetches: [] },
+  // The flood: when its last message and the second technician were queued for the client, when all of it had
+  // left this process, and when each "fetch" of the grants came from the client (milliseconds since 1970).
+  flood: { count: floodCount, sentAt: null, viewerAt: null, drainedAt: null, grantFetches: [] },
 };
 
 function say(text) {
@@ -515,6 +516,7 @@ function onClientEvent(socket, event, args, ack) {
   if (ack) ack({ ok: true });
   if (event === 'fetch' && args[0] === 'permission_grants') {
     report.flood.grantFetches.push(Date.now());
+    signal('grants fetched', true);
   } else if (event === 'command' && args[0] === 'chat' && args[1] === 'message') {
     // The service puts every line into the room, the customer's own too (as the host's).
     sayInChat(String(args[2]), 'host');
@@ -590,19 +592,37 @@ function chatItem(index, type, text) {
   };
 }
 
+// When everything queued for the client has left this process: the engine's buffer, the WebSocket's and the
+// TLS socket's are empty. The client may still have that much to read as the kernel buffers hold; what came
+// before was read by then. Null when the connection went away first.
+async function waitForDrain() {
+  for (;;) {
+    const engine = current && current.conn;
+    const ws = engine && engine.transport && engine.transport.socket;
+    if (!engine || !ws) return null;
+    if (engine.writeBuffer.length === 0 && engine.transport.writable && ws.bufferedAmount === 0) return Date.now();
+    await sleep(2);
+  }
+}
+
 // The hostile technician of the flood test: a burst of chat messages as fast as the socket takes them, then a
-// second technician joins, whose arrival the client must answer with a fetch of the grants.
+// second technician joins, whose arrival the client must answer with a fetch of the grants. The burst waits
+// for the client's answer to the first technician's arrival, so that every fetch after the second one joined
+// is an answer to it.
 async function runFlood() {
   publish('viewers', { value: { cid: TECHNICIAN_ID, name: TECHNICIAN_NAME } }, TECHNICIAN_ID);
+  const answered = await waitFor('grants fetched');
+  step('first technician answered', Boolean(answered), answered ? 'the client fetched the grants' : 'no fetch came');
   const filler = 'x'.repeat(1000);
   for (let i = 0; i < floodCount; i += 1) {
-    const type = i % 10 === 9 ? 'bogus' : 'message';
+    const type = i % 10 === 9 ? 'bogus' : 'agent';
     publish('chat', chatItem(i, type, `${i} ${filler}`), `flood-${i}`);
   }
   report.flood.sentAt = Date.now();
   step('flood sent', true, `${floodCount} chat messages`);
   publish('viewers', { value: { cid: 'tech-2', name: 'Bo Technician' } }, 'tech-2');
   report.flood.viewerAt = Date.now();
+  waitForDrain().then((at) => { report.flood.drainedAt = at; });
   const line = await waitFor('chat');
   report.chat.client = line === undefined ? null : line;
   step('chat from the client', line !== undefined, line !== undefined ? `"${line}"` : 'no line came');

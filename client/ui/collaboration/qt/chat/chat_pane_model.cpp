@@ -21,25 +21,37 @@ QTime localTime(std::int64_t timestampMs) {
 
 }  // namespace
 
+ChatConversationModel::ChatConversationModel(Formatter formatter, QObject* parent)
+    : QAbstractListModel(parent), formatter_(formatter) {}
+
 int ChatConversationModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : count();
+}
+
+const ChatConversationModel::Entry& ChatConversationModel::entry(int row) const {
+  const Row& kept = rows_[row];
+  if (!kept.shown)
+    kept.shown = formatter_(kept.message);
+  return *kept.shown;
 }
 
 QVariant ChatConversationModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= count())
     return {};
-  const auto& entry = entries_[index.row()];
+  if (role < UserRole || role > AccessibleLabelRole)
+    return {};
+  const auto& shown = entry(index.row());
   switch (role) {
     case UserRole:
-      return entry.user;
+      return shown.user;
     case MessageRole:
-      return entry.message;
+      return shown.message;
     case TimeRole:
-      return entry.time;
+      return shown.time;
     case FromUserRole:
-      return entry.fromUser;
+      return shown.fromUser;
     case AccessibleLabelRole:
-      return entry.accessibleLabel;
+      return shown.accessibleLabel;
     default:
       return {};
   }
@@ -53,10 +65,13 @@ QHash<int, QByteArray> ChatConversationModel::roleNames() const {
           {AccessibleLabelRole, "accessibleLabel"}};
 }
 
-void ChatConversationModel::reset(QList<Entry> entries) {
+void ChatConversationModel::reset(std::vector<ChatConversationMessage> messages) {
   const int before = count();
   beginResetModel();
-  entries_ = std::move(entries);
+  rows_.clear();
+  rows_.reserve(static_cast<qsizetype>(messages.size()));
+  for (auto& message : messages)
+    rows_.append(Row{std::move(message), std::nullopt});
   endResetModel();
   if (count() != before)
     Q_EMIT countChanged();
@@ -67,16 +82,17 @@ void ChatConversationModel::removeFirst(int removed) {
   if (removed <= 0)
     return;
   beginRemoveRows(QModelIndex(), 0, removed - 1);
-  entries_.remove(0, removed);
+  rows_.remove(0, removed);
   endRemoveRows();
   Q_EMIT countChanged();
 }
 
-void ChatConversationModel::append(QList<Entry> added) {
-  if (added.isEmpty())
+void ChatConversationModel::append(std::vector<ChatConversationMessage> added) {
+  if (added.empty())
     return;
   beginInsertRows(QModelIndex(), count(), count() + static_cast<int>(added.size()) - 1);
-  entries_.append(std::move(added));
+  for (auto& message : added)
+    rows_.append(Row{std::move(message), std::nullopt});
   endInsertRows();
   Q_EMIT countChanged();
 }
@@ -84,7 +100,7 @@ void ChatConversationModel::append(QList<Entry> added) {
 ChatPaneModel::ChatPaneModel(QObject* parent) : ChatPaneModel(ChatEnvironment::current(), parent) {}
 
 ChatPaneModel::ChatPaneModel(const ChatEnvironment& environment, QObject* parent)
-    : QObject(parent), conversation_(new ChatConversationModel(this)) {
+    : QObject(parent), conversation_(new ChatConversationModel(&ChatPaneModel::entry, this)) {
   chat_ = std::make_unique<ChatViewModel>(
       environment.services,
       ChatViewModel::Dependencies{*environment.shell, *environment.notifications, *environment.mainQueue});
@@ -168,16 +184,11 @@ ChatConversationModel::Entry ChatPaneModel::entry(const ChatConversationMessage&
 }
 
 void ChatPaneModel::rebuildConversation() {
-  QList<ChatConversationModel::Entry> list;
-  const auto& messages = chat_->conversation();
-  list.reserve(static_cast<qsizetype>(messages.size()));
-  for (const auto& message : messages)
-    list.append(entry(message));
-  conversation_->reset(std::move(list));
+  conversation_->reset(chat_->conversation());
 }
 
 void ChatPaneModel::followConversation() {
-  // Rows already shown stay as they are: only the messages the model added are formatted and inserted.
+  // Rows already shown stay as they are: only the messages the model added are inserted.
   const auto& change = chat_->lastChange();
   const auto& messages = chat_->conversation();
   const auto kept = static_cast<std::size_t>(conversation_->count());
@@ -186,11 +197,8 @@ void ChatPaneModel::followConversation() {
     return;
   }
   conversation_->removeFirst(static_cast<int>(change.removed));
-  QList<ChatConversationModel::Entry> added;
-  added.reserve(static_cast<qsizetype>(change.added));
-  for (std::size_t i = messages.size() - change.added; i < messages.size(); ++i)
-    added.append(entry(messages[i]));
-  conversation_->append(std::move(added));
+  conversation_->append(std::vector<ChatConversationMessage>(
+      messages.end() - static_cast<std::ptrdiff_t>(change.added), messages.end()));
 }
 
 }  // namespace orvanta

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "client/control/state/state_events.h"
 #include "client/framework/models/session_model.h"
@@ -22,7 +24,9 @@ struct ChatEnvironment;
 // The rows of the chat pane's transcript, oldest first, for its list view: the roles user, message, time,
 // fromUser and accessibleLabel. It follows the transcript by inserting and removing rows, so that the view
 // keeps the rows it already shows when a technician floods the chat; only a transcript delivered anew resets
-// it. Main thread.
+// it. A row keeps its message as the transcript has it and is formatted for the view (texts, times, the
+// spoken label) the first time it is read: a flood that replaces every row costs a copy per row, and only
+// the rows a view shows are formatted. Main thread.
 class ChatConversationModel : public QAbstractListModel {
   Q_OBJECT
   QML_ANONYMOUS
@@ -36,28 +40,38 @@ class ChatConversationModel : public QAbstractListModel {
     bool fromUser = false;
     QString accessibleLabel;
   };
+  using Formatter = Entry (*)(const ChatConversationMessage& message);
   enum Role { UserRole = Qt::UserRole + 1, MessageRole, TimeRole, FromUserRole, AccessibleLabelRole };
 
-  using QAbstractListModel::QAbstractListModel;
+  ChatConversationModel(Formatter formatter, QObject* parent);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
 
-  int count() const { return static_cast<int>(entries_.size()); }
-  const QList<Entry>& entries() const { return entries_; }
+  int count() const { return static_cast<int>(rows_.size()); }
+  // The message of a row as the transcript has it (0 <= row < count()).
+  const ChatConversationMessage& message(int row) const { return rows_[row].message; }
+  // A row as the view shows it (0 <= row < count()); formatted now unless it was read before.
+  const Entry& entry(int row) const;
 
   // Every row replaced (a transcript delivered anew).
-  void reset(QList<Entry> entries);
+  void reset(std::vector<ChatConversationMessage> messages);
   // The oldest `count` rows removed, then `added` appended.
   void removeFirst(int count);
-  void append(QList<Entry> added);
+  void append(std::vector<ChatConversationMessage> added);
 
  Q_SIGNALS:
   void countChanged();
 
  private:
-  QList<Entry> entries_;
+  struct Row {
+    ChatConversationMessage message;
+    mutable std::optional<Entry> shown;  // the formatted row, once read
+  };
+
+  const Formatter formatter_;
+  QList<Row> rows_;
 };
 
 // What the chat pane (`ChatPane`) shows and sends, for QML: the conversation of the chat view model, the

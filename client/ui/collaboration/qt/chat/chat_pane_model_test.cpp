@@ -177,8 +177,8 @@ TEST_F(ChatPaneModelTest, TheConversationFollowsTheTranscriptAsItGrowsIsTrimmedA
   auto* rows = model.conversation();
   const auto texts = [&] {
     QStringList list;
-    for (const auto& entry : rows->entries())
-      list.append(entry.message);
+    for (int row = 0; row < rows->count(); ++row)
+      list.append(rows->entry(row).message);
     return list;
   };
   int resets = 0;
