@@ -288,6 +288,40 @@ void expectCentredOn(const platform::Rect& inner, const platform::Rect& outer) {
       << describe(inner) << " is not over the main window's middle, " << describe(outer);
 }
 
+// The status bar's red buttons alone, on a margin of their own red: the text recognizer reads their white
+// words there, where a focus ring around them and the bar's texts beside them run into one unreadable line.
+// Empty when the picture has no red button.
+platform::Image redButtonsOf(const platform::Image& bar) {
+  int left = bar.width;
+  int right = -1;
+  int top = bar.height;
+  int bottom = -1;
+  for (int y = 0; y < bar.height; ++y)
+    for (int x = 0; x < bar.width; ++x) {
+      const uint8_t* pixel = bar.pixel(x, y);
+      // Red, not the orange of the header above the bar.
+      if (pixel[0] > 150 && pixel[1] < 100 && pixel[2] < 100) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  if (right < 0)
+    return {};
+  constexpr int kMargin = 12;
+  const uint8_t* red = bar.pixel(left + 2, (top + bottom) / 2);
+  platform::Image buttons(right - left + 1 + 2 * kMargin, bottom - top + 1 + 2 * kMargin);
+  for (int y = 0; y < buttons.height; ++y)
+    for (int x = 0; x < buttons.width; ++x) {
+      const int fromX = left + x - kMargin;
+      const int fromY = top + y - kMargin;
+      const bool inside = fromX >= left && fromX <= right && fromY >= top && fromY <= bottom;
+      std::copy_n(inside ? bar.pixel(fromX, fromY) : red, 4, buttons.pixel(x, y));
+    }
+  return buttons;
+}
+
 // ---- the run ------------------------------------------------------------------------------------------------
 
 // One client run: its own folders, the peer with the technician on a fresh code, the client configuration,
@@ -772,8 +806,26 @@ TEST_F(ClientWindowsTest, TheKeyboardAlonePausesTheSessionAndStopsRemoteControl)
   EXPECT_EQ(text.find("resume"), std::string::npos) << text;
 
   local.key(XK_space);
-  text = readUntil(bar, "status-bar-paused", {"resume"});
-  EXPECT_NE(text.find("resume"), std::string::npos) << text;
+  // The button offers to resume now: its own words say so.
+  std::string button;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const platform::Image buttons = redButtonsOf(screen_.capture(*bar()));
+        button = buttons.empty() ? std::string() : reader_.read(buttons, "status-bar-paused-button");
+        return button.find("resume") != std::string::npos;
+      },
+      30s))
+      << button;
+  // The focused button's tip (the keyboard user's help) shows above the bar, not over the button.
+  const auto aboveBar = [&]() -> std::optional<platform::Rect> {
+    return platform::Rect{main->frame.x, main->frame.y + kStatusBarTop - 26, main->frame.width, 28};
+  };
+  const std::string tip = readUntil(aboveBar, "status-bar-paused-tip", {"resume sharing your screen"});
+  EXPECT_NE(tip.find("resume sharing your screen"), std::string::npos) << tip;
+  text = reader_.read(screen_.capture(*bar()), "status-bar-paused");
+  EXPECT_NE(text.find("session paused"), std::string::npos) << text;
+  EXPECT_EQ(text.find("sharing your screen"), std::string::npos) << "the pause button's tip covers it: " << text;
+  Reader::keep(screen_.capture(main->frame), "session-paused");
   // The technician's side sees the stream paused: the room's shared state says so.
   Json state;
   EXPECT_TRUE(waitUntil(
