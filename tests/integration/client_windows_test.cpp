@@ -772,6 +772,23 @@ TEST_F(ClientWindowsTest, TheAgentHidesAndShowsTheWindowedClient) {
   EXPECT_TRUE(waitUntil([&] { return !screen_.shown(pid, "Orvanta")->skipsTaskbar; }, 5s));
 }
 
+// While the screen is shared the status bar says which one, as a person names it: the virtual server's only
+// monitor has no name of its own, so it is screen 1.
+TEST_F(ClientWindowsTest, TheStatusBarSaysWhichScreenIsShared) {
+  ClientRun run({});
+  start(run, {"code=" + run.code(), "confirmconsent=false"});
+  ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
+  const auto main = sessionWindow(run.pid());
+  ASSERT_TRUE(main.has_value()) << "the session screen did not size the main window";
+  const auto bar = [&]() -> std::optional<platform::Rect> {
+    return platform::Rect{main->frame.x, main->frame.y + kStatusBarTop, main->frame.width, kStatusBarHeight};
+  };
+  const std::string text = readUntil(bar, "status-bar-sharing", {"sharing"});
+  EXPECT_NE(text.find("sharing screen 1"), std::string::npos) << text;
+  EXPECT_EQ(text.find("screen screen"), std::string::npos) << text;
+  expectEveryTextTranslated(text, run);
+}
+
 // A keyboard user pauses the screen sharing and stops the technician's control from the status bar, with Tab
 // and Space on the machine's own keyboard; the same keys injected by the technician do nothing there.
 TEST_F(ClientWindowsTest, TheKeyboardAlonePausesTheSessionAndStopsRemoteControl) {
