@@ -56,11 +56,13 @@ using Json = nlohmann::json;
 using N = InterProcessMessageName;
 
 // Where the controls are in the main window (points from its top-left corner), as the screenshots show them:
-// the window's title row and the header above the session status bar, the navigation column at the left, the
-// transfers' upload button at the top of the files pane, the prompt's code field.
+// the window's title row and the header above the session status bar, the navigation column at the left (its
+// first two entries, Home and Files, below a status bar of one row), the transfers' upload button at the top
+// of the files pane, the prompt's code field.
 constexpr int kStatusBarTop = 56;
 constexpr int kStatusBarHeight = 34;
 constexpr int kNavigationX = 25;
+constexpr int kHomeEntryY = 115;
 constexpr int kFilesEntryY = 165;
 constexpr int kUploadButtonX = 148;
 constexpr int kUploadButtonY = 127;
@@ -504,6 +506,21 @@ class ClientWindowsTest : public ::testing::Test {
     return std::nullopt;
   }
 
+  // The navigation where a person sees it, below a status bar of one row: the selected first entry (Home)
+  // highlighted at its place and the Files entry below it in the plain navigation colour. Right after the
+  // window grew the status bar keeps its two rows of the narrow window for a turn of the event loop (it
+  // learns its new width then), with every entry a row lower: a click at the Files entry's place lands on
+  // Home.
+  bool navigationInPlace(const ShownWindow& main) {
+    const platform::Image edge = screen_.capture({main.frame.x, main.frame.y, 4, main.frame.height});
+    if (edge.height <= kFilesEntryY)
+      return false;
+    const uint8_t* home = edge.pixel(2, kHomeEntryY);
+    const uint8_t* files = edge.pixel(2, kFilesEntryY);
+    const auto coloured = [](const uint8_t* pixel) { return pixel[0] > pixel[2] + 60; };
+    return coloured(home) && coloured(files) && !std::equal(home, home + 3, files);
+  }
+
   // Reads the window's picture until it says `wanted` (lower case) or the time runs out; the text read last.
   std::string readUntil(const std::function<std::optional<platform::Rect>()>& where,
                         const std::string& name,
@@ -668,6 +685,10 @@ TEST_F(ClientWindowsTest, TheBlockedFilesWindowGivesEachRefusedFileItsReason) {
     injector->button(platform::PointerButton::left, true);
     injector->button(platform::PointerButton::left, false);
   };
+  // The window has its size before its content is laid out for it: the click waits for the navigation a
+  // person would click on.
+  ASSERT_TRUE(waitUntil([&] { return navigationInPlace(*main); }, 30s))
+      << "the navigation never showed below a status bar of one row";
   // The navigation's second entry ("Files"), then the panel's "Upload Files" button at its top left.
   click(main->frame.x + kNavigationX, main->frame.y + kFilesEntryY);
   const std::string pane =
@@ -841,7 +862,8 @@ TEST_F(ClientWindowsTest, TheKeyboardAlonePausesTheSessionAndStopsRemoteControl)
   EXPECT_NE(tip.find("resume sharing your screen"), std::string::npos) << tip;
   text = reader_.read(screen_.capture(*bar()), "status-bar-paused");
   EXPECT_NE(text.find("session paused"), std::string::npos) << text;
-  EXPECT_EQ(text.find("sharing your screen"), std::string::npos) << "the pause button's tip covers it: " << text;
+  EXPECT_EQ(text.find("sharing your screen"), std::string::npos)
+      << "the pause button's tip covers it: " << text;
   Reader::keep(screen_.capture(main->frame), "session-paused");
   // The technician's side sees the stream paused: the room's shared state says so.
   Json state;
