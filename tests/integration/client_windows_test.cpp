@@ -56,11 +56,13 @@ using Json = nlohmann::json;
 using N = InterProcessMessageName;
 
 // Where the controls are in the main window (points from its top-left corner), as the screenshots show them:
-// the window's title row and the header above the session status bar, the navigation column at the left, the
-// transfers' upload button at the top of the files pane, the prompt's code field.
+// the window's title row and the header above the session status bar, the navigation column at the left (its
+// first two entries, Home and Files, below a status bar of one row), the transfers' upload button at the top
+// of the files pane, the prompt's code field.
 constexpr int kStatusBarTop = 56;
 constexpr int kStatusBarHeight = 34;
 constexpr int kNavigationX = 25;
+constexpr int kHomeEntryY = 115;
 constexpr int kFilesEntryY = 165;
 constexpr int kUploadButtonX = 148;
 constexpr int kUploadButtonY = 127;
@@ -288,6 +290,40 @@ void expectCentredOn(const platform::Rect& inner, const platform::Rect& outer) {
       << describe(inner) << " is not over the main window's middle, " << describe(outer);
 }
 
+// The status bar's red buttons alone, on a margin of their own red: the text recognizer reads their white
+// words there, where a focus ring around them and the bar's texts beside them run into one unreadable line.
+// Empty when the picture has no red button.
+platform::Image redButtonsOf(const platform::Image& bar) {
+  int left = bar.width;
+  int right = -1;
+  int top = bar.height;
+  int bottom = -1;
+  for (int y = 0; y < bar.height; ++y)
+    for (int x = 0; x < bar.width; ++x) {
+      const uint8_t* pixel = bar.pixel(x, y);
+      // Red, not the orange of the header above the bar.
+      if (pixel[0] > 150 && pixel[1] < 100 && pixel[2] < 100) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  if (right < 0)
+    return {};
+  constexpr int kMargin = 12;
+  const uint8_t* red = bar.pixel(left + 2, (top + bottom) / 2);
+  platform::Image buttons(right - left + 1 + 2 * kMargin, bottom - top + 1 + 2 * kMargin);
+  for (int y = 0; y < buttons.height; ++y)
+    for (int x = 0; x < buttons.width; ++x) {
+      const int fromX = left + x - kMargin;
+      const int fromY = top + y - kMargin;
+      const bool inside = fromX >= left && fromX <= right && fromY >= top && fromY <= bottom;
+      std::copy_n(inside ? bar.pixel(fromX, fromY) : red, 4, buttons.pixel(x, y));
+    }
+  return buttons;
+}
+
 // ---- the run ------------------------------------------------------------------------------------------------
 
 // One client run: its own folders, the peer with the technician on a fresh code, the client configuration,
@@ -470,6 +506,21 @@ class ClientWindowsTest : public ::testing::Test {
     return std::nullopt;
   }
 
+  // The navigation where a person sees it, below a status bar of one row: the selected first entry (Home)
+  // highlighted at its place and the Files entry below it in the plain navigation colour. Right after the
+  // window grew the status bar keeps its two rows of the narrow window for a turn of the event loop (it
+  // learns its new width then), with every entry a row lower: a click at the Files entry's place lands on
+  // Home.
+  bool navigationInPlace(const ShownWindow& main) {
+    const platform::Image edge = screen_.capture({main.frame.x, main.frame.y, 4, main.frame.height});
+    if (edge.height <= kFilesEntryY)
+      return false;
+    const uint8_t* home = edge.pixel(2, kHomeEntryY);
+    const uint8_t* files = edge.pixel(2, kFilesEntryY);
+    const auto coloured = [](const uint8_t* pixel) { return pixel[0] > pixel[2] + 60; };
+    return coloured(home) && coloured(files) && !std::equal(home, home + 3, files);
+  }
+
   // Reads the window's picture until it says `wanted` (lower case) or the time runs out; the text read last.
   std::string readUntil(const std::function<std::optional<platform::Rect>()>& where,
                         const std::string& name,
@@ -634,6 +685,10 @@ TEST_F(ClientWindowsTest, TheBlockedFilesWindowGivesEachRefusedFileItsReason) {
     injector->button(platform::PointerButton::left, true);
     injector->button(platform::PointerButton::left, false);
   };
+  // The window has its size before its content is laid out for it: the click waits for the navigation a
+  // person would click on.
+  ASSERT_TRUE(waitUntil([&] { return navigationInPlace(*main); }, 30s))
+      << "the navigation never showed below a status bar of one row";
   // The navigation's second entry ("Files"), then the panel's "Upload Files" button at its top left.
   click(main->frame.x + kNavigationX, main->frame.y + kFilesEntryY);
   const std::string pane =
@@ -738,6 +793,23 @@ TEST_F(ClientWindowsTest, TheAgentHidesAndShowsTheWindowedClient) {
   EXPECT_TRUE(waitUntil([&] { return !screen_.shown(pid, "Orvanta")->skipsTaskbar; }, 5s));
 }
 
+// While the screen is shared the status bar says which one, as a person names it: the virtual server's only
+// monitor has no name of its own, so it is screen 1.
+TEST_F(ClientWindowsTest, TheStatusBarSaysWhichScreenIsShared) {
+  ClientRun run({});
+  start(run, {"code=" + run.code(), "confirmconsent=false"});
+  ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
+  const auto main = sessionWindow(run.pid());
+  ASSERT_TRUE(main.has_value()) << "the session screen did not size the main window";
+  const auto bar = [&]() -> std::optional<platform::Rect> {
+    return platform::Rect{main->frame.x, main->frame.y + kStatusBarTop, main->frame.width, kStatusBarHeight};
+  };
+  const std::string text = readUntil(bar, "status-bar-sharing", {"sharing"});
+  EXPECT_NE(text.find("sharing screen 1"), std::string::npos) << text;
+  EXPECT_EQ(text.find("screen screen"), std::string::npos) << text;
+  expectEveryTextTranslated(text, run);
+}
+
 // A keyboard user pauses the screen sharing and stops the technician's control from the status bar, with Tab
 // and Space on the machine's own keyboard; the same keys injected by the technician do nothing there.
 TEST_F(ClientWindowsTest, TheKeyboardAlonePausesTheSessionAndStopsRemoteControl) {
@@ -772,8 +844,27 @@ TEST_F(ClientWindowsTest, TheKeyboardAlonePausesTheSessionAndStopsRemoteControl)
   EXPECT_EQ(text.find("resume"), std::string::npos) << text;
 
   local.key(XK_space);
-  text = readUntil(bar, "status-bar-paused", {"resume"});
-  EXPECT_NE(text.find("resume"), std::string::npos) << text;
+  // The button offers to resume now: its own words say so.
+  std::string button;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const platform::Image buttons = redButtonsOf(screen_.capture(*bar()));
+        button = buttons.empty() ? std::string() : reader_.read(buttons, "status-bar-paused-button");
+        return button.find("resume") != std::string::npos;
+      },
+      30s))
+      << button;
+  // The focused button's tip (the keyboard user's help) shows above the bar, not over the button.
+  const auto aboveBar = [&]() -> std::optional<platform::Rect> {
+    return platform::Rect{main->frame.x, main->frame.y + kStatusBarTop - 26, main->frame.width, 28};
+  };
+  const std::string tip = readUntil(aboveBar, "status-bar-paused-tip", {"resume sharing your screen"});
+  EXPECT_NE(tip.find("resume sharing your screen"), std::string::npos) << tip;
+  text = reader_.read(screen_.capture(*bar()), "status-bar-paused");
+  EXPECT_NE(text.find("session paused"), std::string::npos) << text;
+  EXPECT_EQ(text.find("sharing your screen"), std::string::npos)
+      << "the pause button's tip covers it: " << text;
+  Reader::keep(screen_.capture(main->frame), "session-paused");
   // The technician's side sees the stream paused: the room's shared state says so.
   Json state;
   EXPECT_TRUE(waitUntil(

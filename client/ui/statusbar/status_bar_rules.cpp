@@ -163,10 +163,10 @@ std::string displayName(
   if (found == displays.end())
     return "1";
   if (screenName) {
-    if (auto name = screenName(*found))
+    if (auto name = screenName(*found); name && !name->empty())
       return *name;
   }
-  return std::to_string(found->id);
+  return std::to_string(found - displays.begin() + 1);
 }
 
 StatusButtonsState statusButtons(const StatusBarInputs& in, bool compactStyle) {

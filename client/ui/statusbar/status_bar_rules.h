@@ -95,8 +95,10 @@ struct StatusTextContent {
 };
 StatusTextContent statusTextContent(const StatusBarInputs& in, const Localize& localize);
 
-// The shared display's name: "1" when the display is not in the list, the screen's name when a screen
-// matches, else its id in decimal.
+// The shared display's name after the localised "Screen": "1" when the display is not in the list, the
+// monitor's own name when its screen has one, else its place in the list counted from 1. A display's id is
+// no name for a person (on X it is the number of the monitor's atom), nor is the connector's name ("HDMI-1",
+// or "screen" on a virtual server, which read "Screen screen").
 std::string displayName(std::uint32_t currentDisplayID,
                         const std::vector<StreamingDisplay>& displays,
                         const std::function<std::optional<std::string>(const StreamingDisplay&)>& screenName);

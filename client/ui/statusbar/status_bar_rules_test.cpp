@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace orvanta {
 namespace {
 
@@ -153,14 +157,32 @@ TEST(StatusBarRulesTest, StatusTextSaysWhatIsSharedOrWhoActs) {
   }
 }
 
-TEST(StatusBarRulesTest, DisplayNameFallsBackToOneOrTheId) {
-  StreamingDisplay seven;
-  seven.id = 7;
+TEST(StatusBarRulesTest, DisplayNameIsTheMonitorsOwnElseItsPlace) {
+  // Ids as on X: the numbers of the monitors' atoms, which mean nothing to a person.
+  StreamingDisplay left;
+  left.id = 312;
+  StreamingDisplay right;
+  right.id = 287;
   const auto noScreen = [](const StreamingDisplay&) -> std::optional<std::string> { return std::nullopt; };
-  const auto named = [](const StreamingDisplay&) -> std::optional<std::string> { return "HDMI-1"; };
-  EXPECT_EQ(displayName(7, {}, named), "1");
-  EXPECT_EQ(displayName(7, {seven}, noScreen), "7");
-  EXPECT_EQ(displayName(7, {seven}, named), "HDMI-1");
+  const auto unnamed = [](const StreamingDisplay&) -> std::optional<std::string> { return std::string(); };
+  const auto named = [](const StreamingDisplay&) -> std::optional<std::string> { return "DELL U2720Q"; };
+  struct Case {
+    const char* name;
+    std::uint32_t shared;
+    std::vector<StreamingDisplay> displays;
+    std::function<std::optional<std::string>(const StreamingDisplay&)> screenName;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"not in the list", 7, {}, named, "1"},
+      {"no screen matches, first", 312, {left, right}, noScreen, "1"},
+      {"no screen matches, second", 287, {left, right}, noScreen, "2"},
+      {"a screen without a monitor name", 287, {left, right}, unnamed, "2"},
+      {"no name lookup at all", 287, {left, right}, nullptr, "2"},
+      {"the monitor's name", 287, {left, right}, named, "DELL U2720Q"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(displayName(c.shared, c.displays, c.screenName), c.expected) << c.name;
 }
 
 TEST(StatusBarRulesTest, ButtonsFollowPermissionModePauseAndControl) {

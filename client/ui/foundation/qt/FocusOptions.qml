@@ -99,10 +99,17 @@ Item {
     }
 
     TooltipBubble {
+        id: focusTip
+
+        readonly property point origin: ControlRules.tipOrigin(options.tooltipAttachmentAnchor,
+                                                               options.width, options.height,
+                                                               focusTip.width, focusTip.height)
+
+        objectName: "focusTip"
         visible: options.showFocusTooltip && options.tooltipTip !== "" && !options.screenReaderOn
         text: options.tooltipTip
         z: 1000
-        x: options.width * options.tooltipAttachmentAnchor.x - width / 2
-        y: options.height * options.tooltipAttachmentAnchor.y + 4
+        x: focusTip.origin.x
+        y: focusTip.origin.y
     }
 }

@@ -1,9 +1,9 @@
 import QtQuick
 import Orvanta.Foundation
 
-// Wraps a view and shows `tip` below it once the pointer has rested on it for 0.7 seconds; while the
-// pointer is over it, `hoverCursor` (a Qt.CursorShape; -1 for none) is pushed on the cursor stack. Under a
-// screen reader it shows nothing and leaves the cursor alone.
+// Wraps a view and shows `tip` beside it, on the side of `attachmentAnchor`, once the pointer has rested
+// on it for 0.7 seconds; while the pointer is over it, `hoverCursor` (a Qt.CursorShape; -1 for none) is
+// pushed on the cursor stack. Under a screen reader it shows nothing and leaves the cursor alone.
 Item {
     id: root
 
@@ -49,11 +49,16 @@ Item {
 
     TooltipBubble {
         id: bubble
+
+        readonly property point origin: ControlRules.tipOrigin(root.attachmentAnchor, root.width, root.height,
+                                                               bubble.width, bubble.height)
+
+        objectName: "hoverTip"
         visible: root.showTooltip && !root.screenReaderOn
         text: root.tip
         z: 1000
-        x: root.width * root.attachmentAnchor.x - width / 2
-        y: root.height * root.attachmentAnchor.y + 4
+        x: bubble.origin.x
+        y: bubble.origin.y
         onVisibleChanged: {
             if (visible && root.hoverCursor >= 0)
                 ControlRules.post(function() { CursorStack.set(root.hoverCursor) })

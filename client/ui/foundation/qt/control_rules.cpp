@@ -127,6 +127,16 @@ bool ControlRules::showsFocusTip(bool focused, bool hasTip, bool screenReaderOn)
   return FocusOptionsRules::showsFocusTip(focused, hasTip, screenReaderOn);
 }
 
+QPointF ControlRules::tipOrigin(QPointF anchor,
+                                double width,
+                                double height,
+                                double tipWidth,
+                                double tipHeight) const {
+  constexpr double kGap = 4;
+  const double x = width * anchor.x() - tipWidth / 2;
+  return {x, anchor.y() < 0.5 ? -tipHeight - kGap : height + kGap};
+}
+
 QString ControlRules::modifierGlyphs(double flags) const {
   // Beyond 64 bits (or not a number) there are no flags to read.
   if (!(flags >= 0) || flags >= 18446744073709551616.0)

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QJSValue>
 #include <QObject>
+#include <QPointF>
 #include <QString>
 #include <QVariantMap>
 
@@ -57,6 +58,11 @@ class ControlRules final : public QObject {
   // puts push buttons into the keyboard loop, so a button left to the platform is a focus stop.
   Q_INVOKABLE bool focusStop(bool isButton, bool forceExplicitFocus, bool focusable) const;
   Q_INVOKABLE bool showsFocusTip(bool focused, bool hasTip, bool screenReaderOn) const;
+  // Where a tip's top-left corner goes, in the coordinates of the control it describes: centred on the anchor
+  // (a point in fractions of the control's size) and outside the control on the anchor's side, 4 points off,
+  // above it for an anchor in its upper half and below it otherwise. A tip never hides its own control.
+  Q_INVOKABLE QPointF
+  tipOrigin(QPointF anchor, double width, double height, double tipWidth, double tipHeight) const;
   // The glyphs of a set of modifier bits (see ModifierGlyphs).
   Q_INVOKABLE QString modifierGlyphs(double flags) const;
   // Runs `function` on the main queue after the current event has been handled; each call runs once, in

@@ -51,6 +51,9 @@ Item {
     Loader {
         id: loader
         anchors.fill: screenArea
+        // Above the title row: what a screen shows past its top (the tip of a focused status-bar button) is
+        // not hidden behind the row's buttons.
+        z: 1
         // The screen's requests to the window, each time a screen appears.
         onLoaded: frame.viewModels.screenAppeared(frame.screen)
     }

@@ -18,14 +18,15 @@ StreamingViewModel::StreamingViewModel(std::shared_ptr<Services> services, QObje
 
 QString StreamingViewModel::currentDisplayName() const {
   const auto model = dataModel();
-  // A display's screen is the one covering exactly its frame; its name is the output's.
+  // A display's screen is the one covering exactly its frame; its name is the monitor's product name as the
+  // monitor reports it, not the output's (a connector such as "HDMI-1", or "screen" on a virtual server).
   const auto name = displayName(model.currentDisplayID, model.displays,
                                 [](const StreamingDisplay& display) -> std::optional<std::string> {
                                   const QRect frame(int(display.frame.x), int(display.frame.y),
                                                     int(display.frame.width), int(display.frame.height));
                                   for (QScreen* screen : QGuiApplication::screens()) {
-                                    if (screen->geometry() == frame && !screen->name().isEmpty())
-                                      return screen->name().toStdString();
+                                    if (screen->geometry() == frame)
+                                      return screen->model().trimmed().toStdString();
                                   }
                                   return std::nullopt;
                                 });

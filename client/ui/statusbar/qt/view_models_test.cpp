@@ -1,4 +1,5 @@
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -197,6 +198,21 @@ TEST_F(StatusBarViewModelsTest, StreamingViewModelShowsItsFrameOnlyWhileTheRuleH
 
   viewModel.detectOtherAppCopies();
   EXPECT_EQ(loops->otherEvents().size(), 1U);
+
+  // A display the test's screen covers exactly, a screen that names no monitor (as a virtual server's): the
+  // status text names the display by its place in the list, not by the output ("screen") nor by its id.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_TRUE(screen->model().isEmpty());
+  const QRect area = screen->geometry();
+  auto covered = streamingOn(2);
+  covered.currentDisplayID = 9;
+  covered.displays[1].id = 9;
+  covered.displays[1].frame = {double(area.x()), double(area.y()), double(area.width()),
+                               double(area.height())};
+  loops->streaming->model.set(covered);
+  ASSERT_TRUE(
+      processEventsUntil([&] { return viewModel.displayCount() == 2 && viewModel.selectedDisplay() == 9; }));
+  EXPECT_EQ(viewModel.currentDisplayName(), "2");
 }
 
 TEST_F(StatusBarViewModelsTest, HeadlessManagerFollowsTheStreamingModelByItself) {

@@ -107,6 +107,41 @@ TestCase {
         verify(!holder.options.showFocusTooltip)
     }
 
+    // The tip shows beside its control, never over it: on the anchor's side, centred on it. The status bar's
+    // buttons anchor their focus tip at the top, the hover tips are anchored at the bottom.
+    function test_tipsStayOffTheirControl_data() {
+        return [
+            { tag: "hover tip, bottom anchor", focus: false, anchor: Qt.point(0.5, 1), above: false },
+            { tag: "hover tip, top anchor", focus: false, anchor: Qt.point(0.5, 0), above: true },
+            { tag: "focus tip, top anchor", focus: true, anchor: Qt.point(0.5, 0), above: true },
+            { tag: "focus tip, bottom anchor", focus: true, anchor: Qt.point(0.5, 1), above: false },
+        ]
+    }
+
+    function test_tipsStayOffTheirControl(data) {
+        let control
+        let tip
+        if (data.focus) {
+            control = createTemporaryObject(focusTipComponent, testCase, { x: 150, y: 80 })
+            control.options.tooltipAttachmentAnchor = data.anchor
+            control.forceActiveFocus(Qt.TabFocusReason)
+            tip = findChild(control, "focusTip")
+        } else {
+            control = createTemporaryObject(tooltipComponent, testCase, { attachmentAnchor: data.anchor })
+            mouseMove(control, 10, 10)
+            tryCompare(control, "showTooltip", true, 1500)
+            tip = findChild(control, "hoverTip")
+        }
+        verify(tip !== null)
+        tryCompare(tip, "visible", true)
+        const frame = tip.mapToItem(control, 0, 0, tip.width, tip.height)
+        if (data.above)
+            verify(frame.y + frame.height <= 0, "the tip reaches into its control at " + frame.y)
+        else
+            verify(frame.y >= control.height, "the tip starts inside its control at " + frame.y)
+        fuzzyCompare(frame.x + frame.width / 2, control.width / 2, 1)
+    }
+
     function test_modifierGlyphs() {
         compare(ControlRules.modifierGlyphs(0x100000 | 0x20000), "\u21E7\u2318")
         compare(ControlRules.modifierGlyphs(0x10000), "")
