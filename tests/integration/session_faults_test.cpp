@@ -184,10 +184,10 @@ TEST_F(SessionFaultTest, GarbageOnTheSessionSocketIsLoggedDroppedAndLeavesNoGrow
   waitForTheEnd();
   const auto states = sessionStates();
   EXPECT_EQ(std::count(states.begin(), states.end(), "stopping"), 1) << joined(states);
-  // The garbage is named in the log, not silently swallowed.
+  // The garbage is named in the log, not silently swallowed (the toolkit's own warnings say nothing of it).
   bool named = false;
   for (const auto& line : clientLog_)
-    named = named || (line.level == "E" || line.level == "W");
+    named = named || (line.component != "Qt" && (line.level == "E" || line.level == "W"));
   EXPECT_TRUE(named) << "no error or warning was logged for the garbage";
 }
 
