@@ -122,7 +122,8 @@ class SessionFaultTest : public ::testing::Test {
   void waitForTheEnd() {
     if (!clientExit_)
       clientExit_ = client_.waitExit(60s);
-    EXPECT_EQ(clientExit_, std::optional<int>(0));
+    EXPECT_EQ(clientExit_, std::optional<int>(0))
+        << "the client's log ends with:" << clientLogTail(root_, clientPid_);
     readClientLog();
   }
 
