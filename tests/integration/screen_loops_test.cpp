@@ -218,7 +218,10 @@ TEST_F(ScreenLoopsTest, TheStreamingLoopTellsTheTechnicianAboutTheSharedDisplay)
   streaming_->dispatchEventSync(StreamingExternalEvent{StreamingExternalEvent::DisplayAdded{left}});
   pumpFor(1500ms);
   EXPECT_EQ(roomSettingsSets(false), fullBefore);
-  ASSERT_TRUE(pumpUntil([&] { return roomSettingsSets(false) == fullBefore + 2; }, 10s));
+  // Waited for until both came, then counted: a third would be a fault as much as a missing second.
+  EXPECT_TRUE(pumpUntil([&] { return roomSettingsSets(false) >= fullBefore + 2; }, 10s));
+  pumpFor(500ms);
+  EXPECT_EQ(roomSettingsSets(false), fullBefore + 2);
   EXPECT_EQ(streaming_->model().currentDisplayID, right);
 }
 
