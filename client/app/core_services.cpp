@@ -9,21 +9,21 @@
 #include <vector>
 
 #include "base/thread_dispatch_queue.h"
+#include "client/app/the_controller_factory.h"
 #include "client/backend/http/core_request_http_service.h"
 #include "client/backend/the_backend_service.h"
 #include "client/collaboration/dbus_recorder_connector.h"
 #include "client/collaboration/the_enhanced_logging_service.h"
-#include "client/app/the_controller_factory.h"
-#include "client/control/application/application_termination.h"
 #include "client/config/command_line_arguments.h"
+#include "client/control/application/application_termination.h"
 #include "client/control/events/session_events.h"
-#include "client/ipc/the_inter_process_communication_service.h"
 #include "client/filetransfer/the_file_transfer_service.h"
 #include "client/framework/qt/qt_main_queue.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "client/framework/registry/the_data_model_service.h"
 #include "client/framework/storage/client_configuration.h"
 #include "client/framework/storage/the_storage_service.h"
+#include "client/ipc/the_inter_process_communication_service.h"
 #include "client/logging/logging.h"
 #include "client/media/input/uuid_string.h"
 #include "client/media/media_bridge_links.h"
@@ -222,7 +222,9 @@ std::shared_ptr<MediaService> makeMediaService() {
   // fails: the client ends instead of streaming a static picture for ever.
   parts.terminateOnCaptureIssue =
       arguments.hasArgument("-prelogin") || (::geteuid() == 0 && !arguments.isServiceRun());
-  parts.requestTermination = [] { ApplicationTermination::request(); };
+  parts.requestTermination = [] {
+    ApplicationTermination::request("the screen capture failed and this run ends on a capture issue");
+  };
   // The user's pause in the capture's own controls pauses the session.
   parts.sendPauseSession = [] { sendToLoops(SessionExternalEvent{SessionExternalEvent::PauseSession{}}); };
   return std::make_shared<TheMediaService>(std::move(parts));

@@ -42,6 +42,9 @@ bool TerminationSignals::install() {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &action, nullptr);
   ::sigaction(SIGINT, &action, nullptr);
+  // A hang-up (the terminal or session that started the client went away) would otherwise end the process
+  // on the spot, with nothing in the log.
+  ::sigaction(SIGHUP, &action, nullptr);
   return true;
 }
 

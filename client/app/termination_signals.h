@@ -6,7 +6,7 @@ class QObject;
 
 namespace orvanta {
 
-// SIGTERM and SIGINT end the client through its orderly termination on the main thread. The handler only
+// SIGTERM, SIGINT and SIGHUP end the client through its orderly termination on the main thread. The handler only
 // writes one byte to a pipe; the main thread's event loop reads it.
 struct TerminationSignals final {
   // Installs the handlers; signals that arrive before `watch` wait in the pipe. Call once, early.

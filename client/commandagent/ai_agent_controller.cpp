@@ -284,7 +284,8 @@ std::shared_ptr<AIAgentChannel> AIAgentController::channel() const {
   auto communication = services ? services->communication() : nullptr;
   if (!communication)
     return nullptr;
-  return communication->channel<AIAgentChannel>();
+  // Null too once the end of the session dropped the channels (a feature change can still come then).
+  return communication->findChannel<AIAgentChannel>();
 }
 
 std::optional<SessionModel> AIAgentController::sessionModel() const {

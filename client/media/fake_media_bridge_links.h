@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -47,9 +48,25 @@ class FakeMediaChannels final : public MediaChannels {
       completion(ack);
   }
   bool sendTiles(std::vector<MediaTile> tiles, double width, double height) override {
+    std::function<void(const TileBatch&)> hook;
+    TileBatch sent;
+    bool refused = false;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      tiles_.push_back({std::move(tiles), width, height});
+      hook = onTiles_;
+      if (hook)
+        sent = tiles_.back();
+      refused = refuseTiles_;
+    }
+    if (hook)
+      hook(sent);
+    return !refused;
+  }
+  // Called with every batch as it is sent, on the sending thread: for what must be read at that moment.
+  void onTiles(std::function<void(const TileBatch&)> hook) {
     std::lock_guard<std::mutex> guard(lock_);
-    tiles_.push_back({std::move(tiles), width, height});
-    return !refuseTiles_;
+    onTiles_ = std::move(hook);
   }
   // Batches are taken but reported as not gone out (a connection that holds too much).
   void setRefuseTiles(bool refuse) {
@@ -96,6 +113,7 @@ class FakeMediaChannels final : public MediaChannels {
   std::vector<Publication> publications_;
   std::vector<std::string> signalling_;
   std::vector<TileBatch> tiles_;
+  std::function<void(const TileBatch&)> onTiles_;
   std::optional<nlohmann::json> ackData_;
   bool holdAcks_ = false;
   bool refuseTiles_ = false;

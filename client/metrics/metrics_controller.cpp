@@ -291,9 +291,15 @@ void MetricsController::send(const std::string& command, const MetricsModel::Rep
   auto communication = services ? services->communication() : nullptr;
   if (!communication)
     return;
-  communication->channel<HostCommandsChannel>()->command(
-      std::nullopt, command, report.json,
-      [command](const auto& ack) { logger().debug(kLogComponent, command + " ack: " + ack.dump()); });
+  // Metrics sent as the session ends can come after the end disposed the channels: then they are dropped.
+  auto hostCommands = communication->findChannel<HostCommandsChannel>();
+  if (!hostCommands) {
+    logger().debug(kLogComponent, command + " not sent: the session's channels are gone");
+    return;
+  }
+  hostCommands->command(std::nullopt, command, report.json, [command](const auto& ack) {
+    logger().debug(kLogComponent, command + " ack: " + ack.dump());
+  });
 }
 
 }  // namespace orvanta

@@ -129,6 +129,18 @@ TEST_F(MetricsControllerTest, TheClientReportGoesOncePerIntervalWithTheFourSampl
   controller_.reset();
 }
 
+// A report that falls due as the session ends, after the end dropped the channels, is let go: the program goes
+// on to its end.
+TEST_F(MetricsControllerTest, AReportDueAfterTheChannelsWereDroppedIsNotSent) {
+  make();
+  communication_->channel.reset();
+  scheduler_->advance(20s);
+  settle();
+  EXPECT_TRUE(sent("client_metrics").empty());
+  EXPECT_TRUE(log_.waitFor(MetricsController::kLogComponent,
+                           "client_metrics not sent: the session's channels are gone"));
+}
+
 TEST_F(MetricsControllerTest, StartUpMeasurementsAreStoredOnceOrOverwrittenAsTheirMetricSays) {
   make();
   const auto first = controller_->model();

@@ -29,6 +29,17 @@ class CommunicationService : public virtual Service {
 
   // The first channel of class T. None stops the program with "COMM SVC: <class> was not found.": a lookup
   // of a channel that was never created is a fault of the code.
+  // The first channel of class T, or null. For answers and timers that can come after the service was
+  // disposed (the program ending with a request still out), when the channels are gone.
+  template <NamedChannel T>
+  std::shared_ptr<T> findChannel() const {
+    for (const auto& candidate : channels()) {
+      if (auto typed = std::dynamic_pointer_cast<T>(candidate))
+        return typed;
+    }
+    return nullptr;
+  }
+
   template <NamedChannel T>
   std::shared_ptr<T> channel() const {
     for (const auto& candidate : channels()) {

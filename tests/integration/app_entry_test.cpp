@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/integration/x11_test_support.h"
@@ -153,12 +154,15 @@ TEST_F(AppEntryTest, TheHeadlessShapeShowsNoWindowAndSigtermEndsItInOrder) {
   const auto file = logFile(pid);
   ASSERT_TRUE(file);
   const auto log = readTextFile(*file);
+  const auto reason = log.find("Ending the client: SIGTERM received");
   const auto called = log.find("ApplicationWillTerminate() called");
   const auto dispose = log.find("Dispose services.");
   const auto registryDispose = log.find("Dispose.", dispose == std::string::npos ? 0 : dispose);
   const auto flush = log.find("Flush and shutdown logger.");
+  ASSERT_NE(reason, std::string::npos) << log;
   ASSERT_NE(called, std::string::npos) << log;
   ASSERT_NE(dispose, std::string::npos) << log;
+  EXPECT_LT(reason, called);
   ASSERT_NE(registryDispose, std::string::npos) << log;
   ASSERT_NE(flush, std::string::npos) << log;
   EXPECT_LT(called, dispose);
@@ -177,7 +181,29 @@ TEST_F(AppEntryTest, TheHeadlessShapeShowsNoWindowAndSigtermEndsItInOrder) {
   EXPECT_NE(disposed.back().find("Accessibility"), std::string::npos) << disposed.back();
 }
 
-TEST_F(AppEntryTest, APreLoginRunWithoutACodeEndsByItself) {
+// The other termination signals end the client the same orderly way, and its log names each.
+TEST_F(AppEntryTest, SigintAndSighupEndTheClientInOrderAndTheLogNamesThem) {
+  startDisplay();
+  for (const auto& [number, name] : {std::pair{SIGINT, "SIGINT"}, std::pair{SIGHUP, "SIGHUP"}}) {
+    SCOPED_TRACE(name);
+    ChildProcess process;
+    ASSERT_TRUE(process.start(stayingClient({"hideUI=true", "fileLogsLevel=trace"})));
+    const pid_t pid = process.pid();
+    ASSERT_TRUE(waitForLog(pid, "configureServices"));
+    ::kill(pid, number);
+    EXPECT_EQ(process.waitExit(30s), 0);
+    const auto file = logFile(pid);
+    ASSERT_TRUE(file);
+    const auto log = readTextFile(*file);
+    const auto reason = log.find(std::string("Ending the client: ") + name + " received");
+    const auto flush = log.find("Flush and shutdown logger.");
+    ASSERT_NE(reason, std::string::npos) << log;
+    ASSERT_NE(flush, std::string::npos) << log;
+    EXPECT_LT(reason, flush);
+  }
+}
+
+TEST_F(AppEntryTest, APreLoginRunWithoutACodeEndsByItselfAndSaysWhy) {
   startDisplay();
   ChildProcess process;
   ASSERT_TRUE(process.start(client({"-prelogin", "fileLogsLevel=trace"})));
@@ -185,7 +211,15 @@ TEST_F(AppEntryTest, APreLoginRunWithoutACodeEndsByItself) {
   EXPECT_EQ(process.waitExit(30s), 0);
   const auto file = logFile(pid);
   ASSERT_TRUE(file);
-  EXPECT_NE(readTextFile(*file).find("Flush and shutdown logger."), std::string::npos);
+  const auto log = readTextFile(*file);
+  const auto requested = log.find("Termination requested: the run has nothing to do");
+  const auto ending = log.find("Ending the client: termination requested");
+  const auto flush = log.find("Flush and shutdown logger.");
+  ASSERT_NE(requested, std::string::npos) << log;
+  ASSERT_NE(ending, std::string::npos) << log;
+  ASSERT_NE(flush, std::string::npos) << log;
+  EXPECT_LT(requested, ending);
+  EXPECT_LT(ending, flush);
 }
 
 TEST_F(AppEntryTest, TheWindowedShapeShowsOnePlainMainWindowTitledWithTheAppName) {

@@ -110,11 +110,24 @@ struct ShownWindow {
   bool overlay = false;
 };
 
+// A window can go between the listing of the root's children and the reading of its properties (the client
+// closes a window while the test looks): that read fails and the window is skipped, instead of Xlib's default
+// handler ending the test process. Any other error still goes to the handler there was.
+XErrorHandler screenPreviousErrorHandler = nullptr;
+int screenErrorHandler(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow)
+    return 0;
+  return screenPreviousErrorHandler ? screenPreviousErrorHandler(display, error) : 0;
+}
+
 // The top-level windows of one process, as the server has them (no window manager: the program's windows
 // are the root's children, at the places the program gave them).
 class Screen final {
  public:
-  Screen() : display_(XOpenDisplay(nullptr)), capturer_(platform::makeX11ScreenCapturer()) {}
+  Screen() : display_(XOpenDisplay(nullptr)), capturer_(platform::makeX11ScreenCapturer()) {
+    if (XErrorHandler previous = XSetErrorHandler(screenErrorHandler); previous != screenErrorHandler)
+      screenPreviousErrorHandler = previous;
+  }
   ~Screen() {
     if (display_)
       XCloseDisplay(display_);

@@ -180,6 +180,17 @@ inline void collectLogs(const fs::path& root,
   }
 }
 
+// The last `count` lines of the log of the client with process id `pid` under `root`, one a line.
+inline std::string clientLogTail(const fs::path& root, pid_t pid, size_t count = 40) {
+  std::vector<LogLine> lines;
+  std::vector<fs::path> files;
+  collectLogs(root, pid, lines, files);
+  std::string text;
+  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
+    text += "\n  [" + lines[i].component + "] [" + lines[i].level + "] " + lines[i].message.substr(0, 400);
+  return text.empty() ? "\n  (no client log)" : text;
+}
+
 // The peer's options for the technician of a run over TLS: its key pieces, code and script (road, hold,
 // restart), each step given up after `stepMs`, then `extra` options of technician.js.
 inline PeerProcess::Options technicianPeerOptions(std::map<std::string, std::string>& secrets,

@@ -69,7 +69,7 @@ inline SoakFigures runSoak(const fs::path& root,
   const pid_t pid = client.pid();
   Json report = waitForReport(peer, client, figures.clientExit, 120s, sessionStreams);
   if (!sessionStreams(report) || figures.clientExit) {
-    figures.error = "the session did not start";
+    figures.error = "the session did not start; the client's log ends with:" + clientLogTail(root, pid);
     client.stop();
     return figures;
   }
@@ -84,7 +84,9 @@ inline SoakFigures runSoak(const fs::path& root,
       nextLine = now + 5s;
     }
     if ((figures.clientExit = client.waitExit(0s))) {
-      figures.error = "the client ended in the middle of the session";
+      figures.error = "the client ended in the middle of the session (status " +
+                      std::to_string(*figures.clientExit) +
+                      "); its log ends with:" + clientLogTail(root, pid);
       return figures;
     }
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - started);
@@ -110,6 +112,9 @@ inline SoakFigures runSoak(const fs::path& root,
   if (!technicianDo(peer, {{"action", "end"}}))
     figures.error = "the technician could not end the meeting";
   figures.clientExit = client.waitExit(60s);
+  if (figures.clientExit != std::optional<int>(0) && figures.error.empty())
+    figures.error =
+        "the client did not end cleanly after the meeting; its log ends with:" + clientLogTail(root, pid);
   if (!figures.clientExit)
     client.stop();
   window.stop();

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include <cstdlib>
+#include <mutex>
 #include <set>
 
 #include "client/framework/screens/ov_screen_platform.h"
@@ -88,19 +89,21 @@ TEST(MediaBridgeIntegrationTest, TilesOfTheSharedDisplayThenTheStaticPictureOnAC
   EXPECT_EQ(first.height, 450);
   EXPECT_EQ(names(first), (std::set<std::string>{"t0x0", "t1x0", "t2x0", "t0x1", "t1x1", "t2x1"}));
 
-  // A capture failure: the track pauses and the picture of 1024 x 768 goes out as tiles, once.
-  framework->lastService()->injectFailure(1, "capture lost");
-  // The state is read as soon as the picture is seen: the stream restarts a second later.
+  // A capture failure: the track pauses and the picture of 1024 x 768 goes out as tiles, once. The state is
+  // read as the picture is sent (the stream restarts a second later; a loaded machine may look only after).
+  std::mutex seen;
   std::optional<StreamState> whilePictured;
+  channels->onTiles([&](const FakeMediaChannels::TileBatch& batch) {
+    std::lock_guard guard(seen);
+    if (batch.width == 1024 && batch.height == 768 && !whilePictured)
+      whilePictured = bridge->streamState();
+  });
+  framework->lastService()->injectFailure(1, "capture lost");
   ASSERT_TRUE(test::eventually([&] {
-    for (const auto& batch : channels->tiles()) {
-      if (batch.width == 1024 && batch.height == 768) {
-        whilePictured = bridge->streamState();
-        return true;
-      }
-    }
-    return false;
+    std::lock_guard guard(seen);
+    return whilePictured.has_value();
   }));
+  channels->onTiles({});
   EXPECT_EQ(whilePictured, std::optional<StreamState>(StreamState::paused));
   // One second later the stream state is published and the stream restarts on the display.
   ASSERT_TRUE(test::eventually([&] { return !channels->publications().empty(); }));

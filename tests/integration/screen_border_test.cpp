@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -173,6 +174,44 @@ TEST_F(ScreenBorderTest, HeadlessFrameSurroundsTheSharedMonitorAndGoesWhenTheStr
     ASSERT_TRUE(processEventsUntil([&] { return probe.shownFrames() == std::vector<Frame>{right}; }));
   }
   ASSERT_TRUE(processEventsUntil([&] { return probe.shownFrames().empty(); }));
+}
+
+// The frame comes, moves and goes with the stream without ever counting as a window the user closed: with no
+// other window on screen that would end a client whose interface is shown.
+TEST_F(ScreenBorderTest, TheFrameGoingNeverCountsAsTheLastWindowClosed) {
+  XProbe probe;
+  ASSERT_TRUE(probe.ok());
+  using Kind = StreamingModel::StreamingState::Kind;
+  const bool quitsOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  int lastWindowClosed = 0;
+  const auto counting =
+      QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&] { ++lastWindowClosed; });
+  // The toolkit speaks of the last window only inside the application's event loop.
+  QTimer::singleShot(0, [&] {
+    {
+      ScreenBorderFrameManager manager;
+      manager.startObserving(services_);
+      loops_->streaming->model.set(sharing(Kind::active, 2));
+      EXPECT_TRUE(processEventsUntil([&] {
+        return probe.shownFrames() == std::vector<Frame>{{1440, 0, 480, 1080}};
+      }));
+      loops_->streaming->model.set(sharing(Kind::active, 1));
+      EXPECT_TRUE(processEventsUntil([&] {
+        return probe.shownFrames() == std::vector<Frame>{{0, 0, 1440, 1080}};
+      }));
+      loops_->streaming->model.set(sharing(Kind::stopped, 1));
+      EXPECT_TRUE(processEventsUntil([&] { return probe.shownFrames().empty(); }));
+      loops_->streaming->model.set(sharing(Kind::active, 2));
+      EXPECT_TRUE(processEventsUntil([&] { return probe.shownFrames().size() == 1; }));
+    }
+    EXPECT_TRUE(processEventsUntil([&] { return probe.shownFrames().empty(); }));
+    QCoreApplication::exit(0);
+  });
+  QCoreApplication::exec();
+  QObject::disconnect(counting);
+  QGuiApplication::setQuitOnLastWindowClosed(quitsOnLastWindow);
+  EXPECT_EQ(lastWindowClosed, 0);
 }
 
 TEST_F(ScreenBorderTest, StreamingViewModelShowsItsOwnFrameWhileTheStreamRuns) {

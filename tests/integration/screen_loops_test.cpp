@@ -13,6 +13,7 @@
 
 #include "platform/input/input_injector.h"
 #include "tests/integration/screen_loops_fixture.h"
+#include "tests/support/log_capture.h"
 
 // Xlib last: its macros clash with Qt's names.
 #include <X11/keysym.h>
@@ -174,6 +175,18 @@ TEST_F(ScreenLoopsTest, TheCurtainCoversEachMonitorBlocksLocalInputAndEndsWithLo
 }
 
 TEST_F(ScreenLoopsTest, TheStreamingLoopTellsTheTechnicianAboutTheSharedDisplay) {
+  test::LogCapture log;
+  // What the loops and the channels said, shown when the room settings do not come.
+  const auto logged = [&] {
+    std::string text;
+    for (const auto& entry : log.entries())
+      if (entry.component.find("oom") != std::string::npos ||
+          entry.component.find("Screenshot") != std::string::npos ||
+          entry.component.find("Streaming") != std::string::npos ||
+          entry.verbosity <= LoggerVerbosity::warning)
+        text += "\n  [" + entry.component + "] " + entry.message.substr(0, 300);
+    return text;
+  };
   join(RcInterruptPolicy::interrupt);
   // The room settings published at subscription come first.
   ASSERT_EQ(peer_->waitForChannelEvents(nsp_, "request-set", "roomsettings", 1).size(), 1u);
@@ -218,7 +231,10 @@ TEST_F(ScreenLoopsTest, TheStreamingLoopTellsTheTechnicianAboutTheSharedDisplay)
   streaming_->dispatchEventSync(StreamingExternalEvent{StreamingExternalEvent::DisplayAdded{left}});
   pumpFor(1500ms);
   EXPECT_EQ(roomSettingsSets(false), fullBefore);
-  ASSERT_TRUE(pumpUntil([&] { return roomSettingsSets(false) == fullBefore + 2; }, 10s));
+  // Waited for until both came, then counted: a third would be a fault as much as a missing second.
+  EXPECT_TRUE(pumpUntil([&] { return roomSettingsSets(false) >= fullBefore + 2; }, 10s)) << logged();
+  pumpFor(500ms);
+  EXPECT_EQ(roomSettingsSets(false), fullBefore + 2);
   EXPECT_EQ(streaming_->model().currentDisplayID, right);
 }
 

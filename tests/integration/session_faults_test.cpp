@@ -122,7 +122,8 @@ class SessionFaultTest : public ::testing::Test {
   void waitForTheEnd() {
     if (!clientExit_)
       clientExit_ = client_.waitExit(60s);
-    EXPECT_EQ(clientExit_, std::optional<int>(0));
+    EXPECT_EQ(clientExit_, std::optional<int>(0))
+        << "the client's log ends with:" << clientLogTail(root_, clientPid_);
     readClientLog();
   }
 
@@ -184,10 +185,10 @@ TEST_F(SessionFaultTest, GarbageOnTheSessionSocketIsLoggedDroppedAndLeavesNoGrow
   waitForTheEnd();
   const auto states = sessionStates();
   EXPECT_EQ(std::count(states.begin(), states.end(), "stopping"), 1) << joined(states);
-  // The garbage is named in the log, not silently swallowed.
+  // The garbage is named in the log, not silently swallowed (the toolkit's own warnings say nothing of it).
   bool named = false;
   for (const auto& line : clientLog_)
-    named = named || (line.level == "E" || line.level == "W");
+    named = named || (line.component != "Qt" && (line.level == "E" || line.level == "W"));
   EXPECT_TRUE(named) << "no error or warning was logged for the garbage";
 }
 
@@ -344,12 +345,43 @@ TEST_F(SessionFaultTest, AKilledRecorderIsStartedAgainAndTheSessionGoesOn) {
   startClient();
   ASSERT_TRUE(sessionStreams(waitUntilStreaming())) << "the session did not start";
 
+  // The lines the client logged about recording, and how often it said recording has started.
+  const auto recordingLines = [&] {
+    std::string text;
+    if (const auto file = processLogFile(root_, clientPid_))
+      for (const auto& line : parseLog(readTextFile(*file)))
+        if (line.component.find("Enhanced Logging") != std::string::npos)
+          text += "\n  [" + line.component + "] [" + line.level + "] " + line.message.substr(0, 300);
+    return text;
+  };
+  const auto recordingStarts = [&] {
+    size_t starts = 0;
+    if (const auto file = processLogFile(root_, clientPid_))
+      for (const auto& line : parseLog(readTextFile(*file)))
+        starts += line.message == "XPC and Enhanced Logging has started";
+    return starts;
+  };
+  // Until the client has logged `count` starts of recording, it ended, or a minute passed.
+  const auto waitForRecordingStarts = [&](size_t count) {
+    const auto by = std::chrono::steady_clock::now() + 60s;
+    while (recordingStarts() < count && std::chrono::steady_clock::now() < by) {
+      if (clientExit_ || (clientExit_ = client_.waitExit(0s)))
+        break;
+      std::this_thread::sleep_for(200ms);
+    }
+    return recordingStarts();
+  };
+
+  // The recorder is on the bus before the client has the answer to its start of recording: it is killed only
+  // once recording runs, so that it is a running recording that is interrupted.
   std::optional<platform::ipc::PeerCredentials> recorder;
   const auto until = std::chrono::steady_clock::now() + 60s;
   while (!(recorder = bus->credentials(kestrix::protocol::kServiceName)) &&
          std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(200ms);
   ASSERT_TRUE(recorder) << "the client never started the recorder";
+  ASSERT_GE(waitForRecordingStarts(1), 1u)
+      << "recording did not start; the client logged:" << recordingLines();
   ::kill(recorder->pid, SIGKILL);
 
   std::optional<platform::ipc::PeerCredentials> again;
@@ -361,14 +393,13 @@ TEST_F(SessionFaultTest, AKilledRecorderIsStartedAgainAndTheSessionGoesOn) {
     std::this_thread::sleep_for(200ms);
   }
   EXPECT_TRUE(again && again->pid != recorder->pid) << "the recorder was not started again";
+  // Likewise the session goes on and ends only once the client says recording runs again.
+  EXPECT_GE(waitForRecordingStarts(2), 2u)
+      << "recording did not start again; the client logged:" << recordingLines();
 
   expectTheSessionGoesOn(client_, "Recorded and still here.");
   waitForTheEnd();
   EXPECT_TRUE(logged(clientLog_, "Enhanced Logging Service", "XPC Connection did interrupt"));
-  size_t starts = 0;
-  for (const auto& line : clientLog_)
-    starts += line.message == "XPC and Enhanced Logging has started";
-  EXPECT_GE(starts, 2u) << "recording did not start again";
   const auto session = sessionStates();
   EXPECT_EQ(std::count(session.begin(), session.end(), "stopping"), 1) << joined(session);
 }

@@ -3,8 +3,9 @@
 //   Orvanta [code=<session code>] [hideUI=true] [consoleLogsLevel=<level>] [fileLogsLevel=<level>] [<link>]
 //   Orvanta getAllowedOrgIDs | setAllowedOrgIDs=<list> | autoupgrade[=<mode>]
 //
-// The second form prints its answer and ends without any window. SIGTERM and SIGINT end the client through
-// its orderly termination (services disposed, logger flushed) with status 0.
+// The second form prints its answer and ends without any window. SIGTERM, SIGINT and SIGHUP end the client
+// through its orderly termination (services disposed, logger flushed) with status 0. Every way out names its
+// reason in the log.
 #include <QGuiApplication>
 
 #include <unistd.h>
@@ -14,23 +15,23 @@
 #include <memory>
 #include <string>
 
-#include "client/backend/organization_allow_list.h"
-#include "client/collaboration/whiteboard_controller.h"
 #include "client/app/app_delegate.h"
 #include "client/app/application_lifecycle_delegate.h"
 #include "client/app/client_updater.h"
 #include "client/app/core_services.h"
+#include "client/app/ending_reasons.h"
 #include "client/app/plain_main_window.h"
 #include "client/app/process_launch_time.h"
 #include "client/app/program_composition.h"
 #include "client/app/termination_signals.h"
+#include "client/backend/organization_allow_list.h"
+#include "client/collaboration/whiteboard_controller.h"
+#include "client/config/command_line_arguments.h"
 #include "client/control/application/application_termination.h"
 #include "client/control/application/execution_status.h"
 #include "client/control/application/switch_to_file_transfer_tab.h"
-#include "client/config/command_line_arguments.h"
 #include "client/control/deeplink/deep_link_forwarding.h"
 #include "client/control/event_sources.h"
-#include "client/network/network_monitor.h"
 #include "client/framework/qt/main_thread_executor.h"
 #include "client/framework/qt/qt_main_queue.h"
 #include "client/framework/registry/the_services.h"
@@ -43,6 +44,7 @@
 #include "client/logging/applogger/system_log.h"
 #include "client/logging/logging.h"
 #include "client/media/remote_control/qt/privacy_curtain_app.h"
+#include "client/network/network_monitor.h"
 #include "client/ui/collaboration/qt/chat/chat_environment.h"
 #include "client/ui/collaboration/qt/chat/qt_chat_application_shell.h"
 #include "client/ui/collaboration/qt/whiteboard_overlay_manager.h"
@@ -117,6 +119,7 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
     std::_Exit(EXIT_FAILURE);
   }
+  EndingReasons::install();
   TerminationSignals::install();
   QGuiApplication application(argc, argv);
   // Whether the last closed window ends the client is the delegate's decision.
@@ -134,15 +137,17 @@ int main(int argc, char** argv) {
   std::weak_ptr<ApplicationLifecycleDelegate> weakLifecycle;
   // Every way out (quit rule, Quit command, signals) leaves the event loop; the teardown follows it. The loop
   // is left without asking the windows: their close rule must not hold a termination back.
-  auto quit = [] { QCoreApplication::exit(0); };
+  auto quit = [] { EndingReasons::leaveEventLoop("the Quit command"); };
 
   // A termination asked by the quit rule or by a loop (from any thread) obeys the same rule as the Quit
-  // command's; it runs on the main queue, after the step that asked has finished.
+  // command's; it runs on the main queue, after the step that asked has finished (and has logged why).
   auto requestTermination = [&mainQueue, &weakDelegate] {
     mainQueue.post([&weakDelegate] {
       auto delegate = weakDelegate.lock();
       if (!delegate || delegate->applicationShouldTerminate())
-        QCoreApplication::exit(0);
+        EndingReasons::leaveEventLoop("termination requested");
+      else
+        Logging::shared().logger().info(kComponent, "Termination requested, held back for the update");
     });
   };
 
@@ -201,7 +206,7 @@ int main(int argc, char** argv) {
   lifecycle.whenNetworkConnected = [](std::function<void()> callback) {
     NetworkMonitor::shared().setNetworkConnectedCallback(std::move(callback));
   };
-  lifecycle.terminate = requestTermination;
+  lifecycle.terminate = [] { ApplicationTermination::request("the run has nothing to do"); };
   if (!usedInTarsel)
     lifecycle.appUpdater = AppUpdater::shared().shared_from_this();
   // Hidden rather than closed: the window's close rule would end the client before the update installs.
@@ -274,14 +279,14 @@ int main(int argc, char** argv) {
   weakDelegate = delegate;
 
   ApplicationTermination::setHandler(requestTermination);
-  TerminationSignals::watch(&application, [](int) {
+  TerminationSignals::watch(&application, [](int number) {
     // A signal always ends the client, also during a session, through the orderly sequence.
-    QCoreApplication::exit(0);
+    EndingReasons::leaveEventLoop(EndingReasons::signalName(number) + " received");
   });
   QObject::connect(&application, &QGuiApplication::lastWindowClosed, &application, [&weakDelegate] {
     if (auto delegate = weakDelegate.lock();
         delegate && delegate->applicationShouldTerminateAfterLastWindowClosed())
-      QCoreApplication::exit(0);
+      EndingReasons::leaveEventLoop("the last window was closed while the interface is shown");
   });
 
   // Application shape, before any window of its own: curtain, border, whiteboard overlay, main window size,
@@ -345,6 +350,8 @@ int main(int argc, char** argv) {
   });
   mainQueue.post([delegate] { delegate->applicationDidFinishLaunching(); });
   application.exec();
+  if (!EndingReasons::eventLoopLeftOnRequest())
+    Logging::shared().logger().warning(kComponent, "The event loop ended without a request of this program");
 
   ApplicationTermination::setHandler({});
   delegate->applicationWillTerminate();

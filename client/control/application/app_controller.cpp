@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "base/main_queue.h"
-#include "client/control/application/application_termination.h"
 #include "client/config/command_line_arguments.h"
+#include "client/control/application/application_termination.h"
 #include "client/control/events/client_events.h"
 #include "client/control/events/client_model.h"
 #include "client/control/events/session_events.h"
@@ -70,10 +70,12 @@ void AppController::callShutdownClient() {
 }
 
 void AppController::shutdownClientApp() {
+  static constexpr std::string_view kReason =
+      "the client closed (its session is over, or an update takes its place)";
   if (options_.mainQueue)
-    options_.mainQueue->post([] { ApplicationTermination::request(); });
+    options_.mainQueue->post([] { ApplicationTermination::request(kReason); });
   else
-    ApplicationTermination::request();
+    ApplicationTermination::request(kReason);
 }
 
 std::vector<std::string> AppController::lastFoundInstallations() const {
@@ -247,7 +249,7 @@ void AppController::answerTermination(bool allow, bool delayed) {
     if (callback)
       callback(allow);
     else if (allow)
-      ApplicationTermination::request();
+      ApplicationTermination::request("the computer restarts");
   };
   if (!delayed) {
     if (options_.mainQueue)

@@ -1,6 +1,7 @@
 #include "client/control/application/application_termination.h"
 
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "client/logging/logging.h"
@@ -26,7 +27,8 @@ void ApplicationTermination::setHandler(std::function<void()> handler) {
   handlerSlot() = std::move(handler);
 }
 
-void ApplicationTermination::request() {
+void ApplicationTermination::request(std::string_view reason) {
+  Logging::shared().logger().info("Application", "Termination requested: " + std::string(reason));
   std::function<void()> handler;
   {
     // The handler runs outside the lock so that it may itself replace the handler or request again.

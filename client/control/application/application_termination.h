@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 namespace orvanta {
 
@@ -13,8 +14,9 @@ class ApplicationTermination final {
   // Replaces the handler; an empty function clears it.
   static void setHandler(std::function<void()> handler);
 
-  // Runs the handler. Without one, the request is logged as an error and nothing else happens.
-  static void request();
+  // Logs `reason` (what the requester saw that ends the client), then runs the handler. Without one, the
+  // request is logged as an error and nothing else happens.
+  static void request(std::string_view reason);
 };
 
 }  // namespace orvanta

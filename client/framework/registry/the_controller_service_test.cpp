@@ -335,8 +335,31 @@ TEST(TheControllerServiceTest, DisposeWaitsForStopsOnlyUpToItsBound) {
 
   fixture.service->dispose();  // returns although the plain controller's stop is still blocked
   EXPECT_FALSE(fixture.plain->stopped.load());
-  EXPECT_FALSE(fixture.session->hasRunningLoop());
-  EXPECT_TRUE(capture.waitFor("Controller Service", "Controllers did not stop in time: Whiteboard"));
+  // The blocked stop is named among the late ones. Under load another controller's stop may also take
+  // longer than the 50 ms bound and be named beside it.
+  EXPECT_TRUE(capture.waitForContaining("Controller Service", "Controllers did not stop in time: "));
+  std::vector<std::string> late;
+  for (const auto& entry : capture.entries()) {
+    constexpr std::string_view kPrefix = "Controllers did not stop in time: ";
+    if (entry.component != "Controller Service" || entry.message.rfind(kPrefix, 0) != 0)
+      continue;
+    for (size_t start = kPrefix.size();;) {
+      const size_t end = entry.message.find(", ", start);
+      late.push_back(entry.message.substr(start, end == std::string::npos ? end : end - start));
+      if (end == std::string::npos)
+        break;
+      start = end + 2;
+    }
+  }
+  EXPECT_THAT(late, testing::Contains("Whiteboard"));
+  // The session's stop had finished when dispose returned, or it is named late and finishes by itself.
+  if (std::find(late.begin(), late.end(), "Session Controller") == late.end()) {
+    EXPECT_FALSE(fixture.session->hasRunningLoop());
+  } else {
+    for (int i = 0; i < 1000 && fixture.session->hasRunningLoop(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(fixture.session->hasRunningLoop());
+  }
 
   {
     std::lock_guard<std::mutex> guard(lock);

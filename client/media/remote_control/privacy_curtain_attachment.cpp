@@ -46,8 +46,9 @@ std::shared_ptr<PrivacyCurtainAttachment> PrivacyCurtainAttachment::attach(
     links.logTranscript = [registry](const std::string& line) {
       auto held = registry.lock();
       auto communication = held ? held->communication() : nullptr;
-      if (communication)
-        communication->channel<InfoLogChannel>()->logTranscript(line);
+      // A curtain that goes as the session ends can come after the end dropped the channels.
+      if (auto infoLog = communication ? communication->findChannel<InfoLogChannel>() : nullptr)
+        infoLog->logTranscript(line);
     };
   // Each window is left out of a running stream the moment it exists: the manager shows a window it makes
   // while the curtain is on before returning, and a capture between the two would send the curtain.

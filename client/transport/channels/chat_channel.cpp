@@ -143,7 +143,12 @@ void ChatChannel::sendMessage(const std::string& text) {
     auto communication = registry ? registry->communication() : nullptr;
     if (!communication)
       return;
-    communication->channel<ChatInfoChannel>()->enableTypingNotifications();
+    // The answer can come after the end of the session disposed the channels (acknowledgements come late
+    // on a slow connection): then there is no typing to enable any more.
+    if (auto chatInfo = communication->findChannel<ChatInfoChannel>())
+      chatInfo->enableTypingNotifications();
+    else
+      chatChannelLogger().debug(kLogComponent, "A message was acknowledged after the channels were dropped");
   });
 }
 

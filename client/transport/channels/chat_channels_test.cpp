@@ -254,6 +254,18 @@ TEST_F(ChatChannelsTest, SendingResetsTypingFirstAndItsCompletionEnablesTypingAg
   EXPECT_EQ(commands().back(), Json::parse(R"(["chat_info", "chatActivityStatus", "active"])"));
 }
 
+// On a slow connection the acknowledgement of a message can come after the client's end dropped the channels:
+// it is let go, and the program goes on.
+TEST_F(ChatChannelsTest, AMessageAcknowledgedAfterTheChannelsWereDroppedIsLetGo) {
+  chat->sendMessage("goodbye");
+  auto sent = registry.socket->emitted();
+  ASSERT_FALSE(sent.empty());
+  ASSERT_EQ(sent.back().items, Json::parse(R"(["chat", "message", "goodbye"])"));
+  communication->list.clear();
+  sent.back().completion(Json::array({"NO ACK"}));
+  EXPECT_TRUE(log.waitFor("Chat Channel", "A message was acknowledged after the channels were dropped"));
+}
+
 TEST_F(ChatChannelsTest, TypingSendsActiveOnceAndIdleThreeSecondsAfterTheLastKeystroke) {
   chatInfo->notifyUserTyping();
   scheduler->advance(1s);

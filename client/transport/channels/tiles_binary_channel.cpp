@@ -92,15 +92,18 @@ bool TilesBinaryChannel::sendFrame(const Json& frame) {
     tilesBinaryChannelLogger().debug(kTilesBinaryChannelComponent, "viewport " + viewport.dump());
     const auto services = channel_registry::servicesOf(this->services());
     const auto communication = services ? services->communication() : nullptr;
-    if (connected && communication) {
+    // The channels are gone once the end of the session disposed them; a frame still on its way then only
+    // waits for the socket's end.
+    const auto viewportChannel = communication ? communication->findChannel<ViewportChannel>() : nullptr;
+    const auto roomSettings = communication ? communication->findChannel<RoomSettingsChannel>() : nullptr;
+    if (connected && viewportChannel && roomSettings) {
       prevScreenSize_.set(size);
-      communication->channel<ViewportChannel>()->requestSet(
+      viewportChannel->requestSet(
           std::nullopt, std::move(viewport), std::nullopt, "test", [](const Json& items) {
             tilesBinaryChannelLogger().debug(kTilesBinaryChannelComponent,
                                              "request-set viewport response: " + items.dump());
           });
-      communication->channel<RoomSettingsChannel>()->requestSet(
-          "dynamicStream", RoomSettingsChannel::screenInfo(), std::nullopt, "test", {});
+      roomSettings->requestSet("dynamicStream", RoomSettingsChannel::screenInfo(), std::nullopt, "test", {});
     }
   }
   const auto tiles = frame.is_object() ? frame.find("tiles") : frame.end();

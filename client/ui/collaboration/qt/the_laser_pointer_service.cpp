@@ -105,8 +105,10 @@ void TheLaserPointerService::hidePointer() {
 void TheLaserPointerService::closePointer() {
   onMain([](TheLaserPointerService& self) {
     self.frameTimer_.reset();
+    // Hidden and deleted, not closed: a closed pointer window that was the only window on screen would
+    // count as the last window closed and end the client.
     if (self.window_)
-      self.window_->close();
+      self.window_->hide();
     self.window_.reset();
     self.dot_.reset();
     self.display_.reset();

@@ -107,8 +107,10 @@ void WhiteboardOverlayManager::hideOverlay() {
 }
 
 void WhiteboardOverlayManager::closeOverlay() {
+  // Hidden and deleted, not closed: a closed overlay that was the only window on screen would count as the
+  // last window closed and end the client.
   if (window_)
-    window_->close();
+    window_->hide();
   window_.reset();
   // The next window starts with an empty canvas.
   canvas_.removeAllShapes();

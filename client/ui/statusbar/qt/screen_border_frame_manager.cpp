@@ -97,7 +97,10 @@ void ScreenBorderFrameManager::showBorder(const StreamingDisplay::Rect& frame) {
 void ScreenBorderFrameManager::hideBorder() {
   if (!panel_)
     return;
-  panel_->close();
+  // Hidden, then deleted; never closed: closing the only window on screen counts as closing the last
+  // window, which ends a client whose interface is shown (a headless run's main window is not always on
+  // screen while the frame changes).
+  panel_->hide();
   panel_.reset();
 }
 

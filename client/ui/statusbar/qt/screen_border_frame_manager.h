@@ -26,7 +26,7 @@ class ScreenBorderWindow final : public QRasterWindow {
 
 // Owns the one frame around the shared display while the stream is active. Two drivers: a streaming view
 // model calls showBorder / hideBorder on every streaming model; the headless shape calls startObserving once
-// and the manager follows the streaming model by itself. Closes its frame when it goes. Main thread.
+// and the manager follows the streaming model by itself. Takes its frame away when it goes. Main thread.
 class ScreenBorderFrameManager final {
  public:
   static constexpr const char* kLogComponent = "ScreenBorderFrameManager";
