@@ -64,22 +64,10 @@ inline long processStatusKiB(pid_t pid, const std::string& field) {
 inline ChatFloodFigures runChatFlood(const fs::path& root, int messages, bool keep = false) {
   using namespace std::chrono_literals;
   ChatFloodFigures figures;
-  makeRunFolders(root);
-  XvfbServer xvfb;
-  if (!xvfb.start(figures.error))
+  TechnicianRun run;
+  if (!run.start(root, figures.error, "road", 240000, {"--technician-flood", std::to_string(messages)}))
     return figures;
-  const auto authority = makeTestAuthority();
-  if (!authority) {
-    figures.error = "openssl could not make the test authority";
-    return figures;
-  }
-  auto secrets = freshSecrets();
-  PeerProcess peer;
-  if (!peer.start(technicianPeerOptions(secrets, *authority, "road", 240000,
-                                        {"--technician-flood", std::to_string(messages)}))) {
-    figures.error = "the Node peer did not start";
-    return figures;
-  }
+  auto& [xvfb, authority, secrets, peer] = run;
   prepareClientEnvironment(root, peer, secrets, *authority);
 
   // Windowed, so that the session window and its chat views follow the transcript.

@@ -209,6 +209,37 @@ inline PeerProcess::Options technicianPeerOptions(std::map<std::string, std::str
   return options;
 }
 
+// The peers of a run against the scripted technician, started in this order by start(): the run's folders, a
+// private Xvfb, the test authority, fresh secrets and the Node peer with the technician's `script`.
+struct TechnicianRun {
+  XvfbServer xvfb;
+  std::optional<std::string> authority;
+  std::map<std::string, std::string> secrets;
+  PeerProcess peer;
+
+  // False with `error` set when a piece did not come up.
+  bool start(const fs::path& root,
+             std::string& error,
+             const std::string& script,
+             int stepMs,
+             const std::vector<std::string>& extra = {}) {
+    makeRunFolders(root);
+    if (!xvfb.start(error))
+      return false;
+    authority = makeTestAuthority();
+    if (!authority) {
+      error = "openssl could not make the test authority";
+      return false;
+    }
+    secrets = freshSecrets();
+    if (!peer.start(technicianPeerOptions(secrets, *authority, script, stepMs, extra))) {
+      error = "the Node peer did not start";
+      return false;
+    }
+    return true;
+  }
+};
+
 // A process's resident memory in KiB, from /proc; -1 when unreadable.
 inline long residentKiB(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");

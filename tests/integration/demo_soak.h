@@ -36,22 +36,10 @@ inline SoakFigures runSoak(const fs::path& root,
                            const std::function<void(std::chrono::seconds, long)>& progress = nullptr) {
   using namespace std::chrono_literals;
   SoakFigures figures;
-  makeRunFolders(root);
-  XvfbServer xvfb;
-  if (!xvfb.start(figures.error))
+  TechnicianRun run;
+  if (!run.start(root, figures.error, "hold", 60000, {"--technician-soak-chat-ms", "2000"}))
     return figures;
-  const auto authority = makeTestAuthority();
-  if (!authority) {
-    figures.error = "openssl could not make the test authority";
-    return figures;
-  }
-  auto secrets = freshSecrets();
-  PeerProcess peer;
-  if (!peer.start(
-          technicianPeerOptions(secrets, *authority, "hold", 60000, {"--technician-soak-chat-ms", "2000"}))) {
-    figures.error = "the Node peer did not start";
-    return figures;
-  }
+  auto& [xvfb, authority, secrets, peer] = run;
   ChildProcess window;
   if (!window.start({ORVANTA_CHANGING_WINDOW, "100", "100", "480", "320", "250"}) ||
       window.readLine(20s) != std::optional<std::string>("ready")) {
