@@ -799,7 +799,7 @@ int64_t medianGap(const std::vector<int64_t>& times, size_t from) {
 
 TEST_F(ClientAssemblyTest, ATechniciansFrameRateChangeChangesTheCaptureRate) {
   scriptSession();
-  startClient();
+  auto& client = startClient();
   technicianJoins();
   // A square that changes at every capture, so each captured frame sends a tile.
   openWindow({100, 100, 48, 48}, "blink");
@@ -812,15 +812,20 @@ TEST_F(ClientAssemblyTest, ATechniciansFrameRateChangeChangesTheCaptureRate) {
   };
   const int64_t atStart = gapsAfter(0, 12);
 
+  // Each rate is measured once the capture has it. A rate only bounds how often frames come: a loaded machine
+  // captures fewer (here under two a second at the start), never more. So 1 fps must space them a second
+  // apart, and the other rates must come faster than that, however fast the machine is.
   publish("streamsettings", {{"value", 1}}, "target_webrtc_fps");
+  ASSERT_TRUE(waitForLog(client, "Apply output format: 1fps")) << "the capture never got 1 fps";
   const int64_t atOne = gapsAfter(tileFrameTimes().size(), 7);
   EXPECT_GE(atOne, 800) << "one frame a second";
   EXPECT_LE(atOne, 1300) << "one frame a second";
-  EXPECT_GT(atOne, 2 * atStart) << "at the start " << atStart << " ms";
+  EXPECT_GT(atOne, atStart) << "at the start " << atStart << " ms";
 
   publish("streamsettings", {{"value", 10}}, "target_webrtc_fps");
+  ASSERT_TRUE(waitForLog(client, "Apply output format: 10fps")) << "the capture never got 10 fps";
   const int64_t atTen = gapsAfter(tileFrameTimes().size(), 12);
-  EXPECT_LT(atTen * 2, atOne) << "ten frames a second: " << atTen << " ms";
+  EXPECT_LT(atTen, atOne) << "ten frames a second: " << atTen << " ms";
 }
 
 // The agent polls the client it started for its session state: the client answers each request with the state
