@@ -352,7 +352,16 @@ class ClientAssemblyTest : public ::testing::Test {
     control("POST", "/session/emit", Json{{"nsp", nsp()}, {"event", "pub"}, {"args", {channel, item, key}}});
   }
 
+  // The technician enters the room once the client has subscribed to its viewers: the room's answer to that
+  // subscription lists no viewer, and a technician published before it was taken as gone again by it (the
+  // client then started no feature the technician was granted).
   void technicianJoins() {
+    EXPECT_TRUE(waitUntil([&] {
+      for (const auto& entry : events("child-subscribe"))
+        if (entry["args"].is_array() && !entry["args"].empty() && entry["args"][0] == "viewers")
+          return true;
+      return false;
+    })) << "the client never subscribed to the viewers";
     publish("viewers", {{"value", {{"cid", kTechnician}, {"name", kTechnicianName}}}}, kTechnician);
   }
 
@@ -382,7 +391,31 @@ class ClientAssemblyTest : public ::testing::Test {
         grant("remote-control", "permission_requests",
               {{"value", "remote-control"}, {"s", kTechnician}, {"ts", nowMilliseconds()}}));
     ASSERT_TRUE(waitForLog(*clients_.back(), "RemoteControlEffectsFeedbackEvent.DidStart) -> started: true"))
-        << "the client's remote control never started";
+        << "the client's remote control never started; what its session and remote-control loops logged:\n"
+        << logLinesWith(clientLog(*clients_.back()),
+                        {"ermission", "RemoteControl", "SessionE", "Session Controller", "Streaming"});
+  }
+
+  // The lines of a log that name one of the words, at most the last 200.
+  static std::string logLinesWith(const std::string& text, const std::vector<std::string>& words) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos)
+        end = text.size();
+      const std::string line = text.substr(start, end - start);
+      for (const auto& word : words)
+        if (line.find(word) != std::string::npos) {
+          lines.push_back(line.substr(0, 400));
+          break;
+        }
+      start = end + 1;
+    }
+    std::string shown;
+    for (size_t i = lines.size() > 200 ? lines.size() - 200 : 0; i < lines.size(); ++i)
+      shown += lines[i] + "\n";
+    return shown;
   }
 
   static int64_t nowMilliseconds() {
