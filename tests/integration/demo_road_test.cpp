@@ -232,8 +232,18 @@ TEST_F(DemoRoadTest, ChatTravelsBothWays) {
     return std::find(road_->clientOutput.begin(), road_->clientOutput.end(), line) !=
            road_->clientOutput.end();
   };
+  // What the client logged about its chat and windows, shown when a pane line is missing.
+  const auto chatLog = [] {
+    std::string text;
+    for (const auto& line : road_->clientLog)
+      if (line.component.find("hat") != std::string::npos ||
+          line.component.find("indow") != std::string::npos || line.level.find("rror") != std::string::npos ||
+          line.level.find("arn") != std::string::npos)
+        text += "\n  [" + line.component + "] [" + line.level + "] " + line.message.substr(0, 300);
+    return text;
+  };
   const std::string greeting = "chat pane: technician: " + chat.value("technician", "");
-  EXPECT_TRUE(shown(greeting)) << joined(road_->clientOutput);
+  EXPECT_TRUE(shown(greeting)) << joined(road_->clientOutput) << "\nthe client's chat log:" << chatLog();
   EXPECT_EQ(chat.value("client", Json()).dump(), Json(kChatLine).dump());
   EXPECT_TRUE(chat.value("answered", false));
   EXPECT_TRUE(shown("chat pane: you: " + std::string(kChatLine))) << joined(road_->clientOutput);
