@@ -177,10 +177,16 @@ class RegistryMediaChannels final : public MediaChannels {
     auto registry = TheServices::sharedIfCreated();
     return registry ? registry->communication() : nullptr;
   }
-  template <typename T>
+  // Signalling answers and frames still on their way can come after the end of the session dropped the
+  // channels: then there is none.
+  template <NamedChannel T>
   static std::shared_ptr<T> typed() {
     auto service = communication();
-    return service ? service->channel<T>() : nullptr;
+    auto channel = service ? service->findChannel<T>() : nullptr;
+    if (service && !channel)
+      Logging::shared().logger().debug("Media Service",
+                                       std::string(T::className) + " is gone: the session has ended");
+    return channel;
   }
   static std::shared_ptr<Channel> byWireName(const std::string& name) {
     auto service = communication();

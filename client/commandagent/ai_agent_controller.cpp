@@ -162,8 +162,12 @@ void AIAgentController::enable() {
   if (dependencies_.publishUACState) {
     dependencies_.publishUACState();
   } else if (auto services = dependencies_.services.lock()) {
-    if (auto communication = services->communication())
-      communication->channel<RoomSettingsChannel>()->publishUACState();
+    // Enabled by a feature change, which can come after the end of the session dropped the channels.
+    auto communication = services->communication();
+    if (auto roomSettings = communication ? communication->findChannel<RoomSettingsChannel>() : nullptr)
+      roomSettings->publishUACState();
+    else if (communication)
+      logger().debug(kLogComponent, "The elevation state is not published: the session's channels are gone");
   }
   logger().info(kLogComponent, "AI agent enabled");
   dispatchEvent(Feedback{Feedback::DidEnable{}});

@@ -27,10 +27,8 @@ class CommunicationService : public virtual Service {
   // Routes the socket's channel events to the channels and sends one "child-subscribe" for each channel.
   virtual void subscribeChannels() = 0;
 
-  // The first channel of class T. None stops the program with "COMM SVC: <class> was not found.": a lookup
-  // of a channel that was never created is a fault of the code.
-  // The first channel of class T, or null. For answers and timers that can come after the service was
-  // disposed (the program ending with a request still out), when the channels are gone.
+  // The first channel of class T, or null. For answers, timers and user actions that can come after the
+  // service was disposed (the end of the session drops the channels), when the channels are gone.
   template <NamedChannel T>
   std::shared_ptr<T> findChannel() const {
     for (const auto& candidate : channels()) {
@@ -40,6 +38,9 @@ class CommunicationService : public virtual Service {
     return nullptr;
   }
 
+  // The first channel of class T. None stops the program with "COMM SVC: <class> was not found.": a lookup
+  // of a channel that was never created is a fault of the code. Only for lookups while the service is
+  // known to be alive (a loop's start); use findChannel where the session may have ended.
   template <NamedChannel T>
   std::shared_ptr<T> channel() const {
     for (const auto& candidate : channels()) {

@@ -18,6 +18,11 @@ class Clipboard {
   // the same text copied again included) and the owner going away count once. Cheap: no server round trip.
   virtual int64_t changeCount() = 0;
 
+  // The change count with every change the server made before this call counted (changeCount may not have
+  // seen the newest yet): one server round trip. A text read between a count and an equal settled count is
+  // that copy's; a larger one means a newer copy may be what was read.
+  virtual int64_t settledChangeCount() = 0;
+
   // The clipboard's plain text as valid UTF-8 (invalid bytes become U+FFFD); nothing when the clipboard is
   // empty, holds no text (an image), or its owner does not answer in time. Blocks while the owner answers.
   virtual std::optional<std::string> text() = 0;

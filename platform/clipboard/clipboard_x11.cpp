@@ -10,8 +10,8 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/clipboard/clipboard.h"
 #include "base/log/log.h"
+#include "platform/clipboard/clipboard.h"
 #include "platform/x11/x11_support.h"
 
 namespace platform {
@@ -125,6 +125,16 @@ class X11Clipboard final : public Clipboard {
 
   int64_t changeCount() override { return count_.load(); }
 
+  int64_t settledChangeCount() override {
+    std::lock_guard lock(countLock_);
+    Display* display = watch_.get();
+    x11::ConnectionUse use;
+    // The round trip brings every owner event the server sent before it into the queue.
+    XSync(display, False);
+    countQueuedOwnerChanges(display);
+    return count_.load();
+  }
+
   std::optional<std::string> text() override {
     std::lock_guard lock(readLock_);
     Display* display = read_.get();
@@ -172,13 +182,9 @@ class X11Clipboard final : public Clipboard {
     while (!stopping_.load()) {
       {
         // Reading converts XFixes events through the extension's shared data; never held while waiting.
+        std::lock_guard lock(countLock_);
         x11::ConnectionUse use;
-        while (XPending(display)) {
-          XEvent event;
-          XNextEvent(display, &event);
-          if (event.type == eventBase_ + XFixesSelectionNotify)
-            count_.fetch_add(1);
-        }
+        countQueuedOwnerChanges(display);
       }
       pollfd descriptors[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
       if (poll(descriptors, 2, -1) < 0 && errno != EINTR)
@@ -187,6 +193,17 @@ class X11Clipboard final : public Clipboard {
         log(LogLevel::error, kComponent, "The X server connection of the clipboard watcher ended");
         break;
       }
+    }
+  }
+
+  // Counts the owner events that reached the watching connection. Under `countLock_` and a `ConnectionUse`:
+  // the watcher thread and settledChangeCount both drain the queue, one at a time.
+  void countQueuedOwnerChanges(Display* display) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == eventBase_ + XFixesSelectionNotify)
+        count_.fetch_add(1);
     }
   }
 
@@ -239,6 +256,7 @@ class X11Clipboard final : public Clipboard {
   const int wakeWrite_;
   std::atomic<bool> stopping_{false};
   std::atomic<int64_t> count_{0};
+  std::mutex countLock_;
   std::thread watcher_;
 
   std::mutex readLock_;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/clipboard/clipboard.h"
 
@@ -16,7 +18,11 @@ class FakeClipboard final : public Clipboard {
     ++countReads;
     return count_;
   }
+  int64_t settledChangeCount() override { return changeCount(); }
   std::optional<std::string> text() override {
+    // A copy made while the owner answers: the read finds the newer copy's text.
+    if (auto copyWhileReading = std::exchange(onNextTextRead, nullptr))
+      copyWhileReading();
     std::lock_guard lock(mutex_);
     ++textReads;
     return text_;
@@ -29,6 +35,8 @@ class FakeClipboard final : public Clipboard {
     text_ = std::move(text);
   }
 
+  // Runs once, at the start of the next text read (from the reading thread).
+  std::function<void()> onNextTextRead;
   int countReads = 0;
   int textReads = 0;
 

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -76,6 +78,14 @@ std::set<std::string> expectedFiles() {
   return files;
 }
 
+// Whether the process runs: a zombie (killed, not yet collected by its parent) no longer writes anything.
+bool running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
 class AgentInstallTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -84,9 +94,19 @@ class AgentInstallTest : public testing::Test {
     folder_ = pattern;
   }
   void TearDown() override {
-    if (unitCopy_ > 0)
-      ::kill(unitCopy_, SIGKILL);
+    endUnitCopy();
     fs::remove_all(folder_);
+  }
+
+  // Kills the unit's copy and waits until it is gone. It is no child of the test (the stand-in manager
+  // started it) and it writes into the run's folders: removed while it still wrote there, their removal
+  // failed with "Directory not empty".
+  void endUnitCopy() {
+    if (unitCopy_ <= 0)
+      return;
+    ::kill(unitCopy_, SIGKILL);
+    EXPECT_TRUE(eventually([&] { return !running(unitCopy_); }, 10s)) << "the unit's copy did not end";
+    unitCopy_ = -1;
   }
 
   // `cmake --install` of the build into `prefix`.
@@ -178,6 +198,11 @@ TEST_F(AgentInstallTest, TheInstalledAgentHandsOverToItsUserUnit) {
   ASSERT_TRUE(xvfb.start(error)) << error;
   orvanta::test::AgentProgramRun run;
   ASSERT_TRUE(run.ready());
+  // Before the run's folders go, however the test ends.
+  struct AtScopeEnd {
+    std::function<void()> action;
+    ~AtScopeEnd() { action(); }
+  } unitCopyEnd{[this] { endUnitCopy(); }};
 
   // The user manager as far as the agent asks it: "show" reports the unit's file in the prefix and its main
   // process; "enable --now" starts the unit's ExecStart as the manager would (INVOCATION_ID set, no terminal).

@@ -216,13 +216,14 @@ TEST_F(AnnotationOverlayTest, TheDotIsCentredOnThePositionAndPulsesOnAClick) {
   EXPECT_TRUE(isRed(screen().pixel(100, 50)));
 
   // A burst of moves ends at the last position (moves that reach the main queue late start their glide later:
-  // the clock goes on past each).
+  // the clock goes on past each, a step a look). Each look reads its two pixels only: two grabs of the whole
+  // screen a step took a loaded machine past the wait's 5 s before the last glide.
   for (int i = 0; i < 30; ++i)
     service.movePointer(200 + i * 10, 1080 - 400);
   EXPECT_TRUE(pumpUntil([&] {
     if (service.dot()->animating(now))
       now += 1;
-    return isRed(screen().pixel(490, 400)) && isWhite(screen().pixel(100, 50));
+    return isRed(pixelAt(490, 400)) && isWhite(pixelAt(100, 50));
   }));
   pump(300ms);
   EXPECT_TRUE(isRed(screen().pixel(490, 400)));

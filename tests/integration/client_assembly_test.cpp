@@ -352,7 +352,16 @@ class ClientAssemblyTest : public ::testing::Test {
     control("POST", "/session/emit", Json{{"nsp", nsp()}, {"event", "pub"}, {"args", {channel, item, key}}});
   }
 
+  // The technician enters the room once the client has subscribed to its viewers: the room's answer to that
+  // subscription lists no viewer, and a technician published before it was taken as gone again by it (the
+  // client then started no feature the technician was granted).
   void technicianJoins() {
+    EXPECT_TRUE(waitUntil([&] {
+      for (const auto& entry : events("child-subscribe"))
+        if (entry["args"].is_array() && !entry["args"].empty() && entry["args"][0] == "viewers")
+          return true;
+      return false;
+    })) << "the client never subscribed to the viewers";
     publish("viewers", {{"value", {{"cid", kTechnician}, {"name", kTechnicianName}}}}, kTechnician);
   }
 
@@ -382,7 +391,31 @@ class ClientAssemblyTest : public ::testing::Test {
         grant("remote-control", "permission_requests",
               {{"value", "remote-control"}, {"s", kTechnician}, {"ts", nowMilliseconds()}}));
     ASSERT_TRUE(waitForLog(*clients_.back(), "RemoteControlEffectsFeedbackEvent.DidStart) -> started: true"))
-        << "the client's remote control never started";
+        << "the client's remote control never started; what its session and remote-control loops logged:\n"
+        << logLinesWith(clientLog(*clients_.back()),
+                        {"ermission", "RemoteControl", "SessionE", "Session Controller", "Streaming"});
+  }
+
+  // The lines of a log that name one of the words, at most the last 200.
+  static std::string logLinesWith(const std::string& text, const std::vector<std::string>& words) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos)
+        end = text.size();
+      const std::string line = text.substr(start, end - start);
+      for (const auto& word : words)
+        if (line.find(word) != std::string::npos) {
+          lines.push_back(line.substr(0, 400));
+          break;
+        }
+      start = end + 1;
+    }
+    std::string shown;
+    for (size_t i = lines.size() > 200 ? lines.size() - 200 : 0; i < lines.size(); ++i)
+      shown += lines[i] + "\n";
+    return shown;
   }
 
   static int64_t nowMilliseconds() {
@@ -799,7 +832,7 @@ int64_t medianGap(const std::vector<int64_t>& times, size_t from) {
 
 TEST_F(ClientAssemblyTest, ATechniciansFrameRateChangeChangesTheCaptureRate) {
   scriptSession();
-  startClient();
+  auto& client = startClient();
   technicianJoins();
   // A square that changes at every capture, so each captured frame sends a tile.
   openWindow({100, 100, 48, 48}, "blink");
@@ -812,15 +845,20 @@ TEST_F(ClientAssemblyTest, ATechniciansFrameRateChangeChangesTheCaptureRate) {
   };
   const int64_t atStart = gapsAfter(0, 12);
 
+  // Each rate is measured once the capture has it. A rate only bounds how often frames come: a loaded machine
+  // captures fewer (here under two a second at the start), never more. So 1 fps must space them a second
+  // apart, and the other rates must come faster than that, however fast the machine is.
   publish("streamsettings", {{"value", 1}}, "target_webrtc_fps");
+  ASSERT_TRUE(waitForLog(client, "Apply output format: 1fps")) << "the capture never got 1 fps";
   const int64_t atOne = gapsAfter(tileFrameTimes().size(), 7);
   EXPECT_GE(atOne, 800) << "one frame a second";
   EXPECT_LE(atOne, 1300) << "one frame a second";
-  EXPECT_GT(atOne, 2 * atStart) << "at the start " << atStart << " ms";
+  EXPECT_GT(atOne, atStart) << "at the start " << atStart << " ms";
 
   publish("streamsettings", {{"value", 10}}, "target_webrtc_fps");
+  ASSERT_TRUE(waitForLog(client, "Apply output format: 10fps")) << "the capture never got 10 fps";
   const int64_t atTen = gapsAfter(tileFrameTimes().size(), 12);
-  EXPECT_LT(atTen * 2, atOne) << "ten frames a second: " << atTen << " ms";
+  EXPECT_LT(atTen, atOne) << "ten frames a second: " << atTen << " ms";
 }
 
 // The agent polls the client it started for its session state: the client answers each request with the state

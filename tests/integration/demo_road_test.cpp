@@ -137,8 +137,10 @@ class DemoRoadTest : public ::testing::Test {
     }
     const pid_t clientPid = client.pid();
 
-    // The customer answers the greeting through the demo build's chat input; the road ends with the
-    // technician's end of the meeting.
+    // The customer answers the greeting through the demo build's chat input once a chat pane shows it, as a
+    // person reads before answering (the technician's word that it greeted came, on a loaded machine, seconds
+    // before the client made the window with the pane, and the road ended before the pane was read); the road
+    // ends with the technician's end of the meeting.
     bool typed = false;
     const auto started = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < started + 200s) {
@@ -146,7 +148,10 @@ class DemoRoadTest : public ::testing::Test {
       // A client that has not joined after a minute will not: the rest of the road cannot come.
       if (road.report["join"].is_null() && std::chrono::steady_clock::now() > started + 60s)
         break;
-      if (!typed && road.report.value("greeted", false)) {
+      const std::string greeting = "chat pane: technician: " + road.report["chat"].value("technician", "");
+      if (!typed && road.report.value("greeted", false) &&
+          std::find(road.clientOutput.begin(), road.clientOutput.end(), greeting) !=
+              road.clientOutput.end()) {
         typed = client.writeLine(kChatLine);
       }
       if (road.report.value("done", false))
@@ -232,8 +237,18 @@ TEST_F(DemoRoadTest, ChatTravelsBothWays) {
     return std::find(road_->clientOutput.begin(), road_->clientOutput.end(), line) !=
            road_->clientOutput.end();
   };
+  // What the client logged about its chat and windows, shown when a pane line is missing.
+  const auto chatLog = [] {
+    std::string text;
+    for (const auto& line : road_->clientLog)
+      if (line.component.find("hat") != std::string::npos ||
+          line.component.find("indow") != std::string::npos || line.level.find("rror") != std::string::npos ||
+          line.level.find("arn") != std::string::npos)
+        text += "\n  [" + line.component + "] [" + line.level + "] " + line.message.substr(0, 300);
+    return text;
+  };
   const std::string greeting = "chat pane: technician: " + chat.value("technician", "");
-  EXPECT_TRUE(shown(greeting)) << joined(road_->clientOutput);
+  EXPECT_TRUE(shown(greeting)) << joined(road_->clientOutput) << "\nthe client's chat log:" << chatLog();
   EXPECT_EQ(chat.value("client", Json()).dump(), Json(kChatLine).dump());
   EXPECT_TRUE(chat.value("answered", false));
   EXPECT_TRUE(shown("chat pane: you: " + std::string(kChatLine))) << joined(road_->clientOutput);

@@ -91,6 +91,8 @@ TEST(MediaBridgeIntegrationTest, TilesOfTheSharedDisplayThenTheStaticPictureOnAC
 
   // A capture failure: the track pauses and the picture of 1024 x 768 goes out as tiles, once. The state is
   // read as the picture is sent (the stream restarts a second later; a loaded machine may look only after).
+  // That restart waits until the picture was seen: on a loaded machine the picture's tiles can take longer
+  // than the second, and the restart replaces the track they were on their way through.
   std::mutex seen;
   std::optional<StreamState> whilePictured;
   channels->onTiles([&](const FakeMediaChannels::TileBatch& batch) {
@@ -98,11 +100,13 @@ TEST(MediaBridgeIntegrationTest, TilesOfTheSharedDisplayThenTheStaticPictureOnAC
     if (batch.width == 1024 && batch.height == 768 && !whilePictured)
       whilePictured = bridge->streamState();
   });
+  mainQueue->holdDelayed();
   framework->lastService()->injectFailure(1, "capture lost");
   ASSERT_TRUE(test::eventually([&] {
     std::lock_guard guard(seen);
     return whilePictured.has_value();
   }));
+  mainQueue->releaseDelayed();
   channels->onTiles({});
   EXPECT_EQ(whilePictured, std::optional<StreamState>(StreamState::paused));
   // One second later the stream state is published and the stream restarts on the display.

@@ -368,6 +368,15 @@ class ClipboardSyncTest : public RemoteChannelsTest {
         << "xclip did not take the clipboard";
   }
 
+  // Waits until the watcher's poll has handled every copy made so far, the synchronisation's send (or none)
+  // included.
+  void waitUntilPolled(const ClipboardEventsManager& watcher) {
+    const int64_t count = clipboard_->settledChangeCount();
+    ASSERT_TRUE(waitUntil([&] { return watcher.lastChangeCount() >= count; })) << "the watcher never polled";
+    // The poll that saw the count notifies its observers before it ends.
+    mainQueue_->sync([] {});
+  }
+
   std::vector<std::string> sentContents() {
     std::vector<std::string> texts;
     for (const auto& entry : peer_->log(nsp_))
@@ -404,7 +413,7 @@ TEST_F(ClipboardSyncTest, CopiesMadeWhileSynchronisationIsOnReachTheTechnician) 
 
   // Remote control is not granted yet: nothing leaves.
   copy("copied before the grant");
-  std::this_thread::sleep_for(1s);
+  ASSERT_NO_FATAL_FAILURE(waitUntilPolled(*watcher));
   SessionModel running = session_;
   running.state = SessionModel::SessionState::started();
   running.approvedPermissionRequests.push_back({"tech-1", "Ada", PermissionPrivilege::remotecontrol, {}});
@@ -423,8 +432,17 @@ TEST_F(ClipboardSyncTest, CopiesMadeWhileSynchronisationIsOnReachTheTechnician) 
   publish(R"(["clipboard", {"value": 0}, "syncEnabled"])");
   ASSERT_TRUE(waitUntil([&] { return !sync->enabled(); }));
   copy("copied after the switch off");
-  std::this_thread::sleep_for(1500ms);  // three polls
-  EXPECT_EQ(sentContents(), (std::vector<std::string>{text, text, large}));
+  ASSERT_NO_FATAL_FAILURE(waitUntilPolled(*watcher));
+  std::this_thread::sleep_for(500ms);  // what a poll would have sent reaches the peer
+  // Compared by size and start: the large text in full would bury the difference.
+  const auto summary = [](const std::vector<std::string>& texts) {
+    std::vector<std::string> lines;
+    for (const auto& sent : texts)
+      lines.push_back(std::to_string(sent.size()) + " bytes: " + sent.substr(0, 24));
+    return lines;
+  };
+  EXPECT_EQ(summary(sentContents()), summary({text, text, large}));
+  EXPECT_TRUE(sentContents() == (std::vector<std::string>{text, text, large})) << "the texts arrived changed";
   watcher->stopTracking();
 
   // Beyond about a megabyte xclip hands the text over in pieces (INCR); it is read whole. (The peer's message

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/manual_scheduler.h"
 #include "platform/input/input_injector.h"
 #include "tests/integration/screen_loops_fixture.h"
 #include "tests/support/log_capture.h"
@@ -193,6 +194,7 @@ TEST_F(ScreenLoopsTest, TheStreamingLoopTellsTheTechnicianAboutTheSharedDisplay)
   std::mutex lock;
   std::vector<std::pair<std::string, uint32_t>> stored;
   StreamingController::Links links;
+  auto clock = std::make_shared<ManualScheduler>();
   links.storeSelectedScreen = [&](const std::string& session, uint32_t display) {
     std::lock_guard guard(lock);
     stored.emplace_back(session, display);
@@ -201,7 +203,8 @@ TEST_F(ScreenLoopsTest, TheStreamingLoopTellsTheTechnicianAboutTheSharedDisplay)
       .services = registry_,
       .links = std::move(links),
       .sleepInhibitor = nullptr,
-      .scheduler = Scheduler::system(),
+      // The room settings' delay runs on the test's clock: the test moves it, and no loaded machine does.
+      .scheduler = clock,
       .rootRun = false,
       .publishSharedDisplay = false,
   });
@@ -218,8 +221,9 @@ TEST_F(ScreenLoopsTest, TheStreamingLoopTellsTheTechnicianAboutTheSharedDisplay)
     EXPECT_EQ(stored, (std::vector<std::pair<std::string, uint32_t>>{{nsp_.substr(1), right}}));
   }
 
-  // Two display changes within 2.0 s: the full room settings go out twice, 2.0 s after each.
+  // Two display changes 1.0 s apart: the full room settings go out twice, 2.0 s after each.
   const int fullBefore = roomSettingsSets(false);
+  const size_t timedBefore = clock->pendingCount();
   StreamingDisplay left;
   left.id = monitors_[0].id;
   left.physicalID = monitors_[0].name;
@@ -228,11 +232,19 @@ TEST_F(ScreenLoopsTest, TheStreamingLoopTellsTheTechnicianAboutTheSharedDisplay)
   shared.physicalID = monitors_[1].name;
   shared.frame = {1440, 0, 480, 1080};
   streaming_->dispatchEventSync(StreamingExternalEvent{StreamingExternalEvent::DisplayAdded{shared}});
+  ASSERT_TRUE(pumpUntil([&] { return clock->pendingCount() == timedBefore + 1; })) << logged();
+  clock->advance(1s);
   streaming_->dispatchEventSync(StreamingExternalEvent{StreamingExternalEvent::DisplayAdded{left}});
-  pumpFor(1500ms);
-  EXPECT_EQ(roomSettingsSets(false), fullBefore);
-  // Waited for until both came, then counted: a third would be a fault as much as a missing second.
-  EXPECT_TRUE(pumpUntil([&] { return roomSettingsSets(false) >= fullBefore + 2; }, 10s)) << logged();
+  ASSERT_TRUE(pumpUntil([&] { return clock->pendingCount() == timedBefore + 2; })) << logged();
+  clock->advance(999ms);
+  EXPECT_EQ(clock->pendingCount(), timedBefore + 2) << "room settings went out before 2.0 s";
+  clock->advance(1ms);
+  // Waited for until it came, then counted: a second this early would be a fault as much as a missing first.
+  EXPECT_TRUE(pumpUntil([&] { return roomSettingsSets(false) >= fullBefore + 1; })) << logged();
+  clock->advance(999ms);
+  EXPECT_EQ(clock->pendingCount(), timedBefore + 1) << "the second room settings went out before 2.0 s";
+  clock->advance(1ms);
+  EXPECT_TRUE(pumpUntil([&] { return roomSettingsSets(false) >= fullBefore + 2; })) << logged();
   pumpFor(500ms);
   EXPECT_EQ(roomSettingsSets(false), fullBefore + 2);
   EXPECT_EQ(streaming_->model().currentDisplayID, right);

@@ -40,6 +40,20 @@ ApplicationLogger& sessionControllerLogger() {
   return Logging::shared().logger();
 }
 
+// The session's channel of class T, or null: the user's answers, a viewer joining and the end can all come
+// after the end of the session dropped the channels.
+template <NamedChannel T>
+std::shared_ptr<T> sessionChannel(const std::shared_ptr<Services>& registry) {
+  auto communication = registry ? registry->communication() : nullptr;
+  if (!communication)
+    return nullptr;
+  auto channel = communication->findChannel<T>();
+  if (!channel)
+    sessionControllerLogger().debug(SessionController::kComponent,
+                                    std::string(T::className) + " is gone: the session has ended");
+  return channel;
+}
+
 }  // namespace
 
 // The logger's "Session Status" output. It holds the controller weakly, so the logger (which outlives every
@@ -89,27 +103,19 @@ const RebootOSUtilsPKG& SessionController::rebootUtils() const {
 }
 
 std::shared_ptr<PermissionGrantsChannel> SessionController::permissionGrantsChannel() const {
-  auto registry = services();
-  auto communication = registry ? registry->communication() : nullptr;
-  return communication ? communication->channel<PermissionGrantsChannel>() : nullptr;
+  return sessionChannel<PermissionGrantsChannel>(services());
 }
 
 std::shared_ptr<PrivacyCurtainChannel> SessionController::privacyCurtainChannelForAnswers() const {
-  auto registry = services();
-  auto communication = registry ? registry->communication() : nullptr;
-  return communication ? communication->channel<PrivacyCurtainChannel>() : nullptr;
+  return sessionChannel<PrivacyCurtainChannel>(services());
 }
 
 std::shared_ptr<StateChannel> SessionController::stateChannel() const {
-  auto registry = services();
-  auto communication = registry ? registry->communication() : nullptr;
-  return communication ? communication->channel<StateChannel>() : nullptr;
+  return sessionChannel<StateChannel>(services());
 }
 
 std::shared_ptr<HostCommandsChannel> SessionController::hostCommandsChannel() const {
-  auto registry = services();
-  auto communication = registry ? registry->communication() : nullptr;
-  return communication ? communication->channel<HostCommandsChannel>() : nullptr;
+  return sessionChannel<HostCommandsChannel>(services());
 }
 
 std::string SessionController::sessionKey() const {

@@ -16,6 +16,7 @@
 #include "client/control/session/session_reducer.h"
 #include "client/framework/controllers/controller_with_event_handlers.h"
 #include "client/framework/loop/controller_kind.h"
+#include "client/framework/models/branding_theme.h"
 #include "client/framework/models/session_model.h"
 #include "client/framework/observe/cancellable.h"
 #include "client/framework/services/services.h"
@@ -23,7 +24,6 @@
 #include "client/transport/channels/permission_grants_channel_delegate.h"
 #include "client/transport/channels/permission_request_delegate.h"
 #include "client/transport/channels/viewers_channel_delegate.h"
-#include "client/framework/models/branding_theme.h"
 #include "platform/awake/sleep_inhibitor.h"
 
 namespace orvanta {
@@ -137,7 +137,8 @@ class SessionController final : public ControllerWithEventHandlers<SessionModel,
   std::shared_ptr<EventDispatchService> eventDispatch() const;
   std::shared_ptr<BackendService> backend() const;
   const RebootOSUtilsPKG& rebootUtils() const;
-  // The channels the effects write to; null without a communication service.
+  // The channels the effects write to; null without a communication service, or once the end of the session
+  // dropped the channels.
   std::shared_ptr<PermissionGrantsChannel> permissionGrantsChannel() const;
   std::shared_ptr<PrivacyCurtainChannel> privacyCurtainChannelForAnswers() const;
   std::shared_ptr<StateChannel> stateChannel() const;

@@ -182,6 +182,35 @@ TEST_F(SessionControllerTest, LoadingTwiceAppendsTheStoredLinesTwice) {
   EXPECT_EQ(model().statusMessages, (std::vector<std::string>{"a", "b", "a", "b"}));
 }
 
+// The user can still answer a request, pause or end after the end of the session dropped the channels (a
+// dialog left open): the answers are let go with a debug line and the program goes on.
+TEST_F(SessionControllerTest, TheUsersAnswersAfterTheChannelsWereDroppedAreLetGo) {
+  test::LogCapture log;
+  const PermissionRequest remote{"conn-1", "Alex", PermissionPrivilege::remotecontrol, {}};
+  const PermissionRequest curtain{"conn-1", "Alex", PermissionPrivilege::privacycurtain, {}};
+  communication->dispose();
+  controller->dispatchEventSync(U{U::ApprovePermissionRequest{remote}});
+  controller->dispatchEventSync(U{U::RejectPermissionRequest{remote}});
+  controller->dispatchEventSync(U{U::ApprovePermissionRequest{curtain}});
+  controller->dispatchEventSync(U{U::PauseSession{}});
+  const std::vector<std::string> expected{
+      "PermissionGrantsChannel is gone: the session has ended",
+      "PermissionGrantsChannel is gone: the session has ended",
+      "PrivacyCurtainChannel is gone: the session has ended",
+      "StateChannel is gone: the session has ended",
+  };
+  const auto gone = [&] {
+    std::vector<std::string> lines;
+    for (const auto& entry : log.entries())
+      if (entry.component == SessionController::kComponent &&
+          entry.message.find(" is gone") != std::string::npos)
+        lines.push_back(entry.message);
+    return lines;
+  };
+  EXPECT_TRUE(test::eventually([&] { return gone().size() >= expected.size(); }));
+  EXPECT_EQ(gone(), expected);
+}
+
 TEST_F(SessionControllerTest, WithoutConfigurationARequestIsShownToTheUser) {
   const PermissionRequest request{"conn-1", "Alex", PermissionPrivilege::remotecontrol, {}};
   communication->channel<PermissionRequestsChannel>()->delegate()->handlePermissionRequested(request);

@@ -72,8 +72,13 @@ EffectRouter<StateEffect> StateController::effectRouter() {
         if (!self)
           return;
         auto services = self->options_.services.lock();
-        if (auto communication = services ? services->communication() : nullptr)
-          communication->channel<StateChannel>()->saveFocusOnChat(save.focusOnChat);
+        auto communication = services ? services->communication() : nullptr;
+        // The chat window can take or lose the focus after the end of the session dropped the channels.
+        if (auto state = communication ? communication->findChannel<StateChannel>() : nullptr)
+          state->saveFocusOnChat(save.focusOnChat);
+        else if (communication)
+          Logging::shared().logger().debug(kComponent,
+                                           "The chat's focus is not saved: the session's channels are gone");
       });
   return router;
 }

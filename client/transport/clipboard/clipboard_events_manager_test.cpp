@@ -142,6 +142,19 @@ TEST_F(RemoteClipboardSyncTest, SwitchingOnTwiceSendsEachCopyOnce) {
   EXPECT_TRUE(log.waitFor("Clipboard Delegate", "Remote Clipboard Off"));
 }
 
+// An image copied, then a text copied before the poll that saw the image has read the clipboard: that read
+// finds the text, which its own poll then sends; sent by both it went out twice.
+TEST_F(RemoteClipboardSyncTest, ATextCopiedWhileAnEarlierCopyIsReadIsSentOnce) {
+  sync->setRemoteClipboardEnabled(true);
+  clipboard->copy(std::nullopt);
+  clipboard->onNextTextRead = [this] { clipboard->copy("large"); };
+  poll();
+  EXPECT_TRUE(sent.empty()) << "the read that a newer copy overtook sends nothing";
+  poll();
+  poll();
+  EXPECT_EQ(sent, std::vector<std::string>{"large"});
+}
+
 TEST_F(RemoteClipboardSyncTest, NothingIsSentWhileSharingIsNotAllowed) {
   sync->setRemoteClipboardEnabled(true);
   sharing = false;

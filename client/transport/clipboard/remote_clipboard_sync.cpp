@@ -35,7 +35,7 @@ void RemoteClipboardSync::setRemoteClipboardEnabled(bool enabled) {
   if (!enabled)
     return;
   // Read now, not from the watcher's last poll: a copy made just before the switch must not count as new.
-  startCount_ = watcher->pasteboard() ? watcher->pasteboard()->changeCount() : 0;
+  startCount_ = watcher->pasteboard() ? watcher->pasteboard()->settledChangeCount() : 0;
   registration_ = watcher->addObserver([weak = weak_from_this()](int64_t changeCount) {
     if (auto self = weak.lock())
       self->clipboardChanged(changeCount);
@@ -56,7 +56,16 @@ void RemoteClipboardSync::clipboardChanged(int64_t changeCount) {
   if (!dependencies_.mayShare || !dependencies_.mayShare() || !dependencies_.send)
     return;
   const auto& pasteboard = dependencies_.watcher->pasteboard();
-  if (auto text = pasteboard ? pasteboard->text() : std::nullopt)
+  if (!pasteboard)
+    return;
+  auto text = pasteboard->text();
+  // A copy made before the read ended may be what was read: that copy's own notification follows and sends
+  // it, this one sends nothing (else the newer text went out twice).
+  if (pasteboard->settledChangeCount() != changeCount) {
+    Logging::shared().logger().trace(kComponent, "A newer copy overtook the read: its own change sends it");
+    return;
+  }
+  if (text)
     dependencies_.send(*text);
 }
 

@@ -17,7 +17,8 @@ namespace orvanta {
 //
 // Only copies made after the switch count: switching on takes the clipboard's current count as its starting
 // point, so what was on the clipboard before is never sent. `mayShare` is asked before each send (the session
-// runs and remote control is granted); without it nothing is sent.
+// runs and remote control is granted); without it nothing is sent. Each copy goes out once: a read that a
+// newer copy overtook sends nothing, the newer copy's own change sends it.
 //
 // Thread: `setRemoteClipboardEnabled` from any thread; the sends run where the watcher notifies (its main
 // executor).

@@ -11,6 +11,7 @@
 #include "client/framework/text/localized.h"
 #include "client/logging/logging.h"
 #include "client/media/media_service.h"
+#include "client/notifications/notifications_events.h"
 #include "client/transport/channels/host_commands_channel.h"
 #include "client/transport/channels/state_channel.h"
 #include "client/transport/channels/stream_settings_channel.h"
@@ -21,7 +22,6 @@
 #include "client/transport/socket_service.h"
 #include "client/transport/the_transport_services.h"
 #include "client/transport/transport_services.h"
-#include "client/notifications/notifications_events.h"
 
 namespace orvanta {
 namespace {
@@ -300,12 +300,22 @@ void TransportController::notifyTransportType(const TransportChangeReason& reaso
   auto communication = this->communication();
   if (!communication)
     return;
-  communication->channel<HostCommandsChannel>()->streamStarted(failoverReason(reason));
+  // A change of the media's state (a failed connection, a restart) can come after the end of the session
+  // dropped the channels: then nobody is left to tell.
+  auto hostCommands = communication->findChannel<HostCommandsChannel>();
+  auto state = communication->findChannel<StateChannel>();
+  auto system = communication->findChannel<SystemChannel>();
+  auto streamSettings = communication->findChannel<StreamSettingsChannel>();
+  if (!hostCommands || !state || !system || !streamSettings) {
+    logger().debug(kComponent, "The transport type is not told: the session's channels are gone");
+    return;
+  }
+  hostCommands->streamStarted(failoverReason(reason));
   // The host bandwidth is first published 20 s after the stream (re)started.
-  communication->channel<StateChannel>()->markStreamStarted();
+  state->markStreamStarted();
   if (std::holds_alternative<TransportChangeReason::TransportInitialization>(reason.value))
-    communication->channel<SystemChannel>()->sendSystemInformation();
-  communication->channel<StreamSettingsChannel>()->sendWebrtcEligible(model().type);
+    system->sendSystemInformation();
+  streamSettings->sendWebrtcEligible(model().type);
 }
 
 void TransportController::handle(const TransportEffect& effect) {
@@ -324,8 +334,12 @@ void TransportController::handle(const TransportEffect& effect) {
         } else if constexpr (std::is_same_v<T, E::NotifyTransportType>) {
           notifyTransportType(item.reason);
         } else if constexpr (std::is_same_v<T, E::NotifyProxyInfo>) {
-          if (auto communication = this->communication())
-            communication->channel<SystemChannel>()->setProxyInfo(item.text);
+          // The proxy's state can change after the end of the session dropped the channels.
+          auto communication = this->communication();
+          if (auto system = communication ? communication->findChannel<SystemChannel>() : nullptr)
+            system->setProxyInfo(item.text);
+          else if (communication)
+            logger().debug(kComponent, "The proxy information is not sent: the session's channels are gone");
         } else if constexpr (std::is_same_v<T, E::ReportStatus>) {
           logBrief(kComponent, BrieflogEvent(item.event));
         } else if constexpr (std::is_same_v<T, E::ConnectSocket>) {
