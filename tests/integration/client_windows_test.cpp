@@ -413,6 +413,14 @@ class ClientRun final {
   void stop() {
     client_.stop();
     peer_.stop();
+    // A failed test keeps the client's log beside its pictures: the folder below goes with the run.
+    if (!root_.empty() && ::testing::Test::HasFailure()) {
+      const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+      const fs::path folder = fs::path(ORVANTA_SCREENSHOT_DIR) / "client-windows";
+      std::error_code ignored;
+      fs::create_directories(folder, ignored);
+      std::ofstream(folder / (std::string(test ? test->name() : "client") + ".log")) << log();
+    }
     if (!root_.empty()) {
       std::error_code ignored;
       fs::remove_all(root_, ignored);
