@@ -68,6 +68,10 @@ constexpr int kUploadButtonX = 148;
 constexpr int kUploadButtonY = 127;
 constexpr int kCodeFieldX = 200;
 constexpr int kCodeFieldY = 187;
+// How long a window the client builds only when it is asked for may take to show: the headless copy makes the
+// main window's views (or the file-transfer window's) at the request, and on a loaded machine under the
+// sanitizers that alone took 9 s.
+constexpr std::chrono::seconds kBuiltWindowTimeout{30};
 // The main window's size during a session.
 constexpr int kSessionWidth = 600;
 constexpr int kSessionHeight = 450;
@@ -758,7 +762,7 @@ TEST_F(ClientWindowsTest, TheAgentShowsAndHidesTheHiddenClientAndOpensItsFileTra
   EXPECT_FALSE(screen_.shown(pid, "Orvanta").has_value()) << "the hidden client shows a main window";
 
   agent.post(N::showUIRequest);
-  ASSERT_TRUE(waitUntil([&] { return screen_.shown(pid, "Orvanta").has_value(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return screen_.shown(pid, "Orvanta").has_value(); }, kBuiltWindowTimeout));
   // Built by hand during a connected session: the session's size, resizable.
   ASSERT_TRUE(waitUntil(
       [&] {
@@ -776,7 +780,8 @@ TEST_F(ClientWindowsTest, TheAgentShowsAndHidesTheHiddenClientAndOpensItsFileTra
   ASSERT_TRUE(waitUntil([&] { return !screen_.shown(pid, "Orvanta").has_value(); }, 10s));
 
   agent.post(N::showFileTransferWindowRequest);
-  ASSERT_TRUE(waitUntil([&] { return screen_.shown(pid, "File Transfer").has_value(); }, 10s));
+  ASSERT_TRUE(
+      waitUntil([&] { return screen_.shown(pid, "File Transfer").has_value(); }, kBuiltWindowTimeout));
   const auto transfer = *screen_.shown(pid, "File Transfer");
   EXPECT_EQ(transfer.frame.width, 480);
   EXPECT_EQ(transfer.frame.height, 360);
