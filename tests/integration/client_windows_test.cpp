@@ -45,6 +45,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
 namespace orvanta::test {
@@ -186,6 +187,26 @@ class Screen final {
       if (window.mapped && window.frameless && !window.overlay && window.frame.width > 50)
         found.push_back(window);
     return found;
+  }
+
+  // The top-level window the pointer is over, as the server routes a click there (input shapes counted).
+  unsigned long underPointer() {
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    return child;
+  }
+
+  // How many rectangles the window's input shape has (-1: none read).
+  int inputRectangles(unsigned long window) {
+    int count = -1;
+    int ordering = 0;
+    XRectangle* rectangles = XShapeGetRectangles(display_, window, ShapeInput, &count, &ordering);
+    if (rectangles)
+      XFree(rectangles);
+    return count;
   }
 
   platform::Image capture(const platform::Rect& region) {
@@ -716,11 +737,21 @@ TEST_F(ClientWindowsTest, TheBlockedFilesWindowGivesEachRefusedFileItsReason) {
       << "the navigation never showed below a status bar of one row";
   // The navigation's second entry ("Files"), then the panel's "Upload Files" button at its top left.
   click(main->frame.x + kNavigationX, main->frame.y + kFilesEntryY);
+  // What the failure message names: the pointer's top-level window, where the server sent the click.
+  const unsigned long clickedWindow = screen_.underPointer();
   const std::string pane =
       readUntil([&] { return screen_.shown(pid, "Orvanta") ? std::optional(main->frame) : std::nullopt; },
                 "files-pane", {"upload files"});
-  ASSERT_NE(pane.find("upload files"), std::string::npos) << "the Files entry did not open the files pane:\n"
-                                                          << pane;
+  std::string shownWindows;
+  for (const auto& window : screen_.windowsOf(pid))
+    shownWindows += "\n  '" + window.title + "' " + describe(window.frame) +
+                    (window.mapped ? " mapped" : "") + (window.overlay ? " overlay" : "") +
+                    (window.frameless ? " frameless" : "") + " input rectangles " +
+                    std::to_string(screen_.inputRectangles(window.id)) +
+                    (window.id == clickedWindow ? ", took the click" : "");
+  ASSERT_NE(pane.find("upload files"), std::string::npos)
+      << "the Files entry did not open the files pane:\n"
+      << pane << "\nthe client's windows:" << shownWindows;
   click(main->frame.x + kUploadButtonX, main->frame.y + kUploadButtonY);
   ASSERT_TRUE(waitUntil([&] { return portal.asked() > 0; }, 10s)) << "the file chooser was never asked";
 
