@@ -9,7 +9,7 @@ if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET Orvanta)
     ${CMAKE_CURRENT_LIST_DIR}/x11_test_support.cpp)
   target_link_libraries(orvanta_client_windows_integration_tests PRIVATE
     orvanta_ipc orvanta_platform_ipc orvanta_platform_net orvanta_platform_input orvanta_platform_ocr
-    orvanta_platform_x11 orvanta_screens orvanta_logging X11::X11 X11::Xtst X11::Xi orvanta_test_main GTest::gmock)
+    orvanta_platform_x11 orvanta_screens orvanta_logging X11::X11 X11::Xext X11::Xtst X11::Xi orvanta_test_main GTest::gmock)
   add_dependencies(orvanta_client_windows_integration_tests Orvanta)
   target_compile_definitions(orvanta_client_windows_integration_tests PRIVATE
     ORVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -45,6 +45,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
 namespace orvanta::test {
@@ -68,6 +69,10 @@ constexpr int kUploadButtonX = 148;
 constexpr int kUploadButtonY = 127;
 constexpr int kCodeFieldX = 200;
 constexpr int kCodeFieldY = 187;
+// How long a window the client builds only when it is asked for may take to show: the headless copy makes the
+// main window's views (or the file-transfer window's) at the request, and on a loaded machine under the
+// sanitizers that alone took 9 s.
+constexpr std::chrono::seconds kBuiltWindowTimeout{30};
 // The main window's size during a session.
 constexpr int kSessionWidth = 600;
 constexpr int kSessionHeight = 450;
@@ -182,6 +187,26 @@ class Screen final {
       if (window.mapped && window.frameless && !window.overlay && window.frame.width > 50)
         found.push_back(window);
     return found;
+  }
+
+  // The top-level window the pointer is over, as the server routes a click there (input shapes counted).
+  unsigned long underPointer() {
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    return child;
+  }
+
+  // How many rectangles the window's input shape has (-1: none read).
+  int inputRectangles(unsigned long window) {
+    int count = -1;
+    int ordering = 0;
+    XRectangle* rectangles = XShapeGetRectangles(display_, window, ShapeInput, &count, &ordering);
+    if (rectangles)
+      XFree(rectangles);
+    return count;
   }
 
   platform::Image capture(const platform::Rect& region) {
@@ -413,6 +438,14 @@ class ClientRun final {
   void stop() {
     client_.stop();
     peer_.stop();
+    // A failed test keeps the client's log beside its pictures: the folder below goes with the run.
+    if (!root_.empty() && ::testing::Test::HasFailure()) {
+      const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+      const fs::path folder = fs::path(ORVANTA_SCREENSHOT_DIR) / "client-windows";
+      std::error_code ignored;
+      fs::create_directories(folder, ignored);
+      std::ofstream(folder / (std::string(test ? test->name() : "client") + ".log")) << log();
+    }
     if (!root_.empty()) {
       std::error_code ignored;
       fs::remove_all(root_, ignored);
@@ -704,11 +737,21 @@ TEST_F(ClientWindowsTest, TheBlockedFilesWindowGivesEachRefusedFileItsReason) {
       << "the navigation never showed below a status bar of one row";
   // The navigation's second entry ("Files"), then the panel's "Upload Files" button at its top left.
   click(main->frame.x + kNavigationX, main->frame.y + kFilesEntryY);
+  // What the failure message names: the pointer's top-level window, where the server sent the click.
+  const unsigned long clickedWindow = screen_.underPointer();
   const std::string pane =
       readUntil([&] { return screen_.shown(pid, "Orvanta") ? std::optional(main->frame) : std::nullopt; },
                 "files-pane", {"upload files"});
-  ASSERT_NE(pane.find("upload files"), std::string::npos) << "the Files entry did not open the files pane:\n"
-                                                          << pane;
+  std::string shownWindows;
+  for (const auto& window : screen_.windowsOf(pid))
+    shownWindows += "\n  '" + window.title + "' " + describe(window.frame) +
+                    (window.mapped ? " mapped" : "") + (window.overlay ? " overlay" : "") +
+                    (window.frameless ? " frameless" : "") + " input rectangles " +
+                    std::to_string(screen_.inputRectangles(window.id)) +
+                    (window.id == clickedWindow ? ", took the click" : "");
+  ASSERT_NE(pane.find("upload files"), std::string::npos)
+      << "the Files entry did not open the files pane:\n"
+      << pane << "\nthe client's windows:" << shownWindows;
   click(main->frame.x + kUploadButtonX, main->frame.y + kUploadButtonY);
   ASSERT_TRUE(waitUntil([&] { return portal.asked() > 0; }, 10s)) << "the file chooser was never asked";
 
@@ -750,7 +793,7 @@ TEST_F(ClientWindowsTest, TheAgentShowsAndHidesTheHiddenClientAndOpensItsFileTra
   EXPECT_FALSE(screen_.shown(pid, "Orvanta").has_value()) << "the hidden client shows a main window";
 
   agent.post(N::showUIRequest);
-  ASSERT_TRUE(waitUntil([&] { return screen_.shown(pid, "Orvanta").has_value(); }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return screen_.shown(pid, "Orvanta").has_value(); }, kBuiltWindowTimeout));
   // Built by hand during a connected session: the session's size, resizable.
   ASSERT_TRUE(waitUntil(
       [&] {
@@ -768,7 +811,8 @@ TEST_F(ClientWindowsTest, TheAgentShowsAndHidesTheHiddenClientAndOpensItsFileTra
   ASSERT_TRUE(waitUntil([&] { return !screen_.shown(pid, "Orvanta").has_value(); }, 10s));
 
   agent.post(N::showFileTransferWindowRequest);
-  ASSERT_TRUE(waitUntil([&] { return screen_.shown(pid, "File Transfer").has_value(); }, 10s));
+  ASSERT_TRUE(
+      waitUntil([&] { return screen_.shown(pid, "File Transfer").has_value(); }, kBuiltWindowTimeout));
   const auto transfer = *screen_.shown(pid, "File Transfer");
   EXPECT_EQ(transfer.frame.width, 480);
   EXPECT_EQ(transfer.frame.height, 360);

@@ -38,11 +38,21 @@ Rectangle {
         }
     }
 
-    // Stored one turn of the event loop after the report, never during the layout that measured it.
+    // Stored one turn of the event loop after the report, never during the layout that measured it. A new
+    // natural width is weighed against the bar's width of now in the same step: the width last weighed may be
+    // the narrow window's, and content that grew after the window did was then put in two rows in a bar wide
+    // enough for one.
     function storeLater(name, value) {
         if (bar[name] === value)
             return
-        ControlRules.post(function() { bar[name] = value })
+        ControlRules.post(function() {
+            bar[name] = value
+            if (name === "intrisicWidth") {
+                const next = sharedModels.frameWidthAfterReport(bar.width, bar.frameWidth, bar.intrisicWidth)
+                if (next !== undefined)
+                    bar.frameWidth = next
+            }
+        })
     }
 
     function visibleWidthReported(width) {

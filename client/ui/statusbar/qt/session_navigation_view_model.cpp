@@ -92,6 +92,10 @@ void SessionNavigationViewModel::select(const QString& item) {
 }
 
 void SessionNavigationViewModel::select(SessionNavigationItem item) {
+  if (item != navigation_.selectedItem())
+    Logging::shared().logger().debug(SessionNavigation::kLogComponent,
+                                     "Selected " + std::string(caseName(item)) + " (was " +
+                                         std::string(caseName(navigation_.selectedItem())) + ")");
   navigation_.select(item);
   Q_EMIT navigationChanged();
 }
