@@ -233,5 +233,34 @@ TEST_F(SessionStatusBarTest, NarrowBarTakesTwoRowsAndGoesBackWhenWidened) {
   EXPECT_EQ(bar->property("layout").toString(), "oneRow");
 }
 
+// The bar was narrowed below its content and widened again while the content was short; content that then grows
+// to a width the wide bar still holds stays in one row (it was weighed against the narrow width of before).
+TEST_F(SessionStatusBarTest, ContentThatGrowsAfterTheBarWidenedIsWeighedAgainstItsWidthOfNow) {
+  show();
+  ASSERT_TRUE(processEventsUntil([&] { return bar->property("intrisicWidth").toDouble() > 0; }));
+  const double shortContent = bar->property("intrisicWidth").toDouble();
+  const auto name = [&](const std::string& shown) {
+    publish([&](SessionModel& s) { s.configuration.attendeeList = {{"a", viewer("a", shown)}}; });
+  };
+  const std::string longName = "Annabelle Maximiliana Featherstonehaugh-Worthington";
+  name(longName);
+  ASSERT_TRUE(
+      processEventsUntil([&] { return bar->property("intrisicWidth").toDouble() > shortContent + 100; }));
+  const double longContent = bar->property("intrisicWidth").toDouble();
+
+  bar->setWidth(longContent - 40);
+  ASSERT_TRUE(processEventsUntil([&] { return bar->height() == 64; }));
+  name("Ann");
+  ASSERT_TRUE(processEventsUntil([&] { return bar->height() == 32; }));
+  bar->setWidth(longContent + 100);
+  name(longName);
+  ASSERT_TRUE(processEventsUntil([&] { return bar->property("intrisicWidth").toDouble() == longContent; }));
+  // The reweighing is posted to the next turns of the event loop.
+  for (int turn = 0; turn < 5; ++turn)
+    QCoreApplication::processEvents();
+  EXPECT_EQ(bar->height(), 32);
+  EXPECT_EQ(bar->property("layout").toString().toStdString(), "oneRow");
+}
+
 }  // namespace
 }  // namespace orvanta
