@@ -104,6 +104,11 @@ Rectangle {
                 width: 175
                 text: root.code
                 onTextEdited: root.code = text
+                // Return and the keypad's Enter in the field send the code. The Go button's Return shortcut does
+                // not take the keypad's Enter, and it misses a Return typed while the window's activation is still
+                // on its way (a code typed quickly after the click into the field): the key then reaches the
+                // field alone.
+                onAccepted: root.submitCode()
                 color: OVTheme.colors.onBrand
                 font.pixelSize: 22
                 horizontalAlignment: TextInput.AlignHCenter

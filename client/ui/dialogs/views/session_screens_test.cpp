@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "client/ui/dialogs/views/consent_view_model.h"
 #include "client/ui/dialogs/views/fake_view_loops.h"
 #include "client/ui/dialogs/views/session_code_prompt_view_model.h"
@@ -76,6 +78,42 @@ TEST_F(SessionScreensTest, ATypedCodeIsSentTrimmedOnReturnAndThePromptWaitsForTh
   view.click(go);
   ASSERT_EQ(loops_->sentOf<ClientUserEvent>().size(), 2u);
   EXPECT_EQ(std::get<Discover>(loops_->sentOf<ClientUserEvent>()[1].value), (Discover{"987654", false}));
+}
+
+// Enter in the field sends the code once, whichever way it comes: the keypad's Enter (no shortcut of the window
+// takes it) and a Return that reaches the field without passing the window's shortcuts (as a Return typed while
+// the window's activation is still on its way does).
+TEST_F(SessionScreensTest, EnterInTheFieldSendsTheCodeFromTheKeypadAndBeforeTheWindowsShortcuts) {
+  struct Case {
+    const char* name;
+    std::function<void(const ShownView&, QQuickItem* field)> enter;
+  };
+  const Case cases[] = {
+      {"keypad Enter",
+       [](const ShownView& view, QQuickItem*) { view.key(Qt::Key_Enter, Qt::KeypadModifier); }},
+      {"Return to the field",
+       [](const ShownView&, QQuickItem* field) {
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+         QCoreApplication::sendEvent(field, &press);
+         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
+         QCoreApplication::sendEvent(field, &release);
+         QCoreApplication::processEvents();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    loops_->sent.clear();
+    SessionCodePromptViewModel viewModel(services_);
+    ShownView view("SessionCodePromptView", {{"viewModel", QVariant::fromValue<QObject*>(&viewModel)}});
+    ASSERT_NE(view.root(), nullptr) << view.error().toStdString();
+    auto* field = view.child("codeInput");
+    ASSERT_TRUE(processEventsUntil([&] { return field->hasActiveFocus(); }));
+    view.type("123123123");
+    c.enter(view, field);
+    ASSERT_EQ(loops_->sentOf<ClientUserEvent>().size(), 1u);
+    EXPECT_EQ(std::get<Discover>(loops_->sentOf<ClientUserEvent>()[0].value), (Discover{"123123123", false}));
+    EXPECT_TRUE(view.property("codeSent").toBool());
+  }
 }
 
 TEST_F(SessionScreensTest, ACodeOfARefusedLengthShowsTheHintShakesAndSendsNothing) {
