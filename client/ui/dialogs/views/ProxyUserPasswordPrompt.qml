@@ -103,6 +103,10 @@ Rectangle {
                         activeFocusOnTab: true
                         Accessible.role: Accessible.EditableText
                         Accessible.name: qsTrId("User")
+                        // Return and the keypad's Enter in either field save, as the Save button's Return
+                        // shortcut does (which takes neither the keypad's Enter nor a key that comes before
+                        // the window is active).
+                        onAccepted: root.answer(true)
                     }
                 }
             }
@@ -135,6 +139,7 @@ Rectangle {
                         Accessible.role: Accessible.EditableText
                         Accessible.passwordEdit: true
                         Accessible.name: qsTrId("Password")
+                        onAccepted: root.answer(true)
                     }
                 }
             }

@@ -53,6 +53,7 @@ TEST_F(DialogViewsTest, TheProxyPromptReturnsTheTypedCredentialsOnSaveAndNothing
     QString answeredPassword;
   } cases[] = {
       {"Return saves", "alice", "s3 cret ", Qt::Key_Return, nullptr, true, "alice", "s3 cret "},
+      {"the keypad's Enter saves", "alice", "secret", Qt::Key_Enter, nullptr, true, "alice", "secret"},
       {"Save with empty fields", "", "", Qt::Key_unknown, "saveButton", true, "", ""},
       {"Escape cancels", "alice", "secret", Qt::Key_Escape, nullptr, false, "", ""},
       {"Cancel after typing", "alice", "secret", Qt::Key_unknown, "cancelButton", false, "", ""},
