@@ -246,7 +246,9 @@ TEST_F(ShellWindowsTest, QuitByKeyDuringAConnectedVisibleSessionAsksTheClientLoo
     shell.attachMainWindow(window);
     window.show();
     window.requestActivate();
-    ASSERT_TRUE(processEventsUntil([&] { return window.isExposed(); }));
+    // The quit key is a window shortcut: it counts only once the window is the active one, which comes a round
+    // trip to the X server after the request (on a loaded machine, after the window is exposed).
+    ASSERT_TRUE(processEventsUntil([&] { return window.isExposed() && window.isActive(); }));
 
     QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
     processEventsUntil([&] { return !registry.sent().empty() || terminations > 0; }, 2000);
