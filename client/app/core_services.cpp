@@ -182,11 +182,7 @@ class RegistryMediaChannels final : public MediaChannels {
   template <NamedChannel T>
   static std::shared_ptr<T> typed() {
     auto service = communication();
-    auto channel = service ? service->findChannel<T>() : nullptr;
-    if (service && !channel)
-      Logging::shared().logger().debug("Media Service",
-                                       std::string(T::className) + " is gone: the session has ended");
-    return channel;
+    return service ? service->findChannel<T>("Media Service") : nullptr;
   }
   static std::shared_ptr<Channel> byWireName(const std::string& name) {
     auto service = communication();

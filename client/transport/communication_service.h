@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/framework/services/service_base.h"
@@ -36,6 +37,14 @@ class CommunicationService : public virtual Service {
         return typed;
     }
     return nullptr;
+  }
+  // The same, with a debug line under `component` when the channel is gone.
+  template <NamedChannel T>
+  std::shared_ptr<T> findChannel(std::string_view component) const {
+    auto channel = findChannel<T>();
+    if (!channel)
+      noteChannelGone(component, T::className);
+    return channel;
   }
 
   // The first channel of class T. None stops the program with "COMM SVC: <class> was not found.": a lookup

@@ -45,13 +45,7 @@ ApplicationLogger& sessionControllerLogger() {
 template <NamedChannel T>
 std::shared_ptr<T> sessionChannel(const std::shared_ptr<Services>& registry) {
   auto communication = registry ? registry->communication() : nullptr;
-  if (!communication)
-    return nullptr;
-  auto channel = communication->findChannel<T>();
-  if (!channel)
-    sessionControllerLogger().debug(SessionController::kComponent,
-                                    std::string(T::className) + " is gone: the session has ended");
-  return channel;
+  return communication ? communication->findChannel<T>(SessionController::kComponent) : nullptr;
 }
 
 }  // namespace

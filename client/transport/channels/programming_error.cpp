@@ -21,4 +21,8 @@ void stopOnProgrammingError(std::string_view component, std::string_view message
   std::abort();
 }
 
+void noteChannelGone(std::string_view component, std::string_view channelClass) {
+  Logging::shared().logger().debug(component, std::string(channelClass) + " is gone: the session has ended");
+}
+
 }  // namespace orvanta
