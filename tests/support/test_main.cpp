@@ -1,4 +1,9 @@
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -6,7 +11,36 @@
 
 #include "base/process_end.h"
 
+// Present only in programs built with a sanitizer, whose unwinder also reads frames without frame pointers.
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+
 namespace {
+
+// A std::terminate with no exception (a std::thread destroyed while joinable, say) prints only one line by
+// default: this adds the stack that led there, so a failure seen once in a loaded run names its place.
+[[noreturn]] void terminateWithStack() {
+  const char* what = "without an active exception";
+  std::string described;
+  if (auto current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::exception& error) {
+      described = std::string("after an exception: ") + error.what();
+    } catch (...) {
+      described = "after an exception of unknown type";
+    }
+    what = described.c_str();
+  }
+  std::fprintf(stderr, "std::terminate called %s; stack:\n", what);
+  std::fflush(stderr);
+  if (__sanitizer_print_stack_trace != nullptr) {
+    __sanitizer_print_stack_trace();
+  } else {
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+  }
+  std::abort();
+}
 
 // Points the variable at a fresh folder under the test's temporary root unless the caller already set it.
 void useTemporaryFolder(const char* variable, const std::filesystem::path& root, const char* name) {
@@ -21,6 +55,7 @@ void useTemporaryFolder(const char* variable, const std::filesystem::path& root,
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_terminate(terminateWithStack);
   std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-test-XXXXXX").string();
   std::filesystem::path base;
   if (char* root = mkdtemp(pattern.data())) {
