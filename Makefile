@@ -49,13 +49,12 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # Tests spend much of their time waiting on servers, windows and timers: TEST_JOBS at twice the cores runs twice
-# as many at once as there are cores (on two cores the test phase went from 21 to 13 minutes), but under that load
-# a few tests still fail now and then (the soak test's client ends early; open), so the default is one a core, and
-# a test that fails is run once more; a test that fails twice fails the run.
+# as many at once as there are cores (on two cores the test phase went from 21 to 13 minutes); the default is one
+# a core. A test that fails fails the run: none is run a second time.
 TEST_JOBS ?= $(JOBS)
 
 unit-test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_JOBS) --repeat until-pass:2
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_JOBS)
 
 # The framework's threads under ThreadSanitizer, in a build of its own without Qt.
 tsan-configure: bootstrap
