@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/process_end.h"
+#include "base/qt_helper_threads.h"
 
 // Present only in programs built with a sanitizer, whose unwinder also reads frames without frame pointers.
 extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
@@ -56,6 +57,7 @@ void useTemporaryFolder(const char* variable, const std::filesystem::path& root,
 
 int main(int argc, char** argv) {
   std::set_terminate(terminateWithStack);
+  orvanta::awaitQtHelperThreadsAtExit();
   std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-test-XXXXXX").string();
   std::filesystem::path base;
   if (char* root = mkdtemp(pattern.data())) {
