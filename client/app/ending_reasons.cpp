@@ -11,6 +11,7 @@
 #include <exception>
 #include <string>
 
+#include "base/exception_message.h"
 #include "client/logging/logging.h"
 
 namespace orvanta {
@@ -58,13 +59,8 @@ void logExitOutsideOrderlyTermination() {
 [[noreturn]] void logTermination() {
   std::string what = "no exception";
   if (const auto current = std::current_exception()) {
-    try {
-      std::rethrow_exception(current);
-    } catch (const std::exception& error) {
-      what = std::string("exception: ") + error.what();
-    } catch (...) {
-      what = "an exception of unknown type";
-    }
+    const auto message = exceptionMessage(current);
+    what = message ? "exception: " + *message : "an exception of unknown type";
   }
   Logging::shared().logger().fatal(kEndingReasonsComponent, "std::terminate called (" + what + "); aborting");
   EndingReasons::writeOutLog();

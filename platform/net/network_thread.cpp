@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QMetaObject>
 
+#include "base/exception_message.h"
 #include "base/process_end.h"
 #include "base/log/log.h"
 #include "platform/net/network_thread_qt.h"
@@ -21,13 +22,8 @@ constexpr std::string_view kLabel = "Network";
 constexpr int kStopWaitMs = 5000;
 
 void logException(std::string_view where, const std::exception_ptr& error) {
-  std::string what = "of unknown type";
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    what = std::string("'") + e.what() + "'";
-  } catch (...) {
-  }
+  const auto message = orvanta::exceptionMessage(error);
+  const std::string what = message ? "'" + *message + "'" : "of unknown type";
   platform::log(LogLevel::error, kLabel, std::string(where) + " ended with an exception " + what);
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/exception_message.h"
 #include "base/process_end.h"
 #include "base/qt_helper_threads.h"
 
@@ -20,19 +21,12 @@ namespace {
 // A std::terminate with no exception (a std::thread destroyed while joinable, say) prints only one line by
 // default: this adds the stack that led there, so a failure seen once in a loaded run names its place.
 [[noreturn]] void terminateWithStack() {
-  const char* what = "without an active exception";
-  std::string described;
-  if (auto current = std::current_exception()) {
-    try {
-      std::rethrow_exception(current);
-    } catch (const std::exception& error) {
-      described = std::string("after an exception: ") + error.what();
-    } catch (...) {
-      described = "after an exception of unknown type";
-    }
-    what = described.c_str();
+  std::string what = "without an active exception";
+  if (const auto current = std::current_exception()) {
+    const auto message = orvanta::exceptionMessage(current);
+    what = message ? "after an exception: " + *message : "after an exception of unknown type";
   }
-  std::fprintf(stderr, "std::terminate called %s; stack:\n", what);
+  std::fprintf(stderr, "std::terminate called %s; stack:\n", what.c_str());
   std::fflush(stderr);
   if (__sanitizer_print_stack_trace != nullptr) {
     __sanitizer_print_stack_trace();
