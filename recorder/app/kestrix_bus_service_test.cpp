@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "base/manual_scheduler.h"
 #include "base/thread_dispatch_queue.h"
@@ -180,11 +184,16 @@ TEST_F(KestrixBusServiceTest, AStopWaitsForTheAcknowledgementThatComesByMarkChun
 
 TEST_F(KestrixBusServiceTest, CallersOfAnotherUserOrAnotherProgramAreRefused) {
   startService("/opt/orvanta/Orvanta");
-  std::mutex mutex;
-  std::vector<std::string> lines;
-  platform::setLogSink([&](platform::LogLevel, std::string_view, std::string_view message) {
-    std::lock_guard lock(mutex);
-    lines.emplace_back(message);
+  // The service logs on its own threads, a leaving client's line also after the sink was put back: the sink
+  // keeps the lines alive, and they are read under their lock.
+  struct Lines {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+  };
+  auto captured = std::make_shared<Lines>();
+  platform::setLogSink([captured](platform::LogLevel, std::string_view, std::string_view message) {
+    std::lock_guard lock(captured->mutex);
+    captured->lines.emplace_back(message);
   });
   struct Case {
     ipc::PeerCredentials caller;
@@ -197,6 +206,8 @@ TEST_F(KestrixBusServiceTest, CallersOfAnotherUserOrAnotherProgramAreRefused) {
     EXPECT_EQ(result.errorName, item.errorName) << item.caller.uid << " " << item.caller.pid;
   }
   platform::setLogSink(nullptr);
+  std::lock_guard lock(captured->mutex);
+  const auto& lines = captured->lines;
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& line) { return line.starts_with("Refusing StartLogging"); }),
             2);
