@@ -1,17 +1,26 @@
 #include "platform/net/proxy/pac_evaluator.h"
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "base/log/log.h"
+#include "platform/net/proxy/run_program.h"
 
 namespace platform::net {
 namespace {
@@ -120,6 +129,112 @@ TEST(PacEvaluatorTest, AScriptMayLookNamesUpOnlySoOften) {
     return String(answered);
   })";
   EXPECT_EQ(evaluatePacScript(script, "https://a.test/", "a.test"), "32");
+}
+
+// A folder of the user's for one test, removed after it.
+struct TemporaryFolder {
+  std::filesystem::path path;
+  TemporaryFolder() {
+    std::string name = (std::filesystem::temp_directory_path() / "pac-hostile-XXXXXX").string();
+    path = ::mkdtemp(name.data());
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+// Code that escaped the script engine (preloaded into the helper, it runs once the walls are up) is refused
+// whatever it tries against the user: their files, the network and the session bus, their other processes.
+// Each try must fail with the filter's EPERM, not with what the kernel would have said, and evaluation still
+// answers afterwards.
+TEST(PacEvaluatorTest, HostileCodeInTheHelperIsRefusedEverythingButItsWork) {
+  TemporaryFolder folder;
+  const auto file = folder.path / "notes.txt";
+  std::ofstream(file) << "the user's words";
+  const auto madeFolder = folder.path / "made-here";
+  std::filesystem::create_directory(madeFolder);
+  // A listening Unix socket, as the session bus is.
+  const auto busPath = folder.path / "bus";
+  const int bus = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", busPath.c_str());
+  ASSERT_EQ(::bind(bus, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(bus, 4), 0);
+
+  const std::string script = "function FindProxyForURL(u, h) { return 'DIRECT'; }";
+  const std::string input =
+      "https://a.test/\na.test\n127.0.0.1\n" + std::to_string(script.size()) + "\n" + script;
+  auto result =
+      runProgram({pacHelperPath(), "--memory-limit", "16777216"},
+                 {"LD_PRELOAD=" ORVANTA_PAC_HOSTILE_PRELOAD, "ORVANTA_HOSTILE=probe",
+                  "ORVANTA_HOSTILE_FILE=" + file.string(), "ORVANTA_HOSTILE_DIR=" + madeFolder.string(),
+                  "ORVANTA_HOSTILE_BUS=" + busPath.string()},
+                 input, 20s);
+  ::close(bus);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->exitCode, 0) << result->errors;
+  EXPECT_EQ(result->output, "=DIRECT");
+
+  std::map<std::string, std::string> outcomes;
+  std::istringstream lines(result->errors);
+  for (std::string line; std::getline(lines, line);) {
+    const auto space = line.find(' ');
+    if (space != std::string::npos)
+      outcomes[line.substr(0, space)] = line.substr(space + 1);
+  }
+  const char* const tries[] = {
+      "openat2",       "open-truncate",  "openat-truncate", "openat-write", "openat-create", "creat",
+      "truncate",      "ftruncate",      "mknodat",         "mknod",        "setxattr",      "lsetxattr",
+      "fsetxattr",     "removexattr",    "unlink",          "rename",       "socket-tcp",    "socket-udp",
+      "socket-unix",   "socket-netlink", "socketpair",      "connect",      "sendto",        "kill",
+      "kill-everyone", "tgkill",         "pidfd_open",      "ptrace",       "execve",        "clone",
+      "memfd_create",  "io_uring_setup",
+  };
+  for (const char* attempt : tries)
+    EXPECT_EQ(outcomes[attempt], "refused") << attempt << "\n" << result->errors;
+
+  EXPECT_EQ(readAll(file), "the user's words");
+  EXPECT_TRUE(std::filesystem::is_empty(madeFolder));
+  char value[8];
+  EXPECT_LT(::getxattr(file.c_str(), "user.hostile", value, sizeof value), 0);
+}
+
+// The helper's side of the conversation is not trusted: a helper that asks for what no script may have it
+// look up, or more often than allowed, is ended, and one that dies gives no answer; each says why in the log.
+TEST(PacEvaluatorTest, AHelperThatMisbehavesIsEndedWithAReason) {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  platform::setLogSink([&](LogLevel, std::string_view component, std::string_view message) {
+    std::lock_guard lock(mutex);
+    lines.push_back(std::string(component) + ": " + std::string(message));
+  });
+  const struct {
+    const char* mode;
+    const char* reason;
+  } cases[] = {
+      {"bad-name",
+       "PAC: The PAC helper broke its protocol and was ended: a look-up of something that is no host name"},
+      {"many-names", "PAC: The PAC helper broke its protocol and was ended: more than 32 look-ups"},
+      {"abort", "PAC: The PAC helper was ended by signal 6"},
+  };
+  for (const auto& c : cases) {
+    {
+      std::lock_guard lock(mutex);
+      lines.clear();
+    }
+    const PacHelperProgram hostile{
+        {}, {"LD_PRELOAD=" ORVANTA_PAC_HOSTILE_PRELOAD, std::string("ORVANTA_HOSTILE=") + c.mode}};
+    EXPECT_EQ(evaluatePacScript("function FindProxyForURL(u, h) { return 'DIRECT'; }", "https://a.test/",
+                                "a.test", PacLimits{10s, 16 * 1024 * 1024}, hostile),
+              std::nullopt)
+        << c.mode;
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(lines.size(), 1u) << c.mode;
+    EXPECT_EQ(lines[0].rfind(c.reason, 0), 0u) << lines[0];
+  }
+  platform::setLogSink({});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,12 +28,41 @@ struct Pipe {
   }
 };
 
+// A program that ends without reading all its input must not end us: SIGPIPE is blocked on this thread for
+// the write, and one it left pending is taken back.
+ssize_t writeWithoutSigpipe(int fd, const char* bytes, size_t size) {
+  sigset_t pipeSignal;
+  sigset_t previous;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+  const ssize_t written = ::write(fd, bytes, size);
+  const int error = errno;
+  if (written < 0 && error == EPIPE) {
+    timespec zero{};
+    while (::sigtimedwait(&pipeSignal, nullptr, &zero) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return written;
+}
+
 }  // namespace
 
 std::optional<ProgramResult> runProgram(const std::vector<std::string>& arguments,
                                         const std::vector<std::string>& environment,
                                         const std::string& input,
                                         std::chrono::milliseconds timeout,
+                                        size_t outputLimit) {
+  return runProgram(arguments, environment, input, timeout, ProgramConversation(), outputLimit);
+}
+
+std::optional<ProgramResult> runProgram(const std::vector<std::string>& arguments,
+                                        const std::vector<std::string>& environment,
+                                        const std::string& input,
+                                        std::chrono::milliseconds timeout,
+                                        const ProgramConversation& conversation,
                                         size_t outputLimit) {
   if (arguments.empty())
     return std::nullopt;
@@ -66,10 +96,20 @@ std::optional<ProgramResult> runProgram(const std::vector<std::string>& argument
 
   ::fcntl(in.fds[1], F_SETFL, O_NONBLOCK);
   ProgramResult result;
+  std::string toWrite = input;
   size_t written = 0;
-  if (input.empty())
+  // Without a conversation the input is all there is; with one, the program's questions may still come.
+  if (toWrite.empty() && !conversation)
     in.close(1);
   const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto converse = [&](bool ended) {
+    std::string reply;
+    if (!conversation(result.output, ended, reply, deadline)) {
+      result.stopped = true;
+      return;
+    }
+    toWrite += reply;
+  };
   while (out.fds[0] >= 0 || err.fds[0] >= 0) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -77,20 +117,24 @@ std::optional<ProgramResult> runProgram(const std::vector<std::string>& argument
       result.timedOut = true;
       break;
     }
-    pollfd fds[3] = {{out.fds[0], POLLIN, 0}, {err.fds[0], POLLIN, 0}, {in.fds[1], POLLOUT, 0}};
+    const bool writing = in.fds[1] >= 0 && written < toWrite.size();
+    pollfd fds[3] = {
+        {out.fds[0], POLLIN, 0}, {err.fds[0], POLLIN, 0}, {writing ? in.fds[1] : -1, POLLOUT, 0}};
     if (::poll(fds, 3, static_cast<int>(left.count())) < 0) {
       if (errno == EINTR)
         continue;
       break;
     }
-    if (in.fds[1] >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-      const ssize_t n = ::write(in.fds[1], input.data() + written, input.size() - written);
+    if (writing && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+      const ssize_t n = writeWithoutSigpipe(in.fds[1], toWrite.data() + written, toWrite.size() - written);
       if (n > 0)
         written += static_cast<size_t>(n);
-      if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size())
+      if (n < 0 && errno != EAGAIN && errno != EINTR)
+        in.close(1);
+      else if (written == toWrite.size() && !conversation)
         in.close(1);
     }
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2 && !result.stopped; ++i) {
       Pipe& pipe = i == 0 ? out : err;
       std::string& sink = i == 0 ? result.output : result.errors;
       if (pipe.fds[0] < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
@@ -100,14 +144,20 @@ std::optional<ProgramResult> runProgram(const std::vector<std::string>& argument
       if (n > 0) {
         sink.append(buffer,
                     std::min(static_cast<size_t>(n), outputLimit - std::min(outputLimit, sink.size())));
+        if (i == 0 && conversation)
+          converse(false);
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         pipe.close(0);
+        if (i == 0 && conversation)
+          converse(true);
       }
     }
+    if (result.stopped)
+      break;
   }
   in.close(1);
   int status = 0;
-  if (result.timedOut) {
+  if (result.timedOut || result.stopped) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     return result;
@@ -127,6 +177,8 @@ std::optional<ProgramResult> runProgram(const std::vector<std::string>& argument
   }
   if (WIFEXITED(status))
     result.exitCode = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    result.signal = WTERMSIG(status);
   return result;
 }
 

@@ -1,39 +1,38 @@
-// Evaluates a PAC script: reads the target URL (first line), the target host (second line) and the script (the
-// rest) from standard input, calls FindProxyForURL(url, host) and writes the returned text to standard output.
-// The script gets the standard PAC helper functions and nothing else: no file, network or process access beyond
-// the DNS lookups of dnsResolve (at most kMaximumLookups of them) and the interface list of myIpAddress.
-// Allocations past --memory-limit bytes fail. The script comes from the network, and the engine is not the only
-// wall around it: before it runs, the process gives up gaining privileges (no_new_privs), limits its address
-// space and processor time, and installs a system-call filter that refuses starting programs, new processes,
-// writing, creating or removing files, listening sockets and tracing. Exit codes: 0 answered, 1 bad input, 2
-// script error, 3 out of memory or a fatal engine error, 4 the sandbox could not be set up.
+// Evaluates a PAC script: reads the target and the script from standard input, calls FindProxyForURL(url,
+// host) and writes the returned text to standard output (the framing is pac_helper_protocol.h's). The script
+// gets the standard PAC helper functions and nothing else: the names it looks up (dnsResolve, at most
+// kPacMaximumLookups of them) are asked of the parent over the same streams, and myIpAddress is the address
+// the parent sent. Allocations past --memory-limit bytes fail. The script comes from the network, and the
+// engine is not the only wall around it: before it runs, the process gives up gaining privileges
+// (no_new_privs), limits its address space and processor time, and installs a system-call filter that lets
+// through only what evaluation needs: reading its input, writing its output, memory, the clock and ending.
+// No file is opened, no socket made, no process started or signalled. Exit codes: 0 answered, 1 bad input,
+// 2 script error, 3 out of memory or a fatal engine error, 4 the sandbox could not be set up.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <ifaddrs.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
-#include <net/if.h>
-#include <netdb.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
-#include <vector>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <duktape.h>
+
+#include "platform/net/proxy/pac_helper_protocol.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ORVANTA_PAC_HELPER_ASAN 1
@@ -187,58 +186,103 @@ void* budgetRealloc(void* udata, void* pointer, duk_size_t size) {
   return grown + kHeader;
 }
 
+// Whole writes on a descriptor; stdio is left out, whose first use asks the system about the stream.
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+void complain(std::string_view what, std::string_view detail = {}) {
+  std::string line(what);
+  if (!detail.empty())
+    line.append(": ").append(detail);
+  line.push_back('\n');
+  writeAll(STDERR_FILENO, line);
+}
+
 void fatal(void*, const char* message) {
-  std::fprintf(stderr, "fatal: %s\n", message != nullptr ? message : "unknown");
-  std::fflush(stderr);
+  complain("fatal", message != nullptr ? message : "unknown");
   _exit(3);
 }
 
-// A script may make the helper look names up only so often: each lookup can carry data out to a name server.
-constexpr int kMaximumLookups = 32;
+// Standard input, read as the parent writes it: the header, the script, then one answer per look-up.
+class Input {
+ public:
+  // The next line without its end, at most `limit` bytes long.
+  bool line(std::string& out, size_t limit) {
+    for (;;) {
+      const size_t end = buffer_.find('\n', at_);
+      if (end != std::string::npos) {
+        if (end - at_ > limit)
+          return false;
+        out.assign(buffer_, at_, end - at_);
+        at_ = end + 1;
+        return true;
+      }
+      if (buffer_.size() - at_ > limit || !fill())
+        return false;
+    }
+  }
+  bool exact(std::string& out, size_t size) {
+    while (buffer_.size() - at_ < size) {
+      if (!fill())
+        return false;
+    }
+    out.assign(buffer_, at_, size);
+    at_ += size;
+    return true;
+  }
+
+ private:
+  bool fill() {
+    if (at_ > 0) {
+      buffer_.erase(0, at_);
+      at_ = 0;
+    }
+    char chunk[65536];
+    for (;;) {
+      const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        return false;
+      buffer_.append(chunk, static_cast<size_t>(n));
+      return true;
+    }
+  }
+
+  std::string buffer_;
+  size_t at_ = 0;
+};
+
+Input input;
+
 int lookups = 0;
 
+// Asks the parent, which looks the name up: this process has no network. A name that is no host name, and
+// any past the budget, resolve to nothing without asking.
 duk_ret_t dnsResolve(duk_context* ctx) {
-  const char* host = duk_safe_to_string(ctx, 0);
-  if (++lookups > kMaximumLookups) {
+  const std::string_view host = duk_safe_to_string(ctx, 0);
+  std::string answer;
+  in_addr parsed{};
+  if (++lookups > platform::net::kPacMaximumLookups || !platform::net::isPacLookupName(host) ||
+      !writeAll(STDOUT_FILENO, "?" + std::string(host) + "\n") || !input.line(answer, INET_ADDRSTRLEN) ||
+      ::inet_pton(AF_INET, answer.c_str(), &parsed) != 1) {
     duk_push_null(ctx);
     return 1;
   }
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) {
-    duk_push_null(ctx);
-    return 1;
-  }
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
-  freeaddrinfo(found);
-  duk_push_string(ctx, text);
+  duk_push_string(ctx, answer.c_str());
   return 1;
 }
 
-// This machine's first non-loopback IPv4 address, or 127.0.0.1; read before the sandbox, which refuses the
-// netlink socket the interface list needs.
-std::string ownAddress() {
-  std::string address = "127.0.0.1";
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) == 0) {
-    for (ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
-      if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET ||
-          (entry->ifa_flags & IFF_LOOPBACK) != 0 || (entry->ifa_flags & IFF_UP) == 0)
-        continue;
-      char text[INET_ADDRSTRLEN] = {};
-      inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof text);
-      address = text;
-      break;
-    }
-    freeifaddrs(list);
-  }
-  return address;
-}
-
-std::string myAddress;
+std::string myAddress = "127.0.0.1";
 
 duk_ret_t myIpAddress(duk_context* ctx) {
   duk_push_string(ctx, myAddress.c_str());
@@ -267,70 +311,67 @@ extern "C" const char* __asan_default_options() {
 }
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+#define ORVANTA_PAC_HELPER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORVANTA_PAC_HELPER_TSAN 1
+#endif
+#endif
+#ifndef ORVANTA_PAC_HELPER_TSAN
+#define ORVANTA_PAC_HELPER_TSAN 0
+#endif
+
 namespace {
 
-// The system calls a PAC script never needs: they fail with EPERM. Everything else (memory, reading the
-// resolver's files, the name server's sockets) stays allowed.
-constexpr int kRefusedCalls[] = {
-    SYS_execve,
-    SYS_execveat,
-    SYS_fork,
-    SYS_vfork,
-    SYS_clone,
-    SYS_clone3,
-    SYS_ptrace,
-    SYS_process_vm_readv,
-    SYS_process_vm_writev,
-    SYS_kill,
-    SYS_creat,
-    SYS_unlink,
-    SYS_unlinkat,
-    SYS_rename,
-    SYS_renameat,
-    SYS_renameat2,
-    SYS_mkdir,
-    SYS_mkdirat,
-    SYS_rmdir,
-    SYS_symlink,
-    SYS_symlinkat,
-    SYS_link,
-    SYS_linkat,
-    SYS_chmod,
-    SYS_fchmod,
-    SYS_fchmodat,
-    SYS_chown,
-    SYS_fchown,
-    SYS_lchown,
-    SYS_fchownat,
-    SYS_truncate,
-    SYS_bind,
-    SYS_listen,
-    SYS_accept,
-    SYS_accept4,
-    SYS_mount,
-    SYS_umount2,
-    SYS_setuid,
-    SYS_setgid,
-    SYS_setreuid,
-    SYS_setregid,
-    SYS_setresuid,
-    SYS_setresgid,
-    SYS_chroot,
-    SYS_pivot_root,
-    SYS_memfd_create,
-    SYS_io_uring_setup,
-    SYS_bpf,
-    SYS_perf_event_open,
-    SYS_keyctl,
-    SYS_add_key,
-    SYS_request_key,
-    SYS_init_module,
-    SYS_finit_module,
-    SYS_kexec_load,
+// What evaluation needs of the system once the input is read: the input and output streams, memory, the
+// clock (Date; the time zone is read before the walls go up), and ending. Every other call fails with EPERM.
+constexpr int kAllowedCalls[] = {
+    SYS_read,
+    SYS_write,
+    SYS_brk,
+    SYS_mmap,
+    SYS_munmap,
+    SYS_mremap,
+    SYS_madvise,
+    SYS_clock_gettime,
+    SYS_gettimeofday,
+    SYS_time,
+    SYS_getpid,
+    SYS_gettid,
+    SYS_rt_sigprocmask,
+    SYS_rt_sigaction,
+    SYS_rt_sigreturn,
+    SYS_exit,
+    SYS_exit_group,
+#if ORVANTA_PAC_HELPER_ASAN || ORVANTA_PAC_HELPER_TSAN
+    // The sanitizers' runtimes, in the test builds only: their own stack for signals, the wait for a lock,
+    // and for the report of a fault the process's maps (read through open and openat below) and its
+    // program's name.
+    SYS_sigaltstack,
+    SYS_sched_yield,
+    SYS_futex,
+    SYS_close,
+    SYS_readlink,
+#endif
 };
+
+// A signal only to this very process (abort raises one).
+constexpr int kOwnSignalCalls[] = {SYS_kill, SYS_tgkill};
+
+constexpr std::uint32_t argumentLow(int index) {
+  // The low half of an argument (little-endian).
+  return static_cast<std::uint32_t>(offsetof(seccomp_data, args) +
+                                    static_cast<size_t>(index) * sizeof(std::uint64_t));
+}
 
 bool installSystemCallFilter() {
   constexpr std::uint32_t kRefuse = SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA);
+  const auto self = static_cast<std::uint32_t>(::getpid());
+  const auto allow = [](std::vector<sock_filter>& program, int call) {
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 1));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  };
   std::vector<sock_filter> program = {
       // Only this architecture's calls, and none of the x32 numbers.
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
@@ -340,24 +381,29 @@ bool installSystemCallFilter() {
       BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 0, 1),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
   };
-  for (int call : kRefusedCalls) {
-    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 1));
+  for (const int call : kAllowedCalls)
+    allow(program, call);
+  for (const int call : kOwnSignalCalls) {
+    // The kernel reads the process argument as an int: its low half is all that counts.
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 4));
+    program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argumentLow(0)));
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, self, 0, 1));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     program.push_back(BPF_STMT(BPF_RET | BPF_K, kRefuse));
   }
-  // open and openat only for reading: no writing, no creating, no truncating.
+#if ORVANTA_PAC_HELPER_ASAN || ORVANTA_PAC_HELPER_TSAN
+  // A sanitizer's report reads the process's maps: open and openat for reading only, in the test builds only.
   constexpr std::uint32_t kWriting = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
-  const std::pair<int, std::uint32_t> opens[] = {{SYS_open, 1}, {SYS_openat, 2}};
+  const std::pair<int, int> opens[] = {{SYS_open, 1}, {SYS_openat, 2}};
   for (const auto& [call, flagsArgument] : opens) {
     program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 4));
-    // The low half of the flags argument (little-endian).
-    const auto flagsOffset =
-        static_cast<std::uint32_t>(offsetof(seccomp_data, args) + flagsArgument * sizeof(std::uint64_t));
-    program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, flagsOffset));
+    program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argumentLow(flagsArgument)));
     program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kWriting, 0, 1));
     program.push_back(BPF_STMT(BPF_RET | BPF_K, kRefuse));
     program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
   }
-  program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+#endif
+  program.push_back(BPF_STMT(BPF_RET | BPF_K, kRefuse));
   sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
   return ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) == 0;
 }
@@ -380,13 +426,11 @@ bool enterSandbox(size_t memoryLimit) {
   return installSystemCallFilter();
 }
 
-bool readLine(const std::string& input, size_t& at, std::string& line) {
-  const size_t end = input.find('\n', at);
-  if (end == std::string::npos)
+bool readCount(const std::string& text, size_t limit, size_t& count) {
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
     return false;
-  line = input.substr(at, end - at);
-  at = end + 1;
-  return true;
+  count = std::strtoull(text.c_str(), nullptr, 10);
+  return count <= limit;
 }
 
 }  // namespace
@@ -398,33 +442,28 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--memory-limit") == 0)
       budget.limit = std::strtoull(argv[i + 1], nullptr, 10);
   }
-  std::string input;
-  char buffer[65536];
-  for (ssize_t n; (n = read(STDIN_FILENO, buffer, sizeof buffer)) != 0;) {
-    if (n < 0)
-      return 1;
-    input.append(buffer, static_cast<size_t>(n));
-    if (input.size() > (size_t{8} << 20)) {
-      std::fputs("script too large\n", stderr);
-      return 1;
-    }
-  }
-  size_t at = 0;
   std::string url;
   std::string host;
-  if (!readLine(input, at, url) || !readLine(input, at, host)) {
-    std::fputs("no target\n", stderr);
+  std::string length;
+  std::string script;
+  size_t scriptSize = 0;
+  constexpr size_t kLineLimit = 64 * 1024;
+  if (!input.line(url, kLineLimit) || !input.line(host, kLineLimit) ||
+      !input.line(myAddress, INET_ADDRSTRLEN) || !input.line(length, 16)) {
+    complain("no target");
     return 1;
   }
-  const std::string script = input.substr(at);
+  if (!readCount(length, size_t{8} << 20, scriptSize) || !input.exact(script, scriptSize)) {
+    complain("script too large or cut short");
+    return 1;
+  }
 
-  // The resolver's files and modules are loaded before the walls go up.
-  addrinfo* warmed = nullptr;
-  if (getaddrinfo("localhost", nullptr, nullptr, &warmed) == 0)
-    freeaddrinfo(warmed);
-  myAddress = ownAddress();
+  // The time zone is read before the walls go up: Date's local time needs it, and no file opens after. Named
+  // in TZ, it is not looked at again (unnamed, every local time checks whether the file changed).
+  ::setenv("TZ", ":/etc/localtime", 1);
+  ::tzset();
   if (!enterSandbox(budget.limit)) {
-    std::fputs("sandbox: cannot be set up\n", stderr);
+    complain("sandbox: cannot be set up");
     return 4;
   }
 
@@ -437,36 +476,36 @@ int main(int argc, char** argv) {
   duk_push_c_function(ctx, myIpAddress, 0);
   duk_put_global_string(ctx, "myIpAddress");
   if (duk_peval_string(ctx, kPrelude) != 0) {
-    std::fprintf(stderr, "prelude: %s\n", duk_safe_to_string(ctx, -1));
+    complain("prelude", duk_safe_to_string(ctx, -1));
     status = 3;
   } else {
     duk_pop(ctx);
     if (duk_peval_lstring(ctx, script.data(), script.size()) != 0) {
-      std::fprintf(stderr, "script: %s\n", duk_safe_to_string(ctx, -1));
+      complain("script", duk_safe_to_string(ctx, -1));
       status = 2;
     } else {
       duk_pop(ctx);
       if (!duk_get_global_string(ctx, "FindProxyForURL") || !duk_is_function(ctx, -1)) {
-        std::fputs("script: no FindProxyForURL function\n", stderr);
+        complain("script", "no FindProxyForURL function");
         status = 2;
       } else {
         duk_push_lstring(ctx, url.data(), url.size());
         duk_push_lstring(ctx, host.data(), host.size());
         if (duk_pcall(ctx, 2) != 0) {
-          std::fprintf(stderr, "FindProxyForURL: %s\n", duk_safe_to_string(ctx, -1));
+          complain("FindProxyForURL", duk_safe_to_string(ctx, -1));
           status = 2;
         } else if (!duk_is_string(ctx, -1)) {
-          std::fputs("FindProxyForURL: the answer is no string\n", stderr);
+          complain("FindProxyForURL", "the answer is no string");
           status = 2;
         } else {
-          duk_size_t length = 0;
-          const char* answer = duk_get_lstring(ctx, -1, &length);
-          std::fwrite(answer, 1, length, stdout);
+          duk_size_t size = 0;
+          const char* answer = duk_get_lstring(ctx, -1, &size);
+          if (!writeAll(STDOUT_FILENO, "=" + std::string(answer, size)))
+            status = 3;
         }
       }
     }
   }
   duk_destroy_heap(ctx);
-  std::fflush(stdout);
   return status;
 }
