@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <QAuthenticator>
+#include <QCoreApplication>
 #include <QNetworkRequest>
 #include <QSslSocket>
 #include <QTimer>
@@ -609,11 +610,26 @@ void EngineIoConnection::onWebSocketDisconnected() {
     return;
   }
   const auto code = webSocket_->closeCode();
+  const QString closeReason = webSocket_->closeReason();
   log(LogLevel::debug, "WebSocket closed with code " + std::to_string(static_cast<int>(code)));
-  // Qt ends the socket with "too much data" when a frame or message passes the limit, before reading it.
   if (code == QWebSocketProtocol::CloseCodeTooMuchData) {
-    fail("a WebSocket message is larger than " + std::to_string(config_.maxIncomingMessageBytes) + " bytes",
-         EngineIoEnd::protocolFailure);
+    // Qt ends the socket with "too much data" when an incoming frame or message passes the limit, before
+    // reading it, with a reason of its own: that refusal is this client's, and the server would only send the
+    // same again.
+    if (closeReason == QCoreApplication::translate("QWebSocketFrame", "Maximum framesize exceeded.") ||
+        closeReason ==
+            QCoreApplication::translate("QWebSocketDataProcessor", "Received message is too big.")) {
+      fail("a WebSocket message is larger than " + std::to_string(config_.maxIncomingMessageBytes) + " bytes",
+           EngineIoEnd::protocolFailure);
+      return;
+    }
+    // The same code from the server is its refusal of a message this client sent it: the server's close of
+    // the transport, a lost connection like any other (the message is not sent again).
+    std::string reason = "the server refused a message sent to it as too large (WebSocket close 1009)";
+    if (!closeReason.isEmpty())
+      reason += ": " + toStdString(closeReason.left(200));
+    log(LogLevel::warning, reason);
+    fail(std::move(reason), EngineIoEnd::lost);
     return;
   }
   const std::string error = toStdString(webSocket_->errorString());

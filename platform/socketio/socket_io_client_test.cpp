@@ -447,6 +447,47 @@ TEST_F(SocketIoClientTest, AnOversizedLongPollingAnswerEndsTheConnectionWithoutR
   EXPECT_EQ(events_.count("large"), 0);
 }
 
+// A server that takes no message as large as one the client sent it closes the WebSocket with code 1009, the
+// code the client's own refusal of a large incoming message has. Here it is the server's refusal: logged as
+// such, a transport closed by the server, which is lost and taken again, not a protocol failure that ends the
+// client for good with the client's own limit as its reason. The npm server's own cap on a client's messages
+// (whose close Qt reports while the message is still being written), and its close with that code on request.
+TEST_F(SocketIoClientTest, AServersRefusalOfALargeOutgoingMessageIsALostConnectionThatReconnects) {
+  const struct {
+    const char* name;
+    std::function<void(SocketIoClient&)> refuse;
+    bool closeSeen;  // the client read the server's close frame
+  } cases[] = {
+      {"a message past the server's cap",
+       [](SocketIoClient& client) {
+         client.emit("no-ack", Json::array({std::string((4u << 20) + 1000, 'z')}));
+       },
+       false},
+      {"a close with 1009", [](SocketIoClient& client) { client.emit("close-1009"); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto o = options(true);
+    o.path = "/small-messages/";
+    auto client = connected(o);
+    ASSERT_EQ(serverTransport(*client), "websocket");
+    c.refuse(*client);
+    ASSERT_TRUE(events_.waitFor("reconnect"));
+    ASSERT_TRUE(events_.waitFor("connect", 2));
+    EXPECT_EQ(events_.count("error"), 0);
+    if (c.closeSeen)
+      EXPECT_GE(events_.logsContaining(
+                    "the server refused a message sent to it as too large (WebSocket close 1009)"),
+                1);
+    EXPECT_EQ(events_.logsContaining("larger than"), 0);
+    auto answer = call(*client, "ack", Json::array({"after"}));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, Json::array({"after"}));
+    client.reset();
+    events_.clear();
+  }
+}
+
 TEST_F(SocketIoClientTest, ServerDisconnectEndsWithoutReconnecting) {
   auto client = connected(options(true));
   client->emit("server-disconnect");
@@ -545,10 +586,11 @@ TEST_F(SocketIoClientTest, UnparsedHandlersTakeTheirEventsAsTheServersText) {
     std::lock_guard guard(lock);
     seen.push_back("parsed " + items.dump());
   });
-  const auto id = client->onUnparsed("echo", "chat", [&](const SocketUnparsedEvent& event, const SocketAckEmitter&) {
-    std::lock_guard guard(lock);
-    seen.push_back(event.event + " " + event.first + " " + event.data);
-  });
+  const auto id =
+      client->onUnparsed("echo", "chat", [&](const SocketUnparsedEvent& event, const SocketAckEmitter&) {
+        std::lock_guard guard(lock);
+        seen.push_back(event.event + " " + event.first + " " + event.data);
+      });
   ASSERT_NE(id, 0u);
   client->emit("echo", Json::array({"chat", {{"a", 1}}}));
   client->emit("echo", Json::array({"other", 2}));

@@ -234,6 +234,10 @@ function attachBehaviours(socket) {
   });
   socket.on('server-disconnect', () => socket.disconnect());
   socket.on('drop-engine', () => engine.close());
+  // Closes the WebSocket with code 1009, as a server does that refuses a message as too large for it.
+  socket.on('close-1009', () => {
+    if (engine.transport.name === 'websocket') engine.transport.socket.close(1009);
+  });
   // Ends the connection without any close: no Engine.IO close packet, no WebSocket close frame.
   socket.on('destroy', () => cutEngine(engine));
   socket.on('send-malformed', () => {
@@ -289,7 +293,11 @@ function attachBehaviours(socket) {
 }
 
 let tlsServer = null;
-const servers = [io, pollingOnly, refuseProbe];
+// Server that takes no message larger than 4 MiB from a client: on WebSocket it closes with code 1009.
+const smallMessages = new Server(httpServer, {
+  ...serverOptions, path: '/small-messages/', maxHttpBufferSize: 4 * 1024 * 1024,
+});
+const servers = [io, pollingOnly, refuseProbe, smallMessages];
 if (tlsDir) {
   tlsServer = https.createServer({
     cert: fs.readFileSync(path.join(tlsDir, 'server.pem')),
