@@ -7,11 +7,7 @@ namespace orvanta {
 namespace {
 
 std::optional<std::filesystem::path> executableOfProcess(pid_t pid) {
-  std::error_code error;
-  auto target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-  if (error)
-    return std::nullopt;
-  return target;
+  return platform::ipc::CallerPins::processExecutable(pid);
 }
 
 }  // namespace
@@ -24,8 +20,8 @@ InterProcessSenderCheck InterProcessSenderCheck::forClient(
     if (!error)
       agentExecutable = canonical;
   }
-  return InterProcessSenderCheck(
-      Options{getuid(), true, std::move(agentExecutable), [] { return getppid(); }, executableOfProcess, std::nullopt});
+  return InterProcessSenderCheck(Options{getuid(), true, std::move(agentExecutable), [] { return getppid(); },
+                                         executableOfProcess, std::nullopt});
 }
 
 InterProcessSenderCheck InterProcessSenderCheck::forAgent() {
@@ -41,20 +37,29 @@ InterProcessSenderCheck InterProcessSenderCheck::forAgent(const std::filesystem:
   return InterProcessSenderCheck(std::move(options));
 }
 
-InterProcessSenderCheck::InterProcessSenderCheck(Options options) : options_(std::move(options)) {}
+InterProcessSenderCheck::InterProcessSenderCheck(Options options)
+    : options_(std::move(options)),
+      pins_(std::make_shared<platform::ipc::CallerPins>(options_.executableOf)) {}
+
+void InterProcessSenderCheck::forget(const std::string& senderName) const {
+  pins_->forget(senderName);
+}
 
 std::optional<std::string> InterProcessSenderCheck::refusal(
     InterProcessMessageName name,
-    const std::optional<platform::ipc::PeerCredentials>& sender) const {
-  if (!sender)
+    const std::string& senderName,
+    const std::optional<platform::ipc::PeerCredentials>& credentials) const {
+  const auto pinned = pins_->pin(senderName, [&] { return credentials; });
+  if (!pinned)
     return "the bus cannot tell who sent it";
+  const platform::ipc::PeerCredentials* sender = &pinned->credentials;
   const std::string who =
       "process " + std::to_string(sender->pid) + " of user " + std::to_string(sender->uid);
   if (sender->uid != options_.ownUser)
     return "sent by " + who + ", not by our user";
   if (options_.clientExecutable && !isSentByAgent(name)) {
     // Any process of our user could claim to be the client; only the configured program is.
-    auto executable = options_.executableOf ? options_.executableOf(sender->pid) : std::nullopt;
+    const auto& executable = pinned->executable;
     if (executable && *executable == *options_.clientExecutable)
       return std::nullopt;
     return "sent by " + who + ", which is not the support client";
@@ -65,8 +70,8 @@ std::optional<std::string> InterProcessSenderCheck::refusal(
   pid_t launcher = options_.launcher ? options_.launcher() : 0;
   if (launcher > 1 && sender->pid == launcher)
     return std::nullopt;
-  if (options_.agentExecutable && options_.executableOf) {
-    auto executable = options_.executableOf(sender->pid);
+  if (options_.agentExecutable) {
+    const auto& executable = pinned->executable;
     if (executable && *executable == *options_.agentExecutable)
       return std::nullopt;
   }

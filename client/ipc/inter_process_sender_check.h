@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "client/ipc/inter_process_message_name.h"
 #include "platform/ipc/bus.h"
+#include "platform/ipc/caller_pins.h"
 
 namespace orvanta {
 
@@ -16,7 +18,9 @@ namespace orvanta {
 // the agent's requests (`isSentByAgent`) must moreover come from the agent: the process that launched us, or
 // one whose executable is the installed agent. On the agent, given the support client's executable, the
 // client's messages must come from a process whose executable is that one. Unchecked, any local process could hide the window, have the
-// technician's permission requests approved or switch the session.
+// technician's permission requests approved or switch the session. A sender is judged by what it was at its
+// first message, kept for the life of its bus name (platform::ipc::CallerPins says what that promises and
+// what it cannot).
 class InterProcessSenderCheck final {
  public:
   struct Options {
@@ -41,12 +45,19 @@ class InterProcessSenderCheck final {
 
   explicit InterProcessSenderCheck(Options options);
 
-  // Nothing when the message is accepted, else why it is refused.
+  // Nothing when the message is accepted, else why it is refused. `senderName` is the sender's unique name on
+  // the bus; `sender` what the bus said of it with this message (looked at for the name's first message
+  // only).
   std::optional<std::string> refusal(InterProcessMessageName name,
+                                     const std::string& senderName,
                                      const std::optional<platform::ipc::PeerCredentials>& sender) const;
+  // The name left the bus.
+  void forget(const std::string& senderName) const;
 
  private:
   Options options_;
+  // Shared by the copies of a check.
+  std::shared_ptr<platform::ipc::CallerPins> pins_;
 };
 
 }  // namespace orvanta

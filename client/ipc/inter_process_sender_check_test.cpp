@@ -1,5 +1,7 @@
 #include "client/ipc/inter_process_sender_check.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace orvanta {
@@ -45,25 +47,27 @@ TEST(InterProcessSenderCheckTest, TheAgentsRequestsNeedTheAgentEverythingNeedsOu
   };
   auto check = clientCheck();
   for (const auto& [name, message, sender, accepted] : cases)
-    EXPECT_EQ(!check.refusal(message, sender).has_value(), accepted) << name;
-  EXPECT_EQ(check.refusal(N::endSessionRequest, PeerCredentials{kUser, kStranger}),
+    EXPECT_EQ(!check.refusal(message, name, sender).has_value(), accepted) << name;
+  EXPECT_EQ(check.refusal(N::endSessionRequest, ":1.50", PeerCredentials{kUser, kStranger}),
             "sent by process 500 of user 1000, which is not the agent");
-  EXPECT_EQ(check.refusal(N::sessionEnded, PeerCredentials{0, kStranger}),
+  EXPECT_EQ(check.refusal(N::sessionEnded, ":1.51", PeerCredentials{0, kStranger}),
             "sent by process 500 of user 0, not by our user");
 }
 
 TEST(InterProcessSenderCheckTest, AnOrphanedClientTrustsNoParent) {
   // Once the launcher has gone we are adopted by init (or a subreaper), which must not pass as the agent.
-  EXPECT_TRUE(clientCheck(1).refusal(N::hideUIRequest, PeerCredentials{kUser, 1}).has_value());
-  EXPECT_TRUE(clientCheck(0).refusal(N::hideUIRequest, PeerCredentials{kUser, 0}).has_value());
+  EXPECT_TRUE(clientCheck(1).refusal(N::hideUIRequest, ":1.1", PeerCredentials{kUser, 1}).has_value());
+  EXPECT_TRUE(clientCheck(0).refusal(N::hideUIRequest, ":1.0", PeerCredentials{kUser, 0}).has_value());
 }
 
 TEST(InterProcessSenderCheckTest, TheAgentNeedsOnlyOurUser) {
   InterProcessSenderCheck check({kUser, false, std::nullopt, [] { return kLauncher; },
                                  [](pid_t) { return std::optional<std::filesystem::path>(); }});
-  EXPECT_FALSE(check.refusal(N::sessionStateResponse, PeerCredentials{kUser, kStranger}).has_value());
-  EXPECT_FALSE(check.refusal(N::hideUIRequest, PeerCredentials{kUser, kStranger}).has_value());
-  EXPECT_TRUE(check.refusal(N::sessionStateResponse, PeerCredentials{kUser + 1, kStranger}).has_value());
+  EXPECT_FALSE(
+      check.refusal(N::sessionStateResponse, ":1.60", PeerCredentials{kUser, kStranger}).has_value());
+  EXPECT_FALSE(check.refusal(N::hideUIRequest, ":1.61", PeerCredentials{kUser, kStranger}).has_value());
+  EXPECT_TRUE(
+      check.refusal(N::sessionStateResponse, ":1.62", PeerCredentials{kUser + 1, kStranger}).has_value());
 }
 
 TEST(InterProcessSenderCheckTest, TheAgentTakesTheClientsMessagesOnlyFromTheConfiguredClient) {
@@ -95,9 +99,43 @@ TEST(InterProcessSenderCheckTest, TheAgentTakesTheClientsMessagesOnlyFromTheConf
       {"an agent request", N::hideUIRequest, PeerCredentials{kUser, kStranger}, true},
   };
   for (const auto& [name, message, sender, accepted] : cases)
-    EXPECT_EQ(!check.refusal(message, sender).has_value(), accepted) << name;
-  EXPECT_EQ(check.refusal(N::sessionEnded, PeerCredentials{kUser, kStranger}),
+    EXPECT_EQ(!check.refusal(message, name, sender).has_value(), accepted) << name;
+  EXPECT_EQ(check.refusal(N::sessionEnded, ":1.70", PeerCredentials{kUser, kStranger}),
             "sent by process 500 of user 1000, which is not the support client");
+}
+
+// A sender is what it was at its first message, for as long as its name is on the bus: a process that sends,
+// then runs the agent's program (exec) or hands its connection to one that does, is still not the agent, and
+// neither is a name whose process number the bus now gives to the agent. A name that left and came back as a
+// new one is looked at anew.
+TEST(InterProcessSenderCheckTest, ASenderIsJudgedByWhatItWasAtItsFirstMessage) {
+  std::map<pid_t, std::filesystem::path> programs = {{kStranger, "/usr/bin/python3"}};
+  auto check = InterProcessSenderCheck({kUser, true, std::filesystem::path("/opt/orvanta/OrvantaTarsel"),
+                                        [] { return kLauncher; },
+                                        [&programs](pid_t pid) -> std::optional<std::filesystem::path> {
+                                          auto found = programs.find(pid);
+                                          if (found == programs.end())
+                                            return std::nullopt;
+                                          return found->second;
+                                        },
+                                        std::nullopt});
+  EXPECT_TRUE(check.refusal(N::hideUIRequest, ":1.9", PeerCredentials{kUser, kStranger}).has_value());
+  programs[kStranger] = "/opt/orvanta/OrvantaTarsel";  // the same process now runs the agent's program
+  EXPECT_TRUE(check.refusal(N::hideUIRequest, ":1.9", PeerCredentials{kUser, kStranger}).has_value());
+  // The bus now names another process (a number given anew) for the same name.
+  EXPECT_TRUE(check.refusal(N::hideUIRequest, ":1.9", PeerCredentials{kUser, kInstalledAgent}).has_value());
+  EXPECT_TRUE(check.refusal(N::hideUIRequest, ":1.9", PeerCredentials{kUser, kLauncher}).has_value());
+  // A name whose first message came from the agent stays the agent.
+  programs[kInstalledAgent] = "/opt/orvanta/OrvantaTarsel";
+  EXPECT_FALSE(check.refusal(N::hideUIRequest, ":1.10", PeerCredentials{kUser, kInstalledAgent}).has_value());
+  programs[kInstalledAgent] = "/usr/bin/python3";
+  EXPECT_FALSE(check.refusal(N::hideUIRequest, ":1.10", PeerCredentials{kUser, kInstalledAgent}).has_value());
+  // Forgotten once it left: the same text as a name would be judged anew (the bus never gives it again).
+  check.forget(":1.9");
+  EXPECT_FALSE(check.refusal(N::hideUIRequest, ":1.9", PeerCredentials{kUser, kStranger}).has_value());
+  // A copy of the check shares what was pinned.
+  const auto copy = check;
+  EXPECT_FALSE(copy.refusal(N::hideUIRequest, ":1.10", PeerCredentials{kUser, kInstalledAgent}).has_value());
 }
 
 }  // namespace

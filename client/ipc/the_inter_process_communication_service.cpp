@@ -19,12 +19,25 @@ TheInterProcessCommunicationService::TheInterProcessCommunicationService(
       callbackExecutor_(std::move(callbackExecutor)),
       senderCheck_(std::move(senderCheck)),
       prefix_("[" + bundleName + "]") {
-  if (!bus_)
+  if (!bus_) {
     Logging::shared().logger().error(
         kComponent, prefix_ + "No session bus: messages with the agent can be neither sent nor received");
+    return;
+  }
+  // A sender's identity is kept for the life of its name: forgotten when the name leaves the bus.
+  departures_ = bus_->subscribeSignal(
+      {platform::ipc::kBusDaemonPath, platform::ipc::kBusDaemonName, platform::ipc::kNameOwnerChanged},
+      [check = senderCheck_](const platform::ipc::SignalMessage& signal) {
+        if (signal.sender != platform::ipc::kBusDaemonName || signal.arguments.size() != 3 ||
+            !signal.arguments[0].isText() || !signal.arguments[2].isText() ||
+            !signal.arguments[2].asText().empty())
+          return;
+        check.forget(signal.arguments[0].asText());
+      });
 }
 
 TheInterProcessCommunicationService::~TheInterProcessCommunicationService() {
+  departures_.reset();
   std::map<InterProcessMessageName, Subscription> subscriptions;
   {
     std::lock_guard lock(mutex_);
@@ -124,7 +137,7 @@ void TheInterProcessCommunicationService::handle(InterProcessMessageName name,
 
   const bool ownPost = bus_ && message.sender == bus_->uniqueName();
   if (!ownPost) {
-    if (auto refusal = senderCheck_.refusal(name, message.senderCredentials)) {
+    if (auto refusal = senderCheck_.refusal(name, message.sender, message.senderCredentials)) {
       warn("Ignoring notification " + member + ": " + *refusal);
       return;
     }

@@ -6,10 +6,10 @@
 #include <mutex>
 #include <string>
 
-#include "client/ipc/inter_process_communication_service.h"
-#include "client/ipc/inter_process_sender_check.h"
 #include "base/executor.h"
 #include "client/framework/services/service_base.h"
+#include "client/ipc/inter_process_communication_service.h"
+#include "client/ipc/inter_process_sender_check.h"
 #include "platform/ipc/bus.h"
 
 namespace orvanta {
@@ -61,6 +61,7 @@ class TheInterProcessCommunicationService final
   const Executor callbackExecutor_;
   const InterProcessSenderCheck senderCheck_;
   const std::string prefix_;  // "[<bundle name>]"
+  std::unique_ptr<platform::ipc::BusRegistration> departures_;
 
   std::mutex subscribing_;  // one subscribe or unsubscribe at a time; never taken on the bus thread
   std::mutex mutex_;        // guards the fields below; never held while calling out

@@ -7,7 +7,9 @@ namespace kestrix {
 CallerCheck::CallerCheck(uid_t uid,
                          std::optional<std::filesystem::path> clientExecutable,
                          ExecutableOf executableOf)
-    : uid_(uid), clientExecutable_(std::move(clientExecutable)), executableOf_(std::move(executableOf)) {}
+    : uid_(uid),
+      clientExecutable_(std::move(clientExecutable)),
+      pins_(std::make_shared<platform::ipc::CallerPins>(std::move(executableOf))) {}
 
 CallerCheck CallerCheck::forThisProcess() {
   std::optional<std::filesystem::path> client;
@@ -21,27 +23,30 @@ CallerCheck CallerCheck::forThisProcess() {
 }
 
 std::optional<std::filesystem::path> CallerCheck::processExecutable(pid_t pid) {
-  std::error_code error;
-  auto target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-  if (error)
-    return std::nullopt;
-  return target;
+  return platform::ipc::CallerPins::processExecutable(pid);
 }
 
 std::optional<std::string> CallerCheck::refusal(
-    const std::optional<platform::ipc::PeerCredentials>& caller) const {
-  if (!caller)
+    const std::string& sender,
+    const platform::ipc::CallerPins::AskCredentials& caller) const {
+  const auto pinned = pins_->pin(sender, caller);
+  if (!pinned)
     return "the bus cannot tell who called";
-  if (caller->uid != uid_)
-    return "process " + std::to_string(caller->pid) + " runs as user " + std::to_string(caller->uid);
+  const auto& credentials = pinned->credentials;
+  if (credentials.uid != uid_)
+    return "process " + std::to_string(credentials.pid) + " runs as user " + std::to_string(credentials.uid);
   if (!clientExecutable_)
     return std::nullopt;
-  auto executable = executableOf_(caller->pid);
+  const auto& executable = pinned->executable;
   if (!executable || *executable != *clientExecutable_)
-    return "process " + std::to_string(caller->pid) + " is " +
+    return "process " + std::to_string(credentials.pid) + " was " +
            (executable ? executable->string() : std::string("an unknown program")) +
-           ", not the support client";
+           " at its first call, not the support client";
   return std::nullopt;
+}
+
+void CallerCheck::forget(const std::string& sender) const {
+  pins_->forget(sender);
 }
 
 }  // namespace kestrix

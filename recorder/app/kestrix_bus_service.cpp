@@ -43,6 +43,7 @@ std::shared_ptr<KestrixBusService> KestrixBusService::start(Options options) {
                                 !signal.arguments[2].isText() || !signal.arguments[2].asText().empty())
                               return;
                             auto name = signal.arguments[0].asText();
+                            self->options_.check.forget(name);
                             self->options_.mainQueue([weak, name] {
                               if (auto service = weak.lock())
                                 service->clientLeft(name);
@@ -69,7 +70,9 @@ std::shared_ptr<KestrixBusService> KestrixBusService::start(Options options) {
 
 // Bus thread: the caller and the arguments are checked here, the work is done on the main queue.
 void KestrixBusService::onCall(const ipc::IncomingCall& call, std::shared_ptr<ipc::DeferredReply> reply) {
-  if (auto refusal = options_.check.refusal(options_.bus->credentials(call.sender))) {
+  // The bus is asked about a caller only at its first call: the identity found then is kept.
+  const auto& bus = options_.bus;
+  if (auto refusal = options_.check.refusal(call.sender, [&] { return bus->credentials(call.sender); })) {
     platform::log(platform::LogLevel::warning, kComponent,
                   "Refusing " + call.member + " from " + call.sender + ": " + *refusal);
     reply->send(ipc::MethodResult::failure(ipc::kErrorAccessDenied, "not allowed to use the recorder"));
