@@ -66,7 +66,7 @@ class BackendService : public virtual Service {
 
   // File transfer: tasks are made here and started by the caller; progress and ends come through the four
   // publishers (every task of the request core is reported on the upload-completion publisher).
-  virtual std::shared_ptr<TransferTask> downloadTask(const std::string& url) = 0;
+  virtual std::shared_ptr<TransferTask> downloadTask(const std::string& url, DownloadLimits limits) = 0;
   virtual std::shared_ptr<TransferTask> uploadTask(UploadRequest request,
                                                    std::string body,
                                                    UploadCompletion completion) = 0;

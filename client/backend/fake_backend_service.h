@@ -47,7 +47,7 @@ class FakeBackendService : public ServiceBase, public BackendService {
     std::lock_guard lock(mutex_);
     clientLogs_.emplace_back(data, std::move(completion));
   }
-  std::shared_ptr<TransferTask> downloadTask(const std::string&) override { return nullptr; }
+  std::shared_ptr<TransferTask> downloadTask(const std::string&, DownloadLimits) override { return nullptr; }
   std::shared_ptr<TransferTask> uploadTask(UploadRequest, std::string, UploadCompletion) override {
     return nullptr;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +35,14 @@ class TransferTask {
   virtual uint64_t identifier() const = 0;
   virtual void start() = 0;
   virtual void cancel() = 0;
+};
+
+// What bounds a download: the most bytes its answer may hold (an announced length above it is refused, and
+// nothing past it is written; the task then ends with the error code of a too-large answer), and the longest
+// the whole transfer may take (zero: no limit; a stall ends it in any case).
+struct DownloadLimits {
+  std::optional<std::uint64_t> maxBytes;
+  std::chrono::milliseconds totalTime{0};
 };
 
 // A body read from a file as it is sent: head, the file's bytes, tail.
@@ -93,7 +102,7 @@ class RequestService {
                     BodyDecoder decode,
                     std::function<void(CallResult)> completion) = 0;
 
-  virtual std::shared_ptr<TransferTask> makeDownloadTask(const std::string& url) = 0;
+  virtual std::shared_ptr<TransferTask> makeDownloadTask(const std::string& url, DownloadLimits limits) = 0;
   virtual std::shared_ptr<TransferTask> makeUploadTask(UploadRequest request,
                                                        std::string body,
                                                        std::function<void(TransferOutcome)> completion) = 0;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/log/secret_mask.h"
 #include "client/backend/backend_requests.h"
 #include "client/backend/backend_responses.h"
 #include "client/backend/session_discovery.h"
@@ -9,7 +10,6 @@
 #include "client/framework/crypto/request_signature.h"
 #include "client/framework/system/build_info.h"
 #include "client/logging/logging.h"
-#include "base/log/secret_mask.h"
 
 namespace orvanta {
 
@@ -296,10 +296,10 @@ void TheBackendService::sendClientLog(const nlohmann::json& data,
       });
 }
 
-std::shared_ptr<TransferTask> TheBackendService::downloadTask(const std::string& url) {
+std::shared_ptr<TransferTask> TheBackendService::downloadTask(const std::string& url, DownloadLimits limits) {
   if (!requestService_)
     return nullptr;
-  return requestService_->makeDownloadTask(url);
+  return requestService_->makeDownloadTask(url, limits);
 }
 
 std::shared_ptr<TransferTask> TheBackendService::uploadTask(UploadRequest request,

@@ -41,7 +41,7 @@ class TheBackendService final : public ServiceBase,
   void setOrgIDValidator(std::shared_ptr<BackendServiceOrganizationIDValidator> validator) override;
   void sendClientLog(const nlohmann::json& data, std::function<void(BackendCallStatus)> completion) override;
 
-  std::shared_ptr<TransferTask> downloadTask(const std::string& url) override;
+  std::shared_ptr<TransferTask> downloadTask(const std::string& url, DownloadLimits limits) override;
   std::shared_ptr<TransferTask> uploadTask(UploadRequest request,
                                            std::string body,
                                            UploadCompletion completion) override;

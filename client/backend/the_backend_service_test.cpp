@@ -28,7 +28,9 @@ class FakeRequestService final : public RequestService {
             std::function<void(CallResult)> completion) override {
     sent.push_back({request, std::move(decode), std::move(completion)});
   }
-  std::shared_ptr<TransferTask> makeDownloadTask(const std::string&) override { return nullptr; }
+  std::shared_ptr<TransferTask> makeDownloadTask(const std::string&, DownloadLimits) override {
+    return nullptr;
+  }
   std::shared_ptr<TransferTask> makeUploadTask(UploadRequest request,
                                                std::string,
                                                std::function<void(TransferOutcome)> completion) override {

@@ -49,7 +49,7 @@ PlatformError platformErrorOf(const platform::net::HttpResponse& response) {
     case net::HttpError::proxyError:
       return described(-1004, "Could not connect to the proxy.");
     case net::HttpError::responseTooLarge:
-      return described(-1103, "resource exceeds maximum size");
+      return described(kResponseTooLargeCode, "resource exceeds maximum size");
     case net::HttpError::other:
       return described(-1, "unknown error");
   }

@@ -16,6 +16,9 @@ struct PlatformError {
   bool operator==(const PlatformError&) const = default;
 };
 
+// The code of an answer that passed the request's bound on its size.
+inline constexpr int kResponseTooLargeCode = -1103;
+
 // Why one call of the request core failed.
 struct TransportError {
   enum class Kind {

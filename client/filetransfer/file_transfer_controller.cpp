@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "client/backend/transport_error.h"
 #include "client/filetransfer/download_consent.h"
 #include "client/filetransfer/file_item_factory.h"
 #include "client/filetransfer/file_transfer_policy.h"
@@ -14,8 +15,8 @@
 #include "client/framework/services/services.h"
 #include "client/framework/text/localized.h"
 #include "client/logging/logging.h"
-#include "client/transport/communication_service.h"
 #include "client/notifications/notifications_events.h"
+#include "client/transport/communication_service.h"
 
 namespace orvanta {
 namespace {
@@ -269,6 +270,8 @@ FileItemStatus FileTransferController::downloadFailureStatus(const BackendCallSt
     return FileItemStatus::of(Kind::canceled);
   if (status.kind == BackendCallStatus::Kind::networkError && status.httpCode == 452)
     return FileItemStatus::ofError(FileItemError::of(FileItemError::Kind::suspiciousRequest));
+  if (status.kind == BackendCallStatus::Kind::networkError && status.httpCode == kResponseTooLargeCode)
+    return FileItemStatus::ofError(FileItemError::of(FileItemError::Kind::downloadTooLarge));
   return FileItemStatus::ofError(FileItemError::of(FileItemError::Kind::downloadFailed));
 }
 

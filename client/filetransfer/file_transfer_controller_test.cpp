@@ -389,6 +389,12 @@ TEST(FileTransferControllerStatusTest, FailuresMapToTheirStatus) {
       {S::of(S::Kind::invalidSubscription), &local,
        FileItemStatus::ofError(FileItemError::of(FileItemError::Kind::uploadFailed)),
        FileItemStatus::ofError(FileItemError::of(FileItemError::Kind::downloadFailed))},
+      {S::networkError("resource exceeds maximum size", -1103), &local,
+       FileItemStatus::ofError(FileItemError::of(FileItemError::Kind::uploadFailed)),
+       FileItemStatus::ofError(FileItemError::of(FileItemError::Kind::downloadTooLarge))},
+      {S::networkError("The request timed out.", -1001), &local,
+       FileItemStatus::ofError(FileItemError::of(FileItemError::Kind::uploadFailed)),
+       FileItemStatus::ofError(FileItemError::of(FileItemError::Kind::downloadFailed))},
       {S::networkError("too big", 400), &noPath, FileItemStatus::of(Kind::canceled),
        FileItemStatus::ofError(FileItemError::of(FileItemError::Kind::downloadFailed))},
   };

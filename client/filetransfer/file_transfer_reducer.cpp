@@ -162,6 +162,7 @@ std::optional<FileTransferReport> statusReport(const FileItem& file) {
     case Kind::error:
       switch (file.status.error.kind) {
         case FileItemError::Kind::downloadFailed:
+        case FileItemError::Kind::downloadTooLarge:
           // A failed download is never written as received; the service logs the failure.
           return std::nullopt;
         case FileItemError::Kind::fileDoesNotExist:

@@ -198,6 +198,8 @@ TEST(FileTransferReducerTest, UpdatesReplaceInPlaceAndReport) {
       with(download, FileItemStatus::ofError(FileItemError::of(FileItemError::Kind::downloadFailed)));
   const auto missing =
       with(download, FileItemStatus::ofError(FileItemError::of(FileItemError::Kind::fileDoesNotExist)));
+  const auto oversized =
+      with(download, FileItemStatus::ofError(FileItemError::of(FileItemError::Kind::downloadTooLarge)));
   const auto suspicious =
       with(upload, FileItemStatus::ofError(FileItemError::of(FileItemError::Kind::suspiciousRequest)));
   const auto stranger = with(entry("stranger", 99, up, done), done);
@@ -237,6 +239,11 @@ TEST(FileTransferReducerTest, UpdatesReplaceInPlaceAndReport) {
                                                list,
                                                feedback(Feedback::UpdateFile{failedDownload}),
                                                Model{{failedDownload, upload, tail}},
+                                               {}},
+                                              {"a download larger than offered is never reported as received",
+                                               list,
+                                               feedback(Feedback::UpdateFile{oversized}),
+                                               Model{{oversized, upload, tail}},
                                                {}},
                                               {"missing local file",
                                                list,

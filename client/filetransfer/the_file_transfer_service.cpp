@@ -26,7 +26,7 @@ namespace {
 
 constexpr std::string_view kInvalidAddress = "https://invalid.invalid";
 constexpr int kCancelledCode = -999;
-constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+constexpr auto kProgressInterval = std::chrono::milliseconds(250);
 
 ApplicationLogger& fileTransferServiceLogger() {
   return Logging::shared().logger();
@@ -43,6 +43,15 @@ std::optional<std::uint64_t> regularFileSize(const std::filesystem::path& path) 
 bool isFolder(const std::filesystem::path& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The offered size is all a download may bring: a longer answer is refused, and nothing past it is written.
+// A file offered without a size is held to what any received file may be (the largest the user may send) and
+// to a time for the whole transfer.
+DownloadLimits downloadLimits(const FileItem& file) {
+  if (file.size && *file.size >= 0)
+    return {static_cast<std::uint64_t>(*file.size), std::chrono::milliseconds(0)};
+  return {TheFileTransferService::kUnsizedDownloadMaxBytes, TheFileTransferService::kUnsizedDownloadTime};
 }
 
 double clamped(double fraction) {
@@ -442,11 +451,13 @@ void TheFileTransferService::handleUploadProgress(const TransferProgress& progre
 
 bool TheFileTransferService::progressDue(Transfer& transfer, double fraction) {
   const auto at = now();
-  const bool due =
-      !transfer.progressReported || fraction >= 1.0 || at - transfer.lastProgress >= kProgressInterval;
+  // The end goes out once: more bytes after it (a server sending past the offered size) are no news.
+  const bool end = fraction >= 1.0 && transfer.lastFraction < 1.0;
+  const bool due = !transfer.progressReported || end || at - transfer.lastProgress >= kProgressInterval;
   if (due) {
     transfer.progressReported = true;
     transfer.lastProgress = at;
+    transfer.lastFraction = fraction;
   }
   return due;
 }
@@ -532,7 +543,7 @@ void TheFileTransferService::createAndStartDownload(const FileItem& file) {
   const std::string name = file.serverName.value_or(file.name);
   const std::string url = downloadURL(name);
   auto back = backend();
-  auto task = back ? back->downloadTask(url) : nullptr;
+  auto task = back ? back->downloadTask(url, downloadLimits(file)) : nullptr;
   if (!task) {
     fileTransferServiceLogger().error(
         kComponent, "DownloadDidFinish with error: no download task for file: " + file.description());
@@ -596,6 +607,26 @@ void TheFileTransferService::handleDownloadFinished(const DownloadCompletion& co
     if (found == transfers_.end() || found->second.upload || found->second.state != Transfer::State::running)
       return;
     file = found->second.file;
+  }
+  // The transfer's bound should have stopped a longer answer; a file that still passes the offer is not placed.
+  const auto limit = downloadLimits(file).maxBytes;
+  const auto size = regularFileSize(completion.location);
+  if (limit && size && *size > *limit) {
+    fileTransferServiceLogger().debug(kComponent,
+                                      "DownloadDidFinish with error: " + std::to_string(*size) +
+                                          " bytes, more than offered, for file: " + file.description());
+    {
+      std::lock_guard lock(mutex_);
+      if (auto found = transfers_.find(file.id); found != transfers_.end()) {
+        found->second.state = Transfer::State::completed;
+        found->second.failed = true;
+      }
+    }
+    if (auto callback = delegate())
+      callback->didFailDownload(
+          BackendCallStatus::networkError("File download was larger than offered.", kResponseTooLargeCode),
+          file);
+    return;
   }
   const std::string serverName = file.serverName.value_or(file.name);
   const std::string sessionID = session().sessionID.value_or("");

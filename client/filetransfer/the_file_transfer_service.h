@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include "client/backend/backend_service.h"
 #include "client/filetransfer/file_deletion_watcher.h"
 #include "client/filetransfer/file_transfer_service.h"
+#include "client/filetransfer/upload_screening.h"
 #include "client/framework/observe/cancellable.h"
 #include "client/framework/services/service_base.h"
 #include "client/framework/services/storage_service.h"
@@ -34,6 +36,10 @@ class TheFileTransferService final : public ServiceBase,
                                      public std::enable_shared_from_this<TheFileTransferService> {
  public:
   static constexpr std::string_view kComponent = "File Transfer Service";
+  // What bounds a download offered without a size: as much as the user may send, and the time a slow line
+  // takes for that.
+  static constexpr std::uint64_t kUnsizedDownloadMaxBytes = kMaxUploadBytes;
+  static constexpr std::chrono::milliseconds kUnsizedDownloadTime = std::chrono::hours(1);
 
   // What a request needs of the session at the moment it is made.
   struct SessionValues {
@@ -93,6 +99,7 @@ class TheFileTransferService final : public ServiceBase,
     bool reported = false;  // an upload's end was reported
     std::optional<std::string> sessionID;
     std::chrono::steady_clock::time_point lastProgress{};
+    double lastFraction = 0;
     bool progressReported = false;
   };
 
@@ -115,7 +122,7 @@ class TheFileTransferService final : public ServiceBase,
   void handleDownloadFinished(const DownloadCompletion& completion);
   void handleTaskCompletion(const TaskCompletion& completion);
   void failUpload(const FileItem& file, BackendCallStatus status);
-  // Whether a progress value goes out now: at most ten a second, the first and the last always.
+  // Whether a progress value goes out now: at most four a second, the first and the end (once) always.
   bool progressDue(Transfer& transfer, double fraction);
   void watch(const FileItem& file, const std::filesystem::path& path);
 

@@ -49,9 +49,10 @@ class TaskBackend final : public FakeBackendService {
     std::shared_ptr<FakeTask> task;
   };
 
-  std::shared_ptr<TransferTask> downloadTask(const std::string& url) override {
+  std::shared_ptr<TransferTask> downloadTask(const std::string& url, DownloadLimits bounds) override {
     auto task = std::make_shared<FakeTask>(++nextId);
     downloads.emplace_back(url, task);
+    limits.push_back(bounds);
     return task;
   }
   std::shared_ptr<TransferTask> uploadTask(UploadRequest request,
@@ -64,6 +65,7 @@ class TaskBackend final : public FakeBackendService {
 
   uint64_t nextId = 100;
   std::vector<std::pair<std::string, std::shared_ptr<FakeTask>>> downloads;
+  std::vector<DownloadLimits> limits;  // of each download, in order
   std::vector<Upload> uploads;
 };
 
@@ -409,7 +411,7 @@ TEST_F(FileTransferServiceTest, AFolderOfAnotherOrWritableByOthersIsNotUsed) {
     ::unsetenv("TMPDIR");
 }
 
-TEST_F(FileTransferServiceTest, ProgressIsAFractionOfTheKnownSizeAtMostTenTimesASecond) {
+TEST_F(FileTransferServiceTest, ProgressIsAFractionOfTheKnownSizeAtMostFourTimesASecond) {
   const auto sized = download("sized.bin", 1000);
   const auto unsized = download("unsized.bin", std::nullopt);
   service_->startDownload(sized);
@@ -419,13 +421,78 @@ TEST_F(FileTransferServiceTest, ProgressIsAFractionOfTheKnownSizeAtMostTenTimesA
   backend_->downloadProgress.send({sizedTask, 250, -1});
   backend_->downloadProgress.send({sizedTask, 500, -1});  // too soon: dropped
   clock_ += std::chrono::milliseconds(100);
+  backend_->downloadProgress.send({sizedTask, 600, -1});  // still too soon
+  clock_ += std::chrono::milliseconds(150);
   backend_->downloadProgress.send({sizedTask, 2000, -1});   // clamped
   backend_->downloadProgress.send({unsizedTask, 50, 200});  // the response's length
-  clock_ += std::chrono::milliseconds(100);
+  clock_ += std::chrono::milliseconds(250);
   backend_->downloadProgress.send({unsizedTask, 60, -1});  // no length at all: indeterminate
   EXPECT_EQ(delegate_->calls(),
             (std::vector<std::string>{"down sized.bin 0", "down unsized.bin 0", "down sized.bin 0.25",
                                       "down sized.bin 1", "down unsized.bin 0.25", "down unsized.bin 0"}));
+}
+
+// Bytes past the offered size, in any number of pieces, give the end once: a server that sends far more than
+// it offered makes no stream of progress reports (each one an update of the loop and a line of its log).
+TEST_F(FileTransferServiceTest, TheEndOfADownloadIsReportedOnceHoweverMuchMoreArrives) {
+  const auto file = download("small.pdf", 5);
+  service_->startDownload(file);
+  const auto task = backend_->downloads[0].second->identifier();
+  backend_->downloadProgress.send({task, 3, -1});
+  for (int64_t piece = 1; piece <= 8192; ++piece)
+    backend_->downloadProgress.send({task, 5 + piece * 65536, -1});
+  EXPECT_EQ(delegate_->calls(),
+            (std::vector<std::string>{"down small.pdf 0", "down small.pdf 0.6", "down small.pdf 1"}));
+  // Later reports still follow the clock.
+  clock_ += std::chrono::milliseconds(250);
+  backend_->downloadProgress.send({task, 5 + 8193 * 65536, -1});
+  EXPECT_EQ(delegate_->calls().size(), 4u);
+}
+
+// The offered size bounds the transfer (the back end refuses a longer answer and writes nothing past it), and
+// a received file that is longer all the same is not placed: the file fails with the too-large code. A file
+// offered without a size is held to the largest file a user may send and to a time for the whole transfer.
+TEST_F(FileTransferServiceTest, ADownloadIsBoundedByTheSizeItWasOfferedWith) {
+  struct Case {
+    const char* name;
+    std::optional<int64_t> offered;
+    std::string received;
+    bool placed;
+    uint64_t maxBytes;
+    std::chrono::milliseconds totalTime;
+  } cases[] = {
+      {"exactly the offered size", 5, "12345", true, 5, std::chrono::milliseconds(0)},
+      {"shorter than offered", 5, "123", true, 5, std::chrono::milliseconds(0)},
+      {"one byte more than offered", 5, "123456", false, 5, std::chrono::milliseconds(0)},
+      {"offered empty", 0, "", true, 0, std::chrono::milliseconds(0)},
+      {"offered empty, sent a byte", 0, "x", false, 0, std::chrono::milliseconds(0)},
+      {"offered without a size", std::nullopt, "abc", true, TheFileTransferService::kUnsizedDownloadMaxBytes,
+       TheFileTransferService::kUnsizedDownloadTime},
+      {"offered with a negative size", -1, "abc", true, TheFileTransferService::kUnsizedDownloadMaxBytes,
+       TheFileTransferService::kUnsizedDownloadTime},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    delegate_->clear();
+    const std::string name = "f" + std::to_string(++n) + ".bin";
+    service_->startDownload(download(name, c.offered));
+    ASSERT_EQ(backend_->limits.size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(backend_->limits.back().maxBytes, c.maxBytes);
+    EXPECT_EQ(backend_->limits.back().totalTime, c.totalTime);
+    finish(backend_->downloads.back().second->identifier(), c.received);
+    const auto calls = delegate_->calls();
+    ASSERT_EQ(calls.size(), 2u);
+    if (c.placed) {
+      EXPECT_EQ(calls[1], "downloaded " + name + " -> " + name);
+      EXPECT_EQ(readAll(folder() / name), c.received);
+    } else {
+      EXPECT_EQ(calls[1],
+                "download failed " + name +
+                    R"( networkError(reason: "File download was larger than offered.", httpCode: -1103))");
+      EXPECT_FALSE(fs::exists(folder() / name));
+    }
+  }
 }
 
 TEST_F(FileTransferServiceTest, StartingAgainActsOnTheTaskState) {

@@ -13,7 +13,9 @@ namespace {
 class RecordingRequestService final : public RequestService, public ProxyManagerClient {
  public:
   void send(const HTTPRequest&, std::string_view, BodyDecoder, std::function<void(CallResult)>) override {}
-  std::shared_ptr<TransferTask> makeDownloadTask(const std::string&) override { return nullptr; }
+  std::shared_ptr<TransferTask> makeDownloadTask(const std::string&, DownloadLimits) override {
+    return nullptr;
+  }
   std::shared_ptr<TransferTask> makeUploadTask(UploadRequest,
                                                std::string,
                                                std::function<void(TransferOutcome)>) override {

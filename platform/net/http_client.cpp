@@ -174,6 +174,7 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
     // A body, even an empty one, makes Qt send "Content-Length"; a GET without body goes out without it.
     if (request_.responseFile) {
       closeResponseFile();
+      fileBytes_ = 0;
       responseFd_ = openResponseFile(*request_.responseFile);
       if (responseFd_ < 0) {
         finish({HttpError::invalidRequest, "the response file cannot be written", 0, {}, {}});
@@ -265,13 +266,13 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
             std::min<qint64>(static_cast<qint64>(request_.maxResponseBytes) + 1, 4 << 20));
       QObject::connect(reply, &QNetworkReply::readyRead, reply,
                        [this, self, reply] { drainToMemory(reply); });
-      // An announced length above the bound ends the request before any of the body is read.
-      QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, self, reply] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toULongLong() > request_.maxResponseBytes)
-          refuseLargeResponse(reply);
-      });
     }
+    // An announced length above the bound ends the request before any of the body is kept.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, self, reply] {
+      const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+      if (length.isValid() && length.toULongLong() > request_.maxResponseBytes)
+        refuseLargeResponse(reply);
+    });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [this, self, idleTimer](qint64 received, qint64 total) {
                        if (idleTimer)
@@ -347,6 +348,10 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
         drainToFile(reply);
         const bool written = !responseWriteFailed_;
         closeResponseFile();
+        if (tooLarge_) {
+          finishTooLarge();
+          return;
+        }
         if (!written) {
           finish({HttpError::other, "the response could not be written to its file", 0, {}, {}});
           return;
@@ -499,9 +504,16 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
   // Network thread: what arrived goes to the response file; a failed write ends the request.
   void drainToFile(QNetworkReply* reply) {
     const QByteArray chunk = reply->readAll();
-    if (responseFd_ < 0 || responseWriteFailed_)
+    if (responseFd_ < 0 || responseWriteFailed_ || tooLarge_)
       return;
-    if (!writeAllTo(responseFd_, chunk.constData(), static_cast<std::size_t>(chunk.size()))) {
+    // Nothing past the bound goes into the file.
+    const auto size = static_cast<std::size_t>(chunk.size());
+    if (size > request_.maxResponseBytes - fileBytes_) {
+      refuseLargeResponse(reply);
+      return;
+    }
+    fileBytes_ += size;
+    if (!writeAllTo(responseFd_, chunk.constData(), size)) {
       responseWriteFailed_ = true;
       reply->abort();
     }
@@ -544,6 +556,7 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
   bool finished_ = false;
   int proxyAnswers_ = 0;
   int responseFd_ = -1;
+  std::size_t fileBytes_ = 0;  // written to the response file
   bool responseWriteFailed_ = false;
 };
 

@@ -1,5 +1,9 @@
 #include "platform/net/http_client.h"
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -180,8 +184,9 @@ TEST_F(HttpClientTest, CancelledCallNeverCompletes) {
 }
 
 // An answer larger than the request allows ends it before it is read whole, whether its length is announced or
-// it comes in chunks; the server gets to write little more than what the sockets' buffers hold. An answer
-// within the bound is read as usual.
+// it comes in chunks, and whether it is kept in memory or written to a file (straight over the socket, or
+// through Qt's stack behind a proxy): the server gets to write little more than what the sockets' buffers hold,
+// and the file never holds more than the bound. An answer within the bound is read as usual.
 TEST_F(HttpClientTest, AnAnswerOverTheBoundIsRefusedBeforeItIsReadWhole) {
   struct Case {
     const char* name;
@@ -192,28 +197,52 @@ TEST_F(HttpClientTest, AnAnswerOverTheBoundIsRefusedBeforeItIsReadWhole) {
       {"chunked", "bytes=200000000", true},
       {"within the bound", "bytes=1000000", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto request = get(peer_->url() + "/bulk?" + c.query);
-    request.maxResponseBytes = 1u << 20;
-    const auto response = send(request);
-    if (!c.refused) {
-      ASSERT_TRUE(response.ok()) << response.errorText;
-      EXPECT_EQ(response.body.size(), 1000000u);
-      continue;
+  enum class Sink { memory, file, fileThroughProxy };
+  char folder[] = "/tmp/orvanta-bound-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string target = std::string(folder) + "/answer.bin";
+  constexpr std::size_t kBound = 1u << 20;
+  for (const Sink sink : {Sink::memory, Sink::file, Sink::fileThroughProxy}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (sink == Sink::memory ? " in memory"
+                                          : sink == Sink::file ? " to a file"
+                                                               : " to a file through a proxy"));
+      auto request = get(peer_->url() + "/bulk?" + c.query);
+      request.maxResponseBytes = kBound;
+      if (sink != Sink::memory) {
+        request.responseFile = target;
+        request.timeout = 0ms;
+        request.idleTimeout = 20s;
+      }
+      if (sink == Sink::fileThroughProxy)
+        request.connection.proxy = {ProxyType::http, "127.0.0.1", peer_->proxyPort(),
+                                    ProxyCredentials{"proxyuser", "proxypass"}};
+      const auto response = send(request);
+      const auto written = sink == Sink::memory ? std::uintmax_t{0} : std::filesystem::file_size(target);
+      if (!c.refused) {
+        ASSERT_TRUE(response.ok()) << response.errorText;
+        EXPECT_EQ(sink == Sink::memory ? response.body.size() : written, 1000000u);
+        continue;
+      }
+      EXPECT_EQ(response.error, HttpError::responseTooLarge) << response.errorText;
+      EXPECT_TRUE(response.body.empty());
+      EXPECT_LE(written, kBound);
+      // The test proxy goes on reading the server after the client went: what the server wrote says nothing
+      // of the client there.
+      if (sink == Sink::fileThroughProxy)
+        continue;
+      std::string stats;
+      for (int i = 0; i < 100 && stats.find("\"done\":true") == std::string::npos; ++i) {
+        if (i > 0)
+          std::this_thread::sleep_for(100ms);
+        stats = send(get(peer_->url() + "/bulk-stats")).body;
+      }
+      const auto at = stats.find("\"written\":");
+      ASSERT_NE(at, std::string::npos) << stats;
+      EXPECT_LT(std::stoll(stats.substr(at + 10)), 32'000'000) << stats;
     }
-    EXPECT_EQ(response.error, HttpError::responseTooLarge) << response.errorText;
-    EXPECT_TRUE(response.body.empty());
-    std::string stats;
-    for (int i = 0; i < 100 && stats.find("\"done\":true") == std::string::npos; ++i) {
-      if (i > 0)
-        std::this_thread::sleep_for(100ms);
-      stats = send(get(peer_->url() + "/bulk-stats")).body;
-    }
-    const auto at = stats.find("\"written\":");
-    ASSERT_NE(at, std::string::npos) << stats;
-    EXPECT_LT(std::stoll(stats.substr(at + 10)), 32'000'000) << stats;
   }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -107,9 +107,9 @@ struct HttpRequest {
   // When set, the response's body is written to this file as it arrives (made or emptied, 0600, never through
   // a link) and HttpResponse::body stays empty, so a large answer never sits in memory whole.
   std::optional<std::string> responseFile;
-  // The most the response body may hold when it is kept in memory (not for `responseFile`): a longer one ends
-  // the request with `responseTooLarge` as soon as its length is known, before it is read whole. Each caller
-  // sets what its answer can be; by default there is no bound.
+  // The most the response body may hold, in memory or in `responseFile`: a longer one ends the request with
+  // `responseTooLarge` as soon as its announced length is known, or before a byte past the bound is kept. Each
+  // caller sets what its answer can be; by default there is no bound.
   std::size_t maxResponseBytes = std::numeric_limits<std::size_t>::max();
   std::chrono::milliseconds timeout{30000};  // whole request; zero or less: no limit
   // Longest wait without a byte moving either way (long transfers); zero or less: no such limit.

@@ -334,7 +334,7 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
         failParse();
         return;
       }
-      if (!headBefore && parser_.headComplete() && responseFd_ < 0 && parser_.contentLength() >= 0 &&
+      if (!headBefore && parser_.headComplete() && parser_.contentLength() >= 0 &&
           static_cast<uint64_t>(parser_.contentLength()) > request_.maxResponseBytes) {
         tooLarge_ = true;
         failParse();
@@ -353,11 +353,13 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
   }
 
   bool takeBody(const char* data, std::size_t size) {
+    // Nothing past the bound is kept, in memory or in the file.
+    if (size > request_.maxResponseBytes - bodyKept_) {
+      tooLarge_ = true;
+      return false;
+    }
+    bodyKept_ += size;
     if (responseFd_ < 0) {
-      if (memoryBody_.size() + size > request_.maxResponseBytes) {
-        tooLarge_ = true;
-        return false;
-      }
       memoryBody_.append(data, size);
       return true;
     }
@@ -464,6 +466,7 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
   HttpResponseParser parser_;
   int64_t receivedReported_ = -1;
   std::string memoryBody_;
+  std::size_t bodyKept_ = 0;  // of the answer's body, in memory or in the file
   bool tooLarge_ = false;
   int responseFd_ = -1;
   bool responseWriteFailed_ = false;

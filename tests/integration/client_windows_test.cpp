@@ -22,6 +22,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -374,6 +375,8 @@ class ClientRun final {
     std::string blockedFileTypes;
     // The copy the agent starts ("UsedInTarsel" in its configuration).
     bool insideAgent = false;
+    // The client's temporary files go to a folder of the run ("tmp"), where the test can see them.
+    bool ownTemporaryFolder = false;
   };
 
   explicit ClientRun(Options options)
@@ -429,7 +432,22 @@ class ClientRun final {
     arguments.insert(arguments.begin(), ORVANTA_CLIENT_PROGRAM);
     arguments.push_back("fileLogsLevel=debug");
     arguments.push_back("consoleLogsLevel=off");
-    if (!client_.start(arguments))
+    // The child takes the environment as it is when it starts; the test process's own goes back at once.
+    const char* previousTemporary = ::getenv("TMPDIR");
+    const std::optional<std::string> savedTemporary =
+        previousTemporary ? std::optional<std::string>(previousTemporary) : std::nullopt;
+    if (options_.ownTemporaryFolder) {
+      fs::create_directories(root_ / "tmp");
+      ::setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
+    }
+    const bool started = client_.start(arguments);
+    if (options_.ownTemporaryFolder) {
+      if (savedTemporary)
+        ::setenv("TMPDIR", savedTemporary->c_str(), 1);
+      else
+        ::unsetenv("TMPDIR");
+    }
+    if (!started)
       return "the client did not start";
     pid_ = client_.pid();
     return {};
@@ -460,6 +478,10 @@ class ClientRun final {
   Json report() { return peerRequest(peer_.url() + "/technician/report"); }
   bool technician(const Json& step) {
     return peerRequest(peer_.url() + "/technician/do", "POST", step).value("done", false);
+  }
+  // What the back end serves under a file's name when the client downloads it (routes/files.js).
+  bool serveFile(const Json& file) {
+    return peerRequest(peer_.url() + "/files/serve", "POST", file).is_object();
   }
   // The technician is in the session and the client's screen tiles reach it: the session runs.
   bool sessionRuns(std::chrono::seconds timeout = 90s) {
@@ -779,6 +801,72 @@ TEST_F(ClientWindowsTest, TheBlockedFilesWindowGivesEachRefusedFileItsReason) {
                    windows.back().frame.height},
                   main->frame);
   expectEveryTextTranslated(text, run);
+}
+
+// A technician offers two files of 5 bytes and serves 64 MiB under each name: one with that length announced,
+// one in chunks without a length. The unattended client downloads without asking; it refuses the first at its
+// announced length and stops the second at the offered size. Each file fails with the reason in its row of the
+// Files pane, nothing of either stays on disk (neither in the session's folder nor as a temporary file), and
+// the log holds a few lines for each file, not one for each piece that arrived.
+TEST_F(ClientWindowsTest, AFileLargerThanOfferedFailsWithItsReasonAndLeavesNothing) {
+  ClientRun run({.ownTemporaryFolder = true});
+  start(run, {"code=" + run.code(), "confirmconsent=false", "unattended=true"});
+  ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
+  constexpr int64_t kServed = int64_t{64} << 20;
+  ASSERT_TRUE(run.serveFile({{"name", "report.pdf"}, {"size", kServed}}));
+  ASSERT_TRUE(run.serveFile({{"name", "notes.txt"}, {"size", kServed}, {"announce", false}}));
+  ASSERT_TRUE(run.technician({{"action", "offerFiles"},
+                              {"files", Json::array({{{"name", "report.pdf"}, {"size", 5}},
+                                                     {{"name", "notes.txt"}, {"size", 5}}})}}));
+  const auto failed = [&](const std::string& log, const std::string& name) {
+    return log.find("httpCode: -1103) for file: " + name) != std::string::npos;
+  };
+  std::string log;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        log = run.log();
+        return failed(log, "report.pdf") && failed(log, "notes.txt");
+      },
+      60s))
+      << "the files did not fail as larger than offered; the client's log ends with:\n"
+      << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(run.root())) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() &&
+        (name.find("report") != std::string::npos || name.find("notes") != std::string::npos ||
+         name.starts_with("orvanta-download-")))
+      left.push_back(entry.path().string() + " (" + std::to_string(entry.file_size()) + " bytes)");
+  }
+  EXPECT_TRUE(left.empty()) << "left on disk: " << ::testing::PrintToString(left);
+
+  std::size_t lines = 0;
+  std::size_t at = 0;
+  for (std::size_t end = log.find('\n'); end != std::string::npos; at = end + 1, end = log.find('\n', at)) {
+    const std::string_view line(log.data() + at, end - at);
+    if (line.find("report.pdf") != std::string_view::npos || line.find("notes.txt") != std::string_view::npos)
+      ++lines;
+  }
+  EXPECT_LT(lines, 60u) << "the log has " << lines << " lines about the two files";
+
+  // The person opens the Files entry and reads why each file is not there.
+  const pid_t pid = run.pid();
+  const auto main = sessionWindow(pid);
+  ASSERT_TRUE(main.has_value()) << "the session screen did not size the main window";
+  ASSERT_TRUE(waitUntil([&] { return navigationInPlace(*main); }, 30s))
+      << "the navigation never showed below a status bar of one row";
+  auto injector = platform::makeX11InputInjector();
+  ASSERT_NE(injector, nullptr);
+  injector->moveTo(main->frame.x + kNavigationX, main->frame.y + kFilesEntryY);
+  injector->button(platform::PointerButton::left, true);
+  injector->button(platform::PointerButton::left, false);
+  const std::string pane =
+      readUntil([&] { return screen_.shown(pid, "Orvanta") ? std::optional(main->frame) : std::nullopt; },
+                "files-larger-than-offered", {"report.pdf", "notes.txt", "larger than offered, not kept"});
+  for (const char* part : {"report.pdf", "notes.txt", "larger than offered, not kept"})
+    EXPECT_NE(pane.find(part), std::string::npos) << part << " in:\n" << pane;
+  expectEveryTextTranslated(pane, run);
 }
 
 // The copy the agent starts hidden: the agent's requests show the main window (at the size of a running

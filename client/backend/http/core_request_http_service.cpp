@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -520,13 +522,17 @@ void CoreRequestHTTPService::send(const HTTPRequest& request,
       });
 }
 
-std::shared_ptr<TransferTask> CoreRequestHTTPService::makeDownloadTask(const std::string& url) {
+std::shared_ptr<TransferTask> CoreRequestHTTPService::makeDownloadTask(const std::string& url,
+                                                                       DownloadLimits limits) {
   net::HttpRequest wire;
   wire.method = "GET";
   wire.url = url;
-  // A file may take long as a whole: only a stall ends it.
-  wire.timeout = std::chrono::milliseconds(0);
+  // A file may take long as a whole: a stall ends it, and the whole only where the caller bounds it.
+  wire.timeout = limits.totalTime;
   wire.idleTimeout = state_->timeout;
+  if (limits.maxBytes)
+    wire.maxResponseBytes = static_cast<std::size_t>(
+        std::min<std::uint64_t>(*limits.maxBytes, std::numeric_limits<std::size_t>::max()));
   return std::make_shared<Task>(state_, state_->newId(), std::move(wire), true, nullptr);
 }
 

@@ -60,7 +60,7 @@ class CoreRequestHTTPService final : public RequestService, public ProxyManagerC
             std::string_view recordName,
             BodyDecoder decode,
             std::function<void(CallResult)> completion) override;
-  std::shared_ptr<TransferTask> makeDownloadTask(const std::string& url) override;
+  std::shared_ptr<TransferTask> makeDownloadTask(const std::string& url, DownloadLimits limits) override;
   std::shared_ptr<TransferTask> makeUploadTask(UploadRequest request,
                                                std::string body,
                                                std::function<void(TransferOutcome)> completion) override;

@@ -305,7 +305,7 @@ TEST_F(CoreRequestHTTPServiceTest, UploadAndDownloadWithProgress) {
   EXPECT_EQ(http, 200);
   EXPECT_EQ(answer, R"({"received":204800})");
 
-  auto download = service.downloadTask(peer_->baseUrl() + "/download/300000");
+  auto download = service.downloadTask(peer_->baseUrl() + "/download/300000", {});
   ASSERT_TRUE(download);
   download->start();
   ASSERT_TRUE(test::eventually([&] {

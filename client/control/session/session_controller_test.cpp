@@ -263,9 +263,9 @@ TEST_F(SessionControllerTest, ChannelEntriesReachTheLoop) {
   communication->channel<PermissionRequestsChannel>()->delegate()->handlePermissionRequested(pointer);
   // The service's grant is taken only as the user's: here Sam's remote control was approved earlier.
   identify("S-9");
-  storage->setSessionValue(
-      "S-9", SessionStorageKey::approvedPrivileges,
-      std::vector<std::string>{approvalRecord(PermissionPrivilege::remotecontrol, "name:Sam")});
+  storage->setSessionValue("S-9", SessionStorageKey::approvedPrivileges,
+                           std::vector<std::string>{approvalRecord(PermissionPrivilege::remotecontrol,
+                                                                   *technicianIdentity("v-2"))});
   communication->channel<PermissionGrantsChannel>()->delegate()->didApprovePermissionRequest(remote);
   EXPECT_EQ(model().approvedPermissionRequests, std::vector<PermissionRequest>{remote});
   EXPECT_TRUE(model().pendingPermissionRequests.empty()) << "a grant drops the technician's pending requests";

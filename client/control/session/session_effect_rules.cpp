@@ -62,11 +62,6 @@ std::optional<BrandingUpdate> brandingUpdate(const SupportConfig& config) {
   return update;
 }
 
-bool sameTechnician(const std::optional<Viewer>& joining, const std::optional<Viewer>& holder) {
-  return joining && holder && joining->sig && holder->sig && !joining->sig->empty() &&
-         *joining->sig == *holder->sig;
-}
-
 NotificationPermissionRequestType notificationKind(PermissionPrivilege privilege) {
   switch (privilege) {
     case PermissionPrivilege::remotecontrol:

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "client/backend/backend_call_status.h"
+#include "client/framework/models/branding_theme.h"
 #include "client/framework/models/permission_request.h"
 #include "client/framework/models/session_model.h"
 #include "client/framework/models/support_config.h"
 #include "client/framework/models/viewer.h"
 #include "client/notifications/notification_permission_request_type.h"
-#include "client/framework/models/branding_theme.h"
 
 // The decisions of the session loop's effects that need no controller: how back-end outcomes become session
 // failures, what a configuration's branding becomes, who counts as the same technician, and how a permission
@@ -34,10 +34,6 @@ struct BrandingUpdate {
 // The branding of a configuration; nothing when it brings none. Entries without a value are skipped; a later
 // entry of the same name wins.
 std::optional<BrandingUpdate> brandingUpdate(const SupportConfig& config);
-
-// Whether the holder of a grant is the technician who joined: both carry the same non-empty signature. A
-// name proves nothing, so without signatures the user is asked again.
-bool sameTechnician(const std::optional<Viewer>& joining, const std::optional<Viewer>& holder);
 
 // How a permission question of that privilege is shown and withdrawn.
 NotificationPermissionRequestType notificationKind(PermissionPrivilege privilege);

@@ -22,7 +22,6 @@
 #include "client/collaboration/events/enhanced_logging_model.h"
 #include "client/collaboration/events/laser_pointer_events.h"
 #include "client/collaboration/events/laser_pointer_model.h"
-#include "client/ipc/fake_inter_process_communication_service.h"
 #include "client/control/reboot/reboot_os_utils_pkg.h"
 #include "client/control/session/session_controller.h"
 #include "client/filetransfer/events/file_transfer_events.h"
@@ -32,14 +31,15 @@
 #include "client/framework/registry/the_services.h"
 #include "client/framework/services/event_dispatch_service.h"
 #include "client/framework/storage/the_storage_service.h"
+#include "client/ipc/fake_inter_process_communication_service.h"
 #include "client/media/events/remote_control_events.h"
 #include "client/media/events/remote_control_model.h"
 #include "client/media/events/streaming_events.h"
 #include "client/media/events/streaming_model.h"
+#include "client/notifications/notifications_events.h"
 #include "client/transport/events/transport_events.h"
 #include "client/transport/fake_transport_registry.h"
 #include "client/transport/the_communication_service.h"
-#include "client/notifications/notifications_events.h"
 #include "platform/awake/fake_awake.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
@@ -544,7 +544,8 @@ TEST_F(SessionPermissionEffectsTest, AGrantedRequestRevokesFirstGrantsAndStartsR
 }
 
 // A grant published on "permission_grants" that the user never gave used to start remote control; now the
-// service's word is checked against the user's approvals, which outlive a reconnection and a relaunch.
+// service's word is checked against the user's approvals, which are the connection's the user approved and
+// outlive a relaunch.
 TEST_F(SessionPermissionEffectsTest, AGrantTheUserNeverGaveStartsNothing) {
   test::LogCapture capture;
   controller->didApprovePermissionRequest(remote);
@@ -564,24 +565,27 @@ TEST_F(SessionPermissionEffectsTest, AGrantTheUserNeverGaveStartsNothing) {
   EXPECT_TRUE(model().approvedPermissionRequests.empty());
   EXPECT_FALSE(wasSent("RemoteControl.start"));
 
-  // The user approves once (without always-allow): the same technician's grants now pass, under a new
-  // connection id too; another technician of the same name does not.
+  // The user approves once (without always-allow): that connection's grants now pass. Another connection
+  // does not, whether it repeats the technician's name and signature (a reconnection and an impostor look
+  // the same), gives the name alone, or gives no connection at all.
   controller->dispatchEventSync(U{U::ApprovePermissionRequest{remote, false}});
   settle();
   controller->didApprovePermissionRequest(remote);
-  const Viewer reconnected{"Alex", "v-9", 0, std::string("sig-alex")};
-  const Viewer impostor{"Alex", "v-5", 0, std::string("sig-other")};
-  controller->dispatchEventSync(F{F::DidRequestUpdateViewers{{alex, reconnected, impostor}}});
+  const Viewer repeated{"Alex", "v-9", 0, std::string("sig-alex")};
+  const Viewer sameName{"Alex", "v-5", 0, std::nullopt};
+  controller->dispatchEventSync(F{F::DidRequestUpdateViewers{{alex, repeated, sameName}}});
   controller->didApprovePermissionRequest({"v-9", "Alex", P::remotecontrol, {}});
   controller->didApprovePermissionRequest({"v-5", "Alex", P::remotecontrol, {}});
+  controller->didApprovePermissionRequest({"", "Alex", P::remotecontrol, {}});
   controller->didApprovePermissionRequest({"v-9", "Alex", P::privacycurtain, {}});
   settle();
   std::set<std::string> holders;
   for (const auto& request : model().approvedPermissionRequests)
     holders.insert(request.id + " " + std::string(rawValue(request.privilege)));
-  EXPECT_EQ(holders, (std::set<std::string>{"v-1 remote-control", "v-9 remote-control"}));
+  EXPECT_EQ(holders, (std::set<std::string>{"v-1 remote-control"}));
 
-  // After a relaunch (a reboot) the stored approval still lets the technician's grant in.
+  // After a relaunch (a reboot) the stored approval still lets the same connection's grant in, and only
+  // that one.
   controller->stop();
   controller = makeController<SessionController>(SessionController::Options{
       .services = registry,
@@ -594,10 +598,23 @@ TEST_F(SessionPermissionEffectsTest, AGrantTheUserNeverGaveStartsNothing) {
   });
   controller->start();
   controller->dispatchEventSync(F{F::DidUpdateSessionID{"S-1"}});
-  controller->dispatchEventSync(F{F::DidRequestUpdateViewers{{reconnected}}});
+  controller->dispatchEventSync(F{F::DidRequestUpdateViewers{{alex, repeated}}});
   controller->didApprovePermissionRequest({"v-9", "Alex", P::remotecontrol, {}});
+  controller->didApprovePermissionRequest(remote);
   settle();
-  EXPECT_EQ(model().approvedPermissionRequests.size(), 1u);
+  EXPECT_EQ(model().approvedPermissionRequests, std::vector<PermissionRequest>{remote});
+}
+
+// An approval of a request that carries no connection is not stored: nothing could find it again but another
+// request without a connection.
+TEST_F(SessionPermissionEffectsTest, AnApprovalWithoutAConnectionIsNotStored) {
+  const PermissionRequest anonymous{"", "Alex", P::remotecontrol, {}};
+  controller->dispatchEventSync(X{X::ShowPermissionRequest{anonymous}});
+  controller->dispatchEventSync(U{U::ApprovePermissionRequest{anonymous, false}});
+  settle();
+  EXPECT_EQ(storage->sessionValue<std::vector<std::string>>("S-1", SessionStorageKey::approvedPrivileges)
+                .value_or(std::vector<std::string>{}),
+            std::vector<std::string>{});
 }
 
 TEST_F(SessionPermissionEffectsTest, AnUnacknowledgedGrantDropsTheRequest) {
@@ -630,18 +647,19 @@ TEST_F(SessionPermissionEffectsTest, RejectingStopsARunningLaserPointerAndRevoki
   EXPECT_TRUE(sentArrives("RemoteControl.stop")) << "stopped locally all the same";
 }
 
-TEST_F(SessionPermissionEffectsTest, GrantsCarryOverToANewConnectionOnlyWithTheSameSignature) {
+// A joining connection is never given an earlier connection's grants: its name and signature are the
+// technician's own word (another can repeat them), so it asks again.
+TEST_F(SessionPermissionEffectsTest, GrantsNeverCarryOverToANewConnection) {
   struct Case {
     const char* name;
     std::optional<std::string> joiningSig;
     std::string joiningName;
-    bool carriedOver;
   };
   const std::vector<Case> cases = {
-      {"same technician, same signature", std::string("sig-alex"), "Alex", true},
-      {"same name, another signature", std::string("sig-other"), "Alex", false},
-      {"same name, no signature", std::nullopt, "Alex", false},
-      {"same name, empty signature", std::string(""), "Alex", false},
+      {"same name, same signature", std::string("sig-alex"), "Alex"},
+      {"same name, another signature", std::string("sig-other"), "Alex"},
+      {"same name, no signature", std::nullopt, "Alex"},
+      {"same name, empty signature", std::string(""), "Alex"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -655,14 +673,7 @@ TEST_F(SessionPermissionEffectsTest, GrantsCarryOverToANewConnectionOnlyWithTheS
     auto fetch = emits("fetch", "permission_grants")[0];
     fetch.completion(Json::parse(R"([{"v-1": {"value": {"remote-control": 1}}}])"));
     settle();
-    const auto grants = emits("command", "permission_grants");
-    if (c.carriedOver) {
-      ASSERT_EQ(grants.size(), 1u);
-      EXPECT_EQ(grants[0].items[1], "grant");
-      EXPECT_EQ(grants[0].items[2], (Json{{"cid", "v-9"}, {"operation", "remote-control"}}));
-    } else {
-      EXPECT_TRUE(grants.empty());
-    }
+    EXPECT_TRUE(emits("command", "permission_grants").empty());
   }
 }
 

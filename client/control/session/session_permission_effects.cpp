@@ -18,10 +18,10 @@
 #include "client/logging/logging.h"
 #include "client/media/events/remote_control_events.h"
 #include "client/media/events/remote_control_model.h"
+#include "client/notifications/notifications_events.h"
 #include "client/transport/channels/permission_grants_channel.h"
 #include "client/transport/channels/permission_reading.h"
 #include "client/transport/channels/privacy_curtain_channel.h"
-#include "client/notifications/notifications_events.h"
 
 namespace orvanta {
 
@@ -168,10 +168,10 @@ void SessionController::recordApproval(const PermissionRequest& request) {
   const auto current = modelSnapshot();
   auto registry = services();
   auto storage = registry ? registry->storage() : nullptr;
-  if (!current || !current->sessionID || !storage)
+  const auto identity = technicianIdentity(request.id);
+  if (!current || !current->sessionID || !storage || !identity)
     return;
-  const auto record =
-      approvalRecord(request.privilege, technicianIdentity(*current, request.id, request.name));
+  const auto record = approvalRecord(request.privilege, *identity);
   auto approvals =
       storage
           ->sessionValue<std::vector<std::string>>(*current->sessionID, SessionStorageKey::approvedPrivileges)
@@ -358,11 +358,13 @@ void SessionController::fetchPermissionsWhenViewerJoined(const std::string& view
     return;
   std::weak_ptr<PermissionGrantsChannel> weakGrants = grants;
   const auto weak = weakSelf<SessionController>();
-  grants->fetch([weak, weakGrants, viewerId](const PermissionGrantsChannel::Json& items) {
+  sessionPermissionEffectsLogger().debug(kComponent,
+                                         "Fetching the grants as connection " + viewerId + " joined");
+  grants->fetch([weak, weakGrants](const PermissionGrantsChannel::Json& items) {
     auto channel = weakGrants.lock();
     if (!channel || !weak.lock())
       return;
-    channel->handleFetchResponse(items, [weak, weakGrants, viewerId](std::vector<PermissionRequest> fetched) {
+    channel->handleFetchResponse(items, [weak, weakGrants](std::vector<PermissionRequest> fetched) {
       auto self = weak.lock();
       auto channel = weakGrants.lock();
       if (!self || !channel)
@@ -371,33 +373,12 @@ void SessionController::fetchPermissionsWhenViewerJoined(const std::string& view
       if (!current)
         return;
       const auto& attendees = current->configuration.attendeeList;
-      std::optional<Viewer> joining;
-      if (auto found = attendees.find(viewerId); found != attendees.end())
-        joining = found->second;
-      const std::string joiningName = current->agentName(viewerId);
       for (const auto& request : fetched)
         if (attendees.contains(request.id) && self->grantApprovedByUser(request))
           self->dispatchEvent(F{F::DidApprovePermissionRequest{request}});
-      std::set<P> carriedOver;
-      for (const auto& request : fetched) {
-        if (request.privilege == P::privacycurtain || request.id == viewerId)
-          continue;
-        const auto now = self->modelSnapshot();
-        std::optional<Viewer> holder;
-        if (auto found = now->configuration.attendeeList.find(request.id);
-            found != now->configuration.attendeeList.end())
-          holder = found->second;
-        else if (auto archived = now->configuration.archivedAttendeeList.find(request.id);
-                 archived != now->configuration.archivedAttendeeList.end())
-          holder = archived->second;
-        if (sameTechnician(joining, holder))
-          carriedOver.insert(request.privilege);
-      }
-      // The server publishes the new grants, which reach the loop through the channel.
-      for (P privilege : carriedOver) {
-        PermissionRequest grant{viewerId, joiningName, privilege, std::chrono::system_clock::now()};
-        channel->grant(grant);
-      }
+      // An earlier connection's grants are not given to the joining one: nothing the service vouches for says
+      // the two are the same technician (a name or a signature can be repeated by another), so the technician
+      // asks again.
     });
   });
 }

@@ -9,9 +9,17 @@
 namespace orvanta {
 
 // Why a transfer failed. Two errors are equal when they are the same kind and, for a rejection, carry the same
-// reason.
+// reason. `downloadTooLarge`: the server sent more than the file's offered size (or, for a file offered without
+// a size, more than any received file may hold); nothing of it was kept.
 struct FileItemError {
-  enum class Kind { uploadRejected, uploadFailed, downloadFailed, suspiciousRequest, fileDoesNotExist };
+  enum class Kind {
+    uploadRejected,
+    uploadFailed,
+    downloadFailed,
+    suspiciousRequest,
+    fileDoesNotExist,
+    downloadTooLarge,
+  };
 
   Kind kind = Kind::uploadFailed;
   // The back end's text for a rejected upload; empty for the other kinds.

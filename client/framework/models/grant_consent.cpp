@@ -6,16 +6,12 @@ namespace orvanta {
 
 namespace {
 
-const Viewer* findViewer(const SessionModel& model, const std::string& connectionId) {
-  for (const auto* list : {&model.configuration.attendeeList, &model.configuration.archivedAttendeeList}) {
-    if (auto found = list->find(connectionId); found != list->end())
-      return &found->second;
-  }
-  return nullptr;
-}
-
-bool approved(const StoredConsent& consent, PermissionPrivilege privilege, const std::string& identity) {
-  const auto record = approvalRecord(privilege, identity);
+bool approved(const StoredConsent& consent,
+              PermissionPrivilege privilege,
+              const std::optional<std::string>& identity) {
+  if (!identity)
+    return false;
+  const auto record = approvalRecord(privilege, *identity);
   return std::find(consent.approvals.begin(), consent.approvals.end(), record) != consent.approvals.end();
 }
 
@@ -25,13 +21,10 @@ bool automatic(const SessionModel& model) {
 
 }  // namespace
 
-std::string technicianIdentity(const SessionModel& model,
-                               const std::string& connectionId,
-                               const std::string& fallbackName) {
-  const Viewer* viewer = findViewer(model, connectionId);
-  if (viewer && viewer->sig && !viewer->sig->empty())
-    return "sig:" + *viewer->sig;
-  return "name:" + (viewer ? viewer->name : fallbackName);
+std::optional<std::string> technicianIdentity(const std::string& connectionId) {
+  if (connectionId.empty())
+    return std::nullopt;
+  return "connection:" + connectionId;
 }
 
 std::string approvalRecord(PermissionPrivilege privilege, const std::string& identity) {
@@ -44,7 +37,7 @@ bool grantCoveredByConsent(const SessionModel& model,
   if (automatic(model))
     return true;
   const bool startsWithRemoteControl = model.sessionConfig && model.sessionConfig->settings.startWithRC;
-  const auto identity = technicianIdentity(model, grant.id, grant.name);
+  const auto identity = technicianIdentity(grant.id);
   switch (grant.privilege) {
     case PermissionPrivilege::remotecontrol:
       return startsWithRemoteControl || consent.alwaysAllowed.contains(PermissionPrivilege::remotecontrol) ||

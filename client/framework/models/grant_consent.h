@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,15 +11,17 @@
 // Whether a privilege the service says is granted was approved by this session's user. The service only relays
 // grants; one that errs, or a technician who writes to the grants channel, must not get the user's screen or
 // input without the user's consent. The user's approvals are kept per technician and privilege in session
-// storage, so that they outlive a technician's reconnection under a new connection id and the relaunch after a
-// reboot.
+// storage, so that they outlive the relaunch after a reboot.
+//
+// A technician is known by the one thing the service vouches for: the connection it stamps on the technician's
+// requests and grants. The name and the signature of a viewer record are the technician's own word, which
+// another technician can repeat, so neither names an approval. A technician who reconnects under a new
+// connection is asked again.
 namespace orvanta {
 
-// Who a technician is across connections: "sig:<signature>" when the viewer carries a signature, else
-// "name:<name>" (the viewer's name on the attendee lists, else `fallbackName`).
-std::string technicianIdentity(const SessionModel& model,
-                               const std::string& connectionId,
-                               const std::string& fallbackName);
+// Who a technician is: "connection:<id>" for the connection the service stamped on its request or grant;
+// nothing without one, and then no approval is stored or found.
+std::optional<std::string> technicianIdentity(const std::string& connectionId);
 
 // The session-storage record of one approval: "<privilege raw value> <identity>".
 std::string approvalRecord(PermissionPrivilege privilege, const std::string& identity);

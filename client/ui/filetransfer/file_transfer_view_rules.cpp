@@ -37,6 +37,8 @@ std::optional<FileRowStatusText> fileRowStatusText(const FileItemStatus& status,
           return FileRowStatusText{localize("suspiciousRequest"), true};
         case FileItemError::Kind::fileDoesNotExist:
           return FileRowStatusText{localize("fileDoesNotExist"), true};
+        case FileItemError::Kind::downloadTooLarge:
+          return FileRowStatusText{localize("downloadTooLarge"), true};
       }
       return std::nullopt;
     case FileItemStatus::Kind::canceled:

@@ -51,6 +51,7 @@ TEST(FileTransferViewRulesTest, StatusTextsByState) {
       {S::ofError(E::of(E::Kind::downloadFailed)), FileRowStatusText{"<downloadFailed>", true}},
       {S::ofError(E::of(E::Kind::suspiciousRequest)), FileRowStatusText{"<suspiciousRequest>", true}},
       {S::ofError(E::of(E::Kind::fileDoesNotExist)), FileRowStatusText{"<fileDoesNotExist>", true}},
+      {S::ofError(E::of(E::Kind::downloadTooLarge)), FileRowStatusText{"<downloadTooLarge>", true}},
       {S::of(S::Kind::canceled), FileRowStatusText{"<CanceledText>", false}},
       {S::ofProgress(0.2), std::nullopt},
       {S::of(S::Kind::ready), std::nullopt},

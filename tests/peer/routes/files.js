@@ -8,7 +8,9 @@
 // Control paths:
 //   POST /files/script    {"status": 400, "body": "too big", "delayMs": 0}   the next upload answers, in order;
 //                         without one an upload answers 200 {"received": <bytes>}
-//   POST /files/serve     {"name": "report.pdf", "text": "..."} or {"name": ..., "size": <bytes>}
+//   POST /files/serve     {"name": "report.pdf", "text": "..."} or {"name": ..., "size": <bytes>}; with
+//                         "announce": false the body goes chunked, without a Content-Length (whatever
+//                         was offered for the file: a server sending more than it offered)
 //   GET  /files/requests  every request so far: method, url, headers, length, sha256, body (base64, small ones)
 //   POST /files/reset     forget scripts, files and requests
 
@@ -98,7 +100,9 @@ function handle(req, res, info) {
       res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': data.length });
       res.end(data);
     } else {
-      res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': file.size });
+      const headers = { 'Content-Type': 'application/octet-stream' };
+      if (file.announce !== false) headers['Content-Length'] = file.size;
+      res.writeHead(200, headers);
       sendGenerated(res, file.size);
     }
     return true;

@@ -123,7 +123,9 @@ Item {
                 Text {
                     id: sender
                     objectName: "fileSender"
-                    width: Math.min(implicitWidth, detail.width - x - status.implicitWidth - detail.spacing)
+                    // What the status leaves; never less than nothing, or the name runs under the status.
+                    width: Math.max(0, Math.min(implicitWidth,
+                                                detail.width - x - status.implicitWidth - detail.spacing))
                     text: row.file.sender || ""
                     textFormat: Text.PlainText
                     font.pointSize: row.footnoteSize

@@ -151,6 +151,22 @@ TestCase {
         verify(!sizes[1].visible)
     }
 
+    // A status longer than the room beside the sender (a narrow panel) takes the sender's room, and is itself
+    // shortened at its start when that is not enough: the two never overlap.
+    function test_aLongStatusShortensTheSenderInsteadOfCoveringIt() {
+        const made = makePanel([row("report.pdf", true, [], { sender: "From: Ada Technician of the Service Desk",
+                                                              statusText: "Larger than offered, not kept",
+                                                              statusDanger: true })])
+        made.panel.width = 420
+        waitForRendering(made.panel)
+        const sender = findChild(made.panel, "fileSender")
+        const status = findChild(made.panel, "fileStatus")
+        verify(sender.width >= 0, "sender width " + sender.width)
+        verify(sender.x + sender.width <= status.x + status.width - status.contentWidth + 1,
+               "sender ends at " + (sender.x + sender.width) + ", status text starts at "
+               + (status.x + status.width - status.contentWidth))
+    }
+
     function test_downloadQuestionAnswersWithTheCheckbox() {
         const view = createTemporaryObject(downloadComponent, testCase,
                                            { description: "Anna offers files", files: [{ name: "a", sizeText: "1 KB" }] })
