@@ -28,6 +28,7 @@
 #include "client/media/input/uuid_string.h"
 #include "client/media/media_bridge_links.h"
 #include "client/media/the_media_service.h"
+#include "client/transport/channels/info_log_channel.h"
 #include "client/transport/channels/janus_channel.h"
 #include "client/transport/channels/tiles_binary_channel.h"
 #include "client/transport/the_communication_service.h"
@@ -170,6 +171,11 @@ class RegistryMediaChannels final : public MediaChannels {
   bool sendTiles(std::vector<MediaTile> tiles, double width, double height) override {
     auto channel = typed<TilesBinaryChannel>();
     return channel && channel->sendTiles(tiles, width, height);
+  }
+
+  void logTranscript(const std::string& line) override {
+    if (auto channel = typed<InfoLogChannel>())
+      channel->logTranscript(line);
   }
 
  private:

@@ -4,21 +4,22 @@
 #include <string>
 #include <utility>
 
+#include "client/backend/logging/backend_logging_delegate.h"
 #include "client/config/command_line_arguments.h"
 #include "client/control/event_sources.h"
-#include "client/network/network_monitor.h"
+#include "client/framework/models/branding_theme.h"
 #include "client/framework/qt/qt_main_queue.h"
 #include "client/framework/registry/the_services.h"
+#include "client/framework/screens/ov_screen_platform.h"
 #include "client/framework/screens/screens.h"
 #include "client/framework/services/controller_service.h"
-#include "client/backend/logging/backend_logging_delegate.h"
 #include "client/logging/logging.h"
 #include "client/media/display_change_event_source.h"
 #include "client/media/input/ovio.h"
 #include "client/media/input/qt/clipboard_text_setter.h"
+#include "client/network/network_monitor.h"
 #include "client/ui/dialogs/accessibility_service.h"
 #include "client/ui/foundation/branding_cache.h"
-#include "client/framework/models/branding_theme.h"
 #include "client/ui/foundation/qt/ov_theme.h"
 #include "platform/input/input_injector.h"
 #include "platform/x11/display_configuration.h"
@@ -60,9 +61,14 @@ void configureProcessWideParts() {
   });
 
   OVIO::Dependencies input;
-  input.injector = platform::makeX11InputInjector();
+  // On a Wayland session injected input would reach only the windows of its XWayland, not what the
+  // technician asked for: none is injected there.
+  if (desktopScreenReachable())
+    input.injector = platform::makeX11InputInjector();
+  else
+    Logging::shared().logger().error("OVIO", "A Wayland session: remote input is dropped, not injected.");
   input.displays = platform::makeX11DisplayList();
-  if (!input.injector)
+  if (!input.injector && desktopScreenReachable())
     Logging::shared().logger().error("OVIO", "No X server to inject input into: remote input is dropped.");
   // In the login window and on a locked screen nobody could take the pasted text off the clipboard safely.
   const bool loginWindowRun =

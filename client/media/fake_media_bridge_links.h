@@ -107,12 +107,21 @@ class FakeMediaChannels final : public MediaChannels {
     std::lock_guard<std::mutex> guard(lock_);
     return tiles_;
   }
+  void logTranscript(const std::string& line) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    transcript_.push_back(line);
+  }
+  std::vector<std::string> transcript() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return transcript_;
+  }
 
  private:
   mutable std::mutex lock_;
   std::vector<Publication> publications_;
   std::vector<std::string> signalling_;
   std::vector<TileBatch> tiles_;
+  std::vector<std::string> transcript_;
   std::function<void(const TileBatch&)> onTiles_;
   std::optional<nlohmann::json> ackData_;
   bool holdAcks_ = false;

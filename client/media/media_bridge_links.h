@@ -15,7 +15,7 @@
 namespace orvanta {
 
 // The socket channels the bridge talks through: "janus" (signalling and the "stop" publication), "state"
-// (the stream state) and "tiles_binary".
+// (the stream state), "tiles_binary" and "info_log" (the session's transcript).
 class MediaChannels {
  public:
   using Acknowledgement = std::function<void(std::optional<nlohmann::json> data)>;
@@ -33,6 +33,9 @@ class MediaChannels {
                           Acknowledgement completion) = 0;
   // One batch of tiles with the frame size. False when it was dropped (the technician's picture lacks it).
   virtual bool sendTiles(std::vector<MediaTile> tiles, double width, double height) = 0;
+  // A line of the session's transcript ("logTranscript" on "info_log"); channels without a transcript drop
+  // it.
+  virtual void logTranscript(const std::string& line) { (void)line; }
 };
 
 // A proxy as the media framework needs it.

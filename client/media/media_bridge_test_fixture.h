@@ -94,6 +94,7 @@ struct MediaBridgeFixture {
   std::optional<std::vector<uint32_t>> shareable = std::vector<uint32_t>{7, 9};
   std::vector<uint32_t> curtainWindows;
   std::atomic<bool> permitted{true};
+  std::atomic<bool> reachable{true};
   std::atomic<int> permissionRequests{0};
   std::atomic<int> terminations{0};
   std::atomic<int> pauseSessions{0};
@@ -141,6 +142,7 @@ struct MediaBridgeFixture {
     };
     parts.capturePermitted = [this] { return permitted.load(); };
     parts.requestCapturePermission = [this] { ++permissionRequests; };
+    parts.screenReachable = [this] { return reachable.load(); };
     parts.commandLineProxyCredentials = std::move(commandLine);
     parts.terminateOnCaptureIssue = terminateOnCaptureIssue;
     parts.requestTermination = [this] { ++terminations; };

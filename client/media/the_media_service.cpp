@@ -222,7 +222,9 @@ void TheMediaService::start() {
   if (service && streamState() == StreamState::paused) {
     mediaServiceLogger().info(kComponent, "resume");
     switchScreen(currentDisplayID());
-    if (auto track = screenTrack_.get()) {
+    if (!screenReachable()) {
+      refuseCapture(screenTrack_.get());
+    } else if (auto track = screenTrack_.get()) {
       track->setStreamingMode(static_cast<int>(streamingMode()));
       track->start();
     }
@@ -300,7 +302,27 @@ void TheMediaService::createFrameworkObjects() {
                                             decimal(screen.frame.width) + "x" + decimal(screen.frame.height));
   track->switchScreen(displayId, truncated(screen.frame.width), truncated(screen.frame.height), rate);
   track->setStreamingMode(static_cast<int>(streamingMode()));
+  if (!screenReachable()) {
+    refuseCapture(track);
+    return;
+  }
   checkShareableContentAndStart(track, displayId);
+}
+
+bool TheMediaService::screenReachable() const {
+  return parts_.screenReachable ? parts_.screenReachable() : desktopScreenReachable();
+}
+
+void TheMediaService::refuseCapture(const std::shared_ptr<platform::ScreenTrack>& track) {
+  // The track stays unstarted: its capture would stream the black root window of an XWayland as if it were
+  // the user's screen. The technician learns why through the transcript and the picture in its place.
+  mediaServiceLogger().error(kComponent,
+                             "The desktop is a Wayland session: its screen cannot be captured; no capture is "
+                             "started");
+  if (parts_.channels)
+    parts_.channels->logTranscript(kWaylandTranscript);
+  if (track)
+    showStaticText(kWaylandText, [] { return true; });
 }
 
 void TheMediaService::checkShareableContentAndStart(std::shared_ptr<platform::ScreenTrack> track,

@@ -58,6 +58,10 @@ class TheMediaService final : public ServiceBase,
     std::function<std::vector<uint32_t>()> privacyCurtainWindowIDs;
     std::function<bool()> capturePermitted;
     std::function<void()> requestCapturePermission;
+    // Whether the desktop's screen can be captured at all: not on a Wayland session, whose X server shows
+    // only its own windows. The screen platform's answer when empty. A start on such a desktop makes the
+    // framework objects for the static picture but captures nothing.
+    std::function<bool()> screenReachable;
     // The "proxy_username" and "proxy_password" options, when both were given.
     std::optional<MediaProxyCredentials> commandLineProxyCredentials;
     // The login-window run, or a root run outside the agent: a capture failure there asks to terminate.
@@ -77,6 +81,13 @@ class TheMediaService final : public ServiceBase,
       "Waiting for user to grant screen recording permission on their Mac";
   static constexpr const char* kCaptureIssueText =
       "Capturing issue detected\nPlease reload the web page or ask the user to pause and resume the stream";
+  // The technician's picture and transcript line on a desktop whose screen cannot be captured.
+  static constexpr const char* kWaylandText =
+      "Screen sharing is not available\nThe user's desktop is a Wayland session: screen sharing and remote "
+      "control need an X11 session";
+  static constexpr const char* kWaylandTranscript =
+      "Screen sharing is not available: the user's desktop is a Wayland session. Screen sharing and remote "
+      "control need an X11 session, which the user can choose on the login screen.";
 
   explicit TheMediaService(Parts parts);
   ~TheMediaService() override;
@@ -131,6 +142,9 @@ class TheMediaService final : public ServiceBase,
   void createFrameworkObjects();
   void checkShareableContentAndStart(std::shared_ptr<platform::ScreenTrack> track, uint32_t displayId);
   void supersedeStaticFrames();
+  bool screenReachable() const;
+  // A fresh start on a desktop whose screen cannot be captured: the picture and the transcript line instead.
+  void refuseCapture(const std::shared_ptr<platform::ScreenTrack>& track);
   void captureIssueRecovery();
   void staticTick(const std::shared_ptr<StaticRun>& run);
   void scheduleStaticTick(const std::shared_ptr<StaticRun>& run, Scheduler::Duration delay);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client/media/media_bridge_test_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -450,6 +452,35 @@ TEST(TheMediaServiceTest, CaptureIssueRecoveryPublishesTheStreamStateThenRestart
     EXPECT_EQ(f.bridge->streamState(), StreamState::active);
     EXPECT_EQ(f.framework->calls(), (Calls{"switchScreen 7 1440 900 15", "setStreamingMode 0", "start"}));
   }
+}
+
+// On a Wayland session the X server's root window reads black: a started capture would stream black as if it
+// were the screen. No start of the track, fresh or resumed, captures there; each tells the technician in the
+// transcript and through the static picture instead, and nothing claims the stream is broadcasting.
+TEST(TheMediaServiceTest, AnUnreachableDesktopStartsNoCaptureAndTellsTheTechnician) {
+  MediaBridgeFixture f;
+  LogCapture log;
+  f.reachable = false;
+  f.bridge->start();
+  EXPECT_EQ(f.framework->calls(), (Calls{"createService", "createScreenTrack 0", "switchScreen 7 1440 900 15",
+                                         "setStreamingMode 0"}));
+  EXPECT_EQ(f.bridge->streamState(), StreamState::active);
+  EXPECT_EQ(f.channels->transcript(), std::vector<std::string>{TheMediaService::kWaylandTranscript});
+  f.mainQueue->runPending();
+  EXPECT_EQ(f.renderer->texts(), std::vector<std::string>{TheMediaService::kWaylandText});
+  f.advance(std::chrono::milliseconds(10));
+  EXPECT_GE(f.framework->frameCount(), 1u) << "the picture does not reach the technician";
+  EXPECT_TRUE(log.waitForContaining(TheMediaService::kComponent, "its screen cannot be captured"));
+
+  // The user's pause and resume: the resumed track still captures nothing.
+  f.bridge->pause();
+  f.framework->clearCalls();
+  f.bridge->start();
+  const auto calls = f.framework->calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "start"), 0) << testing::PrintToString(calls);
+  EXPECT_EQ(f.channels->transcript().size(), 2u);
+  for (const auto& publication : f.channels->publications())
+    EXPECT_NE(publication.channel, "state") << publication.value.dump();
 }
 
 TEST(TheMediaServiceTest, TilesSignallingAndLogLinesFromTheFramework) {

@@ -28,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/base64.h"
 #include "base/thread_dispatch_queue.h"
 #include "client/ipc/the_inter_process_communication_service.h"
 #include "platform/input/input_injector.h"
@@ -476,6 +477,8 @@ class ClientRun final {
   const fs::path& root() const { return root_; }
 
   Json report() { return peerRequest(peer_.url() + "/technician/report"); }
+  // Every request of the back end's file routes so far (uploads among them).
+  Json fileRequests() { return peerRequest(peer_.url() + "/files/requests"); }
   bool technician(const Json& step) {
     return peerRequest(peer_.url() + "/technician/do", "POST", step).value("done", false);
   }
@@ -867,6 +870,67 @@ TEST_F(ClientWindowsTest, AFileLargerThanOfferedFailsWithItsReasonAndLeavesNothi
   for (const char* part : {"report.pdf", "notes.txt", "larger than offered, not kept"})
     EXPECT_NE(pane.find(part), std::string::npos) << part << " in:\n" << pane;
   expectEveryTextTranslated(pane, run);
+}
+
+// A desktop without a file chooser on its bus (this private bus has none): "Upload Files" shows the toolkit's
+// own file dialog, opened on the home folder, and the file picked there is uploaded.
+TEST_F(ClientWindowsTest, WithoutADesktopFileChooserUploadFilesShowsTheToolkitDialog) {
+  ClientRun run({});
+  start(run, {"code=" + run.code(), "confirmconsent=false"});
+  const std::string content = "the toolkit dialog's file";
+  std::ofstream(run.root() / "home" / "notes-for-upload.txt") << content;
+  ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
+  const pid_t pid = run.pid();
+  const auto main = sessionWindow(pid);
+  ASSERT_TRUE(main.has_value()) << "the session screen did not size the main window";
+
+  auto injector = platform::makeX11InputInjector();
+  ASSERT_NE(injector, nullptr);
+  const auto click = [&](int x, int y) {
+    injector->moveTo(x, y);
+    injector->button(platform::PointerButton::left, true);
+    injector->button(platform::PointerButton::left, false);
+  };
+  ASSERT_TRUE(waitUntil([&] { return navigationInPlace(*main); }, 30s))
+      << "the navigation never showed below a status bar of one row";
+  click(main->frame.x + kNavigationX, main->frame.y + kFilesEntryY);
+  const auto mainArea = [&]() -> std::optional<platform::Rect> { return main->frame; };
+  const std::string pane = readUntil(mainArea, "files-pane-no-chooser", {"upload files"});
+  ASSERT_NE(pane.find("upload files"), std::string::npos) << pane;
+  click(main->frame.x + kUploadButtonX, main->frame.y + kUploadButtonY);
+
+  // The dialog opens on the home folder, with its buttons. (The file's row is the current one, drawn in the
+  // toolkit's highlighted text, too pale for the text recognizer.)
+  const std::string dialog = readUntil(mainArea, "toolkit-file-dialog", {"upload files", "home", "cancel"});
+  for (const char* part : {"upload files", "home", "cancel"})
+    EXPECT_NE(dialog.find(part), std::string::npos) << part << " in:\n" << dialog;
+  EXPECT_NE(run.log().find("No desktop file chooser: the toolkit's file dialog is shown."),
+            std::string::npos);
+
+  // The only file is the current entry: Return picks it, and it goes to the service.
+  injector->key(XK_Return, true, platform::InputInjector::KeyMode::key);
+  injector->key(XK_Return, false, platform::InputInjector::KeyMode::key);
+  Json requests;
+  const bool uploaded = waitUntil(
+      [&] {
+        requests = run.fileRequests();
+        if (!requests.is_array())
+          return false;
+        // The multipart body holds the picked file's name and content.
+        return std::any_of(requests.begin(), requests.end(), [&](const Json& request) {
+          if (request.value("url", "").find("uploadFile") == std::string::npos)
+            return false;
+          const auto body = base64Decode(request.value("body", ""));
+          const std::string text = body ? std::string(body->begin(), body->end()) : std::string();
+          return text.find("notes-for-upload.txt") != std::string::npos &&
+                 text.find(content) != std::string::npos;
+        });
+      },
+      30s);
+  EXPECT_TRUE(uploaded) << "no upload reached the service: " << requests.dump().substr(0, 2000)
+                        << "\nthe window read:\n"
+                        << reader_.read(screen_.capture(main->frame), "toolkit-file-dialog-after-return");
+  expectEveryTextTranslated(dialog, run);
 }
 
 // The copy the agent starts hidden: the agent's requests show the main window (at the size of a running

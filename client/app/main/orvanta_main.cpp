@@ -109,6 +109,10 @@ int main(int argc, char** argv) {
   attachProgramLogOutputs();
   const bool headless = arguments.hideUI();
 
+  // The client's windows, capture and input are X11's: on a Wayland session the toolkit would otherwise
+  // choose its Wayland platform, whose windows the X server (and so the rest of the client) cannot see.
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
   // Without a display the toolkit would end the process with advice of its own; say what is missing instead.
   if (const auto problem = displayProblem()) {
     auto& logger = Logging::shared().logger();

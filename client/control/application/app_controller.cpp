@@ -130,7 +130,8 @@ void AppController::observeClientModel() {
         switch (client.state.kind()) {
           case ClientModel::ClientState::Kind::permissionsAllowed: {
             auto permission = self->capturePermission();
-            const bool granted = permission && permission->granted();
+            // A Wayland session's screen cannot be shared whatever the permission: no frame is drawn there.
+            const bool granted = permission && permission->granted() && desktopScreenReachable();
             // Queued, not awaited: this loop's effects may themselves be waiting for the client loop.
             self->dispatchEvent(F{F::DidReadScreenRecordingCapability{granted}});
             break;

@@ -3,7 +3,9 @@
 #include <mutex>
 #include <utility>
 
+#include "client/logging/logging.h"
 #include "platform/x11/capture_permission.h"
+#include "platform/x11/desktop_session.h"
 #include "platform/x11/display_list.h"
 #include "platform/x11/lock_state.h"
 #include "platform/x11/screen_capturer.h"
@@ -30,6 +32,7 @@ std::shared_ptr<OVScreenPlatform> OVScreenPlatform::makeDefault() {
   platform->capturer = platform::makeX11ScreenCapturer();
   platform->lockState = platform::makeX11LockState();
   platform->permission = platform::makeX11CapturePermission();
+  platform->desktopSession = platform::makeX11DesktopSession();
   platform->privacyCurtainWindowIDs = [] { return std::vector<uint32_t>(); };
   platform->currentDisplayID = [] { return std::optional<uint32_t>(); };
   return platform;
@@ -55,6 +58,24 @@ void OVScreenPlatform::update(const std::function<void(OVScreenPlatform&)>& chan
   auto next = std::make_shared<OVScreenPlatform>(slot ? *slot : *makeDefault());
   change(*next);
   slot = std::move(next);
+}
+
+bool desktopScreenReachable() {
+  auto platform = OVScreenPlatform::current();
+  if (!platform || !platform->desktopSession)
+    return true;
+  const auto facts = platform->desktopSession->facts();
+  const bool reachable = platform::screenReachableThroughX(facts);
+  static std::once_flag logged;
+  std::call_once(logged, [&] {
+    if (reachable)
+      Logging::shared().logger().info("Screens", "Desktop session: " + platform::describe(facts));
+    else
+      Logging::shared().logger().error(
+          "Screens", "Desktop session: " + platform::describe(facts) +
+                         ": a Wayland session, whose screen cannot be shared or controlled through X11");
+  });
+  return reachable;
 }
 
 }  // namespace orvanta

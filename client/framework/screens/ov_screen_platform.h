@@ -8,6 +8,7 @@
 
 namespace platform {
 class CapturePermission;
+class DesktopSession;
 class DisplayList;
 class LockState;
 class ScreenCapturer;
@@ -24,6 +25,8 @@ struct OVScreenPlatform {
   std::shared_ptr<platform::ScreenCapturer> capturer;
   std::shared_ptr<platform::LockState> lockState;
   std::shared_ptr<platform::CapturePermission> permission;
+  // Whether the screen a person sees is reachable through the X server at all (not on a Wayland session).
+  std::shared_ptr<platform::DesktopSession> desktopSession;
   // The X window ids of the privacy-curtain windows, in the order of the application's window list; empty
   // when no curtain is up. Set by the curtain's owner; called on the capturing thread, so it must do its own
   // hop.
@@ -42,5 +45,9 @@ struct OVScreenPlatform {
   // The X11 defaults.
   static std::shared_ptr<OVScreenPlatform> makeDefault();
 };
+
+// Whether the current set's desktop shows its screen through the X server (true without a session reader).
+// The first answer is logged with the facts behind it.
+bool desktopScreenReachable();
 
 }  // namespace orvanta

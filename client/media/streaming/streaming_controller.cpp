@@ -11,8 +11,10 @@
 #include "client/framework/services/data_model_service.h"
 #include "client/framework/services/event_dispatch_service.h"
 #include "client/framework/services/storage_service.h"
+#include "client/framework/text/localized.h"
 #include "client/logging/logging.h"
 #include "client/media/events/remote_control_events.h"
+#include "client/notifications/notifications_events.h"
 #include "client/transport/channels/room_settings_channel.h"
 #include "client/transport/channels/state_channel.h"
 #include "client/transport/channels/stream_settings_channel.h"
@@ -161,6 +163,15 @@ void StreamingController::fillLinks(const std::shared_ptr<Services>& services) {
         return 0;
       auto displays = platform->displays->displays();
       return displays.empty() ? 0 : OVUtil::displayNumber(displays.front());
+    };
+  if (!links.screenReachable)
+    links.screenReachable = [] { return desktopScreenReachable(); };
+  if (!links.explainUnreachableScreen)
+    links.explainUnreachableScreen = [dispatch] {
+      if (auto service = dispatch())
+        service->sendAsync(NotificationsExternalEvent{NotificationsExternalEvent::Confirm{
+            localized("WaylandScreenSharingUnavailable"),
+            NotificationsExternalEvent::NotificationType::information, [] {}}});
     };
   if (!links.capturePermitted)
     links.capturePermitted = [] {
@@ -314,6 +325,14 @@ EffectRouter<StreamingEffect> StreamingController::effectRouter() {
 }
 
 void StreamingController::startStreaming(bool withStreaming) {
+  // The session goes on for chat and files: the transport still connects, and the media bridge starts no
+  // capture on such a desktop.
+  if (options_.links.screenReachable && !options_.links.screenReachable()) {
+    Logging::shared().logger().error(kStreamingControllerComponent,
+                                     "The screen of a Wayland session cannot be shared: the user is told");
+    if (options_.links.explainUnreachableScreen)
+      options_.links.explainUnreachableScreen();
+  }
   if (withStreaming && options_.sleepInhibitor) {
     auto hold = options_.sleepInhibitor->hold("Started streaming...");
     std::unique_ptr<platform::awake::AwakeHold> earlier;

@@ -62,6 +62,10 @@ class StreamingController final : public ControllerWithEventHandlers<StreamingMo
     std::function<std::vector<uint32_t>()> screenNumbers;
     std::function<uint32_t()> mainDisplay;
     std::function<bool()> capturePermitted;
+    // Whether the desktop's screen can be shared and controlled at all (not on a Wayland session).
+    std::function<bool()> screenReachable;
+    // Tells the person, in a window, that this desktop's screen cannot be shared and why.
+    std::function<void()> explainUnreachableScreen;
   };
 
   struct Options {

@@ -98,6 +98,7 @@ struct Fixture {
   std::vector<std::pair<std::string, uint32_t>> stored;
   std::atomic<int> delegateSets{0};
   std::atomic<int> delegateClears{0};
+  std::atomic<bool> reachable{true};
   std::shared_ptr<StreamingController> loop;
 
   explicit Fixture(bool rootRun = false) {
@@ -133,6 +134,8 @@ struct Fixture {
     };
     links.mainDisplay = [] { return 1U; };
     links.capturePermitted = [] { return true; };
+    links.screenReachable = [this] { return reachable.load(); };
+    links.explainUnreachableScreen = [this] { log.add("explain unreachable screen"); };
     loop = makeController<StreamingController>(StreamingController::Options{
         .services = {}, .links = links, .sleepInhibitor = holds, .scheduler = scheduler, .rootRun = rootRun});
   }
@@ -177,6 +180,19 @@ TEST(StreamingControllerTest, StartOverAConnectedTransportIsActiveAtOnceAndStopR
   fixture.transports.set(transport(Socket::connected));
   fixture.settle();
   EXPECT_EQ(fixture.loop->model().state.kind, Kind::stopped);
+}
+
+// A Wayland session's screen cannot be shared: the person is told once the session starts its stream, and the
+// transport still connects, so chat and file transfer go on.
+TEST(StreamingControllerTest, AStartOnAnUnreachableScreenExplainsItAndStillConnects) {
+  for (bool reachable : {true, false}) {
+    Fixture fixture;
+    fixture.reachable = reachable;
+    fixture.send(External{External::Start{true}});
+    const auto log = fixture.log.take();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "explain unreachable screen"), reachable ? 0 : 1);
+    EXPECT_NE(std::find(log.begin(), log.end(), "transport start"), log.end()) << reachable;
+  }
 }
 
 TEST(StreamingControllerTest, StartWaitsForTheTransportAndCountsOnlyTheFirstReadiness) {

@@ -103,6 +103,8 @@ std::string styledText(const std::vector<TextRun>& runs) {
 std::vector<TextRun> statusSentence(const StatusBarInputs& in, const Localize& localize) {
   if (in.sessionPaused)
     return {{localize("SessionPaused"), false}};
+  if (!in.screenReachable)
+    return {{localize("ScreenNotShared"), false}};
   std::vector<TextRun> runs{
       {localize("Sharing"), false}, kSpace, {localize("Screen") + " " + in.displayName, true}, kSpace};
   if (!in.viewersString.empty()) {
@@ -173,7 +175,8 @@ StatusButtonsState statusButtons(const StatusBarInputs& in, bool compactStyle) {
   StatusButtonsState state;
   const bool paused = in.sessionPaused;
   const bool control = in.remoteControlOn || in.laserPointerOn;
-  state.showPause = in.hasRecordingPermissions && !in.onlyFileTransferMode;
+  // Nothing to pause where the screen cannot be shared.
+  state.showPause = in.hasRecordingPermissions && in.screenReachable && !in.onlyFileTransferMode;
   state.showStop = state.showPause && control && in.accessibilityOn && !paused;
   state.spacer = state.showStop && !compactStyle;
   // Joined to the stop button in the compact style: the shared edge is square.

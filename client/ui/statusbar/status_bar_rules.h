@@ -20,6 +20,8 @@ using Localize = std::function<std::string(std::string_view key)>;
 // Everything the five status parts read of the bar's view models, at one moment.
 struct StatusBarInputs {
   bool hasRecordingPermissions = true;
+  // The desktop's screen can be shared at all (not on a Wayland session).
+  bool screenReachable = true;
   bool sessionPaused = false;
   bool remoteControlOn = false;
   bool accessibilityOn = true;

@@ -88,8 +88,26 @@ TEST(StatusBarRulesTest, StatusTextSaysWhatIsSharedOrWhoActs) {
   nameless.remoteControllerAgentString.clear();
   auto markup = sharing();
   markup.viewersString = "<i>&";
+  auto wayland = sharing();
+  wayland.screenReachable = false;
+  auto waylandPaused = wayland;
+  waylandPaused.sessionPaused = true;
   const Case cases[] = {
       {"no permission: nothing", noPermission, StatusTextElement::none, "", "", {}, ""},
+      {"a screen that cannot be shared is not said to be",
+       wayland,
+       StatusTextElement::sentence,
+       "T:ScreenNotShared",
+       "T:ScreenNotShared",
+       {"T:ScreenNotShared"},
+       "T:ScreenNotShared"},
+      {"paused wins there too",
+       waylandPaused,
+       StatusTextElement::sentence,
+       "T:SessionPaused",
+       "T:SessionPaused",
+       {"T:SessionPaused"},
+       "T:SessionPaused"},
       {"paused wins over control",
        paused,
        StatusTextElement::sentence,
@@ -193,8 +211,11 @@ TEST(StatusBarRulesTest, ButtonsFollowPermissionModePauseAndControl) {
     bool showPause, showStop, spacer;
     int pauseCorners, stopCorners;
     std::string pauseText, stopText;
+    bool reachable = true;
   };
   const Case cases[] = {
+      {"a screen that cannot be shared: nothing to pause", true, false, false, false, false, true, true,
+       false, false, false, 15, 10, "PauseSession", "ButtonStopAnnotation", false},
       {"no permission", false, false, false, true, false, true, true, false, false, false, 5, 10,
        "PauseSession", "ButtonStopRemote"},
       {"file transfer only", true, true, false, true, false, true, true, false, false, false, 5, 10,
@@ -222,6 +243,7 @@ TEST(StatusBarRulesTest, ButtonsFollowPermissionModePauseAndControl) {
     in.remoteControlOn = c.rc;
     in.laserPointerOn = c.laser;
     in.accessibilityOn = c.accessibility;
+    in.screenReachable = c.reachable;
     const auto state = statusButtons(in, c.compact);
     EXPECT_EQ(state.showPause, c.showPause) << c.name;
     EXPECT_EQ(state.showStop, c.showStop) << c.name;

@@ -45,7 +45,7 @@
 // Control paths:
 //   GET /technician/report   what the technician saw: {steps: [{step, ok, at, detail}], join, joins, chat (its
 //                            two lines, the client's line, whether it answered), greeted, tiles, grant, click,
-//                            requests, state, streamChanges, done, life}; `joins` holds every join payload of
+//                            requests, state, streamChanges, transcript, done, life}; `joins` holds every join payload of
 //                            this life, `life` is 1, or 2 and more once restarted with the state; `state` the
 //                            room's shared state as the client set it, `streamChanges` each pause and resume
 //   GET /technician/secrets  the secrets of this run (code, tokens), for the log checks of the test
@@ -134,6 +134,8 @@ const report = {
   // entry ("paused", "broadcasting") in order.
   state: {},
   streamChanges: [],
+  // The lines the client wrote into the session's transcript ("logTranscript" on "info_log"), in order.
+  transcript: [],
   requests: [],
   logUploads: 0,
   // The steps a test asked for (--technician-script hold).
@@ -529,6 +531,9 @@ function onClientEvent(socket, event, args, ack) {
       report.grant = args[2];
       publish('permission_grants', { value: { 'remote-control': 1 } }, TECHNICIAN_ID);
     }
+  } else if (event === 'command' && args[0] === 'info_log' && args[1] === 'logTranscript') {
+    report.transcript.push(String(args[2]));
+    say(`transcript: ${String(args[2])}`);
   } else if (event === 'request-set' && args[0] === 'state') {
     setRoomState(Array.isArray(args[1]) ? args[1] : [], socket.id);
   } else if (event === 'request-set' && args[0] === 'tiles_binary') {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import Orvanta.Foundation
 import Orvanta.FileTransfer
 
@@ -23,6 +24,23 @@ Item {
     function upload(urls) {
         if (panel.model && urls.length > 0)
             panel.model.uploadFilesFromURL(urls)
+    }
+
+    // The toolkit's own file dialog, for a desktop without a file chooser of its own.
+    FileDialog {
+        id: fileDialog
+        objectName: "uploadFileDialog"
+        title: qsTrId("ButtonUploadFiles")
+        fileMode: FileDialog.OpenFiles
+        currentFolder: panel.model ? panel.model.homeFolder : ""
+        onAccepted: panel.upload(fileDialog.selectedFiles)
+    }
+
+    Connections {
+        target: panel.model
+        function onFileDialogRequested() {
+            fileDialog.open()
+        }
     }
 
     Loader {

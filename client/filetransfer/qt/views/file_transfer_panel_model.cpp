@@ -1,6 +1,7 @@
 #include "client/filetransfer/qt/views/file_transfer_panel_model.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
@@ -217,24 +218,39 @@ void FileTransferPanelModel::openUnchecked(int row) {
 
 void FileTransferPanelModel::chooseFiles() {
   if (!chooser_) {
-    chooser_ = [](std::function<void(QList<QUrl>)> done) {
+    chooser_ = [](std::function<void(std::optional<QList<QUrl>>)> done) {
       auto chooser = std::make_shared<PortalFileChooser>(platform::ipc::sharedSessionBus());
       chooser->chooseFiles(qtTrId("ButtonUploadFiles").toStdString(),
-                           [chooser, done = std::move(done)](std::vector<std::string> uris) {
+                           [chooser, done = std::move(done)](std::optional<std::vector<std::string>> uris) {
+                             if (!uris) {
+                               done(std::nullopt);
+                               return;
+                             }
                              QList<QUrl> urls;
-                             for (const auto& uri : uris)
+                             for (const auto& uri : *uris)
                                urls.append(QUrl(QString::fromStdString(uri)));
                              done(urls);
                            });
     };
   }
-  chooser_([alive = std::weak_ptr<bool>(alive_), this](QList<QUrl> urls) {
+  chooser_([alive = std::weak_ptr<bool>(alive_), this](std::optional<QList<QUrl>> urls) {
     QtMainQueue::shared().post([alive, this, urls = std::move(urls)] {
-      if (!alive.lock() || urls.isEmpty())
+      if (!alive.lock())
         return;
-      viewModel_->uploadFilesFromURL(urls);
+      if (!urls) {
+        Logging::shared().logger().info("File Transfer Service",
+                                        "No desktop file chooser: the toolkit's file dialog is shown.");
+        Q_EMIT fileDialogRequested();
+        return;
+      }
+      if (!urls->isEmpty())
+        viewModel_->uploadFilesFromURL(*urls);
     });
   });
+}
+
+QUrl FileTransferPanelModel::homeFolder() const {
+  return QUrl::fromLocalFile(QDir::homePath());
 }
 
 void FileTransferPanelModel::uploadFilesFromURL(const QVariantList& urls) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "client/filetransfer/qt/file_transfer_view_model.h"
 #include "client/framework/models/session_model.h"
@@ -30,6 +31,8 @@ class FileTransferPanelModel : public QObject {
   Q_PROPERTY(int count READ count NOTIFY filesChanged)
   Q_PROPERTY(bool sessionPaused READ sessionPaused NOTIFY sessionChanged)
   Q_PROPERTY(bool uploadEnabled READ uploadEnabled NOTIFY sessionChanged)
+  // Where the toolkit's file dialog opens: the user's home folder.
+  Q_PROPERTY(QUrl homeFolder READ homeFolder CONSTANT)
 
  public:
   // On the shared registry.
@@ -41,6 +44,7 @@ class FileTransferPanelModel : public QObject {
   int count() const { return static_cast<int>(rows_.size()); }
   bool sessionPaused() const;
   bool uploadEnabled() const;
+  QUrl homeFolder() const;
 
   // The rows' buttons: start on a received file, start on a sent file, cancel.
   Q_INVOKABLE void downloadFile(int row);
@@ -58,10 +62,13 @@ class FileTransferPanelModel : public QObject {
   Q_INVOKABLE void uploadFilesFromURL(const QVariantList& urls);
 
   // The upload button: the user picks files (not folders), several at once, in the desktop's file chooser;
-  // confirmed, they go as one request, cancelled, nothing is sent.
+  // confirmed, they go as one request, cancelled, nothing is sent. Without a desktop chooser the panel shows
+  // the toolkit's own file dialog (`fileDialogRequested`), whose choice comes back through
+  // `uploadFilesFromURL`.
   Q_INVOKABLE void chooseFiles();
-  // Shows a file chooser and hands the chosen files (none when cancelled) to `done`, from any thread.
-  using FileChooser = std::function<void(std::function<void(QList<QUrl>)> done)>;
+  // Shows a file chooser and hands the chosen files (none when cancelled, nothing when there is no chooser to
+  // ask) to `done`, from any thread.
+  using FileChooser = std::function<void(std::function<void(std::optional<QList<QUrl>>)> done)>;
   // Replaces the desktop's chooser (tests, or a program with a chooser of its own).
   void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
 
@@ -70,6 +77,8 @@ class FileTransferPanelModel : public QObject {
  Q_SIGNALS:
   void filesChanged();
   void sessionChanged();
+  // The desktop has no file chooser to ask: the panel shows the toolkit's file dialog.
+  void fileDialogRequested();
 
  private:
   void rebuildRows();

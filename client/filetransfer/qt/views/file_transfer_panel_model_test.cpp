@@ -228,5 +228,28 @@ TEST_F(FileTransferPanelModelTest, UploadingNeedsAPullPolicyAndARunningStream) {
   EXPECT_EQ(requests[0].urls.size(), 2u);
 }
 
+// A desktop without a file chooser (none on the bus, or one that fails) gets the toolkit's dialog from the
+// panel; a chooser the user cancelled gets nothing more. The dialog's choice then goes as one request.
+TEST_F(FileTransferPanelModelTest, WithoutADesktopChooserThePanelShowsTheToolkitDialog) {
+  FileTransferPanelModel model(services, nullptr);
+  int dialogs = 0;
+  QObject::connect(&model, &FileTransferPanelModel::fileDialogRequested, [&] { ++dialogs; });
+  model.setFileChooser([](auto done) { done(QList<QUrl>{}); });
+  model.chooseFiles();
+  model.setFileChooser([](auto done) { done(std::nullopt); });
+  model.chooseFiles();
+  ASSERT_TRUE(processEventsUntilDone([&] { return dialogs > 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(controllers->dispatch->sent.empty());
+  EXPECT_TRUE(model.homeFolder().isLocalFile());
+
+  model.uploadFilesFromURL(QVariantList{QUrl::fromLocalFile("/tmp/a"), QUrl::fromLocalFile("/tmp/b")});
+  ASSERT_TRUE(processEventsUntilDone([&] { return !controllers->dispatch->sent.empty(); }));
+  const auto requests = userEvents<FileTransferUserEvent, FileTransferUserEvent::UploadFilesFromURL>();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].urls.size(), 2u);
+}
+
 }  // namespace
 }  // namespace orvanta

@@ -21,7 +21,7 @@ struct Pending {
   std::unique_ptr<platform::ipc::BusRegistration> subscription;
   PortalFileChooser::Done done;
 
-  void finish(std::vector<std::string> uris) {
+  void finish(std::optional<std::vector<std::string>> uris) {
     PortalFileChooser::Done callback;
     std::unique_ptr<platform::ipc::BusRegistration> ending;
     {
@@ -73,7 +73,7 @@ void PortalFileChooser::chooseFiles(const std::string& title, Done done) {
   if (!bus_ || !bus_->connected()) {
     Logging::shared().logger().error(kLogComponent, "No session bus: the file chooser cannot be shown.");
     if (done)
-      done({});
+      done(std::nullopt);
     return;
   }
   auto pending = std::make_shared<Pending>();
@@ -85,10 +85,20 @@ void PortalFileChooser::chooseFiles(const std::string& title, Done done) {
       // Holds the question until its answer; `finish` drops the subscription and with it this hold. The
       // buses call a copy of the handler, so dropping it from inside is safe.
       {path, kRequestInterface, "Response"}, [request = pending](const auto& signal) {
+        // Response 0: chosen; 1: the user cancelled; anything else: the chooser could not ask.
         const auto& arguments = signal.arguments;
-        const bool chosen = signal.argumentsRead && arguments.size() == 2 &&
-                            arguments[0].isUnsignedInteger() && arguments[0].asUnsigned() == 0;
-        request->finish(chosen ? urisOf(arguments[1]) : std::vector<std::string>{});
+        const bool understood =
+            signal.argumentsRead && arguments.size() == 2 && arguments[0].isUnsignedInteger();
+        const auto response = understood ? arguments[0].asUnsigned() : 2;
+        if (response == 0)
+          request->finish(urisOf(arguments[1]));
+        else if (response == 1)
+          request->finish(std::vector<std::string>{});
+        else {
+          Logging::shared().logger().error(
+              kLogComponent, "The file chooser failed (response " + std::to_string(response) + ").");
+          request->finish(std::nullopt);
+        }
       });
   {
     std::lock_guard<std::mutex> guard(pending->lock);
@@ -109,7 +119,7 @@ void PortalFileChooser::chooseFiles(const std::string& title, Done done) {
       return;
     Logging::shared().logger().error(kLogComponent,
                                      "The file chooser could not be shown: " + result.errorName);
-    pending->finish({});
+    pending->finish(std::nullopt);
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,10 @@ class PortalFileChooser final {
   static constexpr const char* kInterface = "org.freedesktop.portal.FileChooser";
   static constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
 
-  // The chosen files as "file:" addresses, in the chooser's order; empty when cancelled or when there is no
-  // chooser (no bus, no portal, an answer that is not understood).
-  using Done = std::function<void(std::vector<std::string> uris)>;
+  // The chosen files as "file:" addresses, in the chooser's order; empty when the user cancelled; nothing when
+  // there is no chooser to ask (no bus, no portal on it, a call or an answer that failed), so that the caller
+  // can offer another.
+  using Done = std::function<void(std::optional<std::vector<std::string>> uris)>;
 
   explicit PortalFileChooser(std::shared_ptr<platform::ipc::Bus> bus) : bus_(std::move(bus)) {}
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,12 @@ struct Portal {
   bool multiple = false;
 };
 
-std::vector<std::string> choose(const std::shared_ptr<platform::ipc::Bus>& bus) {
-  std::promise<std::vector<std::string>> chosen;
+std::optional<std::vector<std::string>> choose(const std::shared_ptr<platform::ipc::Bus>& bus) {
+  std::promise<std::optional<std::vector<std::string>>> chosen;
   auto future = chosen.get_future();
-  PortalFileChooser(bus).chooseFiles(
-      "Upload", [&chosen](std::vector<std::string> uris) { chosen.set_value(std::move(uris)); });
+  PortalFileChooser(bus).chooseFiles("Upload", [&chosen](std::optional<std::vector<std::string>> uris) {
+    chosen.set_value(std::move(uris));
+  });
   EXPECT_EQ(future.wait_for(5s), std::future_status::ready);
   return future.get();
 }
@@ -68,24 +70,32 @@ TEST(PortalFileChooserTest, ChosenFilesComeBackAsFileAddressesOnly) {
   auto hub = platform::ipc::FakeBusHub::make();
   Portal portal(hub, 0, {"file:///home/sam/a.txt", "https://example.com/x", "file:///home/sam/b%20c.pdf"});
   const auto client = hub->connect({getuid(), 200});
-  EXPECT_EQ(choose(client),
-            (std::vector<std::string>{"file:///home/sam/a.txt", "file:///home/sam/b%20c.pdf"}));
+  EXPECT_EQ(
+      choose(client),
+      (std::optional(std::vector<std::string>{"file:///home/sam/a.txt", "file:///home/sam/b%20c.pdf"})));
   EXPECT_EQ(portal.title, "Upload");
   EXPECT_TRUE(portal.multiple);
 }
 
-TEST(PortalFileChooserTest, CancelledOrMissingChooserGivesNothing) {
+// A cancel is the user's answer: no files. A chooser that cannot ask at all (none on the bus, no bus, one that
+// fails) gives nothing, so that the caller shows a dialog of its own instead of doing nothing visible.
+TEST(PortalFileChooserTest, CancelGivesNoFilesAndAMissingOrFailingChooserGivesNothing) {
   auto hub = platform::ipc::FakeBusHub::make();
   const auto first = hub->connect({getuid(), 200});
   const auto second = hub->connect({getuid(), 201});
+  const auto third = hub->connect({getuid(), 202});
   {
     Portal cancelled(hub, 1, {"file:///home/sam/a.txt"});
-    EXPECT_TRUE(choose(first).empty());
+    EXPECT_EQ(choose(first), std::optional(std::vector<std::string>{}));
     hub->drain();
   }
-  // No portal on the bus at all, and no bus.
-  EXPECT_TRUE(choose(second).empty());
-  EXPECT_TRUE(choose(nullptr).empty());
+  {
+    Portal failing(hub, 2, {"file:///home/sam/a.txt"});
+    EXPECT_EQ(choose(third), std::nullopt);
+    hub->drain();
+  }
+  EXPECT_EQ(choose(second), std::nullopt);
+  EXPECT_EQ(choose(nullptr), std::nullopt);
   hub->drain();
 }
 

@@ -6,6 +6,7 @@
 #include "client/backend/proxy/proxy_manager.h"
 #include "client/config/command_line_arguments.h"
 #include "client/framework/registry/the_services.h"
+#include "client/framework/screens/ov_screen_platform.h"
 #include "client/transport/transport_services.h"
 #include "client/ui/collaboration/qt/chat_view_models.h"
 #include "client/ui/remote_control/remote_control_view_model.h"
@@ -48,7 +49,8 @@ StatusBarViewModels::StatusBarViewModels(std::shared_ptr<Services> services,
       transport_(std::make_unique<TransportViewModel>(services)),
       remoteControl_(std::make_unique<RemoteControlViewModel>(services, false)),
       laserPointer_(std::make_unique<LaserPointerViewModel>(services)),
-      users_(std::move(users)) {
+      users_(std::move(users)),
+      screenReachable_(desktopScreenReachable()) {
   const auto relay = [this] { Q_EMIT changed(); };
   connect(streaming_.get(), &ViewModelBase::dataModelChanged, this, relay);
   connect(transport_.get(), &TransportViewModel::stateChanged, this, relay);
@@ -108,6 +110,7 @@ QObject* StatusBarViewModels::laserPointerObject() const {
 StatusBarInputs StatusBarViewModels::inputs() const {
   StatusBarInputs in;
   in.hasRecordingPermissions = streaming_->hasRecordingPermissions();
+  in.screenReachable = screenReachable_;
   in.remoteControlOn = remoteControl_->isRemoteControlOn();
   in.accessibilityOn = remoteControl_->isAccessibilityOn();
   in.laserPointerOn = laserPointer_->isLaserPointerOn();

@@ -135,6 +135,8 @@ class StatusBarViewModels : public QObject {
   QPointer<SessionViewModel> session_;
   QMetaObject::Connection sessionConnection_;
   ProxyUserSources users_;
+  // Read once: a session does not change from X11 to Wayland under a running program.
+  bool screenReachable_ = true;
 };
 
 }  // namespace orvanta
