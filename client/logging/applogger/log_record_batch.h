@@ -51,7 +51,11 @@ class LogBlockPool final {
   // on the thread that calls this rather than on a caller of `take`.
   void prepare();
   // Whether a `take` since the last call left fewer than `kKeptBlocks` ready (asked and cleared at once).
-  bool takeRefillRequest() { return refillWanted_.exchange(false, std::memory_order_relaxed); }
+  bool takeRefillRequest() {
+    // Read first: every log call asks, and a plain read leaves the line shared between the callers' cores.
+    return refillWanted_.load(std::memory_order_relaxed) &&
+           refillWanted_.exchange(false, std::memory_order_relaxed);
+  }
 
  private:
   static Block map(std::size_t size);
