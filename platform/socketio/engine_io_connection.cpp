@@ -37,13 +37,14 @@ constexpr quint64 kOutgoingFrameSize = 64 * 1024 * 1024;
 constexpr std::size_t kKeptFrameBuffers = 4;
 constexpr qsizetype kLargestKeptFrame = 4 * 1024 * 1024 + 14;
 
-// Writes the frame of one unfragmented, masked binary message (a client's frames are always masked) into `out`,
-// which holds `binaryFrameSize(size)` bytes: the header, then the payload masked as it is copied, eight bytes
-// at a time.
+// The bytes of a masked frame before its payload: the length takes 7, 16 or 64 bits, and the key 4 bytes.
 qsizetype binaryFrameHeaderSize(std::size_t size) {
   return (size < 126 ? 2 : size <= 0xffff ? 4 : 10) + 4;
 }
 
+// Writes the frame of one unfragmented, masked binary message (a client's frames are always masked) into `out`,
+// which holds its header and `size` bytes more: the header, then the payload masked as it is copied, eight
+// bytes at a time.
 void writeMaskedBinaryFrame(char* out, const char* payload, std::size_t size, std::uint32_t maskingKey) {
   auto* header = reinterpret_cast<unsigned char*>(out);
   header[0] = 0x80 | 0x2;  // the final (only) frame, binary
