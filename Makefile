@@ -2,7 +2,8 @@
 #              run every test (fuzz corpora replayed too), then the framework's threads under ThreadSanitizer.
 # make build — configure and build only (the sanitizer build).
 # make bench — build and run the benchmarks (a release build of their own; not part of `make test` or CI); each
-#              prints its figures. Run it on a quiet machine.
+#              prints its figures. Run it on a quiet machine. The soak runs SOAK_SECONDS (300); SOAK_SECONDS=3600
+#              gives the hour-long one.
 # make fuzz  — every fuzz harness under libFuzzer (clang) for FUZZ_SECONDS each.
 # make demo  — one session on loopback against the scripted technician of tests/peer (scripts/demo); status 0 only
 #              when the whole road completed. It has a lean build of its own (no sanitizers, no optimisation).
@@ -12,6 +13,7 @@ DEMO_DIR ?= build-demo
 BENCH_DIR ?= build-bench
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 30
+SOAK_SECONDS ?= $(or $(ORVANTA_SOAK_SECONDS),300)
 JOBS ?= $(shell nproc)
 
 # Let clones in other folders share compiled objects through ccache.
@@ -74,7 +76,8 @@ bench: bootstrap
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANTA_BUILD_BENCH=ON >/dev/null
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
 	@# Each prints its own figures; the X ones start a private Xvfb when no display opens.
-	@for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$(basename $$b)"; $$b || exit 1; echo; done
+	@for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$(basename $$b)"; \
+		ORVANTA_SOAK_SECONDS=$(SOAK_SECONDS) $$b || exit 1; echo; done
 
 fuzz: bootstrap
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_FUZZ=ON \

@@ -2,10 +2,11 @@
 // output attached (flushed every 5 s, as in the client), and the same for spdlog's asynchronous file logger.
 // "calls/s" counts the callers' time only; "end to end" also waits until every line is in the file. Each
 // figure is the median of repeated runs (the first argument, 5 by default), the two loggers taking turns;
-// a ratio line follows each pair.
+// a ratio line follows each pair. One thread is measured again beside twice as many busy threads as cores.
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -105,22 +106,56 @@ void print(const char* name, int threads, Rates rates) {
               threads == 1 ? " " : "s", rates.caller, rates.endToEnd);
 }
 
+// Threads that only compute, as other programs on a loaded machine do, until destroyed.
+class BusyThreads {
+ public:
+  explicit BusyThreads(unsigned count) {
+    for (unsigned i = 0; i < count; ++i)
+      threads_.emplace_back([this, i] {
+        volatile unsigned long value = i;
+        while (!stop_.load(std::memory_order_relaxed))
+          value = value * 2862933555777941757ul + 3037000493ul;
+      });
+  }
+  ~BusyThreads() {
+    stop_ = true;
+    for (auto& thread : threads_)
+      thread.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   fs::path folder = fs::temp_directory_path() / ("orvanta-logger-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder);
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   std::printf("%d log calls per run, median of %d runs\n", kCallsTotal, runs);
-  for (int threads : {1, 8}) {
+  struct Setting {
+    int threads;
+    unsigned busy;
+  };
+  // The last: one logging thread while twice as many threads as there are cores compute beside it.
+  for (const Setting setting : {Setting{1, 0}, Setting{8, 0}, Setting{1, 2 * cores}}) {
+    const int threads = setting.threads;
     std::vector<Figures> ours;
     std::vector<Figures> theirs;
-    for (int r = 0; r < runs; ++r) {
-      ours.push_back(benchOrvanta(folder / "orvanta.log", threads));
-      theirs.push_back(benchSpdlog(folder / "spdlog.log", threads));
+    {
+      BusyThreads busy(setting.busy);
+      for (int r = 0; r < runs; ++r) {
+        ours.push_back(benchOrvanta(folder / "orvanta.log", threads));
+        theirs.push_back(benchSpdlog(folder / "spdlog.log", threads));
+      }
     }
     const Rates a = medianRates(ours);
     const Rates b = medianRates(theirs);
+    if (setting.busy > 0)
+      std::printf("beside %u busy threads (%u cores):\n", setting.busy, cores);
     print("ApplicationLogger + file", threads, a);
     print("spdlog async file", threads, b);
     std::printf("%-28s %d thread%s  ratio %.2f             ratio %.2f end to end\n",

@@ -1,5 +1,6 @@
 // Prints the time to read path texts of 10,000 and 100,000 points (a freehand stroke: M then relative lines,
-// as a drawing tool sends them) beside a plain strtod scan of the same text, the floor any reader pays.
+// as a drawing tool sends them) beside a plain strtod scan of the same text, the floor any reader pays, and
+// their ratio (the goal: at most 3). Each time is the median of the rounds, the two taking turns.
 //
 //   path_data_bench [rounds]      (default 20)
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "client/collaboration/path_data.h"
 
@@ -44,11 +46,16 @@ double strtodScan(const std::string& text) {
 }
 
 template <typename F>
-double millisEach(int rounds, F&& work) {
+double millisOf(F&& work) {
   const auto start = Clock::now();
-  for (int i = 0; i < rounds; ++i)
-    work();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / rounds;
+  work();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 }  // namespace
@@ -58,13 +65,19 @@ int main(int argc, char** argv) {
   volatile double sink = 0;
   for (int points : {10000, 100000}) {
     const std::string text = stroke(points);
-    const double parse = millisEach(rounds, [&] {
-      auto path = orvanta::parsePathData(text);
-      sink = sink + static_cast<double>(path ? path->elements.size() : 0);
-    });
-    const double scan = millisEach(rounds, [&] { sink = sink + strtodScan(text); });
-    std::printf("%7d points (%8zu bytes): parse %8.3f ms, strtod scan %8.3f ms\n", points, text.size(), parse,
-                scan);
+    std::vector<double> parses;
+    std::vector<double> scans;
+    for (int round = 0; round < rounds; ++round) {
+      parses.push_back(millisOf([&] {
+        auto path = orvanta::parsePathData(text);
+        sink = sink + static_cast<double>(path ? path->elements.size() : 0);
+      }));
+      scans.push_back(millisOf([&] { sink = sink + strtodScan(text); }));
+    }
+    const double parse = median(parses);
+    const double scan = median(scans);
+    std::printf("%7d points (%8zu bytes): parse %8.3f ms, strtod scan %8.3f ms, ratio %.2f (at most 3)\n",
+                points, text.size(), parse, scan, scan > 0 ? parse / scan : 0);
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 # A long session through the demo build of the client with steady tiles and chat; prints the client's resident
-# memory at the start and end (an hour unless ORVANTA_SOAK_SECONDS says otherwise).
+# memory at the start and end (an hour unless ORVANTA_SOAK_SECONDS says otherwise; `make bench` gives it
+# SOAK_SECONDS, 300 unless set).
 if(TARGET OrvantaDemo AND TARGET changing_window)
   add_executable(soak_bench
     ${CMAKE_CURRENT_LIST_DIR}/soak_bench.cpp ${PROJECT_SOURCE_DIR}/tests/integration/x11_test_support.cpp)

@@ -123,12 +123,18 @@ bool runOurs(SocketIoClient& client, orvanta::ThreadDispatchQueue& queue, Run& r
     const size_t events = std::max<size_t>(2, kBinaryBytesPerSize / size);
     if (!ackOnce(client, "bench-bin", Json::array({payload})))  // warm-up
       return false;
+    // An emit takes its arguments, so each event needs its own copy of the payload: made before the clock
+    // starts, as the npm client is handed the same buffer each time.
+    std::vector<Json> items;
+    items.reserve(events);
+    for (size_t i = 0; i < events; ++i)
+      items.push_back(Json::array({payload}));
     const auto begin = Clock::now();
     const double cpuBegin = processCpuMicros();
     for (size_t i = 0; i + 1 < events; ++i)
-      client.emit("bench-bin", Json::array({payload}));
+      client.emit("bench-bin", std::move(items[i]));
     // The last one waits: the server has then taken them all.
-    if (!ackOnce(client, "bench-bin", Json::array({payload})))
+    if (!ackOnce(client, "bench-bin", std::move(items.back())))
       return false;
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     run.megabytesPerSecond[size] = static_cast<double>(events * size) / 1e6 / seconds;

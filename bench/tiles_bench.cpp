@@ -2,7 +2,8 @@
 // with the previous frame and the TurboJPEG encoding, at 1920x1080 and 3840x2160, once with every tile changed
 // (a first frame, a screen switch) and once with a few tiles changed (typing, a moving cursor). Each figure is
 // set against the frame budgets of 15 and 30 frames per second, beside memcpy of one frame and the capture
-// alone. Uses a private Xvfb of 3840x2160x24 (the screen's content does not matter for the capture cost; the
+// alone; and the JPEG library alone (libjpeg-turbo, the tiles of the same picture on as many threads with a
+// compressor and an output buffer each, nothing else), with the ratio of the encoder's figures to it. Uses a private Xvfb of 3840x2160x24 (the screen's content does not matter for the capture cost; the
 // encoder gets a synthetic desktop-like picture, since an empty Xvfb screen compresses unrealistically well).
 #include <fcntl.h>
 #include <poll.h>
@@ -13,14 +14,18 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <turbojpeg.h>
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/media/tile_encoder.h"
@@ -192,6 +197,82 @@ class DrawnScreen {
   GC gc_ = nullptr;
 };
 
+// The yardstick: every 256-pixel tile of a picture through tjCompress2 (4:2:0, quality 80, the fast DCT, as the
+// encoder asks for) on the caller's thread and `threads` more, each with its own compressor writing into its
+// own buffer of the library's bound; the tiles are handed out one at a time.
+class LibraryAlone {
+ public:
+  explicit LibraryAlone(int threads)
+      : bound_(tjBufSize(kTile, kTile, TJSAMP_420)), start_(threads + 1), end_(threads + 1) {
+    for (int i = 0; i <= threads; ++i) {
+      handles_.push_back(tjInitCompress());
+      outputs_.push_back(tjAlloc(static_cast<int>(bound_)));
+    }
+    for (int i = 1; i <= threads; ++i)
+      threads_.emplace_back([this, i] {
+        for (;;) {
+          start_.arrive_and_wait();
+          if (stop_)
+            return;
+          compressTiles(i);
+          end_.arrive_and_wait();
+        }
+      });
+  }
+  ~LibraryAlone() {
+    stop_ = true;
+    start_.arrive_and_wait();
+    for (auto& thread : threads_)
+      thread.join();
+    for (size_t i = 0; i < handles_.size(); ++i) {
+      tjFree(outputs_[i]);
+      tjDestroy(handles_[i]);
+    }
+  }
+
+  // Compresses every tile of `picture`; false when one failed.
+  bool frame(const platform::Image& picture) {
+    picture_ = &picture;
+    next_ = 0;
+    failed_ = false;
+    start_.arrive_and_wait();
+    compressTiles(0);
+    end_.arrive_and_wait();
+    return !failed_;
+  }
+
+ private:
+  static constexpr int kTile = 256;
+
+  void compressTiles(int participant) {
+    const platform::Image& picture = *picture_;
+    const int columns = (picture.width + kTile - 1) / kTile;
+    const int tiles = columns * ((picture.height + kTile - 1) / kTile);
+    for (int tile = next_++; tile < tiles; tile = next_++) {
+      const int x = tile % columns * kTile;
+      const int y = tile / columns * kTile;
+      unsigned char* jpeg = outputs_[static_cast<size_t>(participant)];
+      unsigned long size = bound_;
+      if (tjCompress2(handles_[static_cast<size_t>(participant)], picture.pixel(x, y),
+                      std::min(kTile, picture.width - x), picture.width * 4,
+                      std::min(kTile, picture.height - y), TJPF_RGBA, &jpeg, &size, TJSAMP_420, 80,
+                      TJFLAG_FASTDCT | TJFLAG_NOREALLOC) != 0)
+        failed_ = true;
+    }
+  }
+
+  const unsigned long bound_;
+  std::vector<tjhandle> handles_;
+  std::vector<unsigned char*> outputs_;
+  std::vector<std::thread> threads_;
+  std::barrier<> start_;
+  std::barrier<> end_;
+  const platform::Image* picture_ = nullptr;
+  std::atomic<int> next_{0};
+  std::atomic<bool> failed_{false};
+  std::atomic<bool> stop_{false};
+};
+
 constexpr int kRuns = 3;
 
 bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int height) {
@@ -226,17 +307,30 @@ bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int
   platform::TileEncoder encoder;
   std::printf("  (%d encoding threads beside the caller)\n", platform::TileEncoder::defaultThreads());
   size_t jpegBytes = 0;
-  line("diff + JPEG, every tile", median(kRuns, [&] {
-         return perSecond([&] {
-           encoder.reset();
-           auto tiles = encoder.encode(desktop);
-           jpegBytes = 0;
-           for (const auto& tile : tiles)
-             jpegBytes += tile.jpegData.size();
-           return !tiles.empty();
-         });
-       }));
+  // The encoder and the library alone take turns, so that load on a shared machine hits both alike.
+  std::vector<double> encodedRuns;
+  std::vector<double> libraryRuns;
+  {
+    LibraryAlone alone(platform::TileEncoder::defaultThreads());
+    for (int r = 0; r < kRuns; ++r) {
+      encodedRuns.push_back(perSecond([&] {
+        encoder.reset();
+        auto tiles = encoder.encode(desktop);
+        jpegBytes = 0;
+        for (const auto& tile : tiles)
+          jpegBytes += tile.jpegData.size();
+        return !tiles.empty();
+      }));
+      libraryRuns.push_back(perSecond([&] { return alone.frame(desktop); }));
+    }
+  }
+  std::sort(encodedRuns.begin(), encodedRuns.end());
+  std::sort(libraryRuns.begin(), libraryRuns.end());
+  const double encoded = encodedRuns[encodedRuns.size() / 2];
+  const double library = libraryRuns[libraryRuns.size() / 2];
+  line("diff + JPEG, every tile", encoded);
   std::printf("  (%zu KB of JPEG for a full frame)\n", jpegBytes / 1024);
+  line("libjpeg-turbo alone, every tile, same threads", library);
   line("diff alone, nothing changed",
        median(kRuns, [&] { return perSecond([&] { return encoder.encode(desktop).empty(); }); }));
 
@@ -284,6 +378,9 @@ bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int
   line("capture + diff + JPEG, 8 tiles (XDamage)", damaged);
   std::printf("  (%ld of %ld frames read only the damaged parts)\n", listed, frames);
   std::printf("  ratio every tile / 30 frames a second        %.2f (target 1.0 or more)\n", full / 30);
+  std::printf("  ratio diff + JPEG / library alone             %.2f\n", library > 0 ? encoded / library : 0);
+  std::printf("  ratio capture + diff + JPEG / library alone   %.2f (target 0.9 or more)\n",
+              library > 0 ? full / library : 0);
   std::printf("  ratio 8 tiles / every tile, comparison        %.2f (target 4.0 or more)\n", compared / full);
   std::printf("  ratio 8 tiles / every tile, XDamage           %.2f (target 4.0 or more)\n", damaged / full);
   return true;

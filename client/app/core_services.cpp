@@ -170,7 +170,7 @@ class RegistryMediaChannels final : public MediaChannels {
 
   bool sendTiles(std::vector<MediaTile> tiles, double width, double height) override {
     auto channel = typed<TilesBinaryChannel>();
-    return channel && channel->sendTiles(tiles, width, height);
+    return channel && channel->sendTiles(std::move(tiles), width, height);
   }
 
   void logTranscript(const std::string& line) override {

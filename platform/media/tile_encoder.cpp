@@ -32,6 +32,23 @@ TileEncoder::TileEncoder(int tileSize, int quality, int threads)
     }
     handles_.push_back(handle);
   }
+  // A tile's JPEG never exceeds this (the library's own bound), so a buffer of it is never grown; without
+  // one a compressor starts from an empty buffer and grows it for every tile.
+  const unsigned long bound = tjBufSize(tileSize_, tileSize_, TJSAMP_420);
+  if (bound != static_cast<unsigned long>(-1)) {
+    for (std::size_t i = 0; i < handles_.size(); ++i) {
+      unsigned char* output = tjAlloc(static_cast<int>(bound));
+      if (output == nullptr) {
+        for (unsigned char* allocated : outputs_)
+          tjFree(allocated);
+        outputs_.clear();
+        break;
+      }
+      outputs_.push_back(output);
+    }
+    if (!outputs_.empty())
+      outputSize_ = bound;
+  }
   if (handles_.size() > 1)
     pool_ = std::make_unique<WorkerPool>(static_cast<int>(handles_.size()) - 1);
 }
@@ -40,6 +57,8 @@ TileEncoder::~TileEncoder() {
   pool_.reset();
   for (void* handle : handles_)
     tjDestroy(static_cast<tjhandle>(handle));
+  for (unsigned char* output : outputs_)
+    tjFree(output);
 }
 
 void TileEncoder::reset() {
@@ -59,25 +78,29 @@ bool TileEncoder::tileChanged(const Image& frame, int x, int y, int width, int h
   return false;
 }
 
-bool TileEncoder::compress(void* handle,
+bool TileEncoder::compress(int participant,
                            const Image& frame,
                            int x,
                            int y,
                            int width,
                            int height,
                            std::vector<uint8_t>& out) {
-  unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  int result = tjCompress2(static_cast<tjhandle>(handle), frame.pixel(x, y), width, frame.width * 4, height,
-                           TJPF_RGBA, &jpeg, &size, TJSAMP_420, quality_, TJFLAG_FASTDCT);
+  auto* handle = static_cast<tjhandle>(handles_[static_cast<size_t>(participant)]);
+  const bool ownOutput = !outputs_.empty();
+  unsigned char* jpeg = ownOutput ? outputs_[static_cast<size_t>(participant)] : nullptr;
+  unsigned long size = ownOutput ? outputSize_ : 0;
+  int result = tjCompress2(handle, frame.pixel(x, y), width, frame.width * 4, height, TJPF_RGBA, &jpeg, &size,
+                           TJSAMP_420, quality_, TJFLAG_FASTDCT | (ownOutput ? TJFLAG_NOREALLOC : 0));
   if (result != 0) {
     log(LogLevel::error, kTileEncoderComponent,
-        std::string("JPEG compression failed: ") + tjGetErrorStr2(static_cast<tjhandle>(handle)));
-    tjFree(jpeg);
+        std::string("JPEG compression failed: ") + tjGetErrorStr2(handle));
+    if (!ownOutput)
+      tjFree(jpeg);
     return false;
   }
   out.assign(jpeg, jpeg + size);
-  tjFree(jpeg);
+  if (!ownOutput)
+    tjFree(jpeg);
   return true;
 }
 
@@ -144,8 +167,8 @@ std::vector<TileBox> TileEncoder::encodeJobs(const Image& frame, std::vector<Job
       return;
     TileBox& tile = results[item];
     tile = TileBox{job.x, job.y, job.width, job.height, job.gridX, job.gridY, {}};
-    produced[item] = !handles_.empty() && compress(handles_[static_cast<size_t>(participant)], frame, job.x,
-                                                   job.y, job.width, job.height, tile.jpegData);
+    produced[item] =
+        !handles_.empty() && compress(participant, frame, job.x, job.y, job.width, job.height, tile.jpegData);
     // Each tile keeps its own part of the stored frame: tiles never overlap, so no two threads write the
     // same bytes.
     for (int row = job.y; row < job.y + job.height; ++row)

@@ -53,13 +53,21 @@ class TileEncoder final {
   };
   std::vector<TileBox> encodeJobs(const Image& frame, std::vector<Job> jobs, bool every);
   bool tileChanged(const Image& frame, int x, int y, int width, int height) const;
-  bool
-  compress(void* handle, const Image& frame, int x, int y, int width, int height, std::vector<uint8_t>& out);
+  bool compress(int participant,
+                const Image& frame,
+                int x,
+                int y,
+                int width,
+                int height,
+                std::vector<uint8_t>& out);
 
   int tileSize_;
   int quality_;
-  // One compressor per participant of the pool (the caller's first).
+  // One compressor per participant of the pool (the caller's first), each with an output buffer of its own
+  // that holds the largest JPEG of a tile, which the compressor writes into without growing it.
   std::vector<void*> handles_;
+  std::vector<unsigned char*> outputs_;
+  unsigned long outputSize_ = 0;
   Image previous_;
   bool everyTile_ = true;
   std::unique_ptr<WorkerPool> pool_;

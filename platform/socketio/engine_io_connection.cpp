@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QSslSocket>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -29,6 +32,58 @@ using net::toStdString;
 constexpr int kPollSlackMs = 10000;
 // Larger than any message this client sends (screen tiles are well below it).
 constexpr quint64 kOutgoingFrameSize = 64 * 1024 * 1024;
+
+// Frame buffers kept for reuse, and the largest frame one is kept for: a rare larger message gets a buffer of
+// its own that goes when written.
+constexpr std::size_t kKeptFrameBuffers = 4;
+constexpr qsizetype kLargestKeptFrame = 4 * 1024 * 1024 + 14;
+
+// The bytes of a masked frame before its payload: the length takes 7, 16 or 64 bits, and the key 4 bytes.
+qsizetype binaryFrameHeaderSize(std::size_t size) {
+  return (size < 126 ? 2 : size <= 0xffff ? 4 : 10) + 4;
+}
+
+// Writes the frame of one unfragmented, masked binary message (a client's frames are always masked) into `out`,
+// which holds its header and `size` bytes more: the header, then the payload masked as it is copied, eight
+// bytes at a time.
+void writeMaskedBinaryFrame(char* out, const char* payload, std::size_t size, std::uint32_t maskingKey) {
+  auto* header = reinterpret_cast<unsigned char*>(out);
+  header[0] = 0x80 | 0x2;  // the final (only) frame, binary
+  std::size_t at = 2;
+  if (size < 126) {
+    header[1] = static_cast<unsigned char>(0x80 | size);
+  } else if (size <= 0xffff) {
+    header[1] = 0x80 | 126;
+    header[2] = static_cast<unsigned char>(size >> 8);
+    header[3] = static_cast<unsigned char>(size);
+    at = 4;
+  } else {
+    header[1] = 0x80 | 127;
+    for (int i = 0; i < 8; ++i)
+      header[2 + i] = static_cast<unsigned char>(static_cast<std::uint64_t>(size) >> (56 - 8 * i));
+    at = 10;
+  }
+  unsigned char key[4];
+  for (int i = 0; i < 4; ++i)
+    key[i] = static_cast<unsigned char>(maskingKey >> (24 - 8 * i));
+  std::memcpy(header + at, key, 4);
+  char* masked = out + at + 4;
+  // The key repeated over eight bytes in memory order: every eight-byte step starts at a multiple of four.
+  unsigned char keys[8];
+  for (int i = 0; i < 8; ++i)
+    keys[i] = key[i % 4];
+  std::uint64_t wideKey = 0;
+  std::memcpy(&wideKey, keys, 8);
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, payload + i, 8);
+    word ^= wideKey;
+    std::memcpy(masked + i, &word, 8);
+  }
+  for (; i < size; ++i)
+    masked[i] = static_cast<char>(payload[i] ^ static_cast<char>(key[i % 4]));
+}
 
 QSslSocket* findTlsSocketChild(QWebSocket& socket) {
   return socket.findChild<QSslSocket*>();
@@ -312,15 +367,56 @@ void EngineIoConnection::send(std::string text) {
 
 void EngineIoConnection::sendBinary(std::vector<uint8_t> bytes) {
   if (state_ == State::open && websocketActive_ && webSocket_ && writeQueue_.empty()) {
-    // Straight into the frame: the socket masks a copy of its own and is done with ours when it returns.
-    webSocket_->sendBinaryMessage(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                                          static_cast<qsizetype>(bytes.size())));
+    // Straight into the frame, which is done with our bytes when it returns.
+    sendWebSocketBinary(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     noteUnsent();
     return;
   }
   writeQueue_.push_back({EngineIoPacketType::message, true, std::string(bytes.begin(), bytes.end())});
   flush();
   noteUnsent();
+}
+
+void EngineIoConnection::sendWebSocketBinary(const char* data, std::size_t size) {
+  QTcpSocket* transport = webSocketTransport_.data();
+  if (transport == nullptr || transport->state() != QAbstractSocket::ConnectedState ||
+      size > kOutgoingFrameSize) {
+    // The WebSocket's own send: it copies the message to mask it, and the socket copies that again.
+    webSocket_->sendBinaryMessage(QByteArray::fromRawData(data, static_cast<qsizetype>(size)));
+    return;
+  }
+  // The frame is written whole in one call, so whatever the WebSocket itself writes (a pong, a close) goes
+  // before or after it, never into it.
+  const qsizetype frameSize = binaryFrameHeaderSize(size) + static_cast<qsizetype>(size);
+  QByteArray* frame = nullptr;
+  for (auto& buffer : frameBuffers_) {
+    // One the socket still holds is shared; writing into it would copy it first.
+    if (buffer.isDetached() && buffer.capacity() >= frameSize) {
+      frame = &buffer;
+      break;
+    }
+  }
+  QByteArray ownBuffer;
+  if (frame == nullptr && frameSize <= kLargestKeptFrame) {
+    for (auto& buffer : frameBuffers_) {
+      if (buffer.isDetached()) {
+        frame = &buffer;
+        break;
+      }
+    }
+    if (frame == nullptr && frameBuffers_.size() < kKeptFrameBuffers)
+      frame = &frameBuffers_.emplace_back();
+  }
+  if (frame == nullptr)
+    frame = &ownBuffer;
+  if (frame->capacity() < frameSize)
+    *frame = QByteArray(frameSize, Qt::Uninitialized);
+  else
+    frame->resize(frameSize);
+  writeMaskedBinaryFrame(frame->data(), data, size, QRandomGenerator::global()->generate());
+  // Written as a QByteArray, the socket keeps a reference to the frame's bytes until they are out rather
+  // than a copy of them.
+  transport->write(*frame);
 }
 
 void EngineIoConnection::noteUnsent() {
@@ -342,8 +438,7 @@ void EngineIoConnection::flush() {
       return;
     for (const auto& packet : writeQueue_) {
       if (packet.binary)
-        webSocket_->sendBinaryMessage(
-            QByteArray::fromRawData(packet.data.data(), static_cast<qsizetype>(packet.data.size())));
+        sendWebSocketBinary(packet.data.data(), packet.data.size());
       else
         webSocket_->sendTextMessage(toQString(encodeEngineIoPacket(packet)));
     }
@@ -408,6 +503,7 @@ void EngineIoConnection::openWebSocket(bool probe) {
   webSocketErrored_ = false;
   webSocketEnded_ = false;
   webSocket_ = socket;
+  webSocketTransport_ = nullptr;
   socket->setProxy(net::toQNetworkProxy(config_.connection.proxy));
   if (secure) {
     QSslConfiguration ssl;
@@ -491,6 +587,13 @@ void EngineIoConnection::openWebSocket(bool probe) {
 }
 
 void EngineIoConnection::onWebSocketConnected() {
+  // The socket the WebSocket writes its frames to, its direct child; what it writes there is counted as unsent
+  // until written.
+  webSocketTransport_ = webSocket_->findChild<QTcpSocket*>(QString(), Qt::FindDirectChildrenOnly);
+  if (webSocketTransport_)
+    connect(webSocketTransport_, &QTcpSocket::bytesWritten, this, [this] { noteUnsent(); });
+  else
+    log(LogLevel::debug, "The WebSocket's socket is out of reach: binary messages go through its own send");
   if (probing_) {
     webSocket_->sendTextMessage("2probe");
     return;
@@ -684,6 +787,8 @@ void EngineIoConnection::teardown() {
     postCall_->cancel();
   pollCall_.reset();
   postCall_.reset();
+  if (webSocketTransport_)
+    webSocketTransport_->disconnect(this);
   if (webSocket_) {
     webSocket_->disconnect(this);
     // Closed only while it is up: a socket that is ending (this may run inside its own signals) is left
@@ -693,6 +798,7 @@ void EngineIoConnection::teardown() {
     webSocket_->deleteLater();
     webSocket_ = nullptr;
   }
+  webSocketTransport_ = nullptr;
   if (pingTimer_)
     pingTimer_->stop();
   if (connectTimer_)

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 
@@ -21,6 +22,7 @@
 #include "platform/socketio/engine_io_packet.h"
 
 class QSslSocket;
+class QTcpSocket;
 class QTimer;
 class QWebSocket;
 
@@ -115,6 +117,8 @@ class EngineIoConnection final : public QObject {
   void flush();
   void finishUpgradeIfIdle();
   void onWebSocketConnected();
+  // Sends one binary message over the WebSocket as a single frame.
+  void sendWebSocketBinary(const char* data, std::size_t size);
   void onWebSocketText(const QString& text);
   void onWebSocketBinary(const QByteArray& bytes);
   void onWebSocketDisconnected();
@@ -148,6 +152,12 @@ class EngineIoConnection final : public QObject {
   std::size_t postBytes_ = 0;  // the body of the long-polling write on its way
 
   QPointer<QWebSocket> webSocket_;
+  // The TCP (or TLS) socket under `webSocket_` once it is connected, where binary frames are written whole;
+  // null where Qt keeps it out of reach, and binary messages then go through the WebSocket's own send.
+  QPointer<QTcpSocket> webSocketTransport_;
+  // Frames are built in these and handed to the socket by reference; one is reused once the socket has
+  // written it out, so a steady stream of messages neither allocates nor touches fresh pages per message.
+  std::vector<QByteArray> frameBuffers_;
   bool websocketActive_ = false;  // the WebSocket carries the connection (after upgrade, or forced)
   bool probing_ = false;          // a probe WebSocket is being tried
   bool upgrading_ = false;        // probe answered: polling winds down, then the upgrade packet goes out

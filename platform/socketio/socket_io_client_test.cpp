@@ -289,6 +289,37 @@ TEST_F(SocketIoClientTest, BinaryAttachmentsBothWaysOnBothTransports) {
   }
 }
 
+// Binary messages sent back to back over the WebSocket, of the sizes where a frame's length field changes form
+// (7, 16 and 64 bits) and around them, with text events between them: each comes back whole and in its place.
+// Every payload has bytes of its own, so a message that went out with another's bytes shows; the frames of
+// the burst are still in the socket's hands when the next ones are built, and the last is larger than a frame
+// buffer that is kept for reuse.
+TEST_F(SocketIoClientTest, BinaryMessagesOfEveryFrameLengthFormInABurst) {
+  const std::vector<size_t> sizes = {0,     1,     7,      125,    126,       127,       65535,
+                                     65536, 65537, 300001, 300001, 1'048'579, 1'048'576, 5'000'003};
+  auto client = connected(options(true));
+  std::vector<Json> sent;
+  for (size_t n = 0; n < sizes.size(); ++n) {
+    Bytes payload(sizes[n]);
+    for (size_t i = 0; i < payload.size(); ++i)
+      payload[i] = static_cast<uint8_t>(i * 31 + n * 17 + (i >> 9));
+    sent.push_back(Json::array({static_cast<int>(n), Json::binary(std::move(payload))}));
+    client->emit("binary-echo", sent.back());
+    client->emit("echo", Json::array({"between", static_cast<int>(n)}));
+  }
+  for (size_t n = 0; n < sizes.size(); ++n) {
+    auto echoed = events_.waitFor("binary-echo", static_cast<int>(n + 1));
+    ASSERT_TRUE(echoed) << "no echo of message " << n << " (" << sizes[n] << " bytes)";
+    EXPECT_TRUE(*echoed == sent[n]) << "message " << n << " (" << sizes[n] << " bytes) came back as "
+                                    << echoed->dump().substr(0, 120);
+    auto text = events_.waitFor("echo", static_cast<int>(n + 1));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, Json::array({"between", static_cast<int>(n)}));
+  }
+  EXPECT_EQ(client->status(), SocketIoStatus::connected);
+  EXPECT_EQ(events_.count("disconnect"), 0);
+}
+
 TEST_F(SocketIoClientTest, AcknowledgementsAndNoAckAfterTimeOut) {
   auto client = connected(options(true));
   auto answer = call(*client, "ack", Json::array({1, "two", Json{{"three", 3}}}));

@@ -2,8 +2,12 @@
 // the handshake request goes out, on long-polling and on WebSocket.
 
 #include <condition_variable>
+#include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,8 +37,12 @@ class SocketIoTlsTest : public testing::Test {
   static int tlsRequestsSeen() { return orvanta::test::tlsRequestsSeen(*peer_); }
 
   // Connects with a certificate check that answers `accept`; returns the transport of the first connection,
-  // or the first error text when none came.
-  std::string connect(bool websocketOnly, bool accept, int* checks) {
+  // or the first error text when none came. `connected`, when given, is run with the client once it is on
+  // WebSocket.
+  std::string connect(bool websocketOnly,
+                      bool accept,
+                      int* checks,
+                      const std::function<void(SocketIoClient&)>& connected = {}) {
     SocketIoOptions options;
     options.url = peer_->tlsUrl();
     options.forceWebsockets = websocketOnly;
@@ -73,6 +81,8 @@ class SocketIoTlsTest : public testing::Test {
     // Long-polling upgrades to WebSocket once the probe has gone through the same check.
     for (int i = 0; i < 200 && client->transport() != "websocket"; ++i)
       std::this_thread::sleep_for(50ms);
+    if (connected && client->transport() == "websocket")
+      connected(*client);
     return client->transport();
   }
 
@@ -100,6 +110,40 @@ TEST_F(SocketIoTlsTest, RejectedCertificateStopsBothTransportsBeforeAnyRequest) 
     EXPECT_EQ(outcome.rfind("error", 0), 0u) << outcome;
     EXPECT_GE(checks, 1);
     EXPECT_EQ(tlsRequestsSeen(), before) << (websocketOnly ? "websocket" : "polling");
+  }
+}
+
+// Binary messages, small and large, sent back to back through the TLS socket under the WebSocket (forced, and
+// after the upgrade from long-polling) each come back whole.
+TEST_F(SocketIoTlsTest, BinaryMessagesTravelWholeOverTheTlsWebSocket) {
+  const std::vector<size_t> sizes = {1, 126, 70000, 1'048'581};
+  for (bool websocketOnly : {true, false}) {
+    std::vector<Json> sent;
+    std::vector<std::optional<Json>> answers;
+    int checks = 0;
+    const auto transport = connect(websocketOnly, true, &checks, [&](SocketIoClient& client) {
+      std::vector<std::future<std::optional<Json>>> pending;
+      for (size_t n = 0; n < sizes.size(); ++n) {
+        Bytes payload(sizes[n]);
+        for (size_t i = 0; i < payload.size(); ++i)
+          payload[i] = static_cast<uint8_t>(i * 13 + n * 101);
+        sent.push_back(Json::array({Json::binary(std::move(payload))}));
+        auto answer = std::make_shared<std::promise<std::optional<Json>>>();
+        pending.push_back(answer->get_future());
+        client.emitWithAck("binary-echo", sent.back(), 15s, [answer](const SocketAckResult& result) {
+          answer->set_value(result.answered() ? std::optional<Json>(result.items) : std::nullopt);
+        });
+      }
+      for (auto& future : pending)
+        answers.push_back(future.wait_for(20s) == std::future_status::ready ? future.get() : std::nullopt);
+    });
+    ASSERT_EQ(transport, "websocket") << (websocketOnly ? "forced" : "upgraded");
+    ASSERT_EQ(answers.size(), sizes.size());
+    for (size_t n = 0; n < sizes.size(); ++n) {
+      ASSERT_TRUE(answers[n]) << "no answer to " << sizes[n] << " bytes";
+      EXPECT_TRUE(*answers[n] == sent[n])
+          << sizes[n] << " bytes came back as " << answers[n]->dump().substr(0, 80);
+    }
   }
 }
 

@@ -13,6 +13,11 @@ ApplicationLogger::ApplicationLogger(std::int64_t flushIntervalSeconds,
       now_(std::move(now)),
       loggerDelegates_(std::make_shared<const DelegateMap>()) {
   setFlushInterval(flushIntervalSeconds);
+  prepareBlocks();
+}
+
+void ApplicationLogger::prepareBlocks() {
+  streamAccessQueue_.async([pool = pool_] { pool->prepare(); });
 }
 
 ApplicationLogger::~ApplicationLogger() {
@@ -119,6 +124,8 @@ void ApplicationLogger::log(std::string_view component, LoggerVerbosity verbosit
     }
     buffer_.append(timestamp, component, verbosity, message);
   }
+  if (pool_->takeRefillRequest())
+    prepareBlocks();
   if (immediate.empty())
     return;
   LogEntry entry{timestamp, std::string(component), verbosity, std::move(message)};

@@ -106,6 +106,9 @@ class ApplicationLogger final {
   using DelegateMap = std::map<std::string, std::shared_ptr<LoggerDelegate>, std::less<>>;
 
   std::shared_ptr<const DelegateMap> delegatesSnapshot() const;
+  // Has the output queue map the record blocks that callers will write into next, so that a burst of log
+  // calls does not pay for fresh pages on the callers' threads.
+  void prepareBlocks();
   void deliverPeriodic(const std::shared_ptr<const LogRecordBatch>& batch);
   static void deliverOne(LoggerDelegate& delegate, const LogEntry& entry);
 
@@ -118,7 +121,8 @@ class ApplicationLogger final {
   std::shared_ptr<const DelegateMap> loggerDelegates_;
 
   // "AppLogger Data Buffer": only ever entered synchronously, for a moment, so a lock serves it. The records
-  // are packed into reused blocks rather than kept as an entry with two strings each.
+  // are packed into reused blocks rather than kept as an entry with two strings each; the output queue keeps
+  // blocks ready.
   std::mutex bufferMutex_;
   std::shared_ptr<LogBlockPool> pool_ = std::make_shared<LogBlockPool>();
   LogRecordWriter buffer_{pool_};

@@ -27,14 +27,12 @@ std::string LogEntryFormatter::seconds(LogTimestamp timestamp) {
 
 namespace {
 
-// Appends `value` as exactly `digits` decimal digits.
-void appendDigits(std::string& out, int value, int digits) {
-  char text[4];
+// Writes `value` as exactly `digits` decimal digits.
+void writeDigits(char* out, int value, int digits) {
   for (int i = digits - 1; i >= 0; --i) {
-    text[i] = static_cast<char>('0' + value % 10);
+    out[i] = static_cast<char>('0' + value % 10);
     value /= 10;
   }
-  out.append(text, static_cast<size_t>(digits));
 }
 
 void appendTimeOfDay(std::string& out, LogTimestamp timestamp) {
@@ -44,20 +42,23 @@ void appendTimeOfDay(std::string& out, LogTimestamp timestamp) {
   if (milliseconds > 999)
     milliseconds = 999;
   std::time_t time = static_cast<std::time_t>(whole);
-  // Consecutive entries mostly fall in the same second; the time-zone conversion is the expensive part.
+  // Consecutive entries mostly fall in the same second: its "HH:MM:SS." is converted (the time zone is the
+  // expensive part) and written once, and only the milliseconds are written for each entry.
   thread_local std::time_t cachedSecond = -1;
-  thread_local std::tm cachedLocal{};
+  thread_local char text[12];
   if (time != cachedSecond) {
-    localtime_r(&time, &cachedLocal);
+    std::tm local{};
+    localtime_r(&time, &local);
+    writeDigits(text, local.tm_hour, 2);
+    text[2] = ':';
+    writeDigits(text + 3, local.tm_min, 2);
+    text[5] = ':';
+    writeDigits(text + 6, local.tm_sec, 2);
+    text[8] = '.';
     cachedSecond = time;
   }
-  appendDigits(out, cachedLocal.tm_hour, 2);
-  out += ':';
-  appendDigits(out, cachedLocal.tm_min, 2);
-  out += ':';
-  appendDigits(out, cachedLocal.tm_sec, 2);
-  out += '.';
-  appendDigits(out, milliseconds, 3);
+  writeDigits(text + 9, milliseconds, 3);
+  out.append(text, sizeof(text));
 }
 
 // Appends the message with every line feed replaced by one blank.

@@ -63,6 +63,28 @@ TEST(LogEntryFormatterTest, HumanReadableTimeUsesLocalTimeOfDayAndCollapsesLines
   EXPECT_EQ(LogEntryFormatter::humanReadableTime().format(multiLine), "23:59:59.999: [] [E] a\r b c");
 }
 
+// One formatter on one thread, entry after entry, as the file output writes them: the time of day of a second
+// is kept from entry to entry, so each entry must still show its own milliseconds, and a new second, minute
+// or hour (or an earlier one: the clock may be set back) its own time.
+TEST(LogEntryFormatterTest, ConsecutiveEntriesEachShowTheirOwnTimeOfDay) {
+  struct Step {
+    int hour, minute, second, milliseconds;
+    const char* expected;
+  };
+  const Step steps[] = {
+      {10, 20, 30, 0, "10:20:30.000"},   {10, 20, 30, 1, "10:20:30.001"},   {10, 20, 30, 999, "10:20:30.999"},
+      {10, 20, 31, 0, "10:20:31.000"},   {10, 21, 31, 500, "10:21:31.500"}, {11, 21, 31, 500, "11:21:31.500"},
+      {10, 20, 30, 250, "10:20:30.250"}, {10, 20, 30, 250, "10:20:30.250"}, {0, 0, 0, 5, "00:00:00.005"},
+  };
+  const LogEntryFormatter formatter = LogEntryFormatter::humanReadableTime();
+  for (const Step& step : steps) {
+    const LogEntry entry{localTime(step.hour, step.minute, step.second, step.milliseconds), "C",
+                         LoggerVerbosity::info, "m"};
+    EXPECT_EQ(formatter.format(entry), std::string(step.expected) + ": [C] [I] m") << step.expected;
+    EXPECT_EQ(LogEntryFormatter::timeOfDay(entry.timestamp), step.expected);
+  }
+}
+
 TEST(LogEntryFormatterTest, SecondsAreTheShortestRoundTripTextInPlainNotation) {
   const std::pair<double, std::string_view> cases[] = {
       {1.5, "1.5"},

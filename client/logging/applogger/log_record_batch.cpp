@@ -10,12 +10,34 @@ namespace orvanta {
 LogBlockPool::Block LogBlockPool::take(std::size_t size) {
   if (size <= kBlockSize) {
     std::lock_guard lock(mutex_);
+    if (free_.size() <= kKeptBlocks)
+      refillWanted_.store(true, std::memory_order_relaxed);
     if (!free_.empty()) {
       Block block = std::move(free_.back());
       free_.pop_back();
       return block;
     }
   }
+  return map(size);
+}
+
+void LogBlockPool::prepare() {
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (free_.size() >= kKeptBlocks)
+        return;
+    }
+    // Mapped outside the lock: a caller may take a ready block meanwhile.
+    Block block = map(kBlockSize);
+    if (!block.data)
+      return;
+    std::lock_guard lock(mutex_);
+    free_.push_back(std::move(block));
+  }
+}
+
+LogBlockPool::Block LogBlockPool::map(std::size_t size) {
   // Whole huge pages where the kernel offers them: filling a block then costs one fault per block.
   constexpr std::size_t kHugePage = 2 * 1024 * 1024;
   const std::size_t capacity =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -41,13 +42,27 @@ class LogBlockPool final {
     std::size_t used = 0;
   };
 
-  // A block of at least `size` bytes, empty; one without memory when none could be mapped.
+  // A block of at least `size` bytes, empty; one without memory when none could be mapped. Maps one itself
+  // only when none is ready.
   Block take(std::size_t size);
   void give(std::vector<Block> blocks);
 
+  // Maps blocks, pages in place, until `kKeptBlocks` are ready to take: the zeroing of fresh pages then falls
+  // on the thread that calls this rather than on a caller of `take`.
+  void prepare();
+  // Whether a `take` since the last call left fewer than `kKeptBlocks` ready (asked and cleared at once).
+  bool takeRefillRequest() {
+    // Read first: every log call asks, and a plain read leaves the line shared between the callers' cores.
+    return refillWanted_.load(std::memory_order_relaxed) &&
+           refillWanted_.exchange(false, std::memory_order_relaxed);
+  }
+
  private:
+  static Block map(std::size_t size);
+
   std::mutex mutex_;
   std::vector<Block> free_;
+  std::atomic<bool> refillWanted_{false};
 };
 
 // The records logged in one interval, in the order they were logged, packed one after another in a few large

@@ -42,18 +42,18 @@ double numberAt(const Channel::Json& object, std::string_view key) {
 TilesBinaryChannel::TilesBinaryChannel(std::weak_ptr<ServiceProvider> services)
     : Channel(ChannelName::TilesBinary, std::move(services)) {}
 
-Channel::Json TilesBinaryChannel::frameRecord(const std::vector<MediaTile>& tiles,
+Channel::Json TilesBinaryChannel::frameRecord(std::vector<MediaTile> tiles,
                                               double width,
                                               double height,
                                               int64_t timestamp) {
   Json map = Json::object();
-  for (const auto& tile : tiles) {
+  for (auto& tile : tiles) {
     const std::string key = "t" + std::to_string(tile.gridX) + "x" + std::to_string(tile.gridY);
     Json entry = Json::object();
     entry["id"] = key;
     entry["x"] = tile.x;
     entry["y"] = tile.y;
-    entry["raw"] = Json::binary(tile.jpegData);
+    entry["raw"] = Json::binary(std::move(tile.jpegData));
     entry["w"] = tile.width;
     entry["h"] = tile.height;
     entry["ts"] = timestamp;
@@ -73,9 +73,9 @@ Channel::Json TilesBinaryChannel::viewportRecord(double width, double height, do
   return record;
 }
 
-bool TilesBinaryChannel::sendTiles(const std::vector<MediaTile>& tiles, double width, double height) {
+bool TilesBinaryChannel::sendTiles(std::vector<MediaTile> tiles, double width, double height) {
   const auto timestamp = static_cast<int64_t>(nowMilliseconds());
-  return sendFrame(frameRecord(tiles, width, height, timestamp));
+  return sendFrame(frameRecord(std::move(tiles), width, height, timestamp));
 }
 
 bool TilesBinaryChannel::socketConnected() const {
@@ -83,7 +83,7 @@ bool TilesBinaryChannel::socketConnected() const {
   return transport && transport->socketState == platform::socketio::SocketIoStatus::connected;
 }
 
-bool TilesBinaryChannel::sendFrame(const Json& frame) {
+bool TilesBinaryChannel::sendFrame(Json frame) {
   const Json dimensions = frame.is_object() && frame.contains("dimensions") ? frame["dimensions"] : Json();
   const ScreenSize size{numberAt(dimensions, "width"), numberAt(dimensions, "height")};
   const bool connected = socketConnected();
@@ -124,10 +124,17 @@ bool TilesBinaryChannel::sendFrame(const Json& frame) {
   if (dropping_.exchange(false))
     tilesBinaryChannelLogger().info(kTilesBinaryChannelComponent,
                                     "The connection drained: tiles go out again");
-  // One sent-tiles rate sample per acknowledged frame, for the host bandwidth the state channel publishes.
-  const double kilobytes = static_cast<double>(tiles->dump().size()) / 1024.0;
+  // One sent-tiles rate sample per acknowledged frame, for the host bandwidth the state channel publishes: of
+  // the JPEG bytes, nearly all that a frame sends (the frame's text form would write each byte as a number).
+  std::size_t jpegBytes = 0;
+  for (const auto& tile : *tiles) {
+    const auto raw = tile.is_object() ? tile.find("raw") : tile.end();
+    if (raw != tile.end() && raw->is_binary())
+      jpegBytes += raw->get_binary().size();
+  }
+  const double kilobytes = static_cast<double>(jpegBytes) / 1024.0;
   const auto sentAt = std::chrono::steady_clock::now();
-  requestSet(std::nullopt, *tiles, std::nullopt, "test",
+  requestSet(std::nullopt, std::move(*tiles), std::nullopt, "test",
              [weak = weak_from_this(), kilobytes, sentAt](const Json& items) {
                auto self = weak.lock();
                if (!self)

@@ -44,19 +44,16 @@ class TilesBinaryChannel final : public Channel, public std::enable_shared_from_
 
   // One batch of the media bridge with the frame's size. Called for one batch at a time. False when the batch
   // was dropped: the technician's picture then lacks it, and only a batch of every tile makes it whole again.
-  bool sendTiles(const std::vector<MediaTile>& tiles, double width, double height);
+  bool sendTiles(std::vector<MediaTile> tiles, double width, double height);
   // Publishes a frame record: first the viewport and "dynamicStream" when its size is new, then its tiles.
   // Nothing goes out while the socket is not connected; a new size is kept only once it went out, so the
   // first batch after the next join publishes it. The tiles are dropped (false) while not connected or while
   // the connection holds more than `kMostUnsentBytes` unwritten.
-  bool sendFrame(const Json& frame);
+  bool sendFrame(Json frame);
 
   // {"tiles": {"t<gx>x<gy>": {"id", "x", "y", "raw" (binary), "w", "h", "ts"}}, "dimensions": {"width",
-  // "height"}}; a later tile of a grid position replaces an earlier one.
-  static Json frameRecord(const std::vector<MediaTile>& tiles,
-                          double width,
-                          double height,
-                          int64_t timestamp);
+  // "height"}}; a later tile of a grid position replaces an earlier one. The tiles' JPEG bytes move into it.
+  static Json frameRecord(std::vector<MediaTile> tiles, double width, double height, int64_t timestamp);
   // {"width", "height", "ts": milliseconds since 1970 as decimal text with a fraction}.
   static Json viewportRecord(double width, double height, double nowMilliseconds);
 
