@@ -29,7 +29,7 @@ Item {
             title: OVTheme.appName
 
             Repeater {
-                model: root.commands.commands
+                model: root.commands ? root.commands.commands : []
 
                 MenuItem {
                     id: commandItem
@@ -45,7 +45,7 @@ Item {
     }
 
     Repeater {
-        model: root.commands.commands
+        model: root.commands ? root.commands.commands : []
 
         Item {
             id: shortcutHolder
