@@ -181,11 +181,10 @@ Rectangle {
     }
 
     // A progress screen's message follows the client (the code may come after the screen). The frame shown
-    // may still hold the screen before it (a prompt, whose branch the progress screen keeps): only a content
-    // with a message takes it.
+    // may still hold the screen before it (a prompt, whose branch the progress screen keeps): only a frame
+    // made with the progress view takes it.
     readonly property var progressContent: root.screen === "progress" && root.currentFrame
-                                           && root.currentFrame.contentItem
-                                           && root.currentFrame.contentItem.message !== undefined
+                                           && root.currentFrame.contentSource === root.contentOf("progress")
                                            ? root.currentFrame.contentItem : null
     Binding {
         target: root.progressContent
