@@ -26,7 +26,8 @@ Item {
             id: applicationMenu
 
             objectName: "applicationMenu"
-            title: OVTheme.appName
+            // Not the application's name: the window's title and the screens' header already show it.
+            title: qsTrId("ApplicationMenu")
 
             Repeater {
                 model: root.commands ? root.commands.commands : []
