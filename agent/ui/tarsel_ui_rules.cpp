@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "client/framework/text/version_text.h"
+
 namespace tarsel {
 
 ClientStateCase caseOf(const TarselClientModel::TarselClientState& state) {
@@ -163,7 +165,7 @@ std::string connectionStatusText(const TarselClientModel::TarselClientState& sta
 
 std::string versionLabel(const std::optional<std::string>& shortVersion,
                          const std::optional<std::string>& buildVersion) {
-  return "Version " + shortVersion.value_or("-.-") + "." + buildVersion.value_or("--");
+  return "Version " + orvanta::versionAndBuildText(shortVersion.value_or("-.-"), buildVersion.value_or("--"));
 }
 
 std::string permissionsHeader(std::size_t missing) {

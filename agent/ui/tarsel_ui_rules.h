@@ -51,7 +51,7 @@ bool showsRetry(ClientStateCase state);
 // The toast of the status panel's information button.
 std::string connectionStatusText(const TarselClientModel::TarselClientState& state);
 
-// "Version <short>.<build>", "-.-" and "--" standing in for missing values.
+// "Version <short> (<build>)", as the client's About box writes it; "-.-" and "--" stand in for missing values.
 std::string versionLabel(const std::optional<std::string>& shortVersion,
                          const std::optional<std::string>& buildVersion);
 

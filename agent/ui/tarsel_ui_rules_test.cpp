@@ -133,10 +133,10 @@ TEST(TarselUiRulesTest, ConnectionStatusToastTexts) {
 }
 
 TEST(TarselUiRulesTest, VersionLabelAndPermissionsHeader) {
-  EXPECT_EQ(versionLabel("1.4.2", "87"), "Version 1.4.2.87");
-  EXPECT_EQ(versionLabel(std::nullopt, "87"), "Version -.-.87");
-  EXPECT_EQ(versionLabel(std::nullopt, std::nullopt), "Version -.-.--");
-  EXPECT_EQ(versionLabel("1.0", std::nullopt), "Version 1.0.--");
+  EXPECT_EQ(versionLabel("1.4.2", "87"), "Version 1.4.2 (87)");
+  EXPECT_EQ(versionLabel(std::nullopt, "87"), "Version -.- (87)");
+  EXPECT_EQ(versionLabel(std::nullopt, std::nullopt), "Version -.- (--)");
+  EXPECT_EQ(versionLabel("1.0", std::nullopt), "Version 1.0 (--)");
   EXPECT_EQ(permissionsHeader(1), "App is missing 1 permission:");
   EXPECT_EQ(permissionsHeader(2), "App is missing 2 permissions:");
 }

@@ -15,6 +15,7 @@
 #include "client/ui/dialogs/the_accessibility_service.h"
 #include "client/ui/foundation/accessibility_announcer.h"
 #include "platform/ipc/bus.h"
+#include "tests/support/log_capture.h"
 
 namespace orvanta {
 namespace {
@@ -194,12 +195,12 @@ TEST_F(AccessibilityNotificationsTest, TwoNoticesOfOneTextGetTwoIdsAndDisposalCl
     return shown().size() == 2;
   }());
 
+  // The clean-up goes to the log only: the terminal of a person who started the client stays quiet.
+  test::LogCapture log;
   testing::internal::CaptureStdout();
   service.dispose();
-  const std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(printed,
-            "Found 2 delivered notifications still in Notification Center\n"
-            "Removing 2 stale delivered notifications.\n");
+  EXPECT_TRUE(log.waitFor("Accessibility Service", "Removing 2 stale delivered notifications."));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   ASSERT_TRUE(journal_.waitForSize(5));
   const auto lines = journal_.lines();
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
@@ -207,13 +208,13 @@ TEST_F(AccessibilityNotificationsTest, TwoNoticesOfOneTextGetTwoIdsAndDisposalCl
   EXPECT_TRUE(shown().empty());
 }
 
-TEST_F(AccessibilityNotificationsTest, DisposalWithNothingShownPrintsZeroAndClosesNothing) {
+TEST_F(AccessibilityNotificationsTest, DisposalWithNothingShownLogsZeroPrintsNothingAndClosesNothing) {
   TheAccessibilityService service(options());
+  test::LogCapture log;
   testing::internal::CaptureStdout();
   service.dispose();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Found 0 delivered notifications still in Notification Center\n"
-            "Removing 0 stale delivered notifications.\n");
+  EXPECT_TRUE(log.waitFor("Accessibility Service", "Found 0 delivered notifications still shown"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(journal_.lines().empty());
 }
 

@@ -42,6 +42,7 @@
 #include "tests/integration/x11_test_support.h"
 #include "tests/peer/backend_peer.h"
 #include "tests/support/client_environment.h"
+#include "tests/support/qml_warnings.h"
 
 // Xlib last: its macros clash with other names.
 #include <X11/Xatom.h>
@@ -457,6 +458,11 @@ class ClientRun final {
   void stop() {
     client_.stop();
     peer_.stop();
+    // A warning of a view is a fault of that view, whatever the test looked at.
+    if (!root_.empty()) {
+      for (const auto& line : qmlWarningLines(log()))
+        ADD_FAILURE() << "the client gave a QML warning: " << line;
+    }
     // A failed test keeps the client's log beside its pictures: the folder below goes with the run.
     if (!root_.empty() && ::testing::Test::HasFailure()) {
       const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();

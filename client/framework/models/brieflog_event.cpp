@@ -147,8 +147,8 @@ std::string BrieflogEvent::localizedMessage(const Translate& translate) const {
   std::string line = translate(localizationKey());
   if (const auto* value = std::get_if<std::string>(&payload_))
     return line + " (" + *value + ")";
-  if (const auto* value = std::get_if<std::int64_t>(&payload_))
-    return line + " (" + std::to_string(*value) + ")";
+  // A number is a display's id, which tells the person reading the line nothing: the event keeps it, the line
+  // does not.
   return line;
 }
 

@@ -28,7 +28,7 @@ std::string fakeTranslate(std::string_view key) {
   return std::string(key);
 }
 
-TEST(BrieflogEventTest, LinesAreTheTranslatedTextWithThePayloadInParentheses) {
+TEST(BrieflogEventTest, LinesAreTheTranslatedTextWithANamePayloadInParenthesesAndNoDisplayId) {
   struct Case {
     std::string name;
     BrieflogEvent event;
@@ -37,9 +37,9 @@ TEST(BrieflogEventTest, LinesAreTheTranslatedTextWithThePayloadInParentheses) {
   };
   const std::vector<Case> cases = {
       {"name payload", BrieflogEvent::agentJoins("Alex"), "Agent joined (Alex)", true},
-      {"number payload", BrieflogEvent::screenChanged(2), "Screen changed (2)", false},
-      {"number zero", BrieflogEvent::screenChanged(0), "Screen changed (0)", false},
-      {"negative number", BrieflogEvent::screenChanged(-1), "Screen changed (-1)", false},
+      {"a display id is not shown", BrieflogEvent::screenChanged(370), "Screen changed", false},
+      {"display id zero", BrieflogEvent::screenChanged(0), "Screen changed", false},
+      {"negative display id", BrieflogEvent::screenChanged(-1), "Screen changed", false},
       {"empty file name", BrieflogEvent::fileUploaded(""), "Uploaded ()", false},
       {"plain case, placeholder left alone", BrieflogEvent(Kind::streamPaused), "Stream paused (%@)", true},
       {"no translation gives the key", BrieflogEvent(Kind::rcEnabled), "brieflog-rc-enabled", false},

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/framework/screens/ov_screen_platform.h"
+#include "client/framework/text/key_combination.h"
 #include "client/logging/logging.h"
 
 namespace orvanta {
@@ -47,7 +48,8 @@ std::string PrivacyCurtainViewManager::text(const std::string& key, const std::s
 
 std::string PrivacyCurtainViewManager::curtainMessage() const {
   return userDescription_ + " " + text("PrivacyScreenAgent", "is working on your computer.") + "\n " +
-         text("PrivacyScreenOverride", "To end the privacy curtain, press") + " Super + Escape";
+         text("PrivacyScreenOverride", "To end the privacy curtain, press") + " " +
+         privacyCurtainEndKeysText();
 }
 
 void PrivacyCurtainViewManager::updatePrivacyCurtains(const std::vector<StreamingDisplay>& displays) {

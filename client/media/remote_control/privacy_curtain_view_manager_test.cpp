@@ -152,7 +152,7 @@ TEST(PrivacyCurtainViewManagerTest, TranscriptOnlyOnSwitchesAndInputBlockedWhile
                                       "Privacy curtain enabled"}));
   // A later show without a requestor keeps the last name.
   EXPECT_EQ(fixture.manager->curtainMessage().rfind("Dana ", 0), 0U);
-  EXPECT_NE(fixture.manager->curtainMessage().find(" Super + Escape"), std::string::npos);
+  EXPECT_NE(fixture.manager->curtainMessage().find(" Super\u00A0+\u00A0Escape"), std::string::npos);
 }
 
 TEST(PrivacyCurtainViewManagerTest, AFailedGrabIsTriedAgainAtTheNextShow) {

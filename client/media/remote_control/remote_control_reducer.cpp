@@ -72,8 +72,12 @@ RemoteControlUpdate reduceExternal(const RemoteControlModel& model, const Remote
         } else if constexpr (std::is_same_v<T, X::Resume>) {
           return resume(model);
         } else if constexpr (std::is_same_v<T, X::HidePrivacyCurtain>) {
+          // The end of every remote control hides the curtain; only a curtain that was on is reported off, so
+          // a session that never had one does not end with "Privacy curtain disabled".
           auto next = model;
           next.privacyCurtainOn = false;
+          if (!model.privacyCurtainOn)
+            return RemoteControlUpdate::next(std::move(next));
           return RemoteControlUpdate::next(std::move(next), {report(BrieflogEvent::Kind::curtainDisabled)});
         } else {
           auto next = model;

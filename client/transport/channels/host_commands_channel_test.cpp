@@ -121,9 +121,12 @@ TEST(InfoLogChannelTest, TranscriptLinesGoOutAsCommands) {
   const auto sent = registry.socket->emitted();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].items, Json::parse(R"(["info_log", "logTranscript", "Privacy curtain enabled"])"));
+  // The acknowledgement goes to the log, not to the terminal of the person who started the client.
+  test::LogCapture log;
   ::testing::internal::CaptureStdout();
   sent[0].completion(Json::parse(R"([{"ok": true}])"));
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[{\"ok\":true}]\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(log.waitFor("info_log", R"(logTranscript acknowledged: [{"ok":true}])"));
 }
 
 }  // namespace

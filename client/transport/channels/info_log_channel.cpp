@@ -1,7 +1,8 @@
 #include "client/transport/channels/info_log_channel.h"
 
-#include <cstdio>
 #include <utility>
+
+#include "client/logging/logging.h"
 
 namespace orvanta {
 
@@ -10,8 +11,8 @@ InfoLogChannel::InfoLogChannel(std::weak_ptr<ServiceProvider> services)
 
 void InfoLogChannel::logTranscript(std::string line) {
   command(std::nullopt, "logTranscript", Json(std::move(line)), [](const Json& items) {
-    std::printf("%s\n", items.dump().c_str());
-    std::fflush(stdout);
+    // The server's acknowledgement is for whoever reads the log: raw on the terminal it told a person nothing.
+    Logging::shared().logger().debug("info_log", "logTranscript acknowledged: " + items.dump());
   });
 }
 

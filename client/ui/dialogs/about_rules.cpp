@@ -1,5 +1,7 @@
 #include "client/ui/dialogs/about_rules.h"
 
+#include "client/framework/text/version_text.h"
+
 namespace orvanta {
 
 std::string aboutProductName(const std::optional<std::string>& bundleName) {
@@ -8,7 +10,7 @@ std::string aboutProductName(const std::optional<std::string>& bundleName) {
 
 std::string aboutVersionText(const std::optional<std::string>& version,
                              const std::optional<std::string>& build) {
-  return version.value_or("") + " (" + build.value_or("") + ")";
+  return versionAndBuildText(version.value_or(""), build.value_or(""));
 }
 
 std::string aboutVersionAccessibilityLabel(const std::optional<std::string>& version,

@@ -109,7 +109,8 @@ TEST(DialogRulesTest, EachRequestKindHasItsAlert) {
        "",
        false,
        {"T:PrivacyCurtainConsentDialogHeader",
-        " wants to turn on T:PrivacyCurtain; press Command + Escape to end T:PrivacyCurtain. {2} stays",
+        " wants to turn on T:PrivacyCurtain; press Super\u00A0+\u00A0Escape to end T:PrivacyCurtain. {2} "
+        "stays",
         "icon-alert-privacy-curtain", 64, std::nullopt}},
   };
   for (const auto& c : cases)

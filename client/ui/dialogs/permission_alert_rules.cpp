@@ -1,5 +1,7 @@
 #include "client/ui/dialogs/permission_alert_rules.h"
 
+#include "client/framework/text/key_combination.h"
+
 namespace orvanta {
 
 namespace {
@@ -34,7 +36,7 @@ PermissionAlertType permissionAlertTypeFor(AppNotification::NotificationType typ
 std::string privacyCurtainMessage(const Localize& localize) {
   std::string text = localize("PrivacyCurtainConsentDialogMessage");
   replaceAll(text, "{0}", localize("PrivacyCurtain"));
-  replaceAll(text, "{1}", "Command + Escape");
+  replaceAll(text, "{1}", privacyCurtainEndKeysText());
   return text;
 }
 

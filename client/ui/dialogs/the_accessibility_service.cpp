@@ -1,7 +1,7 @@
 #include "client/ui/dialogs/the_accessibility_service.h"
 
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -116,9 +116,12 @@ void TheAccessibilityService::removeStaleDeliveredNotifications() {
     return;
   auto center = options_.notifications;
   center->deliveredNotifications([center](std::vector<std::uint32_t> ids) {
-    std::printf("Found %zu delivered notifications still in Notification Center\n", ids.size());
-    std::printf("Removing %zu stale delivered notifications.\n", ids.size());
-    std::fflush(stdout);
+    // A trace of the clean-up for whoever reads the log; nothing a person at the terminal needs to see.
+    auto& logger = Logging::shared().logger();
+    logger.debug("Accessibility Service",
+                 "Found " + std::to_string(ids.size()) + " delivered notifications still shown");
+    logger.debug("Accessibility Service",
+                 "Removing " + std::to_string(ids.size()) + " stale delivered notifications.");
     if (!ids.empty())
       center->removeDeliveredNotifications(ids);
   });

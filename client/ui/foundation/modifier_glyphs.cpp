@@ -1,23 +1,27 @@
 #include "client/ui/foundation/modifier_glyphs.h"
 
+#include <vector>
+
+#include "client/framework/text/key_combination.h"
+
 namespace orvanta {
 
 std::string ModifierGlyphs::description(std::uint64_t flags) {
   static constexpr struct {
     std::uint64_t flag;
-    const char* glyph;
-  } kGlyphs[] = {
-      {kControl, "\u2303"},
-      {kOption, "\u2325"},
-      {kShift, "\u21E7"},
-      {kCommand, "\u2318"},
+    ModifierKey key;
+  } kModifiers[] = {
+      {kControl, ModifierKey::control},
+      {kOption, ModifierKey::alt},
+      {kShift, ModifierKey::shift},
+      {kCommand, ModifierKey::super},
   };
-  std::string text;
-  for (const auto& entry : kGlyphs) {
+  std::vector<ModifierKey> held;
+  for (const auto& entry : kModifiers) {
     if ((flags & entry.flag) != 0)
-      text += entry.glyph;
+      held.push_back(entry.key);
   }
-  return text;
+  return keyCombinationText(held, "");
 }
 
 }  // namespace orvanta

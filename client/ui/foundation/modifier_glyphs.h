@@ -5,9 +5,9 @@
 
 namespace orvanta {
 
-// The text of a set of keyboard modifier flags where a key combination is shown: one glyph per named flag,
-// always in the order control, option, shift, command. The Super key counts as command. Other bits add
-// nothing.
+// The text of a set of keyboard modifier flags where a key combination is shown: the desktop's name of each
+// named flag (see keyCombinationText), always in the order control, option (Alt), shift, command (the Super
+// key). Other bits add nothing.
 class ModifierGlyphs final {
  public:
   static constexpr std::uint64_t kShift = 0x20000;

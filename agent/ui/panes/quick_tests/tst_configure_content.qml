@@ -18,6 +18,12 @@ TestCase {
             property var toasts: []
             property bool developmentMode: false
             property string versionLabel: "Version 1.0.1"
+            // What the status bar reads: a fake without them made its bindings assign undefined.
+            property string sessionStatusText: "not running"
+            property string sessionIcon: "icon-bar-screen-sharing-red"
+            property string agentStatusText: "Awaiting group key..."
+            property bool agentBusy: false
+            property bool showsRetry: false
             function showConnectionStatus() {}
             function revalidateStoredGroupKey() {}
             function versionLabelClicked(shift, meta, control) {}

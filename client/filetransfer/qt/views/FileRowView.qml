@@ -57,99 +57,114 @@ Item {
             }
         }
 
-        Column {
-            id: textColumn
+        // The name at the top and the details at the foot of the row's height less 6 above and below (the
+        // row's margins of 10 left the two lines no room between them for the bar).
+        Item {
+            id: textArea
+            anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 40 - actions.width - 20
-            height: parent.height
-            spacing: FileTransferRules.rowLineSpacing(row.fontScale)
+            height: row.height - 12
 
-            Text {
-                id: nameLine
-                objectName: "fileName"
-                width: parent.width
-                text: row.file.name || ""
-                textFormat: Text.PlainText
-                font.pointSize: row.headlineSize
-                font.weight: Font.DemiBold
-                color: OVTheme.colors.onWindow
-                elide: Text.ElideRight
-                activeFocusOnTab: row.screenReaderOn
-                Accessible.role: Accessible.StaticText
-                Accessible.name: row.file.name || ""
-            }
+            Column {
+                id: textColumn
+                anchors.fill: parent
 
-            Item {
-                width: parent.width
-                height: Math.max(0, textColumn.height - nameLine.height - detail.height - 2 * textColumn.spacing)
-
-                Item {
-                    objectName: "progressBar"
-                    visible: row.file.progress >= 0
+                Text {
+                    id: nameLine
+                    objectName: "fileName"
                     width: parent.width
-                    height: 4
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: 2
-                        color: OVTheme.colors.onWindowGrayIcon
-                    }
-                    Rectangle {
-                        height: 4
-                        radius: 2
-                        width: parent.width * Math.max(0, row.file.progress)
-                        color: OVTheme.colors.accent
-                        Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.Linear } }
-                    }
-                }
-            }
-
-            Row {
-                id: detail
-                width: parent.width
-                spacing: 4 * row.fontScale
-
-                Text {
-                    objectName: "fileSize"
-                    visible: row.file.sizeKnown === true
-                    width: visible ? FileTransferRules.sizeBoxWidth(row.fontScale) : 0
-                    text: row.file.sizeText || ""
-                    font.pointSize: row.footnoteSize
-                    font.weight: Font.DemiBold
-                    color: "#8E8E93"
-                    elide: Text.ElideRight
-                    activeFocusOnTab: row.screenReaderOn && visible
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: row.file.sizeAccessible || ""
-                }
-                Text {
-                    id: sender
-                    objectName: "fileSender"
-                    // What the status leaves; never less than nothing, or the name runs under the status.
-                    width: Math.max(0, Math.min(implicitWidth,
-                                                detail.width - x - status.implicitWidth - detail.spacing))
-                    text: row.file.sender || ""
+                    text: row.file.name || ""
                     textFormat: Text.PlainText
-                    font.pointSize: row.footnoteSize
+                    font.pointSize: row.headlineSize
                     font.weight: Font.DemiBold
                     color: OVTheme.colors.onWindow
                     elide: Text.ElideRight
                     activeFocusOnTab: row.screenReaderOn
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: sender.text
+                    Accessible.name: row.file.name || ""
                 }
-                Text {
-                    id: status
-                    objectName: "fileStatus"
-                    width: Math.max(0, detail.width - x)
-                    horizontalAlignment: Text.AlignRight
-                    text: row.file.statusText || ""
-                    textFormat: Text.PlainText
-                    font.pointSize: row.footnoteSize
-                    font.weight: Font.DemiBold
-                    color: row.file.statusDanger ? OVTheme.colors.onWindowDanger : "black"
-                    elide: Text.ElideLeft
-                    activeFocusOnTab: row.screenReaderOn && text.length > 0
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: status.text
+
+                // The room the two lines leave.
+                Item {
+                    width: parent.width
+                    height: Math.max(0, textColumn.height - nameLine.height - detail.height)
+                }
+
+                Row {
+                    id: detail
+                    width: parent.width
+                    spacing: 4 * row.fontScale
+
+                    Text {
+                        objectName: "fileSize"
+                        visible: row.file.sizeKnown === true
+                        width: visible ? FileTransferRules.sizeBoxWidth(row.fontScale) : 0
+                        text: row.file.sizeText || ""
+                        font.pointSize: row.footnoteSize
+                        font.weight: Font.DemiBold
+                        color: "#8E8E93"
+                        elide: Text.ElideRight
+                        activeFocusOnTab: row.screenReaderOn && visible
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: row.file.sizeAccessible || ""
+                    }
+                    Text {
+                        id: sender
+                        objectName: "fileSender"
+                        // The sender's name keeps its room; a status too long for the rest gives way, down to
+                        // half the line.
+                        width: Math.min(implicitWidth, Math.max((detail.width - x) / 2,
+                                                                detail.width - x - status.implicitWidth - detail.spacing))
+                        text: row.file.sender || ""
+                        textFormat: Text.PlainText
+                        font.pointSize: row.footnoteSize
+                        font.weight: Font.DemiBold
+                        color: OVTheme.colors.onWindow
+                        elide: Text.ElideRight
+                        activeFocusOnTab: row.screenReaderOn
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: sender.text
+                    }
+                    Text {
+                        id: status
+                        objectName: "fileStatus"
+                        width: Math.max(0, detail.width - x)
+                        horizontalAlignment: Text.AlignRight
+                        text: row.file.statusText || ""
+                        textFormat: Text.PlainText
+                        font.pointSize: row.footnoteSize
+                        font.weight: Font.DemiBold
+                        color: row.file.statusDanger ? OVTheme.colors.onWindowDanger : "black"
+                        elide: Text.ElideRight
+                        activeFocusOnTab: row.screenReaderOn && text.length > 0
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: status.text
+                    }
+                }
+            }
+
+            // Halfway between the name and the details, clear of both.
+            Item {
+                id: progressBar
+                objectName: "progressBar"
+                // The share done; a change glides, the first value and a new width do not.
+                property real shown: Math.max(0, row.file.progress)
+                Behavior on shown { NumberAnimation { duration: 200; easing.type: Easing.Linear } }
+                visible: row.file.progress >= 0
+                y: Math.round((nameLine.y + nameLine.height + detail.y - height) / 2)
+                width: parent.width
+                height: 4
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 2
+                    color: OVTheme.colors.onWindowGrayIcon
+                }
+                Rectangle {
+                    objectName: "progressFill"
+                    height: 4
+                    radius: 2
+                    width: parent.width * progressBar.shown
+                    color: OVTheme.colors.accent
                 }
             }
         }

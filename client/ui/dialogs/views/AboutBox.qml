@@ -1,9 +1,12 @@
 import QtQuick
+import QtQuick.Window
 import Orvanta.Foundation
 import Orvanta.Dialogs
 
 // The About box: the product lines and, unless this copy runs inside the agent, the automatic update check
 // box (loaded when the box shows, written at each change) and the button that checks at once (also Return).
+// A Close button (also Escape) closes the box's window: a desktop without a window manager has no title bar
+// to close it with.
 Rectangle {
     id: root
 
@@ -97,6 +100,23 @@ Rectangle {
                     onActivated: root.viewModel.checkForUpdates()
                 }
             }
+        }
+    }
+
+    StandardButton {
+        id: closeButton
+
+        objectName: "aboutClose"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        style: ControlRules.Secondary
+        label: qsTrId("AboutBoxClose")
+        keyboardShortcut: "Escape"
+        offeredWidth: 90
+        onClicked: {
+            if (root.Window.window)
+                root.Window.window.close()
         }
     }
 }

@@ -1,8 +1,8 @@
 import QtQuick
 import Orvanta.Foundation
 
-// The product lines of the About box: the product name, then "Version" with the version and build. A screen
-// reader reads both as one element, the version as "Version <version> Build <build>".
+// The product lines of the About box: the logo and the product name, then "Version" with the version and
+// build. A screen reader reads both as one element, the version as "Version <version> Build <build>".
 Rectangle {
     id: root
 
@@ -20,12 +20,29 @@ Rectangle {
         id: lines
         spacing: 5
 
-        Text {
-            objectName: "productName"
-            text: root.productName
-            color: OVTheme.colors.onWindow
-            font.pixelSize: 26
-            font.weight: Font.DemiBold
+        // The product's logo beside its name, as the session-code prompt shows it.
+        Row {
+            spacing: 8
+
+            Image {
+                objectName: "productLogo"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 40
+                height: 40
+                sourceSize.width: 80
+                sourceSize.height: 80
+                fillMode: Image.PreserveAspectFit
+                source: OVTheme.logo
+                Accessible.ignored: true
+            }
+            Text {
+                objectName: "productName"
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.productName
+                color: OVTheme.colors.onWindow
+                font.pixelSize: 26
+                font.weight: Font.DemiBold
+            }
         }
         Text {
             objectName: "versionLine"

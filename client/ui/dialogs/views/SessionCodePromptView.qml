@@ -89,8 +89,12 @@ Rectangle {
             height: 32
             enabled: !root.codeSent
 
+            // Begins where the empty field's caret stands.
             Text {
-                anchors.centerIn: parent
+                id: placeholder
+                objectName: "codePlaceholder"
+                x: field.x + (root.code === "" ? field.leftPadding : (field.width - implicitWidth) / 2)
+                anchors.verticalCenter: parent.verticalCenter
                 text: qsTrId("LoginEnterCodeHint")
                 color: OVTheme.colors.onBrand
                 opacity: root.code === "" ? 0.3 : 0
@@ -111,7 +115,10 @@ Rectangle {
                 onAccepted: root.submitCode()
                 color: OVTheme.colors.onBrand
                 font.pixelSize: 22
-                horizontalAlignment: TextInput.AlignHCenter
+                // An empty field puts its caret where the placeholder begins, not into its middle; a code
+                // stands centred.
+                horizontalAlignment: root.code === "" ? TextInput.AlignLeft : TextInput.AlignHCenter
+                leftPadding: root.code === "" ? Math.max(0, (width - placeholder.implicitWidth) / 2) : 0
                 clip: true
                 selectByMouse: true
                 Accessible.role: Accessible.EditableText

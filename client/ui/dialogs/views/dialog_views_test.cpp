@@ -327,5 +327,38 @@ TEST_F(DialogViewsTest, TheAboutBoxLoadsAndWritesTheAutomaticChecksAndChecksOnRe
   }
 }
 
+// Without a window manager there is no title bar: the box's own Close button and Escape close its window,
+// in the agent's copy as well, and neither runs the update check.
+TEST_F(DialogViewsTest, TheAboutBoxClosesItsWindowByItsButtonAndByEscape) {
+  auto updater = std::make_shared<FakeUpdaterObject>();
+  for (bool inAgent : {false, true}) {
+    for (bool byKey : {false, true}) {
+      SCOPED_TRACE(std::string(inAgent ? "inside the agent, " : "") + (byKey ? "Escape" : "the button"));
+      int checks = 0;
+      AboutViewModel::Options options;
+      options.productName = "Orvanta";
+      options.usedInTarsel = inAgent;
+      options.updaterObject = [updater] { return updater; };
+      options.checkForUpdates = [&] { ++checks; };
+      AboutViewModel viewModel(options);
+      ShownView view("AboutBox", {{"viewModel", QVariant::fromValue<QObject*>(&viewModel)}}, {400, 300});
+      ASSERT_NE(view.root(), nullptr) << view.error().toStdString();
+      auto* close = view.child("aboutClose");
+      ASSERT_NE(close, nullptr);
+      EXPECT_TRUE(close->isVisible());
+      EXPECT_EQ(close->property("label").toString(), "T:AboutBoxClose");
+      // Inside the box, clear of the product lines and the update controls.
+      const QRectF area = close->mapRectToScene(QRectF(0, 0, close->width(), close->height()));
+      EXPECT_TRUE(QRectF(0, 0, 400, 300).contains(area)) << area.x() << "," << area.y();
+      if (byKey)
+        view.key(Qt::Key_Escape);
+      else
+        view.click(close);
+      EXPECT_TRUE(processEventsUntil([&] { return !view.window()->isVisible(); }));
+      EXPECT_EQ(checks, 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvanta

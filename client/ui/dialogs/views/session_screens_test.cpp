@@ -45,6 +45,30 @@ class SessionScreensTest : public testing::Test {
   std::shared_ptr<TheServices> services_;
 };
 
+// The empty field's caret stands where the placeholder's text begins, not in its middle ("Sessi|on code");
+// a typed code is centred.
+TEST_F(SessionScreensTest, TheEmptyFieldsCaretStandsAtThePlaceholdersStart) {
+  SessionCodePromptViewModel viewModel(services_);
+  ShownView view("SessionCodePromptView", {{"viewModel", QVariant::fromValue<QObject*>(&viewModel)}});
+  ASSERT_NE(view.root(), nullptr) << view.error().toStdString();
+  auto* field = view.child("codeInput");
+  auto* placeholder = view.child("codePlaceholder");
+  ASSERT_NE(placeholder, nullptr);
+  ASSERT_TRUE(processEventsUntil([&] { return field->hasActiveFocus(); }));
+  const auto caretX = [field] {
+    return field->mapToScene(field->property("cursorRectangle").toRectF().topLeft()).x();
+  };
+  const double placeholderLeft = placeholder->mapToScene(QPointF(0, 0)).x();
+  const double placeholderWidth = placeholder->width();
+  ASSERT_GT(placeholderWidth, 20);
+  EXPECT_NEAR(caretX(), placeholderLeft, 3)
+      << "the placeholder spans " << placeholderLeft << "..." << placeholderLeft + placeholderWidth;
+
+  view.type("123");
+  const QRectF area = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+  EXPECT_NEAR(caretX(), area.center().x() + field->property("contentWidth").toDouble() / 2, 3);
+}
+
 TEST_F(SessionScreensTest, ATypedCodeIsSentTrimmedOnReturnAndThePromptWaitsForTheLoopsNextModel) {
   SessionCodePromptViewModel viewModel(services_);
   ShownView view("SessionCodePromptView", {{"viewModel", QVariant::fromValue<QObject*>(&viewModel)}});

@@ -8,6 +8,8 @@
 #include <QQuickView>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -16,11 +18,12 @@
 
 #include "client/ui/foundation/qt/foundation_engine.h"
 #include "client/ui/foundation/qt/key_translator.h"
+#include "client/ui/foundation/qt/qml_warning_check.h"
 
 namespace orvanta::test {
 
 // One offscreen GUI application for the whole test program, rendering with the software renderer and
-// answering every text key with "T:" + key.
+// answering every text key with "T:" + key. A QML warning fails the test that caused it.
 inline QGuiApplication& viewTestApplication() {
   static QGuiApplication* instance = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -30,6 +33,7 @@ inline QGuiApplication& viewTestApplication() {
     static char* argv[] = {name, nullptr};
     auto* application = new QGuiApplication(argc, argv);
     QCoreApplication::installTranslator(KeyTranslator::makeForTests(application));
+    installQmlWarningCheck([](const std::string& warning) { ADD_FAILURE() << "QML warning: " << warning; });
     return application;
   }();
   return *instance;

@@ -5,21 +5,27 @@
 #include <QGuiApplication>
 #include <QTranslator>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 
+#include "client/ui/foundation/qt/qml_warning_check.h"
 #include "client/ui/foundation/qt/view_screenshot.h"
 
 namespace orvanta::test {
 
-// The test program's application object, made once, offscreen with the software renderer.
+// The test program's application object, made once, offscreen with the software renderer. A QML warning
+// fails the test that caused it.
 inline QGuiApplication& guiApplication() {
   static QGuiApplication* instance = [] {
     ViewScreenshot::useOffscreenRendering();
     static int argc = 1;
     static char name[] = "orvanta_ui_foundation_qt_tests";
     static char* argv[] = {name, nullptr};
-    return new QGuiApplication(argc, argv);
+    auto* application = new QGuiApplication(argc, argv);
+    installQmlWarningCheck([](const std::string& warning) { ADD_FAILURE() << "QML warning: " << warning; });
+    return application;
   }();
   return *instance;
 }

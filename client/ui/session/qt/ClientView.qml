@@ -180,12 +180,17 @@ Rectangle {
         when: root.Window.window !== null
     }
 
-    // A progress screen's message follows the client (the code may come after the screen).
+    // A progress screen's message follows the client (the code may come after the screen). The frame shown
+    // may still hold the screen before it (a prompt, whose branch the progress screen keeps): only a frame
+    // made with the progress view takes it.
+    readonly property var progressContent: root.screen === "progress" && root.currentFrame
+                                           && root.currentFrame.contentSource === root.contentOf("progress")
+                                           ? root.currentFrame.contentItem : null
     Binding {
-        target: root.screen === "progress" && root.currentFrame ? root.currentFrame.contentItem : null
+        target: root.progressContent
         property: "message"
         value: root.client.progressMessage
-        when: root.screen === "progress" && root.currentFrame !== null
+        when: root.progressContent !== null
     }
 
     Loader {

@@ -126,14 +126,16 @@ Rectangle {
             spacing: 10
             text: qsTrId("DeleteDownloads")
             textColor: OVTheme.colors.onWindow
-            checked: root.sessionViewModel.deleteFileUponDownload
+            // The session's view model goes before this screen when the window closes.
+            checked: root.sessionViewModel ? root.sessionViewModel.deleteFileUponDownload : false
             // The box shows what the session loop keeps: the click only asks for the change.
             onToggled: {
                 const wanted = deleteFilesToggle.checked
                 deleteFilesToggle.checked = Qt.binding(function() {
-                    return root.sessionViewModel.deleteFileUponDownload
+                    return root.sessionViewModel ? root.sessionViewModel.deleteFileUponDownload : false
                 })
-                root.sessionViewModel.updateFileDeletePolicy(wanted)
+                if (root.sessionViewModel)
+                    root.sessionViewModel.updateFileDeletePolicy(wanted)
             }
         }
     }

@@ -56,7 +56,7 @@ Item {
                 agentIndicator: Component {
                     AgentView {
                         // The status bar loads this in its icon row; the count is this screen's.
-                        viewersCount: root.sessionViewModel.viewersCount // qmllint disable unqualified
+                        viewersCount: root.sessionViewModel ? root.sessionViewModel.viewersCount : 0 // qmllint disable unqualified
                     }
                 }
             }

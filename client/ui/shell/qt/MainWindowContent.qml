@@ -26,10 +26,11 @@ Item {
             id: applicationMenu
 
             objectName: "applicationMenu"
-            title: OVTheme.appName
+            // Not the application's name: the window's title and the screens' header already show it.
+            title: qsTrId("ApplicationMenu")
 
             Repeater {
-                model: root.commands.commands
+                model: root.commands ? root.commands.commands : []
 
                 MenuItem {
                     id: commandItem
@@ -45,7 +46,7 @@ Item {
     }
 
     Repeater {
-        model: root.commands.commands
+        model: root.commands ? root.commands.commands : []
 
         Item {
             id: shortcutHolder

@@ -30,7 +30,8 @@ Rectangle {
     readonly property bool resizable: false
     readonly property bool showsTitle: true
 
-    readonly property bool chatEnabled: home.sessionViewModel.isChatEnabled
+    // The session's view model goes before this view when the window closes.
+    readonly property bool chatEnabled: home.sessionViewModel ? home.sessionViewModel.isChatEnabled : false
 
     color: ControlRules.role(OVTheme.colors, HomeRules.backgroundRole(home.collapsed))
 

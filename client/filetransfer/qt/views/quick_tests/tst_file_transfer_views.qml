@@ -167,6 +167,39 @@ TestCase {
                + (status.x + status.width - status.contentWidth))
     }
 
+    // The bar stands clear of the name with its fill drawn at once (a render right after showing has it),
+    // and a status too long for the line gives way to the sender's name, not the other way round.
+    function test_aRowsBarStandsClearOfTheNameAndALongStatusLeavesTheSenderWhole() {
+        const made = makePanel([row("a", true, [], { progress: 0.5, sender: "From: Ada Thompson",
+                                                     statusText: "T:aStatusTextLongEnoughToFillTheWholeLineOfDetailsAndMore" })])
+        const list = findChild(made.panel, "fileList")
+        // The rows are the list's visual children, not its object children.
+        function named(item, objectName) {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.objectName === objectName)
+                    return child
+                const inside = named(child, objectName)
+                if (inside)
+                    return inside
+            }
+            return null
+        }
+        const bar = named(list, "progressBar")
+        const fill = named(list, "progressFill")
+        const name = named(list, "fileName")
+        const sender = named(list, "fileSender")
+        const status = named(list, "fileStatus")
+        verify(bar.width > 100)
+        compare(fill.width, bar.width / 2)
+        const nameBottom = name.mapToItem(list, 0, name.height).y
+        const barTop = bar.mapToItem(list, 0, 0).y
+        verify(barTop - nameBottom >= 2, "the bar starts " + (barTop - nameBottom) + " below the name")
+        compare(sender.width, sender.implicitWidth)
+        verify(status.width < status.implicitWidth)
+        verify(status.truncated)
+    }
+
     function test_downloadQuestionAnswersWithTheCheckbox() {
         const view = createTemporaryObject(downloadComponent, testCase,
                                            { description: "Anna offers files", files: [{ name: "a", sizeText: "1 KB" }] })

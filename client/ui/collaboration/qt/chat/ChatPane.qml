@@ -80,8 +80,9 @@ Rectangle {
         endTimer.restart()
         pane.viewModel.handleLatestMessage(index, pane.focusSwitch && pane.storedFocusOnChat)
     }
+    // Only a list model tells of new rows; a fixture's array has no signals to follow.
     Connections {
-        target: pane.conversation
+        target: pane.conversation && pane.conversation.rowsInserted !== undefined ? pane.conversation : null
         function onRowsInserted(parent, first, last) { pane.showLatest(last) }
         function onModelReset() { pane.showLatest(pane.count - 1) }
     }

@@ -143,7 +143,7 @@ TestCase {
     }
 
     function test_modifierGlyphs() {
-        compare(ControlRules.modifierGlyphs(0x100000 | 0x20000), "\u21E7\u2318")
+        compare(ControlRules.modifierGlyphs(0x100000 | 0x20000), "Shift\u00A0+\u00A0Super")
         compare(ControlRules.modifierGlyphs(0x10000), "")
     }
 }
