@@ -3,21 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <string>
-
 #include "platform/x11/x11_support.h"
 
 namespace platform {
-
-bool compositorRuns() {
-  Display* display = x11::openDisplay();
-  if (display == nullptr)
-    return false;
-  const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
-  const bool owned = XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None;
-  x11::closeDisplay(display);
-  return owned;
-}
 
 bool keepCompositedUnder(std::uint64_t id) {
   Display* display = x11::openDisplay();

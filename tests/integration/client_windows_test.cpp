@@ -324,6 +324,31 @@ std::string describe(const platform::Rect& rect) {
          "," + std::to_string(rect.y);
 }
 
+bool black(const uint8_t* pixel) {
+  return pixel[0] < 16 && pixel[1] < 16 && pixel[2] < 16;
+}
+
+// The corners of a window as the screen shows them (`shown`, its picture of the window's frame) are what lies
+// beside the window, not black of the window's own: a rounded window's see-through corners showed black on a
+// desktop without a compositor. `read` reads a part of the screen; a corner beside black tells nothing.
+void expectNoBlackCorners(const platform::Image& shown,
+                          const platform::Rect& frame,
+                          const std::function<platform::Image(const platform::Rect&)>& read,
+                          const std::string& name) {
+  ASSERT_EQ(shown.width, frame.width);
+  ASSERT_EQ(shown.height, frame.height);
+  const std::pair<int, int> corners[] = {
+      {1, 1}, {frame.width - 2, 1}, {1, frame.height - 2}, {frame.width - 2, frame.height - 2}};
+  for (const auto& [x, y] : corners) {
+    const int outsideX = frame.x + (x < frame.width / 2 ? -2 : frame.width + 1);
+    const platform::Image outside = read({outsideX, frame.y + y, 1, 1});
+    if (outside.empty() || black(outside.pixel(0, 0)))
+      continue;
+    EXPECT_FALSE(black(shown.pixel(x, y)))
+        << name << ": the corner at " << x << "," << y << " of " << describe(frame) << " shows black";
+  }
+}
+
 // A window placed by the program over the middle of another.
 void expectCentredOn(const platform::Rect& inner, const platform::Rect& outer) {
   EXPECT_NEAR(inner.x + inner.width / 2, outer.x + outer.width / 2, 25)
@@ -674,6 +699,10 @@ TEST_F(ClientWindowsTest, TheDownloadQuestionListsTheTwoOfferedFilesWithItsCheck
   const auto sheets = screen_.questions(pid);
   ASSERT_FALSE(sheets.empty()) << "the question has no sheet";
   expectCentredOn(sheets.back().frame, main->frame);
+  // Its rounded frame over the main window, with no black corners around it.
+  expectNoBlackCorners(
+      screen_.capture(sheets.back().frame), sheets.back().frame,
+      [&](const platform::Rect& pixel) { return screen_.capture(pixel); }, "download-question");
   expectEveryTextTranslated(text, run);
 }
 
@@ -1119,10 +1148,6 @@ double alike(const platform::Image& one, const platform::Image& other) {
   return static_cast<double>(same) / (static_cast<double>(one.width) * one.height);
 }
 
-bool black(const uint8_t* pixel) {
-  return pixel[0] < 16 && pixel[1] < 16 && pixel[2] < 16;
-}
-
 bool red(const uint8_t* pixel) {
   return pixel[0] > 200 && pixel[1] < 60 && pixel[2] < 60;
 }
@@ -1188,18 +1213,8 @@ class ClientOnDesktopTest : public ClientWindowsTest, public ::testing::WithPara
     EXPECT_GT(share, 0.9) << name << ": the screen shows another picture than the window drew, "
                           << describe(window->frame);
     ASSERT_FALSE(screen.empty());
-    // A corner outside the rounded frame shows the desktop or the window beneath, not black of its own.
-    const platform::Rect& frame = window->frame;
-    const std::pair<int, int> corners[] = {
-        {1, 1}, {frame.width - 2, 1}, {1, frame.height - 2}, {frame.width - 2, frame.height - 2}};
-    for (const auto& [x, y] : corners) {
-      const int outsideX = frame.x + (x < frame.width / 2 ? -2 : frame.width + 1);
-      const platform::Image outside = shown_.shown({outsideX, frame.y + y, 1, 1});
-      if (outside.empty() || black(outside.pixel(0, 0)))
-        continue;
-      EXPECT_FALSE(black(screen.pixel(x, y)))
-          << name << ": the corner at " << x << "," << y << " of " << describe(frame) << " shows black";
-    }
+    expectNoBlackCorners(
+        screen, window->frame, [&](const platform::Rect& pixel) { return shown_.shown(pixel); }, name);
   }
 
   Desktop desktop_;

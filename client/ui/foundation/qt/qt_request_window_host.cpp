@@ -1,11 +1,9 @@
 #include "client/ui/foundation/qt/qt_request_window_host.h"
 
 #include <QGuiApplication>
-#include <QPainterPath>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QRegion>
 #include <QScreen>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 
 #include "client/logging/logging.h"
 #include "client/ui/foundation/qt/ov_theme.h"
+#include "client/ui/foundation/qt/rounded_window_shape.h"
 
 namespace orvanta {
 
@@ -109,38 +108,6 @@ void fitToContent(QQuickView& window, QQuickItem* content, SizeF least) {
   window.setGeometry(QRect(QPoint(centre.x() - size.width() / 2, centre.y() - size.height() / 2), size));
 }
 
-// The corner radius of the dialog an item shows, where the dialog fills the whole window: the item itself or
-// one of its first descendants (a dialog made by a Loader); 0 for a square one.
-double cornerRadiusOf(const QQuickItem& item, const QSize& window, int depth) {
-  const double radius = item.property("radius").toDouble();
-  if (radius > 0 && item.width() >= window.width() - 1 && item.height() >= window.height() - 1)
-    return radius;
-  if (depth >= 3)
-    return 0;
-  const auto children = item.childItems();
-  for (const QQuickItem* child : children) {
-    if (!child->isVisible())
-      continue;
-    if (const double found = cornerRadiusOf(*child, window, depth + 1); found > 0)
-      return found;
-  }
-  return 0;
-}
-
-// A dialog drawn with rounded corners gets a window of that shape: outside the corners the window is not there
-// and what lies beneath shows. Its see-through corners showed black on a desktop without a compositor; a shape
-// shows the same with one and without.
-void shapeToCorners(QQuickView& window, const QQuickItem& content) {
-  const double radius = cornerRadiusOf(content, window.size(), 0);
-  if (radius <= 0 || window.width() <= 0 || window.height() <= 0) {
-    window.setMask(QRegion());
-    return;
-  }
-  QPainterPath path;
-  path.addRoundedRect(QRectF(0, 0, window.width(), window.height()), radius, radius);
-  window.setMask(QRegion(path.toFillPolygon().toPolygon()));
-}
-
 }  // namespace
 
 QtRequestWindowHost::ContentSource QtRequestWindowHost::defaultContent() {
@@ -217,19 +184,10 @@ WindowId QtRequestWindowHost::open(const RequestNotification& notification,
       };
       QObject::connect(item, &QQuickItem::implicitWidthChanged, window, refit);
       QObject::connect(item, &QQuickItem::implicitHeightChanged, window, refit);
-      shapeToCorners(*window, *item);
-      const auto reshape = [window, watched] {
-        if (watched)
-          shapeToCorners(*window, *watched);
-      };
-      QObject::connect(window, &QWindow::widthChanged, window, reshape);
-      QObject::connect(window, &QWindow::heightChanged, window, reshape);
-      // The content is laid out for the window's size by the time it shows.
-      QObject::connect(window, &QWindow::visibleChanged, window, reshape);
-      QObject::connect(item, &QQuickItem::widthChanged, window, reshape);
-      QObject::connect(item, &QQuickItem::heightChanged, window, reshape);
     }
   }
+  // A rounded dialog's see-through corners showed black on a desktop without a compositor.
+  followRoundedContentShape(*window);
   QWindow* mainWindow = nullptr;
   if (const auto main = mainWindow_ ? mainWindow_() : std::nullopt) {
     if ((mainWindow = windows_.window(*main)))
