@@ -48,16 +48,19 @@ void applyRoundedContentShape(QQuickWindow& window) {
 }
 
 void followRoundedContentShape(QQuickWindow& window) {
-  QPointer<QQuickWindow> target(&window);
+  // Held as a plain window: the window's end hides it after its Qt Quick part is gone, and the signal of that
+  // still comes here.
+  QPointer<QWindow> target(&window);
+  const auto applyToTarget = [target] {
+    if (auto* quick = qobject_cast<QQuickWindow*>(target.data()))
+      applyRoundedContentShape(*quick);
+  };
   // The content is laid out for a new size a turn of the event loop later.
-  const auto reshape = [target] {
+  const auto reshape = [target, applyToTarget] {
     if (!target)
       return;
-    applyRoundedContentShape(*target);
-    QTimer::singleShot(0, target, [target] {
-      if (target)
-        applyRoundedContentShape(*target);
-    });
+    applyToTarget();
+    QTimer::singleShot(0, target, applyToTarget);
   };
   QObject::connect(&window, &QWindow::widthChanged, &window, reshape);
   QObject::connect(&window, &QWindow::heightChanged, &window, reshape);
