@@ -1,10 +1,12 @@
 # The running client's windows, dialogs and texts as a person sees them: the built program under a private
-# Xvfb without a window manager, against the local service of tests/peer, on a session bus of dbus-run-session.
+# Xvfb without a window manager (and under xfwm4 with its compositor, and openbox beside picom), against the
+# local service of tests/peer, on a session bus of dbus-run-session.
 # What the windows show is read back with text recognition; the pictures stay in <build>/screenshots.
 if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET Orvanta)
   find_package(X11 REQUIRED)
   add_executable(orvanta_client_windows_integration_tests
     ${CMAKE_CURRENT_LIST_DIR}/client_windows_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/desktop_test_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/input_test_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/x11_test_support.cpp)
   target_link_libraries(orvanta_client_windows_integration_tests PRIVATE

@@ -1,8 +1,9 @@
 // The running client's windows and dialogs as a person sees them: the built program (build/Orvanta) on a
-// private Xvfb without a window manager and a private session bus, against the local service of tests/peer
-// with its technician. What a window shows is read back from the screen with text recognition, in English;
-// each picture is kept under <build>/screenshots/client-windows for looking at. The test process plays the
-// technician (through the peer's control paths), the agent (its bus messages) and the desktop's file chooser.
+// private Xvfb without a window manager (the desktops' tests at the end start one) and a private session bus,
+// against the local service of tests/peer with its technician. What a window shows is read back from the
+// screen with text recognition, in English; each picture is kept under <build>/screenshots/client-windows for
+// looking at. The test process plays the technician (through the peer's control paths), the agent (its bus
+// messages) and the desktop's file chooser.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -38,6 +40,7 @@
 #include "platform/x11/image.h"
 #include "platform/x11/png_encoder.h"
 #include "platform/x11/screen_capturer.h"
+#include "tests/integration/desktop_test_support.h"
 #include "tests/integration/input_test_support.h"
 #include "tests/integration/x11_test_support.h"
 #include "tests/peer/backend_peer.h"
@@ -60,9 +63,10 @@ using Json = nlohmann::json;
 using N = InterProcessMessageName;
 
 // Where the controls are in the main window (points from its top-left corner), as the screenshots show them:
-// the window's title row and the header above the session status bar, the navigation column at the left (its
+// the window's title row (its in-window menu bar) and the header above the session status bar, the navigation column at the left (its
 // first two entries, Home and Files, below a status bar of one row), the transfers' upload button at the top
 // of the files pane, the prompt's code field.
+constexpr int kMenuBarHeight = 26;
 constexpr int kStatusBarTop = 56;
 constexpr int kStatusBarHeight = 34;
 constexpr int kNavigationX = 25;
@@ -323,6 +327,31 @@ std::string describe(const platform::Rect& rect) {
          "," + std::to_string(rect.y);
 }
 
+bool black(const uint8_t* pixel) {
+  return pixel[0] < 16 && pixel[1] < 16 && pixel[2] < 16;
+}
+
+// The corners of a window as the screen shows them (`shown`, its picture of the window's frame) are what lies
+// beside the window, not black of the window's own: a rounded window's see-through corners showed black on a
+// desktop without a compositor. `read` reads a part of the screen; a corner beside black tells nothing.
+void expectNoBlackCorners(const platform::Image& shown,
+                          const platform::Rect& frame,
+                          const std::function<platform::Image(const platform::Rect&)>& read,
+                          const std::string& name) {
+  ASSERT_EQ(shown.width, frame.width);
+  ASSERT_EQ(shown.height, frame.height);
+  const std::pair<int, int> corners[] = {
+      {1, 1}, {frame.width - 2, 1}, {1, frame.height - 2}, {frame.width - 2, frame.height - 2}};
+  for (const auto& [x, y] : corners) {
+    const int outsideX = frame.x + (x < frame.width / 2 ? -2 : frame.width + 1);
+    const platform::Image outside = read({outsideX, frame.y + y, 1, 1});
+    if (outside.empty() || black(outside.pixel(0, 0)))
+      continue;
+    EXPECT_FALSE(black(shown.pixel(x, y)))
+        << name << ": the corner at " << x << "," << y << " of " << describe(frame) << " shows black";
+  }
+}
+
 // A window placed by the program over the middle of another.
 void expectCentredOn(const platform::Rect& inner, const platform::Rect& outer) {
   EXPECT_NEAR(inner.x + inner.width / 2, outer.x + outer.width / 2, 25)
@@ -481,6 +510,9 @@ class ClientRun final {
   const std::string& code() const { return code_; }
   pid_t pid() const { return pid_; }
   const fs::path& root() const { return root_; }
+
+  // The session's service goes away as a dropped network takes it: the client's socket loses it.
+  void dropService() { peer_.stop(); }
 
   Json report() { return peerRequest(peer_.url() + "/technician/report"); }
   // Every request of the back end's file routes so far (uploads among them).
@@ -664,6 +696,9 @@ TEST_F(ClientWindowsTest, AWrongCodeIsExplainedInEnglishOverTheMainWindow) {
   const auto sheets = screen_.questions(pid);
   ASSERT_FALSE(sheets.empty()) << "the answer has no sheet";
   expectCentredOn(sheets.back().frame, main.frame);
+  // Below the window's menu bar: the sheet's button band covered part of the menu.
+  EXPECT_GE(sheets.back().frame.y, main.frame.y + kMenuBarHeight)
+      << describe(sheets.back().frame) << " covers the menu bar of " << describe(main.frame);
   expectEveryTextTranslated(text, run);
 }
 
@@ -695,6 +730,10 @@ TEST_F(ClientWindowsTest, TheDownloadQuestionListsTheTwoOfferedFilesWithItsCheck
   const auto sheets = screen_.questions(pid);
   ASSERT_FALSE(sheets.empty()) << "the question has no sheet";
   expectCentredOn(sheets.back().frame, main->frame);
+  // Its rounded frame over the main window, with no black corners around it.
+  expectNoBlackCorners(
+      screen_.capture(sheets.back().frame), sheets.back().frame,
+      [&](const platform::Rect& pixel) { return screen_.capture(pixel); }, "download-question");
   expectEveryTextTranslated(text, run);
 }
 
@@ -1102,6 +1141,326 @@ TEST_F(ClientWindowsTest, TheKeyboardAlonePausesTheSessionAndStopsRemoteControl)
       << text;
   expectEveryTextTranslated(text, run);
 }
+
+// ---- on the desktops people run -------------------------------------------------------------------------------
+
+// A window of the client wherever a manager put it (a reparenting manager puts it in a frame of its own), at
+// its place on the screen.
+struct PlacedWindow {
+  unsigned long id = 0;
+  std::string title;
+  platform::Rect frame;
+  bool overlay = false;
+  // Asks for no decorations: a request window or a sheet.
+  bool frameless = false;
+};
+
+// What the screen shows, read from the root window as a person sees it, beside what a window drew itself (under
+// a compositor its own off-screen picture). Nothing here redirects a window: the pictures are the server's and
+// the desktop's doing alone.
+class ShownScreen final {
+ public:
+  ShownScreen() : display_(XOpenDisplay(nullptr)) {
+    if (XErrorHandler previous = XSetErrorHandler(screenErrorHandler); previous != screenErrorHandler)
+      screenPreviousErrorHandler = previous;
+  }
+  ~ShownScreen() {
+    if (display_)
+      XCloseDisplay(display_);
+  }
+  ShownScreen(const ShownScreen&) = delete;
+  ShownScreen& operator=(const ShownScreen&) = delete;
+
+  bool ok() const { return display_ != nullptr; }
+  std::pair<int, int> size() const {
+    return {DisplayWidth(display_, DefaultScreen(display_)),
+            DisplayHeight(display_, DefaultScreen(display_))};
+  }
+
+  // The viewable windows of `pid`, anywhere in the tree, bottom to top among siblings.
+  std::vector<PlacedWindow> windowsOf(pid_t pid) {
+    std::vector<PlacedWindow> found;
+    collect(DefaultRootWindow(display_), pid, found, 0);
+    return found;
+  }
+
+  // The screen's picture of `region`; empty when it cannot be read.
+  platform::Image shown(const platform::Rect& region) { return picture(DefaultRootWindow(display_), region); }
+  // The window's own picture, all of it.
+  platform::Image own(const PlacedWindow& window) {
+    return picture(window.id, {0, 0, window.frame.width, window.frame.height});
+  }
+
+ private:
+  void collect(Window parent, pid_t pid, std::vector<PlacedWindow>& found, int depth) {
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (depth > 4 || !XQueryTree(display_, parent, &root, &up, &children, &count))
+      return;
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable)
+        continue;
+      if (pidOf(children[i]) == pid) {
+        PlacedWindow window;
+        window.id = children[i];
+        window.title = titleOf(children[i]);
+        window.overlay = attributes.override_redirect != 0;
+        // Motif hints: flags bit 2, decorations 0.
+        const std::string hints = property(children[i], "_MOTIF_WM_HINTS", AnyPropertyType);
+        if (hints.size() >= 3 * sizeof(long)) {
+          long values[3] = {};
+          std::memcpy(values, hints.data(), sizeof(values));
+          window.frameless = (values[0] & 2) != 0 && values[2] == 0;
+        }
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, children[i], DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        window.frame = {x, y, attributes.width, attributes.height};
+        found.push_back(window);
+      } else {
+        collect(children[i], pid, found, depth + 1);
+      }
+    }
+    if (children)
+      XFree(children);
+  }
+
+  platform::Image picture(Window window, const platform::Rect& region) {
+    XImage* image =
+        XGetImage(display_, window, region.x, region.y, region.width, region.height, AllPlanes, ZPixmap);
+    if (!image)
+      return {};
+    platform::Image picture(region.width, region.height);
+    const auto channel = [](unsigned long value, unsigned long mask) {
+      if (mask == 0)
+        return uint8_t{0};
+      while ((mask & 1) == 0) {
+        mask >>= 1;
+        value >>= 1;
+      }
+      return static_cast<uint8_t>((value & mask) * 255 / mask);
+    };
+    for (int y = 0; y < region.height; ++y)
+      for (int x = 0; x < region.width; ++x) {
+        const unsigned long value = XGetPixel(image, x, y);
+        uint8_t* pixel = picture.pixel(x, y);
+        pixel[0] = channel(value, image->red_mask);
+        pixel[1] = channel(value, image->green_mask);
+        pixel[2] = channel(value, image->blue_mask);
+        pixel[3] = 0xff;
+      }
+    XDestroyImage(image);
+    return picture;
+  }
+
+  std::string property(Window window, const char* name, Atom type) {
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, 1024, False, type,
+                           &actualType, &format, &items, &after, &data) == Success &&
+        data) {
+      const size_t bytes = format == 8 ? items : format == 32 ? items * sizeof(long) : 0;
+      value.assign(reinterpret_cast<char*>(data), bytes);
+    }
+    if (data)
+      XFree(data);
+    return value;
+  }
+
+  pid_t pidOf(Window window) {
+    const std::string value = property(window, "_NET_WM_PID", XA_CARDINAL);
+    if (value.size() != sizeof(long))
+      return 0;
+    long pid = 0;
+    std::memcpy(&pid, value.data(), sizeof(long));
+    return static_cast<pid_t>(pid);
+  }
+
+  std::string titleOf(Window window) {
+    return property(window, "_NET_WM_NAME", XInternAtom(display_, "UTF8_STRING", False));
+  }
+
+  Display* display_;
+};
+
+// The share of the pixels of two pictures of one size that look alike (each channel within 24).
+double alike(const platform::Image& one, const platform::Image& other) {
+  if (one.width != other.width || one.height != other.height || one.empty())
+    return 0;
+  long same = 0;
+  for (int y = 0; y < one.height; ++y)
+    for (int x = 0; x < one.width; ++x) {
+      const uint8_t* a = one.pixel(x, y);
+      const uint8_t* b = other.pixel(x, y);
+      if (std::abs(a[0] - b[0]) <= 24 && std::abs(a[1] - b[1]) <= 24 && std::abs(a[2] - b[2]) <= 24)
+        ++same;
+    }
+  return static_cast<double>(same) / (static_cast<double>(one.width) * one.height);
+}
+
+bool red(const uint8_t* pixel) {
+  return pixel[0] > 200 && pixel[1] < 60 && pixel[2] < 60;
+}
+
+// The client on a desktop of each kind: the red frame around the shared screen and the session's questions
+// as the screen shows them, whether a manager, a compositor or nothing stands between the client and it.
+class ClientOnDesktopTest : public ClientWindowsTest, public ::testing::WithParamInterface<DesktopKind> {
+ protected:
+  void SetUp() override {
+    ClientWindowsTest::SetUp();
+    if (HasFatalFailure() || IsSkipped())
+      return;
+    ASSERT_TRUE(shown_.ok());
+    const std::string error = desktop_.start(GetParam());
+    ASSERT_TRUE(error.empty()) << error;
+  }
+  void TearDown() override { desktop_.stop(); }
+
+  // The topmost question window of `pid` (a request window or a sheet), once it is there.
+  std::optional<PlacedWindow> question(pid_t pid) {
+    std::optional<PlacedWindow> found;
+    for (const auto& window : shown_.windowsOf(pid))
+      if (!window.overlay && window.frameless && window.frame.width > 50 && window.frame.height > 50)
+        found = window;
+    return found;
+  }
+
+  // The question reads `wanted` on the screen, and what the screen shows at its place is what it drew: not
+  // black, not the window beneath. Its corners show no black the desktop does not have there.
+  void expectShownOnScreen(pid_t pid, const std::string& name, const std::vector<std::string>& wanted) {
+    std::optional<PlacedWindow> window;
+    ASSERT_TRUE(waitUntil([&] { return (window = question(pid)).has_value(); }, kBuiltWindowTimeout))
+        << name << ": no question window";
+    const std::string text = readUntil(
+        [&]() -> std::optional<platform::Rect> {
+          window = question(pid);
+          return window ? std::optional(window->frame) : std::nullopt;
+        },
+        name + "-" + desktopName(GetParam()), wanted);
+    for (const auto& part : wanted)
+      EXPECT_NE(text.find(part), std::string::npos) << part << " on the screen, in:\n" << text;
+    ASSERT_TRUE(window.has_value());
+    // The window has finished drawing once its own picture stays the same.
+    platform::Image own;
+    waitUntil(
+        [&] {
+          platform::Image again = shown_.own(*window);
+          const bool settled = !again.empty() && again == own;
+          own = std::move(again);
+          return settled;
+        },
+        10s);
+    double share = 0;
+    platform::Image screen;
+    waitUntil(
+        [&] {
+          screen = shown_.shown(window->frame);
+          share = alike(screen, own);
+          return share > 0.9;
+        },
+        10s);
+    Reader::keep(own, name + "-own-" + desktopName(GetParam()));
+    EXPECT_GT(share, 0.9) << name << ": the screen shows another picture than the window drew, "
+                          << describe(window->frame);
+    ASSERT_FALSE(screen.empty());
+    expectNoBlackCorners(
+        screen, window->frame, [&](const platform::Rect& pixel) { return shown_.shown(pixel); }, name);
+  }
+
+  Desktop desktop_;
+  ShownScreen shown_;
+};
+
+TEST_P(ClientOnDesktopTest, TheFrameAndTheSessionQuestionsShowOnTheScreen) {
+  ClientRun run({});
+  start(run, {"code=" + run.code(), "confirmconsent=false"});
+  ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
+  const pid_t pid = run.pid();
+
+  // The red ring around the shared screen (the whole of the virtual screen), one window of it, seen on the
+  // screen in the middle of each edge.
+  const int width = shown_.size().first;
+  const int height = shown_.size().second;
+  const std::pair<int, int> edges[] = {
+      {1, height / 2}, {width - 2, height / 2}, {width / 2, 1}, {width / 2, height - 2}};
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        for (const auto& [x, y] : edges) {
+          const platform::Image pixel = shown_.shown({x, y, 1, 1});
+          if (pixel.empty() || !red(pixel.pixel(0, 0)))
+            return false;
+        }
+        return true;
+      },
+      30s))
+      << "the red frame does not show on the screen";
+  int frames = 0;
+  for (const auto& window : shown_.windowsOf(pid))
+    if (window.overlay && window.title == "Orvanta" && window.frame.width == width &&
+        window.frame.height == height)
+      ++frames;
+  EXPECT_EQ(frames, 1) << "windows of the red frame";
+  // The shared screen's middle is not covered by it.
+  const platform::Image middle = shown_.shown({width / 2, height / 2, 1, 1});
+  ASSERT_FALSE(middle.empty());
+  EXPECT_FALSE(red(middle.pixel(0, 0)));
+
+  // The main window shows what it drew.
+  const auto main = [&]() -> std::optional<PlacedWindow> {
+    for (const auto& window : shown_.windowsOf(pid))
+      if (!window.overlay && !window.frameless && window.title == "Orvanta")
+        return window;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(waitUntil([&] { return main().has_value(); }, 30s));
+  // What the session screen says, not what the window showed before it (a compositor that stopped drawing
+  // the screen under the red ring kept the code prompt there).
+  const std::string session = readUntil([&] { return main() ? std::optional(main()->frame) : std::nullopt; },
+                                        "session-" + desktopName(GetParam()), {"sharing screen"});
+  EXPECT_NE(session.find("sharing screen"), std::string::npos) << session;
+
+  // The technician asks for control: the request window, on the screen.
+  ASSERT_TRUE(run.technician({{"action", "requestControl"}}));
+  expectShownOnScreen(pid, "remote-control-request", {"remote control request", "your mouse and keyboard"});
+  // The main window beneath still shows what it drew (it went black with the question once).
+  if (const auto window = main()) {
+    const platform::Image own = shown_.own(*window);
+    const platform::Image screen = shown_.shown(window->frame);
+    long blackPixels = 0;
+    for (int y = 0; y < screen.height; ++y)
+      for (int x = 0; x < screen.width; ++x)
+        blackPixels += black(screen.pixel(x, y)) && !black(own.pixel(x, y)) ? 1 : 0;
+    EXPECT_LT(blackPixels, static_cast<long>(screen.width) * screen.height / 10)
+        << "the main window shows black where it drew something else";
+  }
+
+  // The network goes: the question whether to try again, a sheet over the request window.
+  run.dropService();
+  expectShownOnScreen(pid, "lost-connection", {"connection to the session was lost", "try again"});
+  // Its edge shows against what lies beneath: its white lower half ran into the white request window.
+  const auto sheet = question(pid);
+  ASSERT_TRUE(sheet.has_value());
+  const platform::Rect& frame = sheet->frame;
+  const platform::Image inner = shown_.shown({frame.x + frame.width / 2, frame.y + frame.height - 1, 1, 1});
+  const platform::Image outer = shown_.shown({frame.x + frame.width / 2, frame.y + frame.height + 1, 1, 1});
+  ASSERT_FALSE(inner.empty() || outer.empty());
+  EXPECT_LT(alike(inner, outer), 1.0)
+      << "the bottom edge of the sheet " << describe(frame) << " does not show against what lies beneath it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops,
+    ClientOnDesktopTest,
+    ::testing::Values(DesktopKind::bare, DesktopKind::xfwm4Compositing, DesktopKind::openboxWithPicom),
+    [](const ::testing::TestParamInfo<DesktopKind>& info) { return desktopName(info.param); });
 
 }  // namespace
 }  // namespace orvanta::test

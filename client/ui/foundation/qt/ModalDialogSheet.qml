@@ -1,8 +1,9 @@
 import QtQuick
 import Orvanta.Foundation
 
-// The frame of the notifications view shown as a sheet: nothing outside high contrast; under it a 3-point
-// `brand` frame around the content (the ring of SheetBorderOverlay marks the sheet's edge).
+// The frame of the notifications view shown as a sheet: outside high contrast a 1-point `windowBorder` edge
+// (the sheet's white lower half would otherwise run into a white pane beneath it); under it a 3-point `brand`
+// frame around the content (the ring of SheetBorderOverlay marks the sheet's edge).
 Item {
     id: root
 
@@ -22,5 +23,14 @@ Item {
         id: holder
         anchors.fill: parent
         anchors.margins: root.frame
+    }
+
+    // Square, as the sheet's window is: it shows the same with and without a compositor.
+    Rectangle {
+        anchors.fill: parent
+        visible: !OVTheme.isHighContrast
+        color: "transparent"
+        border.width: 1
+        border.color: OVTheme.colors.windowBorder
     }
 }

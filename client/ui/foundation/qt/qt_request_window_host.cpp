@@ -11,6 +11,7 @@
 
 #include "client/logging/logging.h"
 #include "client/ui/foundation/qt/ov_theme.h"
+#include "client/ui/foundation/qt/rounded_window_shape.h"
 
 namespace orvanta {
 
@@ -185,6 +186,8 @@ WindowId QtRequestWindowHost::open(const RequestNotification& notification,
       QObject::connect(item, &QQuickItem::implicitHeightChanged, window, refit);
     }
   }
+  // A rounded dialog's see-through corners showed black on a desktop without a compositor.
+  followRoundedContentShape(*window);
   QWindow* mainWindow = nullptr;
   if (const auto main = mainWindow_ ? mainWindow_() : std::nullopt) {
     if ((mainWindow = windows_.window(*main)))

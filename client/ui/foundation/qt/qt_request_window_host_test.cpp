@@ -90,5 +90,94 @@ TEST(QtRequestWindowHostTest, TheWindowShowsTheGivenContentOrTheSharedViewAndAns
   }
 }
 
+// A dialog drawn with rounded corners has a window of that shape, on a desktop with a compositor or without
+// one (there its see-through corners showed black); a square dialog keeps its whole window. The shape follows
+// the window when the content makes it grow.
+TEST(QtRequestWindowHostTest, TheWindowTakesTheShapeOfARoundedDialog) {
+  test::guiApplication();
+  struct Case {
+    const char* name;
+    const char* content;
+    bool cornersCut;
+  } cases[] = {
+      {"rounded", R"(import QtQuick
+Rectangle {
+    property string description
+    property string dialogKind
+    property bool defaultYes
+    property string userName
+    property real wanted: 360
+    radius: 13
+    implicitWidth: 480
+    implicitHeight: wanted
+    signal answered(bool result, bool alwaysAllow)
+})",
+       true},
+      {"rounded, made inside the content", R"(import QtQuick
+Item {
+    property string description
+    property string dialogKind
+    property bool defaultYes
+    property string userName
+    property real wanted: 360
+    implicitWidth: 480
+    implicitHeight: wanted
+    signal answered(bool result, bool alwaysAllow)
+    Item {
+        anchors.fill: parent
+        Rectangle {
+            anchors.fill: parent
+            radius: 13
+        }
+    }
+})",
+       true},
+      {"square", R"(import QtQuick
+Rectangle {
+    property string description
+    property string dialogKind
+    property bool defaultYes
+    property string userName
+    property real wanted: 360
+    implicitWidth: 480
+    implicitHeight: wanted
+    signal answered(bool result, bool alwaysAllow)
+})",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QtWindowSystem windows;
+    QQmlEngine engine;
+    setUpFoundationEngine(engine);
+    QtRequestWindowHost host(
+        windows, engine, [] { return std::nullopt; }, nullptr);
+    host.setContentSource({c.content, {}});
+    RequestNotification notification;
+    notification.id = "N1";
+    const WindowId id = host.open(notification, RequestView{}, {480, 360});
+    QQuickView* window = host.view(id);
+    ASSERT_NE(window, nullptr);
+    const auto expectShape = [&](int width, int height) {
+      ASSERT_EQ(window->size(), QSize(width, height));
+      const QRegion mask = window->mask();
+      if (!c.cornersCut) {
+        EXPECT_TRUE(mask.isEmpty());
+        return;
+      }
+      for (const QPoint corner :
+           {QPoint(1, 1), QPoint(width - 2, 1), QPoint(1, height - 2), QPoint(width - 2, height - 2)})
+        EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
+      for (const QPoint inside : {QPoint(width / 2, 1), QPoint(1, height / 2), QPoint(width / 2, height - 2),
+                                  QPoint(width - 2, height / 2)})
+        EXPECT_TRUE(mask.contains(inside)) << inside.x() << "," << inside.y();
+    };
+    expectShape(480, 360);
+    window->rootObject()->setProperty("wanted", 420);
+    expectShape(480, 420);
+    host.close(id);
+  }
+}
+
 }  // namespace
 }  // namespace orvanta

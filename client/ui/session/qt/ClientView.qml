@@ -95,7 +95,8 @@ Rectangle {
             transientParent: parentWindow,
             content: root.notificationsView,
             viewModel: root.sheetState.notificationsViewModel,
-            viewModels: root.viewModels
+            viewModels: root.viewModels,
+            menuBarHeight: Math.max(0, Math.round(root.mapToItem(null, 0, 0).y))
         })
         root.notificationSheetWindow = sheet
         root.showSheet(sheet)
@@ -122,21 +123,25 @@ Rectangle {
             property Component content
             property QtObject viewModel
             property SessionViewModels viewModels
+            // How far the main window's menu bar reaches down from the window's top.
+            property real menuBarHeight: 0
 
             objectName: "notificationSheet"
             flags: Qt.Dialog | Qt.FramelessWindowHint
             modality: Qt.WindowModal
             color: "transparent"
 
-            // Over the middle of the main window: placed by the program, whether or not a window manager
-            // would place it. It stays there while it shows: the window may grow after the question came (the
-            // session screen sizes it when it appears), or move.
+            // Over the middle of the main window below its menu bar, never over the menu: placed by the
+            // program, whether or not a window manager would place it. It stays there while it shows: the
+            // window may grow after the question came (the session screen sizes it when it appears), or move.
             function place() {
                 const parentWindow = sheet.transientParent
                 if (!parentWindow)
                     return
+                const top = sheet.menuBarHeight
                 sheet.x = parentWindow.x + Math.round((parentWindow.width - sheet.width) / 2)
-                sheet.y = parentWindow.y + Math.round((parentWindow.height - sheet.height) / 2)
+                sheet.y = parentWindow.y + top
+                        + Math.max(0, Math.round((parentWindow.height - top - sheet.height) / 2))
             }
 
             onWidthChanged: sheet.place()

@@ -15,6 +15,7 @@
 #include "client/ui/dialogs/accessibility_service.h"
 #include "client/ui/dialogs/qt/notifications_view_model.h"
 #include "client/ui/foundation/qt/ov_theme.h"
+#include "client/ui/foundation/qt/rounded_window_shape.h"
 #include "client/ui/foundation/qt/sheet_border_overlay.h"
 #include "client/ui/session/qt/client_screen_model.h"
 #include "client/ui/session/qt/session_ended_view_model.h"
@@ -94,6 +95,9 @@ void SessionViewModels::installSheetBorder(QObject* sheetWindow) {
     return;
   SheetBorderOverlay::install(window);
   SheetBorderOverlay::scheduleInstall(window);
+  // A sheet showing a rounded dialog takes its shape: the see-through corners showed black on a desktop
+  // without a compositor.
+  followRoundedContentShape(*window);
 }
 
 QVariantMap SessionViewModels::notificationSheetSize(double fittingWidth, double fittingHeight) const {

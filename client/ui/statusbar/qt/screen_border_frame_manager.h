@@ -24,9 +24,11 @@ class ScreenBorderWindow final : public QRasterWindow {
   void paintEvent(QPaintEvent* event) override;
 };
 
-// Owns the one frame around the shared display while the stream is active. Two drivers: a streaming view
-// model calls showBorder / hideBorder on every streaming model; the headless shape calls startObserving once
-// and the manager follows the streaming model by itself. Takes its frame away when it goes. Main thread.
+// Holds the one frame around the shared display while the stream is active; managers that show the same frame
+// share its window, so the process has one window per frame however many managers follow the stream. Two
+// drivers: a streaming view model calls showBorder / hideBorder on every streaming model; the headless shape
+// calls startObserving once and the manager follows the streaming model by itself. Lets go of its frame when it
+// goes (the window goes with its last holder). Main thread.
 class ScreenBorderFrameManager final {
  public:
   static constexpr const char* kLogComponent = "ScreenBorderFrameManager";
@@ -40,7 +42,8 @@ class ScreenBorderFrameManager final {
   void startObserving(std::shared_ptr<Services> services);
   // Shows the frame over the shared display, or hides it, by the rule; logs each showing.
   void update(const std::optional<StreamingModel>& model, const std::shared_ptr<Services>& services);
-  // Replaces any frame by a new one over `frame` (in X screen pixels).
+  // Shows the frame over `frame` (in X screen pixels) in place of any other: the window another manager shows
+  // there, else a new one.
   void showBorder(const StreamingDisplay::Rect& frame);
   void hideBorder();
 
@@ -48,7 +51,7 @@ class ScreenBorderFrameManager final {
   ScreenBorderWindow* panel() const { return panel_.get(); }
 
  private:
-  std::unique_ptr<ScreenBorderWindow> panel_;
+  std::shared_ptr<ScreenBorderWindow> panel_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   CancellableSet cancellables_;
 };

@@ -1,6 +1,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,58 @@ TEST_F(StatusBarViewModelsTest, HeadlessManagerFollowsTheStreamingModelByItself)
   EXPECT_FALSE(manager.panel()->mask().contains(QPoint(512, 384)));
   loops->streaming->model.set(StreamingModel{});
   ASSERT_TRUE(processEventsUntil([&] { return manager.panel() == nullptr; }));
+}
+
+// The status bar's and the navigation's view models both follow the stream, beside the headless shape's
+// manager: on screen there is one ring per frame, whichever of them shows it, and it goes with the last.
+TEST_F(StatusBarViewModelsTest, ManagersShowingOneFrameShareOneWindow) {
+  const auto framesOnScreen = [] {
+    int count = 0;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+      if (dynamic_cast<ScreenBorderWindow*>(window) && window->isVisible())
+        ++count;
+    return count;
+  };
+  ApplicationModel able;
+  able.ableToShareScreen = true;
+  loops->application->model.set(able);
+  StreamingViewModel bar(TheServices::shared());
+  auto navigation = std::make_unique<StreamingViewModel>(TheServices::shared());
+  ScreenBorderFrameManager headless;
+  headless.startObserving(TheServices::shared());
+  loops->streaming->model.set(streamingOn(2));
+  ASSERT_TRUE(processEventsUntil([&] {
+    return bar.screenBorderManager().panel() && navigation->screenBorderManager().panel() && headless.panel();
+  }));
+  EXPECT_EQ(bar.screenBorderManager().panel(), navigation->screenBorderManager().panel());
+  EXPECT_EQ(bar.screenBorderManager().panel(), headless.panel());
+  EXPECT_EQ(framesOnScreen(), 1);
+
+  // A model that changes nothing keeps the window (no new ring flickering in over the old).
+  ScreenBorderWindow* shown = headless.panel();
+  loops->streaming->model.set(streamingOn(2));
+  settle();
+  EXPECT_EQ(headless.panel(), shown);
+
+  // One holder lets go: the others' ring stays.
+  navigation.reset();
+  headless.hideBorder();
+  settle();
+  ASSERT_NE(bar.screenBorderManager().panel(), nullptr);
+  EXPECT_TRUE(bar.screenBorderManager().panel()->isVisible());
+  EXPECT_EQ(framesOnScreen(), 1);
+
+  // A manager on another display: its own ring there, beside the one the bar holds.
+  ScreenBorderFrameManager other;
+  other.showBorder({0, 0, 800, 600});
+  EXPECT_EQ(framesOnScreen(), 2);
+  other.hideBorder();
+  EXPECT_EQ(framesOnScreen(), 1);
+
+  // The stream stops: every holder lets go and the ring goes.
+  loops->streaming->model.set(StreamingModel{});
+  ASSERT_TRUE(processEventsUntil([&] { return bar.screenBorderManager().panel() == nullptr; }));
+  EXPECT_EQ(framesOnScreen(), 0);
 }
 
 QStringList badges(const SessionNavigationViewModel& viewModel) {
