@@ -1,8 +1,9 @@
 import QtQuick
 import Orvanta.Foundation
 
-// The frame of the notifications view shown as a sheet: nothing outside high contrast; under it a 3-point
-// `brand` frame around the content (the ring of SheetBorderOverlay marks the sheet's edge).
+// The frame of the notifications view shown as a sheet: nothing outside high contrast; under it the content
+// clipped to corners of radius 13 inside a 3-point `brand` frame (the ring of SheetBorderOverlay marks the
+// sheet's edge).
 Item {
     id: root
 
@@ -22,5 +23,14 @@ Item {
         id: holder
         anchors.fill: parent
         anchors.margins: root.frame
+    }
+
+    // The rounded clip: the frame's colour over the content's corners.
+    RoundedCornerShape {
+        anchors.fill: holder
+        visible: OVTheme.isHighContrast
+        radius: 13
+        inverted: true
+        color: OVTheme.colors.brand
     }
 }
