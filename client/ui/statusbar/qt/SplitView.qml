@@ -216,6 +216,8 @@ Item {
 
                 objectName: "expandedEdge"
                 visible: !root.collapsed
+                // Over the pane's content, which the loader makes after this item.
+                z: 1
                 anchors.top: parent.top
                 anchors.right: parent.right
                 width: parent.width
