@@ -98,6 +98,9 @@ Rectangle {
             viewModels: root.viewModels
         })
         root.notificationSheetWindow = sheet
+        // The question must not stay hidden behind other programs: the main window first, so the sheet
+        // shows over it.
+        root.viewModels.revealMainWindow()
         root.showSheet(sheet)
     }
 
