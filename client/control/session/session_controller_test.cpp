@@ -146,14 +146,14 @@ TEST_F(SessionControllerTest, StreamStatesTheSessionDoesNotFollowLeaveADebugLine
     std::string line;  // empty: no line
   };
   const std::vector<Case> cases = {
-      {{StreamingKind::starting}, ""},
-      {{StreamingKind::paused}, "paused"},
-      {{StreamingKind::resuming}, "resuming"},
-      {{StreamingKind::pausing}, "pausing"},
+      {{StreamingKind::starting, ""}, ""},
+      {{StreamingKind::paused, ""}, "paused"},
+      {{StreamingKind::resuming, ""}, "resuming"},
+      {{StreamingKind::pausing, ""}, "pausing"},
       {{StreamingKind::failed, "capture lost"}, "failed(capture lost)"},
       // Another reason is another state: it is told again.
       {{StreamingKind::failed, "no display"}, "failed(no display)"},
-      {{StreamingKind::stopping}, ""},
+      {{StreamingKind::stopping, ""}, ""},
   };
   for (const auto& c : cases) {
     test::LogCapture capture;
