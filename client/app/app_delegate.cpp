@@ -240,6 +240,8 @@ bool AppDelegate::mainWindowShouldClose() {
   }
   if (dispatch)
     dispatch->sendAsync(ClientUserEvent{ClientUserEvent::Close{}});
+  if (dependencies_.closeOtherWindows)
+    dependencies_.closeOtherWindows();
   return true;
 }
 

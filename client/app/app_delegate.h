@@ -53,6 +53,9 @@ class AppDelegate final : public std::enable_shared_from_this<AppDelegate> {
     std::function<bool()> setUpMainWindow;
     // Brings the running application's main window to the front.
     std::function<void()> bringToFront;
+    // Closes every window of the application but the main window (the main window is closing: the
+    // application must not stay on in a dialog or a file-transfer window that was left open).
+    std::function<void()> closeOtherWindows;
     // The client runs as the copy the unattended agent carries and starts.
     bool usedInTarsel = false;
     // Takes the first machine-load sample, against which later readings are measured.

@@ -71,6 +71,7 @@ class AppDelegateTest : public ::testing::Test {
     }
     dependencies.terminate = [this] { calls_.push_back("terminate"); };
     dependencies.bringToFront = [this] { calls_.push_back("bringToFront"); };
+    dependencies.closeOtherWindows = [this] { calls_.push_back("closeOtherWindows"); };
     dependencies.startExecutionStatus = [this] { calls_.push_back("startExecutionStatus"); };
     dependencies.stopExecutionStatus = [this] { calls_.push_back("stopExecutionStatus"); };
     dependencies.systemLog = [this](const std::string& line) { calls_.push_back("systemLog:" + line); };
@@ -248,10 +249,13 @@ TEST_F(AppDelegateTest, TheMainWindowCloseRule) {
   registry_.setClient(ClientState::connected());
   EXPECT_FALSE(delegate->mainWindowShouldClose());
   EXPECT_EQ(registry_.sent().back(), "application.close");
+  // A window that stays keeps the others.
+  EXPECT_EQ(count("closeOtherWindows"), 0);
 
   registry_.setClient(ClientState::prompting());
   EXPECT_TRUE(delegate->mainWindowShouldClose());
   EXPECT_EQ(registry_.sent().back(), "client.close");
+  EXPECT_EQ(count("closeOtherWindows"), 1);
 }
 
 TEST(AppDelegateLogLevelTest, OnlyANamedLevelChangesTheFileOutputAndSaysSo) {

@@ -63,7 +63,8 @@ ApplicationLifecycleDelegate::ApplicationLifecycleDelegate(Dependencies dependen
     dependencies_.sessionCodeProvider = std::make_shared<PKGInitialSessionCodeProvider>(std::move(provider));
   }
   if (!dependencies_.sessionExpirationHandler)
-    dependencies_.sessionExpirationHandler = std::make_shared<PKGSessionExpirationHandler>();
+    dependencies_.sessionExpirationHandler = PKGSessionExpirationHandler::forRun(
+        arguments().runLocationKind() == RunLocationKind::installedRootRun);
   if (!dependencies_.makeOrganizationIDValidator)
     dependencies_.makeOrganizationIDValidator = [] { return std::make_shared<PKGOrganizationIDValidator>(); };
   if (!dependencies_.usedInTarsel && dependencies_.appUpdater)

@@ -6,6 +6,7 @@
 
 #include "client/app/masked_code.h"
 #include "client/config/command_line_arguments.h"
+#include "client/control/reboot/reboot_os_utils.h"
 #include "client/control/reboot/reboot_os_utils_pkg.h"
 #include "client/framework/storage/user_defaults.h"
 #include "client/logging/logging.h"
@@ -38,11 +39,22 @@ bool hasDeeplinkScheme(std::string_view url) {
 
 }  // namespace
 
+std::shared_ptr<PKGSessionExpirationHandler> PKGSessionExpirationHandler::forRun(bool loginWindowRun) {
+  return std::make_shared<PKGSessionExpirationHandler>(
+      [loginWindowRun] {
+        RebootOSUtilsPKG::shared().removeSessionPlist();
+        if (loginWindowRun)
+          (void)RebootOSUtils::removeLoginWindowStep(std::nullopt);
+      },
+      loginWindowRun);
+}
+
 PKGSessionExpirationHandler::PKGSessionExpirationHandler()
     : PKGSessionExpirationHandler([] { RebootOSUtilsPKG::shared().removeSessionPlist(); }) {}
 
-PKGSessionExpirationHandler::PKGSessionExpirationHandler(std::function<void()> removeSessionPlist)
-    : removeSessionPlist_(std::move(removeSessionPlist)) {}
+PKGSessionExpirationHandler::PKGSessionExpirationHandler(std::function<void()> removeSessionPlist,
+                                                         bool loginWindowRun)
+    : removeSessionPlist_(std::move(removeSessionPlist)), loginWindowRun_(loginWindowRun) {}
 
 void PKGSessionExpirationHandler::handleSessionExpiration() {
   if (removeSessionPlist_)

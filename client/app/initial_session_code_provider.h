@@ -19,16 +19,24 @@ enum class PKGApplicationLaunchMode { regular, commandline, deeplink };
 
 // The installed edition's answer when the back end says a code no longer leads to a session (never for
 // network errors): it forgets the code kept for a relaunch after a reboot, so the next start does not try to
-// join a session that is gone.
+// join a session that is gone; the login window's copy also takes its unit away, so the login window stops
+// starting the client for that code.
 class PKGSessionExpirationHandler final : public SessionExpirationHandler {
  public:
-  // Removes "session.plist" in the shared support folder.
+  // Removes "session.plist" in the shared support folder and, for the login window's copy, the login-window
+  // unit.
+  static std::shared_ptr<PKGSessionExpirationHandler> forRun(bool loginWindowRun);
+  // Removes "session.plist" only.
   PKGSessionExpirationHandler();
-  explicit PKGSessionExpirationHandler(std::function<void()> removeSessionPlist);
+  // Runs `removeSessionPlist` (tests).
+  explicit PKGSessionExpirationHandler(std::function<void()> removeSessionPlist, bool loginWindowRun = false);
   void handleSessionExpiration() override;
+
+  bool removesLoginWindowStep() const { return loginWindowRun_; }
 
  private:
   std::function<void()> removeSessionPlist_;
+  bool loginWindowRun_;
 };
 
 // Decides which session code the client starts with, from four sources in a fixed order: the option `code`,

@@ -1,6 +1,7 @@
 #include "client/app/program_composition.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -20,8 +21,11 @@
 #include "client/network/network_monitor.h"
 #include "client/ui/dialogs/accessibility_service.h"
 #include "client/ui/foundation/branding_cache.h"
+#include "client/ui/foundation/ov_colors.h"
+#include "client/ui/foundation/qt/ov_palette.h"
 #include "client/ui/foundation/qt/ov_theme.h"
 #include "platform/input/input_injector.h"
+#include "platform/text/text_picture.h"
 #include "platform/x11/display_configuration.h"
 #include "platform/x11/display_list.h"
 
@@ -39,6 +43,45 @@ class RegistryBriefLogAnnouncer final : public BriefLogAnnouncer {
       accessibility->announce(text, AnnouncementKind::voiceOver);
   }
 };
+
+// The theme's palette as of the last change, for the capturing thread: the theme itself lives on the main
+// thread, and a palette never changes once made.
+class PaletteForCapture final {
+ public:
+  // Made on the main thread, following the shared theme from then on.
+  static std::shared_ptr<PaletteForCapture> followingTheTheme() {
+    static std::shared_ptr<PaletteForCapture> shared = [] {
+      auto palette = std::make_shared<PaletteForCapture>();
+      OVTheme& theme = OVTheme::shared();
+      palette->set(theme.colors()->colors());
+      QObject::connect(&theme, &OVTheme::colorsChanged, &theme,
+                       [palette] { palette->set(OVTheme::shared().colors()->colors()); });
+      return palette;
+    }();
+    return shared;
+  }
+
+  std::shared_ptr<const OVColors> colors() const {
+    std::lock_guard lock(mutex_);
+    return colors_;
+  }
+
+ private:
+  void set(std::shared_ptr<const OVColors> colors) {
+    std::lock_guard lock(mutex_);
+    colors_ = std::move(colors);
+  }
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<const OVColors> colors_;
+};
+
+platform::Rgba rgbaOf(const ColorValue& colour) {
+  return {static_cast<uint8_t>(ColorValue::channelTo8Bit(colour.red)),
+          static_cast<uint8_t>(ColorValue::channelTo8Bit(colour.green)),
+          static_cast<uint8_t>(ColorValue::channelTo8Bit(colour.blue)),
+          static_cast<uint8_t>(ColorValue::channelTo8Bit(colour.alpha))};
+}
 
 }  // namespace
 
@@ -76,6 +119,26 @@ void configureProcessWideParts() {
   input.typesInsteadOfPasting = [loginWindowRun] { return loginWindowRun || OVUtil::isScreenLocked(); };
   input.setClipboardText = qtClipboardTextSetter();
   OVIO::install(std::make_shared<OVIO>(std::move(input)));
+
+  // A display that could not be captured shows the theme's danger colour and says so, in the text size a
+  // thumbnail still shows legibly (a fifth of its height).
+  OVScreenPlatform::update([palette = PaletteForCapture::followingTheTheme()](OVScreenPlatform& screens) {
+    screens.failedCapturePicture = [palette](int width, int height, const std::string& text) {
+      platform::Image picture;
+      const auto colors = palette->colors();
+      if (!colors)
+        return picture;
+      auto pixels =
+          platform::drawCentredText(text, width, height, rgbaOf(colors->onWindowDanger),
+                                    platform::Rgba{0xff, 0xff, 0xff, 0xff}, static_cast<int>(0.2 * height));
+      if (pixels.empty())
+        return picture;
+      picture.width = width;
+      picture.height = height;
+      picture.rgba = std::move(pixels);
+      return picture;
+    };
+  });
 }
 
 void applyCachedBranding(BrandingCache& cache, OVTheme& theme) {

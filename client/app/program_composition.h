@@ -21,7 +21,8 @@ void attachProgramLogOutputs();
 
 // Process-wide instances the loops reach through shared accessors: the display-change source on the X server
 // of $DISPLAY with the Qt main queue, and the remote input (OVIO) with the clipboard it pastes through and its
-// rule to type instead (login window, locked screen). Needs the application object.
+// rule to type instead (login window, locked screen), and the screen helpers' picture of a display that could
+// not be captured (the theme's danger colour and a text saying so). Needs the application object.
 void configureProcessWideParts();
 
 // The brand an earlier run cached, applied before the first window shows; nothing when none was cached.

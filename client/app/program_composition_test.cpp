@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "client/app/application_lifecycle_delegate.h"
 
 #include "client/backend/proxy/proxy_resolver.h"
 #include "client/backend/the_backend_service.h"
@@ -24,7 +25,9 @@
 #include "client/collaboration/the_enhanced_logging_service.h"
 #include "client/collaboration/whiteboard_controller.h"
 #include "client/commandagent/ai_agent_controller.h"
+#include "client/config/command_line_arguments.h"
 #include "client/app/core_services.h"
+#include "client/app/initial_session_code_provider.h"
 #include "client/control/application/app_controller.h"
 #include "client/control/client/client_controller.h"
 #include "client/control/event_sources.h"
@@ -36,8 +39,10 @@
 #include "client/filetransfer/the_file_transfer_service.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "client/framework/registry/the_data_model_service.h"
+#include "client/framework/screens/ov_screen_platform.h"
 #include "client/framework/services/service_base.h"
 #include "client/framework/storage/the_storage_service.h"
+#include "client/framework/system/build_info.h"
 #include "client/backend/logging/backend_logging_delegate.h"
 #include "client/logging/logging.h"
 #include "client/metrics/metrics_controller.h"
@@ -58,6 +63,7 @@
 #include "client/ui/dialogs/the_accessibility_service.h"
 #include "client/ui/foundation/branding_cache.h"
 #include "client/framework/models/branding_theme.h"
+#include "client/framework/qt/qt_main_queue.h"
 #include "client/ui/foundation/qt/ov_theme.h"
 #include "tests/support/eventually.h"
 
@@ -175,6 +181,23 @@ TEST_F(ProgramCompositionTest, EverySlotHoldsTheProductionClass) {
 }
 
 TEST_F(ProgramCompositionTest, NoHookTheRunningClientNeedsIsEmpty) {
+  // The hooks as they stand once the lifecycle delegate has configured the services at start, as main builds
+  // it: that step sets some of them again, and a hook the factory set can be lost there. The run is the login
+  // window's copy, whose hooks differ most from a user's run.
+  const std::string installed = BuildInfo::main().programFolder + "/bin/Orvanta";
+  CommandLineArguments loginWindowRun({installed, "code=654321", "-prelogin"}, "root", installed);
+  ASSERT_EQ(loginWindowRun.runLocationKind(), RunLocationKind::installedRootRun);
+  ApplicationLifecycleDelegate::Dependencies lifecycle;
+  lifecycle.services = registry_;
+  lifecycle.arguments = &loginWindowRun;
+  lifecycle.mainQueue = &QtMainQueue::shared();
+  auto lifecycleDelegate = ApplicationLifecycleDelegate::create(std::move(lifecycle));
+  lifecycleDelegate->configureServices();
+  auto client = controller<ClientController>(ControllerKind::client);
+  ASSERT_NE(client, nullptr);
+  auto expiration =
+      std::dynamic_pointer_cast<PKGSessionExpirationHandler>(client->sessionExpirationHandler());
+
   auto media = std::dynamic_pointer_cast<TheMediaService>(registry_->media());
   ASSERT_NE(media, nullptr);
   auto transport = controller<TransportController>(ControllerKind::transport);
@@ -207,7 +230,12 @@ TEST_F(ProgramCompositionTest, NoHookTheRunningClientNeedsIsEmpty) {
       {"remote shell on rc", remoteControl->shellEnvironment().shell != nullptr},
       {"remote shell records", !remoteControl->shellEnvironment().enhancedLogging.expired()},
       {"curtain: texts", static_cast<bool>(curtain->manager()->links().localized)},
+      {"screens: the picture of a failed capture says so",
+       OVScreenPlatform::current()->failedCapturePicture &&
+           OVScreenPlatform::current()->failedCapturePicture(400, 250, "Screen capture failed").valid()},
       {"file transfer: state-change metrics", !fileTransfer->dependencies().services.expired()},
+      {"client: an ended code's relaunch file and login-window unit go",
+       expiration != nullptr && expiration->removesLoginWindowStep()},
   };
   for (const auto& hook : hooks)
     EXPECT_TRUE(hook.set) << hook.name;

@@ -14,7 +14,6 @@
 #include "client/collaboration/recorder_click_monitor.h"
 #include "client/collaboration/whiteboard_controller.h"
 #include "client/commandagent/ai_agent_controller.h"
-#include "client/app/initial_session_code_provider.h"
 #include "client/app/metrics_model_readers.h"
 #include "client/app/program_composition.h"
 #include "client/app/program_remote_shell.h"
@@ -22,8 +21,6 @@
 #include "client/control/client/client_controller.h"
 #include "client/config/command_line_arguments.h"
 #include "client/config/main_config.h"
-#include "client/control/reboot/reboot_os_utils.h"
-#include "client/control/reboot/reboot_os_utils_pkg.h"
 #include "client/control/session/session_controller.h"
 #include "client/control/state/state_controller.h"
 #include "client/filetransfer/file_transfer_controller.h"
@@ -198,15 +195,7 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
         // The login window's copy closes without a countdown after its session.
         .rootLoginWindowRun =
             CommandLineArguments::shared().runLocationKind() == RunLocationKind::installedRootRun,
-        // This client is the installed edition: a code whose session has ended loses its relaunch file, and
-        // the login window's copy takes its unit away too, so no later start-up brings the ended code back.
-        .sessionExpirationHandler = std::make_shared<PKGSessionExpirationHandler>(
-            [loginWindowRun =
-                 CommandLineArguments::shared().runLocationKind() == RunLocationKind::installedRootRun] {
-              RebootOSUtilsPKG::shared().removeSessionPlist();
-              if (loginWindowRun)
-                (void)RebootOSUtils::removeLoginWindowStep(std::nullopt);
-            }),
+        // The expiration handler comes from the lifecycle delegate at start, which knows the run's kind.
     }));
   }
   controllers.push_back(makeController<NotificationsController>(NotificationsController::Options{

@@ -18,14 +18,19 @@ ApplicationLogger& chatControllerLogger() {
   return Logging::shared().logger();
 }
 
-// The text cut to `limit` bytes without splitting a UTF-8 sequence.
+// Ends a message that was cut, so the reader knows that more was sent than shows: an ellipsis.
+constexpr std::string_view kCutMark = "\xe2\x80\xa6";
+
+// A text longer than `limit` bytes cut so that, with the cut mark after it, it fits `limit`, without
+// splitting a UTF-8 sequence.
 void cutText(std::string& text, std::size_t limit) {
   if (text.size() <= limit)
     return;
-  std::size_t end = limit;
+  std::size_t end = limit - kCutMark.size();
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
     --end;
   text.resize(end);
+  text += kCutMark;
 }
 
 }  // namespace

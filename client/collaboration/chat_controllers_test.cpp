@@ -103,6 +103,11 @@ TEST(ChatReducerTest, OnlyTheChannelChangesTheTranscriptAndASendOnlyRunsTheEffec
   const ChatModel fullPlusOne = transcript(std::move(fullPlusOneMessages));
   // "é" is two bytes: a cut inside it drops the whole character.
   const std::string accented = std::string(kLength - 1, 'a') + "\xc3\xa9";
+  // A cut message ends in an ellipsis, within the greatest length.
+  const std::string accentedCut = std::string(kLength - 3, 'a') + "\xe2\x80\xa6";
+  // A cut that falls inside "é" drops the whole character before the mark.
+  const std::string splitAtMark = std::string(kLength - 4, 'a') + "\xc3\xa9" + std::string(10, 'x');
+  const std::string splitAtMarkCut = std::string(kLength - 4, 'a') + "\xe2\x80\xa6";
   test::expectReducerTable(
       &reduceChat,
       std::vector<Case>{
@@ -142,7 +147,13 @@ TEST(ChatReducerTest, OnlyTheChannelChangesTheTranscriptAndASendOnlyRunsTheEffec
            transcript({}),
            ChatEffectsFeedbackEvent{
                ChatEffectsFeedbackEvent::InsertAgentMessage{withText(message("m1", 1), accented)}},
-           transcript({withText(message("m1", 1), std::string(kLength - 1, 'a'))}),
+           transcript({withText(message("m1", 1), accentedCut)}),
+           {}},
+          {"a cut inside a character before the mark drops that character",
+           transcript({}),
+           ChatEffectsFeedbackEvent{
+               ChatEffectsFeedbackEvent::InsertAgentMessage{withText(message("m1", 1), splitAtMark)}},
+           transcript({withText(message("m1", 1), splitAtMarkCut)}),
            {}},
           {"a published text is decoded and appended like a message",
            two,
@@ -152,7 +163,7 @@ TEST(ChatReducerTest, OnlyTheChannelChangesTheTranscriptAndASendOnlyRunsTheEffec
           {"a published text is cut like a message",
            transcript({}),
            publishedText(published(withText(message("m1", 1), accented))),
-           transcript({withText(message("m1", 1), std::string(kLength - 1, 'a'))}),
+           transcript({withText(message("m1", 1), accentedCut)}),
            {}},
           {"a published text that is no event leaves the model and reports why",
            two,
@@ -186,7 +197,7 @@ TEST(ChatReducerTest, OnlyTheChannelChangesTheTranscriptAndASendOnlyRunsTheEffec
            }()),
            [&] {
              auto kept = numberedMessages(11, kFull - 1);
-             kept.push_back(withText(message("last", 1), std::string(kLength - 1, 'a')));
+             kept.push_back(withText(message("last", 1), accentedCut));
              return transcript(std::move(kept));
            }(),
            {}},

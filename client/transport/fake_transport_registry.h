@@ -42,6 +42,11 @@ class StreamingModelSource final : public ProvidesData<StreamingModel> {
     model.state.kind = kind;
     model_.set(model);
   }
+  void set(StreamingModel::StreamingState state) {
+    StreamingModel model;
+    model.state = std::move(state);
+    model_.set(model);
+  }
 
  private:
   Published<StreamingModel> model_;

@@ -76,6 +76,12 @@ constexpr int kUploadButtonX = 148;
 constexpr int kUploadButtonY = 127;
 constexpr int kCodeFieldX = 200;
 constexpr int kCodeFieldY = 187;
+// The home pane's brief log, collapsed at the window's bottom edge, and a drag of its divider upwards.
+constexpr int kCollapsedLogHeight = 40;
+constexpr int kDividerDragSteps = 15;
+constexpr int kDividerDragStep = 10;
+constexpr int kHomePaneX = 50;
+constexpr int kHomeLowerTop = 280;
 // How long a window the client builds only when it is asked for may take to show: the headless copy makes the
 // main window's views (or the file-transfer window's) at the request, and on a loaded machine under the
 // sanitizers that alone took 9 s.
@@ -141,8 +147,11 @@ class Screen final {
       screenPreviousErrorHandler = previous;
   }
   ~Screen() {
-    if (display_)
+    if (display_) {
+      for (const unsigned long window : covers_)
+        XDestroyWindow(display_, window);
       XCloseDisplay(display_);
+    }
   }
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
@@ -194,6 +203,34 @@ class Screen final {
       if (window.mapped && window.frameless && !window.overlay && window.frame.width > 50)
         found.push_back(window);
     return found;
+  }
+
+  // Whether `upper` lies above `lower` in the stack of the root's children.
+  bool above(unsigned long upper, unsigned long lower) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+      return false;
+    // From the bottom of the stack to its top.
+    const std::vector<Window> stack(children, children + count);
+    if (children)
+      XFree(children);
+    const auto upperAt = std::find(stack.begin(), stack.end(), upper);
+    const auto lowerAt = std::find(stack.begin(), stack.end(), lower);
+    return upperAt != stack.end() && lowerAt != stack.end() && upperAt > lowerAt;
+  }
+
+  // Another program's window over `area`, on top of the stack; it goes with this object.
+  unsigned long cover(const platform::Rect& area) {
+    const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), area.x, area.y,
+                                              static_cast<unsigned>(area.width),
+                                              static_cast<unsigned>(area.height), 0, 0, 0x406080);
+    XMapRaised(display_, window);
+    XSync(display_, False);
+    covers_.push_back(window);
+    return window;
   }
 
   // The top-level window the pointer is over, as the server routes a click there (input shapes counted).
@@ -274,6 +311,7 @@ class Screen final {
 
   Display* display_;
   std::unique_ptr<platform::ScreenCapturer> capturer_;
+  std::vector<unsigned long> covers_;
 };
 
 // What a picture says, in English, as one lower-case text; the picture is kept as <name>.png for looking at.
@@ -509,6 +547,8 @@ class ClientRun final {
 
   const std::string& code() const { return code_; }
   pid_t pid() const { return pid_; }
+  // The client's exit status once it ended by itself (-1: a signal ended it); nothing while it runs on.
+  std::optional<int> waitExit(std::chrono::seconds timeout) { return client_.waitExit(timeout); }
   const fs::path& root() const { return root_; }
 
   // The session's service goes away as a dropped network takes it: the client's socket loses it.
@@ -517,6 +557,20 @@ class ClientRun final {
   Json report() { return peerRequest(peer_.url() + "/technician/report"); }
   // Every request of the back end's file routes so far (uploads among them).
   Json fileRequests() { return peerRequest(peer_.url() + "/files/requests"); }
+  // The service holds a file of that name and content for the client's download.
+  void serveFile(const std::string& name, const std::string& text) {
+    peerRequest(peer_.url() + "/files/serve", "POST", Json{{"name", name}, {"text", text}});
+  }
+  // The content of the first file of that name below the run's folder, nothing while there is none.
+  std::optional<std::string> landedFile(const std::string& name) const {
+    std::error_code error;
+    for (auto entry = fs::recursive_directory_iterator(root_, error); !error && entry != fs::end(entry);
+         entry.increment(error)) {
+      if (entry->is_regular_file(error) && entry->path().filename() == name)
+        return readTextFile(entry->path());
+    }
+    return std::nullopt;
+  }
   bool technician(const Json& step) {
     return peerRequest(peer_.url() + "/technician/do", "POST", step).value("done", false);
   }
@@ -649,6 +703,24 @@ class ClientWindowsTest : public ::testing::Test {
     return text;
   }
 
+  // Starts the client as a user does on the same display, with the run's settings but outside the agent, and
+  // without a code (a service run: a root run without a code would end at once).
+  static bool startUserCopy(const ClientRun& run, ChildProcess& copy) {
+    const fs::path agentSettings = run.root() / "config" / "client.json";
+    Json settings = Json::parse(readTextFile(agentSettings), nullptr, false);
+    if (!settings.is_object())
+      return false;
+    settings.erase("UsedInTarsel");
+    const fs::path userSettings = run.root() / "config" / "user-client.json";
+    std::ofstream(userSettings) << settings.dump();
+    fs::permissions(userSettings, fs::perms::owner_read | fs::perms::owner_write);
+    ::setenv("ORVANTA_CLIENT_CONFIG", userSettings.c_str(), 1);
+    const bool started =
+        copy.start({ORVANTA_CLIENT_PROGRAM, "-service", "fileLogsLevel=trace", "consoleLogsLevel=off"});
+    ::setenv("ORVANTA_CLIENT_CONFIG", agentSettings.c_str(), 1);
+    return started;
+  }
+
   // No view of the run showed a key without text, and the program never looked one up.
   static void expectEveryTextTranslated(const std::string& text, const ClientRun& run) {
     EXPECT_EQ(text.find("nt-["), std::string::npos) << text;
@@ -712,10 +784,12 @@ std::optional<platform::Rect> questionArea(Screen& screen, pid_t pid) {
   return main ? std::optional(main->frame) : std::nullopt;
 }
 
-TEST_F(ClientWindowsTest, TheDownloadQuestionListsTheTwoOfferedFilesWithItsCheckBox) {
+TEST_F(ClientWindowsTest, TheDownloadQuestionListsTheTwoOfferedFilesWithItsCheckBoxAndAcceptFetchesThem) {
   ClientRun run({});
   start(run, {"code=" + run.code(), "confirmconsent=false"});
   ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
+  run.serveFile("report.pdf", "the report's text");
+  run.serveFile("notes.txt", "the notes' text");
   ASSERT_TRUE(run.technician({{"action", "offerFiles"},
                               {"files", Json::array({{{"name", "report.pdf"}, {"size", 2500000}},
                                                      {{"name", "notes.txt"}, {"size", 1200}}})}}));
@@ -735,6 +809,24 @@ TEST_F(ClientWindowsTest, TheDownloadQuestionListsTheTwoOfferedFilesWithItsCheck
       screen_.capture(sheets.back().frame), sheets.back().frame,
       [&](const platform::Rect& pixel) { return screen_.capture(pixel); }, "download-question");
   expectEveryTextTranslated(text, run);
+
+  // Return is Accept's key: the question goes and both files land.
+  const platform::Rect sheet = sheets.back().frame;
+  auto injector = platform::makeX11InputInjector();
+  ASSERT_NE(injector, nullptr);
+  injector->moveTo(sheet.x + sheet.width / 2, sheet.y + 12);
+  injector->button(platform::PointerButton::left, true);
+  injector->button(platform::PointerButton::left, false);
+  injector->key(static_cast<uint32_t>(XK_Return), true, platform::InputInjector::KeyMode::key);
+  injector->key(static_cast<uint32_t>(XK_Return), false, platform::InputInjector::KeyMode::key);
+  EXPECT_TRUE(waitUntil([&] { return screen_.questions(pid).empty(); }, 10s)) << "the question stayed";
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return run.landedFile("report.pdf") == "the report's text" &&
+               run.landedFile("notes.txt") == "the notes' text";
+      },
+      30s))
+      << "the accepted files did not land";
 }
 
 // The desktop's file chooser on the session bus, answering every question with the files it was given.
@@ -1023,6 +1115,63 @@ TEST_F(ClientWindowsTest, TheAgentShowsAndHidesTheHiddenClientAndOpensItsFileTra
   EXPECT_TRUE(waitUntil([&] { return !screen_.shown(pid, "File Transfer").has_value(); }, 20s));
 }
 
+// A session that ends while another program's window lies over the client's: the end must not stay hidden,
+// the main window comes up above that window.
+TEST_F(ClientWindowsTest, TheEndOfASessionBringsTheMainWindowAboveAnotherProgramsWindow) {
+  ClientRun run({});
+  start(run, {"code=" + run.code(), "confirmconsent=false"});
+  ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
+  const pid_t pid = run.pid();
+  const auto main = sessionWindow(pid);
+  ASSERT_TRUE(main.has_value()) << "the session screen did not size the main window";
+  const unsigned long other = screen_.cover(main->frame);
+  ASSERT_TRUE(screen_.above(other, main->id));
+
+  ASSERT_TRUE(run.technician({{"action", "end"}}));
+  EXPECT_TRUE(waitUntil([&] { return screen_.above(main->id, other); }, 20s))
+      << "the session's end stayed behind the other window";
+  Reader::keep(screen_.capture(main->frame), "session-end-revealed");
+}
+
+// A person drags the home pane's divider up with the mouse: the brief log under it opens (it shows its newest
+// line only while collapsed) and takes the height the divider gave it.
+TEST_F(ClientWindowsTest, DraggingTheHomeDividerUpOpensTheBriefLog) {
+  ClientRun run({});
+  start(run, {"code=" + run.code(), "confirmconsent=false"});
+  ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
+  const auto main = sessionWindow(run.pid());
+  ASSERT_TRUE(main.has_value()) << "the session screen did not size the main window";
+  ASSERT_TRUE(waitUntil([&] { return navigationInPlace(*main); }, 30s));
+  const platform::Rect frame = main->frame;
+  // The home pane below the chat's input row, right of the navigation: the collapsed log's one line.
+  const platform::Rect lower{frame.x + kHomePaneX, frame.y + kHomeLowerTop, frame.width - kHomePaneX,
+                             frame.height - kHomeLowerTop};
+  const std::string before = readUntil([&]() -> std::optional<platform::Rect> { return lower; },
+                                       "home-before-drag", {"technician joined"});
+  ASSERT_NE(before.find("technician joined"), std::string::npos) << before;
+  EXPECT_EQ(before.find("connected to server"), std::string::npos) << "the log is open already:\n" << before;
+
+  auto injector = platform::makeX11InputInjector();
+  ASSERT_NE(injector, nullptr);
+  const int x = frame.x + frame.width / 2;
+  int y = frame.y + frame.height - kCollapsedLogHeight - 1;
+  injector->moveTo(x, y);
+  injector->button(platform::PointerButton::left, true);
+  for (int step = 0; step < kDividerDragSteps; ++step) {
+    y -= kDividerDragStep;
+    injector->moveTo(x, y);
+    std::this_thread::sleep_for(30ms);
+  }
+  injector->button(platform::PointerButton::left, false);
+
+  // Opened, the log shows its earlier lines too, where the chat was before.
+  const std::string after = readUntil([&]() -> std::optional<platform::Rect> { return lower; },
+                                      "home-after-drag", {"connected to server", "technician joined"});
+  EXPECT_NE(after.find("connected to server"), std::string::npos) << after;
+  EXPECT_NE(after.find("technician joined"), std::string::npos) << after;
+  Reader::keep(screen_.capture(frame), "home-after-drag-window");
+}
+
 // The copy the agent starts with its window: the agent's hide withdraws it with its task-bar entry, its show
 // brings it back.
 TEST_F(ClientWindowsTest, TheAgentHidesAndShowsTheWindowedClient) {
@@ -1042,9 +1191,32 @@ TEST_F(ClientWindowsTest, TheAgentHidesAndShowsTheWindowedClient) {
     if (window.title == "Orvanta" && !window.overlay)
       EXPECT_TRUE(window.skipsTaskbar) << "a hidden client keeps its task-bar entry";
 
+  // A user starts the client on the same display while the agent keeps this copy hidden: the new copy
+  // ends every other windowed copy, but not one the agent hid with its session.
+  {
+    ChildProcess user;
+    ASSERT_TRUE(startUserCopy(run, user));
+    // It starts its session logic once no other copy it must end is left.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          const auto log = processLogFile(run.root() / "shared", user.pid());
+          return log && readTextFile(*log).find("configureServices") != std::string::npos;
+        },
+        30s))
+        << "the user's copy did not start";
+    EXPECT_EQ(run.waitExit(1s), std::nullopt) << "the user's start ended the hidden copy";
+    user.stop();
+  }
+
   agent.post(N::showUIRequest);
   ASSERT_TRUE(waitUntil([&] { return screen_.shown(pid, "Orvanta").has_value(); }, 10s));
   EXPECT_TRUE(waitUntil([&] { return !screen_.shown(pid, "Orvanta")->skipsTaskbar; }, 5s));
+
+  // Shown again, it is an ordinary windowed copy: the next start of the user's ends it.
+  ChildProcess user;
+  ASSERT_TRUE(startUserCopy(run, user));
+  EXPECT_NE(run.waitExit(30s), std::nullopt) << "the shown copy was spared";
+  user.stop();
 }
 
 // While the screen is shared the status bar says which one, as a person names it: the virtual server's only

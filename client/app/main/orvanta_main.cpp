@@ -7,6 +7,7 @@
 // through its orderly termination (services disposed, logger flushed) with status 0. Every way out names its
 // reason in the log.
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -197,6 +198,9 @@ int main(int argc, char** argv) {
             auto delegate = weakDelegate.lock();
             return !delegate || delegate->mainWindowShouldClose();
           },
+      // Other copies read it: a user's start of the client leaves a copy the agent hid, with its unattended
+      // session, alone, however often the agent hides and shows it.
+      .activationPolicyChanged = [](bool accessory) { AppUtils::publishActivationPolicy(accessory); },
   });
 
   std::unique_ptr<PlainMainWindow> mainWindow;
@@ -219,11 +223,7 @@ int main(int argc, char** argv) {
       mainWindow->hide();
   };
   // The agent's copy shows, hides and moves the client off the task bar through the shell's windows.
-  lifecycle.setAccessoryPolicy = [&shell](bool accessory) {
-    shell->setAccessoryPolicy(accessory);
-    // Other copies read it: a start of the client leaves a hidden copy with its unattended session alone.
-    AppUtils::publishActivationPolicy(accessory);
-  };
+  lifecycle.setAccessoryPolicy = [&shell](bool accessory) { shell->setAccessoryPolicy(accessory); };
   lifecycle.showAsRegularApp = [&shell] { shell->showAsRegularApp(); };
   lifecycle.showFileTransferWindow = [&shell] { shell->openFileTransferWindow(); };
 
@@ -266,6 +266,14 @@ int main(int argc, char** argv) {
     if (mainWindow) {
       mainWindow->raise();
       mainWindow->requestActivate();
+    }
+  };
+  // The main window is the one titled with the application's name, in either shape (the headless shape's
+  // manual main window too); it is the one closing.
+  dependencies.closeOtherWindows = [] {
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+      if (window->isVisible() && window->title() != OVTheme::shared().appName())
+        window->close();
     }
   };
   dependencies.usedInTarsel = usedInTarsel;

@@ -169,7 +169,7 @@ class ChatTranscript {
 // The chat transcript in delivery order: only the "chat" channel adds to it (a message the user sends comes
 // back through the channel like any other), and a history delivered anew replaces it. A technician can send
 // without end: the transcript keeps the newest `kMaximumMessages`, each message's text cut to
-// `kMaximumMessageLength` bytes (at a character boundary).
+// `kMaximumMessageLength` bytes (at a character boundary, ending in an ellipsis that shows the cut).
 struct ChatModel {
   static constexpr std::string_view typeName = "ChatModel";
   static constexpr std::size_t kMaximumMessages = 500;

@@ -99,6 +99,11 @@ void ClientController::setSessionExpirationHandler(std::shared_ptr<SessionExpira
   sessionExpirationHandler_ = std::move(handler);
 }
 
+std::shared_ptr<SessionExpirationHandler> ClientController::sessionExpirationHandler() {
+  std::lock_guard lock(mutex_);
+  return sessionExpirationHandler_;
+}
+
 ClientUpdate ClientController::updateForUserEvent(const ClientModel& model, const ClientUserEvent& event) {
   return reduceClientUserEvent(model, event);
 }

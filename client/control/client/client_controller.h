@@ -72,6 +72,8 @@ class ClientController final : public ControllerWithEventHandlers<ClientModel,
 
   // The edition's handler, given by the application's lifecycle delegate once the controllers exist. Any thread.
   void setSessionExpirationHandler(std::shared_ptr<SessionExpirationHandler> handler);
+  // The handler an ended code is reported to now. Any thread.
+  std::shared_ptr<SessionExpirationHandler> sessionExpirationHandler();
 
  protected:
   Result updateForUserEvent(const ClientModel& model, const ClientUserEvent& event) override;

@@ -166,17 +166,35 @@ void SessionController::installStreamingObserver() {
                                       "No streaming model: the session will not follow the stream's state.");
     return;
   }
-  using StreamingKind = StreamingModel::StreamingState::Kind;
-  publisher->map([](const StreamingModel& model) { return model.state.kind; })
+  using StreamingState = StreamingModel::StreamingState;
+  publisher->map([](const StreamingModel& model) { return model.state; })
       .removeDuplicates()
-      .sink([weak = weakSelf<SessionController>()](StreamingKind kind) {
+      .sink([weak = weakSelf<SessionController>()](const StreamingState& state) {
         auto self = weak.lock();
         if (!self)
           return;
-        if (kind == StreamingKind::active)
-          self->dispatchEvent(F{F::DidStartSession{}});
-        else if (kind == StreamingKind::stopped)
-          self->dispatchEvent(F{F::DidStopStreaming{}});
+        switch (state.kind) {
+          case StreamingState::Kind::active:
+            self->dispatchEvent(F{F::DidStartSession{}});
+            return;
+          case StreamingState::Kind::stopped:
+            self->dispatchEvent(F{F::DidStopStreaming{}});
+            return;
+          case StreamingState::Kind::initial:
+          case StreamingState::Kind::stopping:
+          case StreamingState::Kind::starting:
+            return;
+          case StreamingState::Kind::pausing:
+          case StreamingState::Kind::resuming:
+          case StreamingState::Kind::paused:
+          case StreamingState::Kind::failed:
+            // The session does not follow these; the line shows in a debug log that they came.
+            sessionControllerLogger().debug(
+                kComponent, "Unhandled state in streamingObserver.streamingModel.state: " +
+                                StreamingModel::caseName(state.kind) +
+                                (state.kind == StreamingState::Kind::failed ? "(" + state.reason + ")" : ""));
+            return;
+        }
       })
       .store(streamingObservers_);
 }

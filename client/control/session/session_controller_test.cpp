@@ -139,6 +139,43 @@ TEST_F(SessionControllerTest, AStreamThatStaysActiveStartsTheSessionOnce) {
   EXPECT_TRUE(test::eventually([&] { return model().state == State::disconnected(); }));
 }
 
+TEST_F(SessionControllerTest, StreamStatesTheSessionDoesNotFollowLeaveADebugLine) {
+  constexpr std::string_view kPrefix = "Unhandled state in streamingObserver.streamingModel.state: ";
+  struct Case {
+    StreamingModel::StreamingState state;
+    std::string line;  // empty: no line
+  };
+  const std::vector<Case> cases = {
+      {{StreamingKind::starting, ""}, ""},
+      {{StreamingKind::paused, ""}, "paused"},
+      {{StreamingKind::resuming, ""}, "resuming"},
+      {{StreamingKind::pausing, ""}, "pausing"},
+      {{StreamingKind::failed, "capture lost"}, "failed(capture lost)"},
+      // Another reason is another state: it is told again.
+      {{StreamingKind::failed, "no display"}, "failed(no display)"},
+      {{StreamingKind::stopping, ""}, ""},
+  };
+  for (const auto& c : cases) {
+    test::LogCapture capture;
+    models->streaming->set(c.state);
+    // The observer runs on the publishing thread, and the logger hands entries on in order: once a line
+    // logged after the publication has arrived, the observer's line has too.
+    Logging::shared().logger().info("Probe", "after the publication");
+    ASSERT_TRUE(capture.waitFor("Probe", "after the publication"));
+    std::vector<std::string> lines;
+    for (const auto& entry : capture.entries()) {
+      if (entry.component == SessionController::kComponent && entry.message.starts_with(kPrefix)) {
+        EXPECT_EQ(entry.verbosity, LoggerVerbosity::debug) << entry.message;
+        lines.push_back(entry.message.substr(kPrefix.size()));
+      }
+    }
+    if (c.line.empty())
+      EXPECT_EQ(lines, std::vector<std::string>{}) << StreamingModel::caseName(c.state.kind);
+    else
+      EXPECT_EQ(lines, std::vector<std::string>{c.line});
+  }
+}
+
 TEST_F(SessionControllerTest, StopStoresTheStatusLinesUnderTheSessionID) {
   identify("S-1");
   controller->dispatchEventSync(F{F::DidReceiveStatusMessage{"10:00:00.000 one"}});

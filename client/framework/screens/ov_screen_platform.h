@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
+#include "platform/x11/image.h"
 
 namespace platform {
 class CapturePermission;
@@ -34,6 +36,11 @@ struct OVScreenPlatform {
   // The display the streaming loop shows (its model's `currentDisplayID`), nothing while there is no
   // streaming model. Set by whoever publishes that model.
   std::function<std::optional<uint32_t>()> currentDisplayID;
+  // The picture that stands for a display that could not be found: `width` x `height`, the theme's danger
+  // colour with `text` in white across its middle. Set by the program, which has the theme and the fonts;
+  // called on the capturing thread. Unset, or when it gives no picture of that size, the placeholder is the
+  // default palette's danger colour alone.
+  std::function<platform::Image(int width, int height, const std::string& text)> failedCapturePicture;
 
   // The current set; on first use the X11 implementations of $DISPLAY, no curtain and no streaming model.
   static std::shared_ptr<const OVScreenPlatform> current();

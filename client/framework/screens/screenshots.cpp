@@ -12,6 +12,7 @@
 #include "base/thread_dispatch_queue.h"
 #include "client/framework/screens/ov_screen_platform.h"
 #include "client/framework/screens/screens.h"
+#include "client/framework/text/localized.h"
 #include "client/logging/logging.h"
 #include "platform/x11/capture_permission.h"
 #include "platform/x11/display_list.h"
@@ -61,8 +62,15 @@ platform::Image scaled(const platform::Image& source, int width, int height) {
   return target;
 }
 
-platform::Image placeholder(int width, int height) {
-  platform::Image image(std::max(width, 1), std::max(height, 1));
+platform::Image placeholder(const OVScreenPlatform& platform, int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (platform.failedCapturePicture) {
+    platform::Image drawn = platform.failedCapturePicture(width, height, localized("CaptureFailed"));
+    if (drawn.valid() && drawn.width == width && drawn.height == height)
+      return drawn;
+  }
+  platform::Image image(width, height);
   for (size_t i = 0; i < image.rgba.size(); i += 4)
     std::copy(kPlaceholderColor, kPlaceholderColor + 4, image.rgba.begin() + static_cast<long>(i));
   return image;
@@ -96,7 +104,7 @@ std::optional<ThumbnailMap> takeThumbnails(const std::vector<platform::DisplayIn
     auto found = std::find_if(available.begin(), available.end(),
                               [&](const platform::DisplayInfo& d) { return displayNumber(d) == number; });
     if (found == available.end()) {
-      thumbnails[number] = placeholder(screen.frame.width, screen.frame.height);
+      thumbnails[number] = placeholder(*platform, screen.frame.width, screen.frame.height);
       logger.error(kScreenshotsComponent,
                    "Screen lookup failed when taking screenshot. Screen id: " + std::to_string(number));
       continue;

@@ -91,6 +91,51 @@ TEST_F(OVUtilScreenshotsTest, DisplayGoneMeanwhileGetsAPlaceholderOthersStillCap
   EXPECT_TRUE(capture.waitFor("Utilities", "Screen lookup failed when taking screenshot. Screen id: 1"));
 }
 
+TEST_F(OVUtilScreenshotsTest, TheProgramsPictureOfAFailedCaptureSaysSoUnlessItCannotBeMade) {
+  auto screens = std::vector<platform::DisplayInfo>{FakeDisplayList::display(1, {0, 0, 300, 200}, true)};
+  fake_.displays->setDisplays({});
+  struct Case {
+    const char* name;
+    int drawnWidth;  // the size the program's picture comes in; 0: none
+    int drawnHeight;
+    bool drawnOneKept;
+  };
+  const Case cases[] = {
+      {"drawn", 300, 200, true},
+      {"no picture", 0, 0, false},
+      {"a picture of another size", 400, 200, false},
+  };
+  for (const auto& c : cases) {
+    auto texts = std::make_shared<std::vector<std::string>>();
+    OVScreenPlatform::update([&](OVScreenPlatform& platform) {
+      platform.failedCapturePicture = [texts, c](int width, int height, const std::string& text) {
+        texts->push_back(text + " " + std::to_string(width) + "x" + std::to_string(height));
+        Image drawn(c.drawnWidth, c.drawnHeight);
+        std::fill(drawn.rgba.begin(), drawn.rgba.end(), uint8_t{0x11});
+        return drawn;
+      };
+    });
+    test::CompletionProbe<ThumbnailMap> probe;
+    OVUtil::takeScreenshotsOfAllScreens(screens, probe.completion());
+    auto map = probe.wait();
+    ASSERT_TRUE(map.has_value()) << c.name;
+    ASSERT_EQ(map->count(1), 1u) << c.name;
+    const Image& picture = map->at(1);
+    EXPECT_EQ(*texts, std::vector<std::string>{"Screen capture failed 300x200"}) << c.name;
+    ASSERT_EQ(picture.width, 300) << c.name;
+    ASSERT_EQ(picture.height, 200) << c.name;
+    if (c.drawnOneKept) {
+      EXPECT_EQ(picture.pixel(150, 100)[0], 0x11) << c.name;
+    } else {
+      // The plain fill: an opaque red.
+      const uint8_t* centre = picture.pixel(150, 100);
+      EXPECT_GT(centre[0], 0xc0) << c.name;
+      EXPECT_LT(centre[2], 0x40) << c.name;
+      EXPECT_EQ(centre[3], 0xff) << c.name;
+    }
+  }
+}
+
 TEST_F(OVUtilScreenshotsTest, CaptureFailureOrDeniedPermissionAbandonsTheWholeRun) {
   auto screens = std::vector<platform::DisplayInfo>{FakeDisplayList::display(1, {0, 0, 100, 100}, true),
                                                     FakeDisplayList::display(2, {100, 0, 100, 100})};

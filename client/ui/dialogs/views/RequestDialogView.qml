@@ -77,13 +77,16 @@ Item {
     }
     Component {
         id: fileDownload
-        FileDownloadView {
-            description: root.description
-            files: root.files
-            minDialogWidth: 360
-            // The dialog may take up to 90 % of the screen's height.
-            visibleScreenHeight: root.Screen.desktopAvailableHeight
-            onAnswered: (accepted, alwaysAllow) => root.answered(accepted, alwaysAllow)
+        // A window of its own: the dialog's rounded, bordered frame.
+        DialogBorder {
+            FileDownloadView {
+                description: root.description
+                files: root.files
+                minDialogWidth: 360
+                // The dialog may take up to 90 % of the screen's height.
+                visibleScreenHeight: root.Screen.desktopAvailableHeight
+                onAnswered: (accepted, alwaysAllow) => root.answered(accepted, alwaysAllow)
+            }
         }
     }
     Component {

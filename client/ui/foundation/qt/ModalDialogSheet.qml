@@ -2,8 +2,8 @@ import QtQuick
 import Orvanta.Foundation
 
 // The frame of the notifications view shown as a sheet: outside high contrast a 1-point `windowBorder` edge
-// (the sheet's white lower half would otherwise run into a white pane beneath it); under it a 3-point `brand`
-// frame around the content (the ring of SheetBorderOverlay marks the sheet's edge).
+// (the sheet's white lower half would otherwise run into a white pane beneath it); under it the content clipped
+// to corners of radius 13 inside a 3-point `brand` frame (the ring of SheetBorderOverlay marks the sheet's edge).
 Item {
     id: root
 
@@ -32,5 +32,14 @@ Item {
         color: "transparent"
         border.width: 1
         border.color: OVTheme.colors.windowBorder
+    }
+
+    // The rounded clip: the frame's colour over the content's corners.
+    RoundedCornerShape {
+        anchors.fill: holder
+        visible: OVTheme.isHighContrast
+        radius: 13
+        inverted: true
+        color: OVTheme.colors.brand
     }
 }

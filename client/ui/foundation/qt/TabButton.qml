@@ -17,6 +17,11 @@ Item {
 
     readonly property var geometry: ControlRules.tabButtonGeometry(orientation, width, height, borderWidth)
     readonly property bool up: orientation === ControlRules.Up
+    // The outer and inner outlines: rounded on the side the tab points to (its creator gives the shapes).
+    property real outerRadius: 4
+    property int outerCorners: up ? 3 : 12
+    property real innerRadius: 3
+    property int innerCorners: up ? 3 : 12
 
     implicitWidth: 40
     implicitHeight: 20
@@ -34,8 +39,8 @@ Item {
         y: root.geometry.outline.y
         width: root.geometry.outline.width
         height: root.geometry.outline.height
-        radius: 4
-        corners: root.up ? 3 : 12
+        radius: root.outerRadius
+        corners: root.outerCorners
         color: root.borderColor
     }
 
@@ -45,8 +50,8 @@ Item {
         y: root.geometry.inner.y
         width: root.geometry.inner.width
         height: root.geometry.inner.height
-        radius: 3
-        corners: root.up ? 3 : 12
+        radius: root.innerRadius
+        corners: root.innerCorners
         color: root.color
         Accessible.ignored: true
     }

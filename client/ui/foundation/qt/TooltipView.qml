@@ -1,8 +1,8 @@
 import QtQuick
 import Orvanta.Foundation
 
-// Wraps a view and shows `tip` beside it, on the side of `attachmentAnchor`, once the pointer has rested
-// on it for 0.7 seconds; while the pointer is over it, `hoverCursor` (a Qt.CursorShape; -1 for none) is
+// Wraps a view and shows `tip` beside it, on the side of `attachmentAnchor`, in a bubble whose arrow points at
+// the anchor, once the pointer has rested on it for 0.7 seconds; while the pointer is over it, `hoverCursor` (a Qt.CursorShape; -1 for none) is
 // pushed on the cursor stack. Under a screen reader it shows nothing and leaves the cursor alone.
 Item {
     id: root
@@ -45,6 +45,23 @@ Item {
     HoverHandler {
         enabled: !root.screenReaderOn
         onHoveredChanged: hovered ? root.pointerEntered() : root.pointerLeft()
+    }
+
+    // The popover's arrow: on the bubble's edge that faces the control, pointing across the gap at the anchor.
+    // A square turned on its corner, half under the bubble, in the bubble's colour.
+    Rectangle {
+        objectName: "hoverTipArrow"
+        readonly property bool bubbleBelow: bubble.y >= root.height
+
+        visible: bubble.visible
+        width: 6
+        height: 6
+        rotation: 45
+        antialiasing: true
+        color: bubble.color
+        z: 999
+        x: root.width * root.attachmentAnchor.x - width / 2
+        y: (bubbleBelow ? bubble.y : bubble.y + bubble.height) - height / 2
     }
 
     TooltipBubble {

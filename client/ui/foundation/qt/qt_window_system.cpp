@@ -251,6 +251,8 @@ void QtWindowSystem::setActivationPolicy(ActivationPolicy policy) {
     listOnTaskbar(*e, false);
     e->window->setVisible(visible);
   }
+  if (policyObserver_)
+    policyObserver_(policy);
 }
 
 bool QtWindowSystem::isActive() const {

@@ -4,6 +4,7 @@
 #include <QVariantAnimation>
 #include <QWindow>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -42,6 +43,10 @@ class QtWindowSystem final : public WindowSystem {
   std::optional<RectF> visibleScreenFrame(std::optional<WindowId> window) const override;
   ActivationPolicy activationPolicy() const override { return policy_; }
   void setActivationPolicy(ActivationPolicy policy) override;
+  // Told every policy that is set, whoever sets it (the agent's hide and show as well as the start).
+  void observeActivationPolicy(std::function<void(ActivationPolicy)> observer) {
+    policyObserver_ = std::move(observer);
+  }
   bool isActive() const override;
   void activate() override;
 
@@ -80,6 +85,7 @@ class QtWindowSystem final : public WindowSystem {
   std::map<WindowId, Entry> entries_;
   ActivationPolicy policy_ = ActivationPolicy::kRegular;
   WindowId lastRaised_ = 0;
+  std::function<void(ActivationPolicy)> policyObserver_;
 };
 
 }  // namespace orvanta

@@ -99,6 +99,9 @@ Rectangle {
             menuBarHeight: Math.max(0, Math.round(root.mapToItem(null, 0, 0).y))
         })
         root.notificationSheetWindow = sheet
+        // The question must not stay hidden behind other programs: the main window first, so the sheet
+        // shows over it.
+        root.viewModels.revealMainWindow()
         root.showSheet(sheet)
     }
 

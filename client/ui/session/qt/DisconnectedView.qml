@@ -47,6 +47,8 @@ Rectangle {
     }
 
     Component.onCompleted: {
+        // The end of the connection must not stay hidden behind other programs.
+        root.viewModels.revealMainWindow()
         root.takeTotal()
         root.shownSeconds = root.client.autoClosing && SessionRules.showsCountdownMessage(root.secondsLeft)
                 ? root.secondsLeft : -1

@@ -78,6 +78,8 @@ Rectangle {
     }
 
     Component.onCompleted: {
+        // The end of the session must not stay hidden behind other programs.
+        root.viewModels.revealMainWindow()
         root.takeTotal()
         root.shownSeconds = root.client.autoClosing && SessionRules.showsCountdownMessage(root.secondsLeft)
                 ? root.secondsLeft : -1

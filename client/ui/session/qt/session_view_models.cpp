@@ -118,6 +118,11 @@ void SessionViewModels::screenAppeared(const QString& screen) {
   deps_.applyWindow(traits.windowSize, traits.resizable);
 }
 
+void SessionViewModels::revealMainWindow() {
+  if (deps_.revealMainWindow)
+    deps_.revealMainWindow();
+}
+
 void SessionViewModels::announce(const QString& text) {
   auto accessibility = deps_.services ? deps_.services->accessibility() : nullptr;
   if (!accessibility) {

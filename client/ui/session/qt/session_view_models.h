@@ -42,6 +42,9 @@ class SessionViewModels final : public QObject {
     std::function<void()> requestScreenRecording{};
     // Opens a folder in the file manager; empty: the desktop's handler of file addresses.
     std::function<void(const QString& path)> openFolder{};
+    // Raises the main window (and the newest request window above it) for a view that must not stay hidden
+    // behind other programs. Empty: nothing.
+    std::function<void()> revealMainWindow{};
   };
 
   explicit SessionViewModels(Dependencies dependencies, QObject* parent = nullptr);
@@ -72,6 +75,8 @@ class SessionViewModels final : public QObject {
   Q_INVOKABLE void screenAppeared(const QString& screen);
   // Spoken by the screen reader (the accessibility service's announcement).
   Q_INVOKABLE void announce(const QString& text);
+  // A view that must be seen came on screen: the main window comes to the front.
+  Q_INVOKABLE void revealMainWindow();
   // Shows the folder received files are put in.
   Q_INVOKABLE void openDownloadFolder();
   // The address as the only, plain-text content of the clipboard.

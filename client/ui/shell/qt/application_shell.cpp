@@ -124,6 +124,11 @@ ApplicationShell::ApplicationShell(Options options) : shape_(options.shape) {
 
   MainQueue& mainQueue = options.mainQueue ? *options.mainQueue : QtMainQueue::shared();
   mainQueue_ = &mainQueue;
+  if (options.activationPolicyChanged)
+    windows_.observeActivationPolicy(
+        [changed = std::move(options.activationPolicyChanged)](ActivationPolicy policy) {
+          changed(policy == ActivationPolicy::kAccessory);
+        });
   services_ = options.services;
   utility_ = std::make_unique<WindowUtility>(WindowUtility::Dependencies{
       .windows = windows_,
@@ -138,6 +143,7 @@ ApplicationShell::ApplicationShell(Options options) : shape_(options.shape) {
         options.services, windows_, *utility_, engine_,
         [](const std::string& key) { return qtTrId(key.c_str()).toStdString(); });
   sizer_ = std::make_unique<WindowSizer>(*utility_);
+  revealer_ = std::make_unique<WindowRevealer>(*utility_);
   viewModels_ = std::make_unique<SessionViewModels>(SessionViewModels::Dependencies{
       .services = options.services,
       .mainQueue = mainQueue,
@@ -147,6 +153,7 @@ ApplicationShell::ApplicationShell(Options options) : shape_(options.shape) {
             WindowSizeOption::onAppearResizable(resizable, *sizer_);
             size.onAppear(*sizer_);
           },
+      .revealMainWindow = [this] { revealer_->onAppear(); },
   });
 
   mainWindowShouldClose_ = std::move(options.mainWindowShouldClose);

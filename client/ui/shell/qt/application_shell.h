@@ -13,6 +13,7 @@
 #include "client/ui/foundation/main_window_controller.h"
 #include "client/ui/foundation/qt/qt_window_host.h"
 #include "client/ui/foundation/qt/qt_window_system.h"
+#include "client/ui/foundation/window_revealer.h"
 #include "client/ui/foundation/window_sizer.h"
 #include "client/ui/foundation/window_utility.h"
 #include "client/ui/session/qt/session_view_models.h"
@@ -48,6 +49,8 @@ class ApplicationShell final {
     MainQueue* mainQueue = nullptr;
     // The application's close rule for the hand-made main window's close button; none: it may close.
     std::function<bool()> mainWindowShouldClose;
+    // Told each activation policy the program takes, at start and whenever the agent hides or shows it.
+    std::function<void(bool accessory)> activationPolicyChanged;
   };
 
   explicit ApplicationShell(Options options);
@@ -95,6 +98,7 @@ class ApplicationShell final {
   QtWindowSystem windows_;
   std::unique_ptr<WindowUtility> utility_;
   std::unique_ptr<WindowSizer> sizer_;
+  std::unique_ptr<WindowRevealer> revealer_;
   std::unique_ptr<SessionViewModels> viewModels_;
   // The non-modal questions of the notifications loop (permission requests and the like), each in a window of
   // its own with the dialogs' content.

@@ -31,6 +31,8 @@ Item {
     readonly property real lowerHeight: (1 - position) * height
     readonly property bool tabFocused: (collapsedTab.activeFocus || expandedTab.activeFocus)
     readonly property var segments: HomeRules.dividerSegments(width, tabFocused)
+    readonly property var upClip: HomeRules.tabButtonClip(true)
+    readonly property var downClip: HomeRules.tabButtonClip(false)
 
     function apply(next) {
         const previous = root.collapsed
@@ -128,6 +130,10 @@ Item {
                 width: 40
                 height: 12
                 orientation: ControlRules.Up
+                outerRadius: root.upClip.radius
+                outerCorners: root.upClip.corners
+                innerRadius: root.upClip.innerRadius
+                innerCorners: root.upClip.innerCorners
                 color: root.dividerColor
                 borderColor: root.dividerBorderColor
                 forceFocus: root.forceFocus
@@ -206,16 +212,66 @@ Item {
             sourceComponent: root.lowerContent
 
             Item {
+                id: expandedEdge
+
+                objectName: "expandedEdge"
                 visible: !root.collapsed
+                // Over the pane's content, which the loader makes after this item.
+                z: 1
                 anchors.top: parent.top
                 anchors.right: parent.right
                 width: parent.width
                 height: 12
 
+                // High contrast: one line across the pane. Otherwise two lines with the tab button standing
+                // in the gap between them (the collapsed divider's pieces, right-aligned), each with a dark
+                // shadow just below it.
+                Repeater {
+                    model: OVTheme.isHighContrast
+                           ? [{ x: 0, width: expandedEdge.width, shadow: false }]
+                           : [{ x: expandedEdge.width - root.segments.before - root.segments.underButton
+                                   - root.segments.after,
+                                width: root.segments.before, shadow: true },
+                              { x: expandedEdge.width - root.segments.after, width: root.segments.after,
+                                shadow: true }]
+
+                    Item {
+                        id: edgeLine
+
+                        required property var modelData
+
+                        objectName: "edgeLine"
+                        x: edgeLine.modelData.x
+                        width: edgeLine.modelData.width
+                        height: 4
+
+                        Rectangle {
+                            visible: edgeLine.modelData.shadow
+                            y: 1
+                            width: parent.width
+                            height: 3
+                            gradient: Gradient {
+                                GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.45) }
+                                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0) }
+                            }
+                        }
+
+                        Rectangle {
+                            width: parent.width
+                            height: 1
+                            color: OVTheme.colors.logViewToggleOpenedBorder
+                        }
+                    }
+                }
+
+                // The tab button's soft shadow, 8 points below it.
                 Rectangle {
-                    width: parent.width
-                    height: 1
-                    color: OVTheme.colors.logViewToggleOpenedBorder
+                    x: expandedTab.x - 2
+                    y: expandedTab.y + 6
+                    width: expandedTab.width + 4
+                    height: expandedTab.height + 2
+                    radius: 4
+                    color: Qt.rgba(0, 0, 0, 0.12)
                 }
 
                 TabButton {
@@ -226,6 +282,10 @@ Item {
                     width: 40
                     height: 12
                     orientation: ControlRules.Down
+                    outerRadius: root.downClip.radius
+                    outerCorners: root.downClip.corners
+                    innerRadius: root.downClip.innerRadius
+                    innerCorners: root.downClip.innerCorners
                     color: OVTheme.colors.window
                     borderColor: OVTheme.isHighContrast ? OVTheme.colors.logViewToggleOpenedBorder
                                                         : OVTheme.colors.window

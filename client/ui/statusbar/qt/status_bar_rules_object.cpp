@@ -1,5 +1,8 @@
 #include "client/ui/statusbar/qt/status_bar_rules_object.h"
 
+#include <algorithm>
+
+#include "client/ui/collaboration/tab_button_clip_shapes.h"
 #include "client/ui/statusbar/home_view_rules.h"
 #include "client/ui/statusbar/split_view_geometry.h"
 
@@ -101,6 +104,21 @@ QVariantMap HomeRules::mainWindowPresented(const QVariantMap& state, double heig
 QVariantMap HomeRules::tabPressed(const QVariantMap& state, bool collapsedBar) const {
   const auto s = splitState(state);
   return splitMap(collapsedBar ? collapsedTabPressed(s) : expandedTabPressed(s));
+}
+
+QVariantMap HomeRules::tabButtonClip(bool up) const {
+  const auto shapes = tabButtonClipShapes();
+  const auto orientation = up ? TabButtonClipOrientation::up : TabButtonClipOrientation::down;
+  const TabButtonClipShape& outer = shapes.clipShape.at(orientation);
+  const TabButtonClipShape& inner = shapes.clipShapeInner.at(orientation);
+  // The rounded corners of one shape share one radius.
+  const auto radius = [](const TabButtonClipShape& shape) {
+    return std::max({shape.topLeft, shape.topRight, shape.bottomRight, shape.bottomLeft});
+  };
+  return {{"radius", radius(outer)},
+          {"corners", roundedCornerBits(outer)},
+          {"innerRadius", radius(inner)},
+          {"innerCorners", roundedCornerBits(inner)}};
 }
 
 }  // namespace orvanta

@@ -38,6 +38,9 @@ class HomeRules : public QObject {
   Q_INVOKABLE QVariantMap splitViewAppeared(const QVariantMap& state, double height) const;
   Q_INVOKABLE QVariantMap mainWindowPresented(const QVariantMap& state, double height) const;
   Q_INVOKABLE QVariantMap tabPressed(const QVariantMap& state, bool collapsedBar) const;
+  // The outlines of the tab button on the divider pointing up (the collapsed bar's) or down: {radius, corners,
+  // innerRadius, innerCorners}, corners as the foundation's rounded-corner bits.
+  Q_INVOKABLE QVariantMap tabButtonClip(bool up) const;
 };
 
 }  // namespace orvanta

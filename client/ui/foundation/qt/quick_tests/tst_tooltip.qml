@@ -142,6 +142,28 @@ TestCase {
         fuzzyCompare(frame.x + frame.width / 2, control.width / 2, 1)
     }
 
+    // The control's centre is at x 80; its top at y 50 and its bottom at y 80, each 4 points from the bubble.
+    function test_theArrowCrossesTheGapAtTheAnchorOnly_data() {
+        return [
+            { tag: "tip below", anchor: Qt.point(0.5, 1), gapY: 82 },
+            { tag: "tip above", anchor: Qt.point(0.5, 0), gapY: 47 },
+        ]
+    }
+
+    function test_theArrowCrossesTheGapAtTheAnchorOnly(data) {
+        const control = createTemporaryObject(tooltipComponent, testCase, { attachmentAnchor: data.anchor })
+        mouseMove(control, 10, 10)
+        tryCompare(control, "showTooltip", true, 1500)
+        waitForRendering(control)
+        const image = grabImage(testCase)
+        const tooltip = OVTheme.colors.tooltip
+        verify(Qt.colorEqual(image.pixel(80, data.gapY), tooltip),
+               "no arrow at the anchor: " + image.pixel(80, data.gapY))
+        // Beside the arrow the gap shows what lies behind the tip.
+        verify(!Qt.colorEqual(image.pixel(70, data.gapY), tooltip), "the gap is filled beside the arrow")
+        verify(!Qt.colorEqual(image.pixel(90, data.gapY), tooltip), "the gap is filled beside the arrow")
+    }
+
     function test_modifierGlyphs() {
         compare(ControlRules.modifierGlyphs(0x100000 | 0x20000), "Shift\u00A0+\u00A0Super")
         compare(ControlRules.modifierGlyphs(0x10000), "")

@@ -132,12 +132,54 @@ TestCase {
         split.collapsed = true
         compare(split.lowerHeight, 40)
         compare(split.upperHeight, 439)
+        // Each tab is rounded on the side it points to: the collapsed bar's up (top corners, bits 1 and 2), the
+        // opened edge's down (bottom corners, bits 4 and 8), 4 points outside and 3 inside.
+        const upTab = findChild(split, "collapsedTab")
+        const downTab = findChild(split, "expandedTab")
+        compare([upTab.outerRadius, upTab.outerCorners, upTab.innerRadius, upTab.innerCorners], [4, 3, 3, 3])
+        compare([downTab.outerRadius, downTab.outerCorners, downTab.innerRadius, downTab.innerCorners],
+                [4, 12, 3, 12])
         mouseClick(findChild(split, "collapsedTab"))
         compare(split.collapsed, false)
         compare(split.position, 0.5)
         mouseClick(findChild(split, "expandedTab"))
         compare(split.collapsed, true)
         compare(split.dividerPosition, -1)
+    }
+
+    // The opened log's top edge: two lines with the tab button standing in the gap between them, or, in high
+    // contrast, one line across.
+    function test_theOpenedEdgeLeavesTheTabButtonItsGap_data() {
+        return [
+            { tag: "default", highContrast: false, lines: 2 },
+            { tag: "high contrast", highContrast: true, lines: 1 },
+        ]
+    }
+
+    function test_theOpenedEdgeLeavesTheTabButtonItsGap(data) {
+        OVTheme.setHighContrast(data.highContrast)
+        const split = createTemporaryObject(splitComponent, testCase,
+                                            { upperContent: paneComponent, lowerContent: paneComponent })
+        const edge = findChild(split, "expandedEdge")
+        const tab = findChild(split, "expandedTab")
+        verify(edge.visible)
+        let lines = []
+        for (let i = 0; i < edge.children.length; ++i) {
+            if (edge.children[i].objectName === "edgeLine")
+                lines.push(edge.children[i])
+        }
+        lines.sort((a, b) => a.x - b.x)
+        OVTheme.setHighContrast(false)
+        compare(lines.length, data.lines)
+        compare(lines[0].x, 0)
+        compare(lines[lines.length - 1].x + lines[lines.length - 1].width, edge.width)
+        if (data.highContrast)
+            return
+        // The gap lies under the tab button (whose border closes it), not beside it.
+        const gapStart = lines[0].x + lines[0].width
+        const gapEnd = lines[1].x
+        verify(gapStart >= tab.x && gapStart < tab.x + tab.width, "the left line ends at " + gapStart)
+        verify(gapEnd > tab.x && gapEnd <= tab.x + tab.width, "the right line starts at " + gapEnd)
     }
 
     // Dragging the divider moves it, never above 30 % of the height; dragged to the bottom it collapses the log.
