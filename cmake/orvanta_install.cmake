@@ -49,13 +49,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Run as programs or loaded by Qt at run time, so not found by dpkg-shlibdeps: administrator rights (pkexec),
-# the user units (systemctl), the session bus, the desktop's link handler and proxy settings, text
+# the user units (systemctl), the session bus, the desktop's link handler and proxy settings, the database of
+# desktop entries that makes the client the link handler for every user (desktop-file-utils), text
 # recognition's English data, Qt's X11 platform and the QML modules the views import.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "pkexec | policykit-1, systemd, dbus-user-session | dbus-x11, xdg-utils, libglib2.0-bin, tesseract-ocr-eng, qt6-qpa-plugins, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-window, qml6-module-qtqml-workerscript")
+  "pkexec | policykit-1, systemd, dbus-user-session | dbus-x11, xdg-utils, desktop-file-utils, libglib2.0-bin, tesseract-ocr-eng, qt6-qpa-plugins, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-window, qml6-module-qtqml-workerscript")
 # Commands in a terminal window, elevated commands, a keyring for the agent's key.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tmux, xterm, sudo, gnome-keyring | kwalletmanager")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-  ${PROJECT_SOURCE_DIR}/packaging/debian/postinst ${PROJECT_SOURCE_DIR}/packaging/debian/prerm)
+  ${PROJECT_SOURCE_DIR}/packaging/debian/postinst ${PROJECT_SOURCE_DIR}/packaging/debian/prerm
+  ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

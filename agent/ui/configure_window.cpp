@@ -6,6 +6,7 @@
 
 #include "agent/ui/tarsel_ui_rules.h"
 #include "agent/ui/tarsel_view_model.h"
+#include "client/framework/text/localized.h"
 #include "client/logging/logging.h"
 
 namespace tarsel {
@@ -40,7 +41,8 @@ void ConfigureWindow::open() {
     for (const auto& error : view->errors())
       orvanta::Logging::shared().logger().error("AppDelegate", error.toString().toStdString());
   }
-  view->setTitle(QStringLiteral("Configure"));
+  // The window names the product: a window list shows many windows called "Configure".
+  view->setTitle(QString::fromStdString(orvanta::localized("ConfigureWindowTitle")));
   view->setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::WindowStaysOnTopHint);
   const QSize size(kConfigureWindowWidth, kConfigureWindowHeight);

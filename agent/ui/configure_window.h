@@ -13,7 +13,7 @@ namespace tarsel {
 
 class TarselViewModel;
 
-// The agent's one "Configure" window: 670 x 380, titled and closable only, above other windows, 200 in from
+// The agent's one configure window ("Configure Orvanta Tarsel"): 670 x 380, titled and closable only, above other windows, 200 in from
 // its screen's right edge and 20 below the top. Opening it while it is open does nothing; each window gets a
 // view model of its own. Closing it runs `closed` (the updater's background check). Main thread.
 class ConfigureWindow final : public QObject {

@@ -1,32 +1,21 @@
 #include "agent/ui/tarsel_status_item.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QIcon>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 
 #include "agent/ui/permissions_view_model.h"
 #include "agent/ui/tarsel_view_model.h"
+#include "client/ui/foundation/qt/product_icon.h"
 
 namespace tarsel {
 namespace {
 
-// The two icons, drawn rather than shipped: a monitor whose screen is blue while all is well, red otherwise.
+// The product's icon; with a red badge while something keeps the agent from working.
 QIcon statusIcon(const std::string& name) {
-  QPixmap pixmap(64, 64);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0x30, 0x30, 0x30));
-  painter.drawRoundedRect(QRectF(4, 8, 56, 40), 6, 6);
-  painter.drawRect(QRectF(26, 48, 12, 6));
-  painter.drawRoundedRect(QRectF(16, 54, 32, 4), 2, 2);
-  painter.setBrush(name == "tarselIcon" ? QColor(0x2f, 0x80, 0xed) : QColor(0xe0, 0x3a, 0x3a));
-  painter.drawRoundedRect(QRectF(9, 13, 46, 30), 3, 3);
-  return QIcon(pixmap);
+  return orvanta::productIcon(name != "tarselIcon");
 }
 
 }  // namespace
@@ -67,6 +56,12 @@ void TarselStatusItem::show() {
     tray_ = new QSystemTrayIcon();
     tray_->setToolTip(QStringLiteral("Orvanta Tarsel"));
     tray_->setContextMenu(menu_.get());
+    // The item is its menu: a left click opens it as a right click does (the desktop's own menu for a right
+    // click, ours at the pointer for a left one).
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+      if (reason == QSystemTrayIcon::Trigger)
+        menu_->popup(QCursor::pos());
+    });
     tray_->setIcon(statusIcon(iconName_));
   }
   tray_->show();

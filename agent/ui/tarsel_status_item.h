@@ -19,7 +19,8 @@ class PermissionsViewModel;
 class TarselViewModel;
 
 // The agent's status item: an icon in the desktop's tray (the status-notifier protocol where the desktop
-// speaks it) with the agent's menu. The icon and the items' enabling follow the application's view models.
+// speaks it) with the agent's menu, opened by either button. The icon and the items' enabling follow the
+// application's view models.
 // Main thread; needs a QApplication.
 class TarselStatusItem final : public QObject {
   Q_OBJECT

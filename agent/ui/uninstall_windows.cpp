@@ -5,6 +5,7 @@
 #include <QQuickItem>
 #include <QScreen>
 
+#include "agent/ui/notice_window.h"
 #include "agent/ui/tarsel_uninstaller.h"
 #include "client/logging/logging.h"
 
@@ -63,6 +64,7 @@ void UninstallWindows::showConfirmation() {
   view->setTitle(QString::fromUtf8(TarselUninstaller::kTitle));
   // No title bar, so no close control of its own: its buttons (and Escape) close it.
   view->setFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  keepAbove(*view, actions_.windowBelow ? actions_.windowBelow() : nullptr);
   if (QQuickItem* root = view->rootObject()) {
     connect(root, SIGNAL(closeClicked()), this, SLOT(confirmationClosed()));
     connect(root, SIGNAL(uninstallClicked()), this, SLOT(confirmationConfirmed()));
@@ -108,6 +110,7 @@ void UninstallWindows::showAlert(const UninstallAlertContent& content) {
                  QString::fromUtf8(content.button.data(), static_cast<qsizetype>(content.button.size()))}});
   view->setTitle(QString::fromUtf8(TarselUninstaller::kTitle));
   view->setFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  keepAbove(*view, actions_.windowBelow ? actions_.windowBelow() : nullptr);
   alertQuits_ = content.quitsWhenClosed;
   if (QQuickItem* root = view->rootObject()) {
     connect(root, SIGNAL(closeClicked()), this, SLOT(alertClosed()));

@@ -10,12 +10,13 @@
 #include "agent/ui/uninstall_view_rules.h"
 
 class QQmlEngine;
+class QWindow;
 
 namespace tarsel {
 
 // The uninstaller's windows: the confirmation (no title bar, centred, in front and active; at most one:
 // opening it again replaces the open one) and the two result alerts (titled, centred, in front; a new alert
-// replaces an open one). Confirming closes the confirmation and then starts the removal from the event loop,
+// replaces an open one); each above the configure window while that is open. Confirming closes the confirmation and then starts the removal from the event loop,
 // so the window is gone before the administrator prompt blocks the main thread. Main thread.
 class UninstallWindows final : public QObject {
   Q_OBJECT
@@ -26,6 +27,8 @@ class UninstallWindows final : public QObject {
     std::function<void()> uninstall;
     // Ends the agent (closing the success alert).
     std::function<void()> quit;
+    // The window the confirmation and the alerts must stay above (the configure window while it is open).
+    std::function<QWindow*()> windowBelow;
   };
 
   UninstallWindows(QQmlEngine& engine, Actions actions, QObject* parent = nullptr);

@@ -31,7 +31,8 @@ class UninstallWindowsTest : public testing::Test {
                                               confirmationOpenAtRemoval_ =
                                                   windows_->confirmation() != nullptr;
                                             },
-                                            [this] { ++quits_; }});
+                                            [this] { ++quits_; },
+                                            {}});
   }
 
   void TearDown() override {

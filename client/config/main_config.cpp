@@ -1,6 +1,7 @@
 #include "client/config/main_config.h"
 
 #include <cstddef>
+#include <tuple>
 #include <utility>
 
 #include "client/config/command_line_arguments.h"
@@ -126,6 +127,20 @@ std::string MainConfig::LiveEdgeUrl() const {
   if (auto url = address(&Overrides::liveEdgeUrl, &ClientConfiguration::liveEdgeAPIBaseURL))
     return *url;
   return LatencyUrl();
+}
+
+std::optional<std::string> MainConfig::missingRequiredKey() const {
+  const std::tuple<const char*, std::optional<std::string>, std::optional<std::string> ClientConfiguration::*>
+      required[] = {
+          {"APIBaseURL", arguments_.apiBaseURL(), &ClientConfiguration::apiBaseURL},
+          {"EdgeAPIBaseURL", arguments_.latencyUrl(), &ClientConfiguration::edgeAPIBaseURL},
+      };
+  const auto configuration = configuration_();
+  for (const auto& [key, option, configured] : required) {
+    if (!counted(option) && !counted(configuration.*configured))
+      return std::string(key);
+  }
+  return std::nullopt;
 }
 
 std::string MainConfig::ServerTag() const {

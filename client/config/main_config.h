@@ -54,6 +54,11 @@ class MainConfig final {
   // Override, else "LiveEdgeAPIBaseURL", else LatencyUrl().
   std::string LiveEdgeUrl() const;
 
+  // The first required key ("APIBaseURL", then "EdgeAPIBaseURL") that neither the command line nor the
+  // configuration gives an address for; none when the program can reach its back end. Asked at start-up, so
+  // that a missing key is told before any window of the program opens.
+  std::optional<std::string> missingRequiredKey() const;
+
   // The command line's server_tag when present (even empty), else "default".
   std::string ServerTag() const;
   // {"code", "server_tag", "include_brand_data": true} and "server_id" when the command line has one, in

@@ -276,5 +276,44 @@ TEST_F(MainConfigTest, MissingRequiredAddressStopsTheProgramWithTheFatalText) {
   }
 }
 
+// The start-up check names the first required key that neither the command line nor the file gives, by the
+// same length rule the addresses are read by, and stops nothing itself.
+TEST_F(MainConfigTest, TheStartUpCheckNamesTheFirstMissingRequiredKey) {
+  struct Case {
+    const char* name;
+    std::string configuration;
+    std::vector<std::string> options;
+    std::optional<std::string> missing;
+  };
+  const Case cases[] = {
+      {"everything", kAllAddresses, {}, std::nullopt},
+      {"only the two required ones",
+       R"({"APIBaseURL":"https://a.b","EdgeAPIBaseURL":"https://e.b"})",
+       {},
+       std::nullopt},
+      {"empty file", "{}", {}, "APIBaseURL"},
+      {"not JSON", "nothing", {}, "APIBaseURL"},
+      {"base too short", R"({"APIBaseURL":"abcd","EdgeAPIBaseURL":"https://e.b"})", {}, "APIBaseURL"},
+      {"edge missing", R"({"APIBaseURL":"https://a.b"})", {}, "EdgeAPIBaseURL"},
+      {"edge given on the command line",
+       R"({"APIBaseURL":"https://a.b"})",
+       {"latency_api_url=https://e.cmd"},
+       std::nullopt},
+      {"both on the command line",
+       "{}",
+       {"api_base_url=https://a.cmd", "latency_api_url=https://e.cmd"},
+       std::nullopt},
+      {"a too short option does not count",
+       R"({"EdgeAPIBaseURL":"https://e.b"})",
+       {"api_base_url=abc"},
+       "APIBaseURL"},
+  };
+  for (const auto& c : cases) {
+    writeConfiguration(c.configuration);
+    auto commandLine = arguments(c.options);
+    EXPECT_EQ(config(commandLine).missingRequiredKey(), c.missing) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace orvanta

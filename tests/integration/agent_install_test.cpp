@@ -14,15 +14,19 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/integration/x11_test_support.h"
+#include "tests/integration/x11_test_windows.h"
 #include "tests/support/agent_program_run.h"
+#include "tests/support/client_environment.h"
 #include "tests/support/eventually.h"
 
 namespace tarsel {
@@ -35,7 +39,6 @@ using orvanta::test::runCommand;
 
 // What every installation holds, relative to its prefix (the translation tables are added from the sources).
 const std::vector<std::string> kInstalledFiles = {
-    "bin/kestrixctl",
     "lib/systemd/user/orvanta-tarsel.service",
     "libexec/orvanta/Kestrix",
     "libexec/orvanta/Orvanta",
@@ -45,8 +48,18 @@ const std::vector<std::string> kInstalledFiles = {
     "libexec/orvanta/orvanta-tarsel-remove",
     "libexec/orvanta/orvanta-update-install",
     "libexec/orvanta/register-url-handler",
+    "share/applications/orvanta-tarsel.desktop",
     "share/applications/orvanta.desktop",
     "share/dbus-1/services/com.kelvane.Kestrix.service",
+    "share/doc/orvanta/client.json.example",
+    "share/icons/hicolor/128x128/apps/orvanta.png",
+    "share/icons/hicolor/16x16/apps/orvanta.png",
+    "share/icons/hicolor/24x24/apps/orvanta.png",
+    "share/icons/hicolor/256x256/apps/orvanta.png",
+    "share/icons/hicolor/32x32/apps/orvanta.png",
+    "share/icons/hicolor/48x48/apps/orvanta.png",
+    "share/icons/hicolor/64x64/apps/orvanta.png",
+    "share/icons/hicolor/scalable/apps/orvanta.svg",
     "share/orvanta/installed-files",
     "share/polkit-1/actions/com.orvanta.tarsel.remove.policy",
     "share/polkit-1/actions/com.orvanta.update.install.policy",
@@ -158,6 +171,9 @@ TEST_F(AgentInstallTest, EveryFileLandsWhereTheProgramsLookAndNamesThemUnderTheP
            "/orvanta-tarsel-remove</annotate>"},
       {"share/applications/orvanta.desktop", "Exec=\"" + libexec + "/Orvanta\" %u\n"},
       {"share/applications/orvanta.desktop", "MimeType=x-scheme-handler/derezudaz;\n"},
+      {"share/applications/orvanta.desktop", "Icon=orvanta\n"},
+      {"share/applications/orvanta-tarsel.desktop", "Exec=\"" + libexec + "/OrvantaTarsel\" configure\n"},
+      {"share/applications/orvanta-tarsel.desktop", "Icon=orvanta\n"},
   };
   for (const auto& n : named)
     EXPECT_NE(read(prefix / n.file).find(n.line), std::string::npos) << n.file << " lacks " << n.line;
@@ -266,14 +282,52 @@ TEST_F(AgentInstallTest, TheInstalledAgentHandsOverToItsUserUnit) {
   ::close(lock);
 }
 
+// Runs `argv` as if the package were installed on this machine: in a mount namespace of its own (the machine's
+// mounts stay as they are), the root's /usr laid over the machine's and the machine's client configuration
+// folder, if any, hidden. The process keeps the test's environment and becomes `argv` (same process id).
+std::vector<std::string> inRoot(const fs::path& root, const std::vector<std::string>& argv) {
+  std::vector<std::string> command = {
+      "unshare",
+      "--mount",
+      "--propagation",
+      "private",
+      "sh",
+      "-c",
+      "mount -t overlay overlay -o \"lowerdir=$0/usr:/usr\" /usr || exit 97; "
+      "if [ -d /etc/orvanta ]; then mount -t tmpfs tmpfs /etc/orvanta || exit 97; fi; exec \"$@\"",
+      root.string()};
+  command.insert(command.end(), argv.begin(), argv.end());
+  return command;
+}
+
+// The viewable window titled `title` that process `pid` made (any process: 0), once it shows.
+std::optional<orvanta::test::XWindowInfo> waitForWindow(const std::string& title,
+                                                        long pid,
+                                                        std::chrono::seconds timeout = 60s) {
+  std::optional<orvanta::test::XWindowInfo> found;
+  eventually(
+      [&] {
+        for (const auto& window : orvanta::test::topLevelWindows())
+          if (window.viewable && window.title == title && (pid == 0 || window.pid == pid))
+            found = window;
+        return found.has_value();
+      },
+      timeout);
+  return found;
+}
+
 // As root only: the package goes into a root of the test's own, as dpkg puts it on a system, with its user
-// unit enabled for every user; the installed removal program hands the removal to the package manager, which
-// takes every file and the enabling away.
+// unit enabled for every user and the client registered as the link handler; the installed client, started as
+// a person starts it, says in a window what its configuration lacks, starts with the shipped example filled
+// in, and takes a session link from xdg-open on a desktop xdg-open does not know; the installed removal
+// program hands the removal to the package manager, which takes every file and the enabling away.
 TEST_F(AgentInstallTest, ThePackageInstallsIntoARootAndItsRemovalProgramRemovesIt) {
   if (::geteuid() != 0)
     GTEST_SKIP() << "the package is installed as root (CI runs the tests as root)";
   if (!fs::exists("/usr/bin/dpkg") || !fs::exists("/usr/bin/dpkg-deb"))
     GTEST_SKIP() << "no dpkg on this machine";
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+    GTEST_SKIP() << "no session bus: run under dbus-run-session (ctest does)";
   const fs::path packages = folder_ / "packages";
   const auto built =
       runCommand({ORVANTA_CPACK_COMMAND, "-G", "DEB", "--config",
@@ -289,7 +343,8 @@ TEST_F(AgentInstallTest, ThePackageInstallsIntoARootAndItsRemovalProgramRemovesI
   // What it depends on: the libraries found by dpkg-shlibdeps, and the programs it runs.
   const auto control = runCommand({"dpkg-deb", "-f", deb.string(), "Package", "Depends"});
   ASSERT_TRUE(control.exited && control.status == 0) << control.output;
-  for (const char* needed : {"Package: orvanta", "libc6", "libqt6core6", "pkexec | policykit-1", "systemd"})
+  for (const char* needed :
+       {"Package: orvanta", "libc6", "libqt6core6", "pkexec | policykit-1", "systemd", "desktop-file-utils"})
     EXPECT_NE(control.output.find(needed), std::string::npos) << needed << " in\n" << control.output;
 
   const fs::path root = folder_ / "root";
@@ -303,14 +358,117 @@ TEST_F(AgentInstallTest, ThePackageInstallsIntoARootAndItsRemovalProgramRemovesI
                                     300s);
   ASSERT_TRUE(installed.exited && installed.status == 0) << installed.output;
   const fs::path usr = root / "usr";
-  EXPECT_EQ(filesUnder(usr), expectedFiles());
+  // The desktop's database of entries, where the machine has its tool, names the client for session links.
+  ASSERT_EQ(runCommand({"sh", "-c", "command -v update-desktop-database && command -v xdg-open"}).status, 0)
+      << "desktop-file-utils and xdg-utils are missing (scripts/packages/packaging.txt)";
+  auto expected = expectedFiles();
+  expected.insert("share/applications/mimeinfo.cache");
+  EXPECT_EQ(filesUnder(usr), expected);
+  EXPECT_FALSE(fs::exists(usr / "bin" / "kestrixctl")) << "kestrixctl is a build-tree tool";
   EXPECT_NE(read(usr / "lib/systemd/user/orvanta-tarsel.service")
                 .find("ExecStart=\"/usr/libexec/orvanta/OrvantaTarsel\""),
             std::string::npos);
+  // Unquoted: xdg-open's generic fallback runs the line's first word as it stands.
+  EXPECT_NE(read(usr / "share/applications/orvanta.desktop").find("\nExec=/usr/libexec/orvanta/Orvanta %u\n"),
+            std::string::npos)
+      << read(usr / "share/applications/orvanta.desktop");
+  // Every user's handler of session links: the desktop's database of entries names the client.
+  EXPECT_NE(
+      read(usr / "share/applications/mimeinfo.cache").find("x-scheme-handler/derezudaz=orvanta.desktop;"),
+      std::string::npos)
+      << read(usr / "share/applications/mimeinfo.cache");
   const fs::path enabled = root / "etc/systemd/user/graphical-session.target.wants/orvanta-tarsel.service";
   const bool haveSystemctl = runCommand({"systemctl", "--version"}).exited;
   if (haveSystemctl)
     EXPECT_TRUE(fs::is_symlink(enabled));
+
+  // The installed programs as a person meets them: a desktop of its own, the person's folders empty.
+  const auto layOver = runCommand(inRoot(root, {"true"}));
+  ASSERT_EQ(layOver.status, 0) << "cannot lay the root over /usr in a mount namespace: " << layOver.output;
+  {
+    orvanta::test::XvfbServer xvfb;
+    std::string error;
+    ASSERT_TRUE(xvfb.start(error)) << error;
+    const fs::path person = folder_ / "person";
+    for (const char* folder : {"home", "config", "cache", "data", "runtime", "shared"})
+      fs::create_directories(person / folder);
+    fs::permissions(person / "runtime", fs::perms::owner_all);
+    orvanta::test::useClientEnvironment(person);
+    ::unsetenv("ORVANTA_CLIENT_CONFIG");
+    const auto clientLog = [&](pid_t pid) {
+      const auto file = orvanta::test::processLogFile(person / "shared", pid);
+      return file ? read(*file) : std::string();
+    };
+    const std::string client = "/usr/libexec/orvanta/Orvanta";
+
+    // No configuration: a window names the key and the files looked at, and stays until it is closed.
+    {
+      orvanta::test::ChildProcess run;
+      ASSERT_TRUE(run.start(inRoot(root, {client})));
+      const pid_t pid = run.pid();
+      const auto window = waitForWindow("Orvanta cannot start", pid);
+      ASSERT_TRUE(window) << clientLog(pid);
+      // The window's text is in the log too (written a moment later).
+      EXPECT_TRUE(eventually(
+          [&] { return clientLog(pid).find("Cannot start, shown in a window") != std::string::npos; }, 30s))
+          << clientLog(pid);
+      const auto log = clientLog(pid);
+      for (const std::string& named :
+           std::vector<std::string>{"\"APIBaseURL\"", "/etc/orvanta/client.json: not found",
+                                    (person / "config/orvanta/client.json").string() + ": not found",
+                                    "/usr/share/doc/orvanta/client.json.example"})
+        EXPECT_NE(log.find(named), std::string::npos) << named << " in\n" << log;
+      // Nobody has read it yet: it is still there a moment later.
+      std::this_thread::sleep_for(2s);
+      EXPECT_FALSE(run.waitExit(0s)) << "the window went without being closed";
+      // The person presses its OK button (in the middle of the lower panel, the lower two fifths).
+      const auto click = runCommand({"xdotool", "mousemove", std::to_string(window->x + window->width / 2),
+                                     std::to_string(window->y + window->height * 4 / 5), "click", "1"});
+      ASSERT_TRUE(click.exited && click.status == 0) << click.output;
+      EXPECT_EQ(run.waitExit(30s), 1) << clientLog(pid);
+    }
+
+    // The shipped example, its addresses filled in, in the person's configuration file: the code prompt.
+    {
+      fs::create_directories(person / "config/orvanta");
+      std::string example = read(usr / "share/doc/orvanta/client.json.example");
+      for (const std::string placeholder : {"https://api.example.com", "https://edge.example.com"}) {
+        const auto at = example.find(placeholder);
+        ASSERT_NE(at, std::string::npos) << placeholder;
+        example.replace(at, placeholder.size(), "https://127.0.0.1:9");
+      }
+      const fs::path file = person / "config/orvanta/client.json";
+      std::ofstream(file) << example;
+      fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+      orvanta::test::ChildProcess run;
+      // As root the client stays open without a code only as the agent starts it.
+      ASSERT_TRUE(run.start(inRoot(root, {client, "-service"})));
+      const pid_t pid = run.pid();
+      EXPECT_TRUE(waitForWindow("Orvanta", pid)) << clientLog(pid);
+      EXPECT_EQ(clientLog(pid).find("Cannot start"), std::string::npos) << clientLog(pid);
+      ::kill(pid, SIGTERM);
+      EXPECT_EQ(run.waitExit(30s), 0) << clientLog(pid);
+    }
+
+    // A session link through xdg-open on a desktop it does not recognise: its generic fallback finds the
+    // handler in the desktop's database and runs the entry's Exec= line.
+    {
+      orvanta::test::ChildProcess opener;
+      ASSERT_TRUE(opener.start(
+          inRoot(root, {"env", "-u", "XDG_CURRENT_DESKTOP", "-u", "DESKTOP_SESSION", "-u", "KDE_FULL_SESSION",
+                        "-u", "GNOME_DESKTOP_SESSION_ID", "-u", "BROWSER", "XDG_DATA_DIRS=/usr/share",
+                        "xdg-open", "derezudaz://join?code=482913765"})));
+      const auto window = waitForWindow("Orvanta", 0);
+      ASSERT_TRUE(window) << "no client window after xdg-open";
+      const auto pid = static_cast<pid_t>(window->pid);
+      EXPECT_TRUE(
+          eventually([&] { return clientLog(pid).find("Handle Deeplink URL: ") != std::string::npos; }, 30s))
+          << clientLog(pid);
+      ::kill(pid, SIGTERM);
+      // xdg-open waits for the program it ran and answers its status.
+      EXPECT_EQ(opener.waitExit(30s), 0) << clientLog(pid);
+    }
+  }
 
   const auto removed = runCommand({(usr / "libexec/orvanta/orvanta-tarsel-remove").string()}, 300s);
   ASSERT_TRUE(removed.exited) << removed.output;

@@ -188,7 +188,7 @@ TEST_F(AgentWithoutKeyringTest, TheWindowComesUpAtOnceAndTheMissingKeyringIsLogg
   const pid_t pid = run_.start(ORVANTA_TARSEL_PROGRAM);
   ASSERT_GT(pid, 0);
   // The bus would hold the keyring's start for two minutes; the window does not wait for it.
-  ASSERT_TRUE(eventually([&] { return windowShown("Configure"); }, 60s)) << run_.log();
+  ASSERT_TRUE(eventually([&] { return windowShown("Configure Orvanta Tarsel"); }, 60s)) << run_.log();
   EXPECT_TRUE(eventually([&] { return fs::exists(run_.root() / "keyring-asked"); }));
   // The agent gives up on the keyring long before the bus would, and says so.
   EXPECT_TRUE(run_.logShows("No keyring (Secret Service) on the session bus", pid)) << run_.log();

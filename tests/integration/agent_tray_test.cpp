@@ -1,7 +1,8 @@
 // The agent's status item as a desktop's tray sees it: a stand-in status-notifier watcher on the session bus
 // (dbus-run-session), the real program on an Xvfb display; the item registers with the watcher and its menu,
 // read over the bus (com.canonical.dbusmenu), holds the five entries with their enabling, and the enabling
-// follows the agent's model. Without a watcher the program opens its configure window instead.
+// follows the agent's model; each entry answers in a window. Without a watcher the program opens its configure
+// window instead.
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "agent/ui/tarsel_status_item.h"
 #include "agent/ui/tarsel_view_model.h"
 #include "tests/integration/x11_test_support.h"
+#include "tests/integration/x11_test_windows.h"
 #include "tests/support/agent_program_run.h"
 #include "tests/support/eventually.h"
 
@@ -144,7 +147,9 @@ class StandInWatcher final {
 struct MenuEntry {
   std::string label;
   bool enabled = true;
-  bool operator==(const MenuEntry&) const = default;
+  // The entry's id in the menu's layout (what a click names); not compared.
+  int32_t id = 0;
+  bool operator==(const MenuEntry& other) const { return label == other.label && enabled == other.enabled; }
 };
 
 // The top level of an item's menu (GetLayout of com.canonical.dbusmenu); none when it cannot be read.
@@ -175,7 +180,7 @@ std::optional<std::vector<MenuEntry>> readMenu(const std::string& service) {
     while (ok && sd_bus_message_enter_container(reply, 'v', "(ia{sv}av)") > 0) {
       MenuEntry entry;
       ok = sd_bus_message_enter_container(reply, 'r', "ia{sv}av") >= 0 &&
-           sd_bus_message_read(reply, "i", &id) >= 0 &&
+           sd_bus_message_read(reply, "i", &entry.id) >= 0 &&
            sd_bus_message_enter_container(reply, 'a', "{sv}") >= 0;
       while (ok && sd_bus_message_enter_container(reply, 'e', "sv") > 0) {
         const char* key = nullptr;
@@ -209,6 +214,51 @@ std::optional<std::vector<MenuEntry>> readMenu(const std::string& service) {
   sd_bus_error_free(&error);
   sd_bus_flush_close_unref(bus);
   return result;
+}
+
+// Calls `member` of `interface` at `path` of the item's `service` with the arguments of `types`; whether the
+// call was answered without an error.
+template <typename... Arguments>
+bool callItem(const std::string& service,
+              const char* path,
+              const char* interface,
+              const char* member,
+              const char* types,
+              Arguments... arguments) {
+  sd_bus* bus = nullptr;
+  if (sd_bus_open_user(&bus) < 0)
+    return false;
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  const int r =
+      sd_bus_call_method(bus, service.c_str(), path, interface, member, &error, nullptr, types, arguments...);
+  sd_bus_error_free(&error);
+  sd_bus_flush_close_unref(bus);
+  return r >= 0;
+}
+
+// A click on the menu entry, as the desktop's tray sends it (com.canonical.dbusmenu Event "clicked").
+bool clickEntry(const std::string& service, const MenuEntry& entry) {
+  return callItem(service, "/MenuBar", "com.canonical.dbusmenu", "Event", "isvu", entry.id, "clicked", "i", 0,
+                  0u);
+}
+
+// The viewable windows of process `pid`, bottom to top.
+std::vector<orvanta::test::XWindowInfo> windowsOf(pid_t pid) {
+  std::vector<orvanta::test::XWindowInfo> windows;
+  for (const auto& window : orvanta::test::topLevelWindows())
+    if (window.viewable && window.pid == pid)
+      windows.push_back(window);
+  return windows;
+}
+
+// Where in the stacking order (bottom first) the viewable window of `pid` titled `title` is; none before it
+// shows.
+std::optional<std::size_t> stackedAt(pid_t pid, const std::string& title) {
+  const auto windows = windowsOf(pid);
+  for (std::size_t i = 0; i < windows.size(); ++i)
+    if (windows[i].title == title)
+      return i;
+  return std::nullopt;
 }
 
 class AgentTrayTest : public testing::Test {
@@ -314,6 +364,86 @@ TEST_F(AgentTrayTest, WithoutAWatcherTheConfigureWindowOpens) {
                std::string::npos;
       },
       30s));
+}
+
+// Each entry of the menu answers where the person looks: Configure opens its window, Check for Updates (no update
+// feed here) and Uninstall open theirs above it, a left click on the icon opens the menu, and Quit ends the
+// agent.
+TEST_F(AgentTrayTest, EveryMenuEntryAnswersInAWindowAboveTheConfigureWindow) {
+  StandInWatcher watcher;
+  ASSERT_TRUE(watcher.start());
+  const pid_t pid = run_.start(ORVANTA_TARSEL_PROGRAM);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(eventually([&] { return !watcher.items().empty(); }, 30s)) << log();
+  const std::string service = watcher.items().front();
+  std::optional<std::vector<MenuEntry>> menu;
+  ASSERT_TRUE(eventually(
+      [&] {
+        menu = readMenu(service);
+        return menu && menu->size() == 5;
+      },
+      30s));
+  const auto entry = [&](const std::string& label) {
+    for (const auto& each : *menu)
+      if (each.label == label)
+        return each;
+    ADD_FAILURE() << "no entry " << label;
+    return MenuEntry{};
+  };
+
+  const std::string configure = "Configure Orvanta Tarsel";
+  ASSERT_TRUE(clickEntry(service, entry("Configure")));
+  ASSERT_TRUE(eventually([&] { return stackedAt(pid, configure).has_value(); }, 30s)) << log();
+  unsigned long configureId = 0;
+  for (const auto& window : windowsOf(pid))
+    if (window.title == configure)
+      configureId = window.id;
+
+  // The answers that open a window of their own: transient for the configure window and stacked above it.
+  struct Answer {
+    const char* entry;
+    const char* window;
+  };
+  for (const Answer answer :
+       {Answer{"Check for Updates", "Check for Updates"}, Answer{"Uninstall", "Orvanta Tarsel Uninstall"}}) {
+    SCOPED_TRACE(answer.entry);
+    ASSERT_TRUE(clickEntry(service, entry(answer.entry)));
+    ASSERT_TRUE(eventually([&] { return stackedAt(pid, answer.window).has_value(); }, 30s)) << log();
+    EXPECT_GT(*stackedAt(pid, answer.window), *stackedAt(pid, configure));
+    for (const auto& window : windowsOf(pid))
+      if (window.title == answer.window)
+        EXPECT_EQ(window.transientFor, configureId);
+  }
+  EXPECT_TRUE(eventually(
+      [&] { return log().find("Check for Updates: no update feed is configured") != std::string::npos; },
+      30s))
+      << log();
+
+  // A left click on the icon: the menu opens (a new window of the agent, a popup without a title).
+  const auto before = windowsOf(pid).size();
+  ASSERT_TRUE(
+      callItem(service, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", "ii", 10, 10));
+  EXPECT_TRUE(eventually([&] { return windowsOf(pid).size() > before; }, 30s)) << log();
+
+  ASSERT_TRUE(clickEntry(service, entry("Quit")));
+  EXPECT_EQ(run_.waitForExit(pid, 30s), 0) << log();
+}
+
+// The desktop's menu entry starts "OrvantaTarsel configure": with a copy running, that copy opens its configure
+// window and the new one ends.
+TEST_F(AgentTrayTest, TheMenuEntryOpensTheRunningCopysConfigureWindow) {
+  StandInWatcher watcher;
+  ASSERT_TRUE(watcher.start());
+  const pid_t running = run_.start(ORVANTA_TARSEL_PROGRAM);
+  ASSERT_GT(running, 0);
+  ASSERT_TRUE(eventually([&] { return !watcher.items().empty(); }, 30s)) << log();
+  EXPECT_FALSE(stackedAt(running, "Configure Orvanta Tarsel"));
+
+  const pid_t second = run_.start(ORVANTA_TARSEL_PROGRAM, {"fileLogsLevel=Trace", "configure"});
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(run_.waitForExit(second, 30s), 0) << log();
+  EXPECT_TRUE(eventually([&] { return stackedAt(running, "Configure Orvanta Tarsel").has_value(); }, 30s))
+      << log();
 }
 
 }  // namespace

@@ -92,9 +92,9 @@ TEST_F(ShellLinkTest, ALinkOpenedThroughTheInstalledEntryReachesTheClient) {
       exec = line.substr(5);
   auto argv = split(exec);
   ASSERT_EQ(argv.size(), 2u) << exec;
-  // The program is a quoted argument; this prefix has nothing in it that quoting would escape.
-  ASSERT_TRUE(argv[0].size() >= 2 && argv[0].front() == '"' && argv[0].back() == '"') << exec;
-  EXPECT_EQ(argv[0].substr(1, argv[0].size() - 2), (prefix / "libexec/orvanta/Orvanta").string());
+  // This prefix has nothing in it that the entry reserves: the program stands unquoted, as launchers that
+  // take the line's first word as it stands (xdg-open's generic fallback) need it.
+  EXPECT_EQ(argv[0], (prefix / "libexec/orvanta/Orvanta").string()) << exec;
   ASSERT_EQ(argv[1], "%u");
 
   // What the desktop runs for the link, with the built client in the installed one's place.

@@ -3,14 +3,25 @@
 // Last: Xlib defines macros (None, Status) that clash with names in other headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace orvanta::test {
+namespace {
+
+// A window that goes between the listing and the look at it (a closing popup) is no fault of the caller's:
+// Xlib's own handler would end the test program over it.
+int ignoreError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+}  // namespace
 
 std::vector<XWindowInfo> topLevelWindows() {
   std::vector<XWindowInfo> windows;
   Display* display = XOpenDisplay(nullptr);
   if (!display)
     return windows;
+  const XErrorHandler previous = XSetErrorHandler(ignoreError);
   Window root = DefaultRootWindow(display);
   Window parent = 0;
   Window* children = nullptr;
@@ -48,11 +59,16 @@ std::vector<XWindowInfo> topLevelWindows() {
           window.pid = *reinterpret_cast<long*>(data);
         XFree(data);
       }
+      Window owner = 0;
+      if (XGetTransientForHint(display, children[i], &owner))
+        window.transientFor = owner;
       windows.push_back(window);
     }
     if (children)
       XFree(children);
   }
+  XSync(display, False);
+  XSetErrorHandler(previous);
   XCloseDisplay(display);
   return windows;
 }

@@ -7,7 +7,8 @@
 namespace orvanta::test {
 
 // One window directly under the root (there is no window manager to reparent it): its title
-// (_NET_WM_NAME), place, whether it is viewable, and the process that made it (_NET_WM_PID, 0 when unset).
+// (_NET_WM_NAME), place, whether it is viewable, the process that made it (_NET_WM_PID, 0 when unset) and the
+// window it is transient for (WM_TRANSIENT_FOR, 0 when unset).
 struct XWindowInfo {
   unsigned long id = 0;
   std::string title;
@@ -17,6 +18,7 @@ struct XWindowInfo {
   int height = 0;
   bool viewable = false;
   long pid = 0;
+  unsigned long transientFor = 0;
 };
 
 // Every child of the root window, bottom to top; empty when the display cannot be opened.

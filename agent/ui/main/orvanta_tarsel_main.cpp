@@ -1,8 +1,10 @@
 // The unattended agent: builds the agent's services and keeps them running until it is told to end.
 //
 //   OrvantaTarsel [consoleLogsLevel=<level>] [fileLogsLevel=<level>] [policy=always-prompt|auto-prompt|never-prompt]
+//                 [configure]
 //
-// Only one copy runs per user: a second copy logs that it is a duplicate and ends with status 0.
+// Only one copy runs per user: a second copy logs that it is a duplicate and ends with status 0; with
+// "configure" it has the running copy open its configure window instead.
 #include <unistd.h>
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -30,7 +32,9 @@
 #include "agent/service/the_storage_service.h"
 #include "agent/service/the_tarsel_socket_service.h"
 #include "agent/service/wake_jobs.h"
+#include "agent/ui/configure_request.h"
 #include "agent/ui/configure_window.h"
+#include "agent/ui/notice_window.h"
 #include "agent/ui/panes/pane_environment.h"
 #include "agent/ui/permissions_view_model.h"
 #include "agent/ui/tarsel_startup.h"
@@ -43,11 +47,13 @@
 #include "client/backend/proxy/proxy_credentials_storage.h"
 #include "client/backend/proxy/proxy_resolver.h"
 #include "client/config/command_line_arguments.h"
-#include "client/ipc/inter_process_communication_service.h"
 #include "client/framework/registry/the_controller_service.h"
+#include "client/framework/text/localized.h"
+#include "client/ipc/inter_process_communication_service.h"
 #include "client/logging/crash/crash_report_utility.h"
 #include "client/logging/logging.h"
 #include "client/ui/foundation/qt/foundation_engine.h"
+#include "client/ui/foundation/qt/product_icon.h"
 #include "client/update/app_updater.h"
 #include "client/update/qt/update_window_qt.h"
 #include "platform/awake/display_wake.h"
@@ -107,6 +113,9 @@ std::filesystem::path supportClientExecutable() {
 
 int main(int argc, char** argv) {
   const auto& arguments = orvanta::CommandLineArguments::shared();
+  // "OrvantaTarsel configure" (the desktop's menu entry) opens the configure window, in the running copy when
+  // there is one.
+  const bool configureAsked = arguments.hasArgument("configure");
 
   // The single-instance check comes before any service starts: a duplicate must never open a second
   // connection to the back end for the same device.
@@ -126,6 +135,12 @@ int main(int argc, char** argv) {
     if (outcome == tarsel::SingleInstanceLock::Outcome::heldElsewhere) {
       auto& logging = setUpLogging(probe, {}, {});
       tarsel::applyCommandLineLogVerbosity(arguments, logging);
+      // The desktop's menu entry: the running copy opens its configure window.
+      if (configureAsked && tarsel::ConfigureRequests::send(*folder, std::chrono::seconds(2))) {
+        logging.logger().info(kComponent, "Asked the running Tarsel to open its configure window.");
+        drainLogs(logging);
+        return 0;
+      }
       logging.logger().error(kComponent, "Duplicate Tarsel instance detected. Exiting.");
       drainLogs(logging);
       return 0;
@@ -142,6 +157,7 @@ int main(int argc, char** argv) {
   // The status item needs widgets (its menu); the application object is the main thread's loop.
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setWindowIcon(orvanta::productIcon());
   // The views' texts (qsTrId keys) from the same tables the client uses.
   tarsel::installViewTexts(application);
   QObject* mainContext = &application;
@@ -203,7 +219,12 @@ int main(int argc, char** argv) {
   };
   // Handed over to the unit: what was logged reaches its outputs, then the process ends without tearing down
   // the services, whose threads still run.
-  environment.exitProcess = [](int status) {
+  environment.exitProcess = [configureAsked, lockFolder](int status) {
+    // The unit's copy opens the configure window this start was asked for, once it listens.
+    if (configureAsked && lockFolder &&
+        !tarsel::ConfigureRequests::send(*lockFolder, std::chrono::seconds(30)))
+      orvanta::Logging::shared().logger().warning(
+          kComponent, "The unit's copy did not take the request to open its configure window");
     drainLogs(tarsel::Logging::setUp({}));
     std::_Exit(status);
   };
@@ -372,11 +393,16 @@ int main(int argc, char** argv) {
     if (auto ipc = services->interprocessCommunication())
       ipc->post(orvanta::InterProcessMessageName::showFileTransferWindowRequest, {});
   };
-  actions[tarsel::TarselMenuAction::checkForUpdates] = [updater, &logger] {
-    if (updater)
+  // Answers of the menu that have no window of their own, above the configure window while it is open.
+  tarsel::NoticeWindow notice(engine, [&configureWindow] { return configureWindow.window(); });
+  actions[tarsel::TarselMenuAction::checkForUpdates] = [updater, &logger, &notice] {
+    if (updater) {
       updater->checkForUpdates();
-    else
-      logger.info("AppUpdater", "Check for Updates: no update feed is configured");
+      return;
+    }
+    // The person asked: the answer reaches them, not only the log.
+    logger.warning("AppUpdater", "Check for Updates: no update feed is configured");
+    notice.show(orvanta::localized("CheckForUpdatesTitle"), orvanta::localized("UpdatesNotConfigured"));
   };
   tarsel::TarselUninstaller::Options removal;
   {
@@ -398,11 +424,12 @@ int main(int argc, char** argv) {
   };
   // The confirmation and the result alerts; the removal runs once the confirmation has gone.
   std::shared_ptr<tarsel::TarselUninstaller> uninstaller;
-  tarsel::UninstallWindows uninstallWindows(engine, {[&uninstaller] {
-                                                       if (uninstaller)
-                                                         uninstaller->uninstall();
-                                                     },
-                                                     [] { QApplication::quit(); }});
+  tarsel::UninstallWindows uninstallWindows(
+      engine, {[&uninstaller] {
+                 if (uninstaller)
+                   uninstaller->uninstall();
+               },
+               [] { QApplication::quit(); }, [&configureWindow] { return configureWindow.window(); }});
   removal.showError = [&uninstallWindows](const std::string& message) {
     uninstallWindows.showError(message);
   };
@@ -414,9 +441,30 @@ int main(int argc, char** argv) {
   tarsel::TarselStatusItem statusItem(*viewModel, permissions, std::move(actions));
   if (tarsel::TarselStatusItem::trayAvailable()) {
     statusItem.show();
+    if (configureAsked)
+      configureWindow.open();
   } else {
     logger.warning(kComponent, "No system tray to show the status item in; opening the configure window");
     configureWindow.open();
+  }
+  // Later starts from the desktop's menu entry reach this copy.
+  std::unique_ptr<tarsel::ConfigureRequests> configureRequests;
+  if (lockFolder && instanceLock->held()) {
+    std::string listenError;
+    configureRequests = std::make_unique<tarsel::ConfigureRequests>(
+        *lockFolder,
+        [&configureWindow] {
+          // Asked from the desktop's menu: an open window comes forward, where the person looks.
+          if (auto* open = configureWindow.window()) {
+            open->raise();
+            open->requestActivate();
+          } else {
+            configureWindow.open();
+          }
+        },
+        &listenError);
+    if (!configureRequests->listening())
+      logger.warning(kComponent, "The desktop's menu entry cannot reach this copy: " + listenError);
   }
 
   const int status = application.exec();

@@ -57,7 +57,8 @@ Rectangle {
             }
             Text {
                 objectName: "uuidText"
-                text: root.viewModel ? root.viewModel.uuid : ""
+                // The device gets its identifier at its first connection to the service.
+                text: root.viewModel && root.viewModel.uuid !== "" ? root.viewModel.uuid : qsTrId("UUIDNotAssigned")
                 font.pixelSize: 13
                 color: OVTheme.colors.onWindow
             }

@@ -19,6 +19,7 @@
 #include "client/app/app_delegate.h"
 #include "client/app/application_lifecycle_delegate.h"
 #include "client/app/client_updater.h"
+#include "client/app/configuration_problem.h"
 #include "client/app/core_services.h"
 #include "client/app/ending_reasons.h"
 #include "client/app/plain_main_window.h"
@@ -28,6 +29,8 @@
 #include "client/backend/organization_allow_list.h"
 #include "client/collaboration/whiteboard_controller.h"
 #include "client/config/command_line_arguments.h"
+#include "client/config/fatal_stop.h"
+#include "client/config/main_config.h"
 #include "client/control/application/application_termination.h"
 #include "client/control/application/execution_status.h"
 #include "client/control/application/switch_to_file_transfer_tab.h"
@@ -42,6 +45,7 @@
 #include "client/framework/system/build_info.h"
 #include "client/framework/system/system_utilities.h"
 #include "client/framework/system/tarsel_utils.h"
+#include "client/framework/text/localized.h"
 #include "client/logging/applogger/system_log.h"
 #include "client/logging/logging.h"
 #include "client/media/remote_control/qt/privacy_curtain_app.h"
@@ -54,6 +58,7 @@
 #include "client/ui/foundation/branding_cache.h"
 #include "client/ui/foundation/qt/key_translator.h"
 #include "client/ui/foundation/qt/ov_theme.h"
+#include "client/ui/foundation/qt/product_icon.h"
 #include "client/ui/session/qt/default_notification_center.h"
 #include "client/ui/shell/application_shape.h"
 #include "client/ui/shell/qt/application_shell.h"
@@ -129,6 +134,21 @@ int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
   // Whether the last closed window ends the client is the delegate's decision.
   application.setQuitOnLastWindowClosed(false);
+  QGuiApplication::setWindowIcon(productIcon());
+  // The views' texts; the configuration's window below already shows some.
+  QCoreApplication::installTranslator(KeyTranslator::makeLocalized(&application));
+  // Without its back end's addresses the client can do nothing: say so before any other window opens, with
+  // the files that were looked at, and end once the person has read it. A hidden run has no one to read it.
+  if (const auto missing = MainConfig::shared().missingRequiredKey()) {
+    const auto problem = describeConfigurationProblem(*missing, ClientConfiguration::sharedReadings(),
+                                                      installedConfigurationExample(), localized);
+    if (!headless) {
+      Logging::shared().logger().error(kComponent, "Cannot start, shown in a window: " + problem.message);
+      showConfigurationProblem(application, problem);
+    }
+    stopWithFatalError(kComponent,
+                       "Missing or empty configuration key '" + *missing + "'. Application cannot continue.");
+  }
   // The first window already shows the brand of the last branded session.
   applyCachedBranding(BrandingCache::shared(), OVTheme::shared());
   platform::net::NetworkThread::shared();
@@ -170,9 +190,8 @@ int main(int argc, char** argv) {
   // agent) only when the configuration names a feed and a key.
   configureQtUpdater();
 
-  // Application shape: the views' texts, the commands (About, the manual update check, Quit) and the About
+  // Application shape: the commands (About, the manual update check, Quit) and the About
   // window. It outlives the main window, whose content uses its engine.
-  QCoreApplication::installTranslator(KeyTranslator::makeLocalized(&application));
   auto shell = std::make_unique<ApplicationShell>(ApplicationShell::Options{
       .shape = headless ? AppShape::headless : AppShape::windowed,
       .usedInTarsel = usedInTarsel,

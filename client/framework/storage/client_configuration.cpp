@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -29,6 +30,34 @@ void logError(const std::string& message) {
   Logging::shared().logger().error(kClientConfigurationComponent, message);
 }
 
+// Logs `message` and keeps it as the reason the file was ignored.
+void ignoreFile(ClientConfiguration::FileReading* reading, const std::string& message) {
+  logError(message);
+  if (reading) {
+    reading->result = ClientConfiguration::FileReading::Result::ignored;
+    reading->reason = message;
+  }
+}
+
+// Blanks every line whose first non-blank characters are "//", keeping the line breaks (a parse error then
+// names the same line).
+std::string withoutCommentLines(std::string text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    std::size_t first = start;
+    while (first < end && (text[first] == ' ' || text[first] == '\t' || text[first] == '\r'))
+      ++first;
+    if (end - first >= 2 && text[first] == '/' && text[first + 1] == '/')
+      std::fill(text.begin() + static_cast<std::ptrdiff_t>(first),
+                text.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+    start = end + 1;
+  }
+  return text;
+}
+
 bool isKeyPiece(const nlohmann::json& value) {
   if (!value.is_string())
     return false;
@@ -43,29 +72,30 @@ bool isKeyPiece(const nlohmann::json& value) {
   return true;
 }
 
-std::optional<std::string> readTrustedFile(const std::filesystem::path& file) {
+std::optional<std::string> readTrustedFile(const std::filesystem::path& file,
+                                           ClientConfiguration::FileReading* reading) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno != ENOENT)
-      logError("Cannot read client configuration " + file.string() + ": " +
-               std::system_category().message(errno));
+      ignoreFile(reading, "Cannot read client configuration " + file.string() + ": " +
+                              std::system_category().message(errno));
     return std::nullopt;
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    logError("Client configuration " + file.string() + " is not a regular file; ignored");
+    ignoreFile(reading, "Client configuration " + file.string() + " is not a regular file; ignored");
     return std::nullopt;
   }
   // The file carries the signature keys: only root or this user may have written it.
   if ((info.st_uid != 0 && info.st_uid != ::getuid()) || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     ::close(fd);
-    logError("Client configuration " + file.string() + " may be written by other users; ignored");
+    ignoreFile(reading, "Client configuration " + file.string() + " may be written by other users; ignored");
     return std::nullopt;
   }
   if (info.st_size > kMaximumSize) {
     ::close(fd);
-    logError("Client configuration " + file.string() + " is too large; ignored");
+    ignoreFile(reading, "Client configuration " + file.string() + " is too large; ignored");
     return std::nullopt;
   }
   std::string data;
@@ -77,26 +107,35 @@ std::optional<std::string> readTrustedFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::filesystem::path ClientConfiguration::defaultFile() {
+std::vector<std::filesystem::path> ClientConfiguration::candidateFiles() {
   if (const char* path = std::getenv("ORVANTA_CLIENT_CONFIG"); path != nullptr && path[0] != '\0')
-    return path;
-  std::filesystem::path system = "/etc/orvanta/client.json";
+    return {path};
+  std::filesystem::path system = kSystemFile;
   std::error_code error;
-  if (std::filesystem::exists(system, error))
-    return system;
-  return UserDefaults::standardFile().parent_path() / "client.json";
+  // A system file that exists but cannot be looked at counts as existing: its reading then says why.
+  if (std::filesystem::exists(system, error) || (error && error != std::errc::no_such_file_or_directory))
+    return {system};
+  return {system, UserDefaults::standardFile().parent_path() / "client.json"};
 }
 
-ClientConfiguration ClientConfiguration::load(const std::filesystem::path& file) {
+std::filesystem::path ClientConfiguration::defaultFile() {
+  return candidateFiles().back();
+}
+
+ClientConfiguration ClientConfiguration::load(const std::filesystem::path& file, FileReading* reading) {
   ClientConfiguration configuration;
-  auto data = readTrustedFile(file);
+  if (reading)
+    *reading = FileReading{file, FileReading::Result::notFound, {}};
+  auto data = readTrustedFile(file, reading);
   if (!data)
     return configuration;
-  auto object = parseBoundedJSON(*data);
+  auto object = parseBoundedJSON(withoutCommentLines(std::move(*data)));
   if (object.is_discarded() || !object.is_object()) {
-    logError("Client configuration " + file.string() + " does not hold a JSON object; ignored");
+    ignoreFile(reading, "Client configuration " + file.string() + " does not hold a JSON object; ignored");
     return configuration;
   }
+  if (reading)
+    reading->result = FileReading::Result::read;
 
   auto first = object.find("signatureKeyPiece1");
   auto second = object.find("signatureKeyPiece2");
@@ -148,9 +187,36 @@ ClientConfiguration ClientConfiguration::load(const std::filesystem::path& file)
   return configuration;
 }
 
+namespace {
+
+struct SharedConfiguration {
+  ClientConfiguration configuration;
+  std::vector<ClientConfiguration::FileReading> readings;
+};
+
+const SharedConfiguration& sharedConfiguration() {
+  static const SharedConfiguration shared = [] {
+    SharedConfiguration made;
+    const auto files = ClientConfiguration::candidateFiles();
+    // Every file before the one read was looked for and not found.
+    for (std::size_t i = 0; i + 1 < files.size(); ++i)
+      made.readings.push_back({files[i], ClientConfiguration::FileReading::Result::notFound, {}});
+    ClientConfiguration::FileReading last;
+    made.configuration = ClientConfiguration::load(files.back(), &last);
+    made.readings.push_back(std::move(last));
+    return made;
+  }();
+  return shared;
+}
+
+}  // namespace
+
 const ClientConfiguration& ClientConfiguration::shared() {
-  static const ClientConfiguration configuration = load(defaultFile());
-  return configuration;
+  return sharedConfiguration().configuration;
+}
+
+const std::vector<ClientConfiguration::FileReading>& ClientConfiguration::sharedReadings() {
+  return sharedConfiguration().readings;
 }
 
 }  // namespace orvanta

@@ -3,12 +3,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvanta {
 
 // The settings the client is delivered with rather than built with: a JSON object in a file that belongs to
 // root or to the user running the client and that nobody else may write. A file that fails these checks, or
-// is not JSON, is ignored with a logged error. Values are never logged.
+// is not JSON, is ignored with a logged error. Values are never logged. A line whose first non-blank
+// characters are "//" is a comment (a JSON text cannot hold a line break inside a string, so such a line is
+// never part of a value).
 //
 //   { "APIBaseURL": "https://api.example.com", "EdgeAPIBaseURL": "https://edge.example.com",
 //     "LiveAPIBaseURL": "...", "LiveEdgeAPIBaseURL": "...",
@@ -58,15 +61,32 @@ struct ClientConfiguration final {
   // "device-keys" beside it) for device validation; /etc/orvanta/device-certificates when absent.
   std::optional<std::string> deviceCertificatesFolder;
 
-  // Set by the environment variable ORVANTA_CLIENT_CONFIG, else /etc/orvanta/client.json when that file
-  // exists, else $XDG_CONFIG_HOME/orvanta/client.json.
+  // What became of one file the configuration was looked for in.
+  struct FileReading {
+    enum class Result { notFound, ignored, read };
+    std::filesystem::path file;
+    Result result = Result::notFound;
+    // Why an ignored file was ignored (the logged message).
+    std::string reason;
+  };
+
+  // The system file; the user's file is $XDG_CONFIG_HOME/orvanta/client.json.
+  static constexpr const char* kSystemFile = "/etc/orvanta/client.json";
+
+  // The files looked at, in order: the one the environment variable ORVANTA_CLIENT_CONFIG names alone, else
+  // the system file and, when it does not exist, the user's. Only the first existing one is read.
+  static std::vector<std::filesystem::path> candidateFiles();
+  // The file read: the last of candidateFiles().
   static std::filesystem::path defaultFile();
 
-  // Reads `file`; a missing file gives the empty configuration without a message.
-  static ClientConfiguration load(const std::filesystem::path& file);
+  // Reads `file`; a missing file gives the empty configuration without a message. `reading`, when given,
+  // gets what became of the file.
+  static ClientConfiguration load(const std::filesystem::path& file, FileReading* reading = nullptr);
 
   // The configuration of this process, read from defaultFile() on first use.
   static const ClientConfiguration& shared();
+  // What became of the files looked at for shared(), in order.
+  static const std::vector<FileReading>& sharedReadings();
 };
 
 }  // namespace orvanta

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,67 @@ TEST_F(ClientConfigurationTest, MissingFileIsEmptyAndEnvironmentChoosesTheFile) 
     setenv("ORVANTA_CLIENT_CONFIG", saved.c_str(), 1);
   else
     unsetenv("ORVANTA_CLIENT_CONFIG");
+}
+
+// The example shipped with the package has comment lines; a comment is a whole line, so "//" inside a value
+// stays part of it, and a line that only starts a comment after other text is no comment.
+TEST_F(ClientConfigurationTest, CommentLinesAreSkippedAndValuesKeepTheirSlashes) {
+  struct Case {
+    const char* name;
+    std::string data;
+    std::optional<std::string> api;
+  };
+  const Case cases[] = {
+      {"comment lines around and inside the object",
+       "// Orvanta's client configuration\n{\n  // where requests go\n  \"APIBaseURL\": "
+       "\"https://api.test\"\n"
+       "\t// trailing\n}\n// end",
+       "https://api.test"},
+      {"a value holding //", R"({"APIBaseURL": "https://api.test//x"})", "https://api.test//x"},
+      {"a comment with an unbalanced quote and brackets",
+       "{\n// say \"{{{[[[ here\n\"APIBaseURL\": \"https://api.test\"}", "https://api.test"},
+      {"a comment after a value on the same line", "{\"APIBaseURL\": \"https://api.test\" // no\n}",
+       std::nullopt},
+      {"a lone slash line", "{\n/\n\"APIBaseURL\": \"https://api.test\"}", std::nullopt},
+      {"carriage returns", "// a\r\n{\"APIBaseURL\": \"https://api.test\"}\r\n", "https://api.test"},
+  };
+  for (const auto& c : cases) {
+    write(c.data);
+    ClientConfiguration::FileReading reading;
+    EXPECT_EQ(ClientConfiguration::load(file_, &reading).apiBaseURL, c.api) << c.name;
+    EXPECT_EQ(reading.result, c.api ? ClientConfiguration::FileReading::Result::read
+                                    : ClientConfiguration::FileReading::Result::ignored)
+        << c.name;
+  }
+}
+
+// What the start-up window names for each file: not found, ignored with the logged reason, or read.
+TEST_F(ClientConfigurationTest, EachReadingSaysWhatBecameOfTheFile) {
+  using Result = ClientConfiguration::FileReading::Result;
+  struct Case {
+    const char* name;
+    std::optional<std::string> data;
+    mode_t mode;
+    Result result;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"absent", std::nullopt, 0600, Result::notFound, ""},
+      {"read", R"({"APIBaseURL":"https://api.test"})", 0600, Result::read, ""},
+      {"an empty object is read", "{}", 0600, Result::read, ""},
+      {"not JSON", "APIBaseURL=https://api.test", 0600, Result::ignored, "does not hold a JSON object"},
+      {"writable by others", "{}", 0666, Result::ignored, "may be written by other users"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(file_);
+    if (c.data)
+      write(*c.data, c.mode);
+    ClientConfiguration::FileReading reading;
+    ClientConfiguration::load(file_, &reading);
+    EXPECT_EQ(reading.file, file_) << c.name;
+    EXPECT_EQ(reading.result, c.result) << c.name;
+    EXPECT_NE(reading.reason.find(c.reason), std::string::npos) << c.name << ": " << reading.reason;
+  }
 }
 
 }  // namespace

@@ -105,8 +105,13 @@ int main(int argc, char** argv) {
   bool started = answeredTrue(call(*bus, protocol::StartLogging{session, {}, {}}, std::chrono::seconds(30)));
   say(std::string("started: ") + (started ? "yes" : "no"));
   for (auto [x, y] : clicks) {
-    call(*bus, protocol::ProcessEvent{false, 1, x, y, 0, ""}, std::chrono::seconds(5));
-    call(*bus, protocol::ProcessEvent{false, 2, x, y, 0, ""}, std::chrono::seconds(5));
+    for (uint64_t type : {1, 2}) {
+      // A refused event is said, not dropped quietly.
+      auto answer = call(*bus, protocol::ProcessEvent{false, type, x, y, 0, ""}, std::chrono::seconds(5));
+      if (!answer.ok())
+        std::fprintf(stderr, "kestrixctl: the recorder refused the click at %g,%g: %s %s\n", x, y,
+                     answer.errorName.c_str(), answer.errorMessage.c_str());
+    }
   }
   for (const auto& command : commands)
     call(*bus, protocol::LogRemoteCommand{"kestrixctl", "user", command, ""}, std::chrono::seconds(5));

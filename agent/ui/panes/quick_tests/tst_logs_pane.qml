@@ -37,7 +37,8 @@ TestCase {
         const button = findChild(pane, "showLogsButton")
         verify(button.visible)
         verify(!button.enabled)
-        compare(findChild(pane, "uuidText").text, "")
+        // A device that has not connected yet has no UUID: the line says so rather than ending after "UUID:".
+        compare(findChild(pane, "uuidText").text, "T:UUIDNotAssigned")
         mouseClick(findChild(pane, "enableLogToggle"))
         verify(button.enabled)
         mouseClick(button)
@@ -45,6 +46,8 @@ TestCase {
         compare(model.calls, ["load", "enable:true", "show", "upload:true"])
         model.uuid = "8b1f"
         compare(findChild(pane, "uuidText").text, "8b1f")
+        model.uuid = ""
+        compare(findChild(pane, "uuidText").text, "T:UUIDNotAssigned")
     }
 
     function test_noLogFileNoButton() {

@@ -11,8 +11,10 @@ if(NOT EXISTS ${entry})
   message(FATAL_ERROR "no desktop entry at ${entry}")
 endif()
 file(READ ${entry} text)
-foreach(line "MimeType=x-scheme-handler/derezudaz;" "Type=Application"
-    "Exec=\"${PREFIX}/libexec/orvanta/Orvanta\" %u")
+# The test's prefix has no character the entry reserves: the program's path stands unquoted, as launchers that
+# take the line's first word as it stands need it.
+foreach(line "MimeType=x-scheme-handler/derezudaz;" "Type=Application" "Icon=orvanta"
+    "Exec=${PREFIX}/libexec/orvanta/Orvanta %u")
   string(FIND "${text}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the desktop entry lacks '${line}':\n${text}")
