@@ -111,10 +111,12 @@ Item {
                     Text {
                         id: sender
                         objectName: "fileSender"
-                        // The sender's name keeps its room; a status too long for the rest gives way, down to
-                        // half the line.
-                        width: Math.min(implicitWidth, Math.max((detail.width - x) / 2,
-                                                                detail.width - x - status.implicitWidth - detail.spacing))
+                        // The sender's name keeps its room and a status too long for the rest gives way, down
+                        // to half the line; a failure's reason is what the person needs, so then the name gives
+                        // way (never below nothing, or it would run under the status).
+                        width: Math.min(implicitWidth,
+                                        Math.max(row.file.statusDanger ? 0 : (detail.width - x) / 2,
+                                                 detail.width - x - status.implicitWidth - detail.spacing))
                         text: row.file.sender || ""
                         textFormat: Text.PlainText
                         font.pointSize: row.footnoteSize

@@ -64,7 +64,12 @@ void followRoundedContentShape(QQuickWindow& window) {
   };
   QObject::connect(&window, &QWindow::widthChanged, &window, reshape);
   QObject::connect(&window, &QWindow::heightChanged, &window, reshape);
-  QObject::connect(&window, &QWindow::visibleChanged, &window, reshape);
+  // Only a window being shown: its end hides it after its Qt Quick part is gone, when even asking what it is
+  // reads a destroyed object.
+  QObject::connect(&window, &QWindow::visibleChanged, &window, [reshape](bool visible) {
+    if (visible)
+      reshape();
+  });
   reshape();
 }
 

@@ -17,6 +17,8 @@ TestCase {
             property bool sessionPaused: false
             property bool uploadEnabled: true
             property var calls: []
+            property string homeFolder: ""
+            signal fileDialogRequested()
             function downloadFile(row) { calls.push("download:" + row) }
             function retryUpload(row) { calls.push("upload:" + row) }
             function cancelFileTransfer(row) { calls.push("cancel:" + row) }
