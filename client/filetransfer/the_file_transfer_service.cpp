@@ -596,6 +596,23 @@ void TheFileTransferService::handleDownloadProgress(const TransferProgress& prog
     target->didUpdateDownloadProgress(file, fraction);
 }
 
+// A download that arrived whole but is not kept: the transfer ends as failed and the delegate hears why.
+void TheFileTransferService::failFinishedDownload(const FileItem& file,
+                                                  const std::string& error,
+                                                  const BackendCallStatus& status) {
+  fileTransferServiceLogger().debug(
+      kComponent, "DownloadDidFinish with error: " + error + " for file: " + file.description());
+  {
+    std::lock_guard lock(mutex_);
+    if (auto found = transfers_.find(file.id); found != transfers_.end()) {
+      found->second.state = Transfer::State::completed;
+      found->second.failed = true;
+    }
+  }
+  if (auto callback = delegate())
+    callback->didFailDownload(status, file);
+}
+
 void TheFileTransferService::handleDownloadFinished(const DownloadCompletion& completion) {
   FileItem file;
   {
@@ -612,20 +629,9 @@ void TheFileTransferService::handleDownloadFinished(const DownloadCompletion& co
   const auto limit = downloadLimits(file).maxBytes;
   const auto size = regularFileSize(completion.location);
   if (limit && size && *size > *limit) {
-    fileTransferServiceLogger().debug(kComponent,
-                                      "DownloadDidFinish with error: " + std::to_string(*size) +
-                                          " bytes, more than offered, for file: " + file.description());
-    {
-      std::lock_guard lock(mutex_);
-      if (auto found = transfers_.find(file.id); found != transfers_.end()) {
-        found->second.state = Transfer::State::completed;
-        found->second.failed = true;
-      }
-    }
-    if (auto callback = delegate())
-      callback->didFailDownload(
-          BackendCallStatus::networkError("File download was larger than offered.", kResponseTooLargeCode),
-          file);
+    failFinishedDownload(
+        file, std::to_string(*size) + " bytes, more than offered,",
+        BackendCallStatus::networkError("File download was larger than offered.", kResponseTooLargeCode));
     return;
   }
   const std::string serverName = file.serverName.value_or(file.name);
@@ -637,20 +643,9 @@ void TheFileTransferService::handleDownloadFinished(const DownloadCompletion& co
   else
     result.error = EACCES;
   if (!result.placed) {
-    fileTransferServiceLogger().debug(
-        kComponent, "DownloadDidFinish with error: " + std::string(std::strerror(result.error)) +
-                        " for file: " + file.description());
-    {
-      std::lock_guard lock(mutex_);
-      if (auto found = transfers_.find(file.id); found != transfers_.end()) {
-        found->second.state = Transfer::State::completed;
-        found->second.failed = true;
-      }
-    }
-    if (auto callback = delegate())
-      callback->didFailDownload(
-          BackendCallStatus::networkError("File download failed to move to destination.", result.error),
-          file);
+    failFinishedDownload(
+        file, std::strerror(result.error),
+        BackendCallStatus::networkError("File download failed to move to destination.", result.error));
     return;
   }
   FileItem watched = file;

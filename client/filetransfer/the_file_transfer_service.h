@@ -120,6 +120,7 @@ class TheFileTransferService final : public ServiceBase,
   void handleUploadProgress(const TransferProgress& progress);
   void handleDownloadProgress(const TransferProgress& progress);
   void handleDownloadFinished(const DownloadCompletion& completion);
+  void failFinishedDownload(const FileItem& file, const std::string& error, const BackendCallStatus& status);
   void handleTaskCompletion(const TaskCompletion& completion);
   void failUpload(const FileItem& file, BackendCallStatus status);
   // Whether a progress value goes out now: at most four a second, the first and the end (once) always.
