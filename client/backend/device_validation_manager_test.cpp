@@ -99,7 +99,7 @@ class DeviceValidationTest : public testing::Test {
   // The names of the accepted certificates, in order.
   std::vector<std::string> accepted(const SupportConfig::Validation& options,
                                     const std::vector<std::string>& names) {
-    DeviceValidationManager manager(options, {storeOf(names), {issuing_->pem()}, {}});
+    DeviceValidationManager manager(options, {storeOf(names), {issuing_->pem()}, {}, {}});
     std::vector<std::string> result;
     for (const auto& pem : manager.validate()) {
       for (const auto& [name, certificate] : *certificates_) {
@@ -188,7 +188,7 @@ TEST_F(DeviceValidationTest, LogsSkipsAndTheCount) {
 
   // An unreadable store ends in an empty list without a count.
   auto unreadable = std::make_shared<ListStore>();
-  DeviceValidationManager manager(options, {unreadable, {}, {}});
+  DeviceValidationManager manager(options, {unreadable, {}, {}, {}});
   EXPECT_TRUE(manager.validate().empty());
 }
 

@@ -265,7 +265,7 @@ TEST_F(TheBackendServiceTest, UploadOutcomes) {
   for (const auto& c : cases) {
     std::optional<BackendCallStatus> status;
     int httpStatus = 0;
-    service_.uploadTask({"https://files.test/up"}, "data",
+    service_.uploadTask({.url = "https://files.test/up"}, "data",
                         [&](std::optional<std::string>, BackendCallStatus s, int code) {
                           status = s;
                           httpStatus = code;

@@ -138,7 +138,7 @@ class FileTransferPeerTest : public test::BackendPeerTest {
         makeCore(), TheBackendService::Dependencies{config_.get(), signer_.get(), "1", "1"});
     TheFileTransferService::Options options;
     options.backend = [this] { return backend_; };
-    options.session = [this] {
+    options.session = [] {
       return TheFileTransferService::SessionValues{"S-1", "123456", peer_->baseUrl(), "client-1", "token-1"};
     };
     options.sharedSubdirectory = [this](std::string_view name) -> std::optional<fs::path> {

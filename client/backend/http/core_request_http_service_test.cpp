@@ -294,7 +294,7 @@ TEST_F(CoreRequestHTTPServiceTest, UploadAndDownloadWithProgress) {
 
   std::promise<std::tuple<std::optional<std::string>, BackendCallStatus, int>> uploaded;
   auto upload =
-      service.uploadTask({peer_->baseUrl() + "/upload"}, std::string(204800, 'u'),
+      service.uploadTask({.url = peer_->baseUrl() + "/upload"}, std::string(204800, 'u'),
                          [&](std::optional<std::string> answer, BackendCallStatus status, int http) {
                            uploaded.set_value({answer, status, http});
                          });

@@ -48,6 +48,7 @@ TEST(DeviceValidationHttpsTest, AcceptedCertificateAndItsKeyAuthenticateTheDevic
   DeviceValidationManager manager(options, {std::make_shared<net::PemFolderCertificateStore>(
                                                 std::vector{root / "certs"}, std::vector{root / "keys"}),
                                             {authority.pem()},
+                                            {},
                                             {}});
   const auto accepted = manager.validate();
   ASSERT_EQ(accepted.size(), 1u);

@@ -315,7 +315,7 @@ TEST_F(SessionEffectsTest, TheStartRoadEndsWithTheAgentToldTwoHundredAndNoSecret
   EXPECT_TRUE(sentArrives("Streaming.start(true)"));
   EXPECT_EQ(dispatcher->reconnectTokens(), std::vector<std::string>{kHostToken});
 
-  models->streaming->set(StreamingModel{.state = {StreamingModel::StreamingState::Kind::active}});
+  models->streaming->set(StreamingModel{.state = {.kind = StreamingModel::StreamingState::Kind::active}});
   ASSERT_TRUE(test::eventually([&] { return model().state == State::started(); }));
   ASSERT_TRUE(test::eventually([&] { return !agentPosts().empty(); }));
   const auto posts = agentPosts();
@@ -338,12 +338,12 @@ TEST_F(SessionEffectsTest, TheStartRoadEndsWithTheAgentToldTwoHundredAndNoSecret
 TEST_F(SessionEffectsTest, WithTheEditionHookTheCodeIsKeptFromStartToEnd) {
   controller->setSessionStartStopHandler(std::make_shared<SessionStartStopHandler>());
   joinSession();
-  models->streaming->set(StreamingModel{.state = {StreamingModel::StreamingState::Kind::active}});
+  models->streaming->set(StreamingModel{.state = {.kind = StreamingModel::StreamingState::Kind::active}});
   ASSERT_TRUE(test::eventually([&] { return model().state == State::started(); }));
   ASSERT_TRUE(test::eventually([&] { return !agentPosts().empty(); }));
   EXPECT_EQ(RebootOSUtilsPKG(plistFolder).readSessionCode(), kCode);
 
-  models->streaming->set(StreamingModel{.state = {StreamingModel::StreamingState::Kind::stopped}});
+  models->streaming->set(StreamingModel{.state = {.kind = StreamingModel::StreamingState::Kind::stopped}});
   ASSERT_TRUE(test::eventually([&] { return model().state == State::disconnected(); }));
   EXPECT_FALSE(std::filesystem::exists(plistFolder / "session.plist"));
   EXPECT_TRUE(awake->held().empty()) << "the local end lets the display sleep";
@@ -427,7 +427,7 @@ TEST_F(SessionEffectsTest, StreamingStartsPausedOnTheStoredScreenAfterARestartIn
   EXPECT_LT(screen, start);
 
   dispatcher->clear();
-  models->streaming->set(StreamingModel{.state = {StreamingModel::StreamingState::Kind::active}});
+  models->streaming->set(StreamingModel{.state = {.kind = StreamingModel::StreamingState::Kind::active}});
   ASSERT_TRUE(test::eventually([&] { return model().state == State::paused(); }));
   EXPECT_TRUE(wasSent("Streaming.pauseStreaming"));
   EXPECT_TRUE(wasSent("RemoteControl.pause"));

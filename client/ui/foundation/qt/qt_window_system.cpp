@@ -18,7 +18,7 @@ WindowId QtWindowSystem::registerWindow(QWindow* window, bool panel) {
   }
   const WindowId id = next_++;
   order_.push_back(id);
-  entries_[id] = Entry{window, panel};
+  entries_[id] = Entry{.window = window, .panel = panel};
   entries_[id].type = window->flags() & Qt::WindowType_Mask;
   // The window may be deleted later than this registry (a deferred deletion): the lambda checks first.
   QObject::connect(window, &QObject::destroyed, window, [this, id, alive = std::weak_ptr<bool>(alive_)] {
