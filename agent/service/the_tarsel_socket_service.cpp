@@ -256,10 +256,15 @@ void TheTarselSocketService::addHandlers(const std::shared_ptr<Connection>& sock
                    "Socket status change: " + std::string(platform::socketio::socketIoStatusName(*status)));
                std::optional<int> resetSeconds;
                std::shared_ptr<TarselSocketServiceDelegate> delegate;
+               const double now = self.dependencies_.now();
                {
                  std::lock_guard guard(self.lock_);
                  resetSeconds = self.resetSeconds_;
                  delegate = self.delegate_.lock();
+                 // The delegate answers "connected" with the handshake, which may go out before the
+                 // "connect" event's handler ran: the handshake's connection time is taken here too.
+                 if (*status == SocketIoStatus::connected && !self.connectedAt_)
+                   self.connectedAt_ = now;
                }
                if (resetSeconds)
                  self.handleStatusChange(*status, *resetSeconds);
