@@ -1508,12 +1508,18 @@ class ClientOnDesktopTest : public ClientWindowsTest, public ::testing::WithPara
   // The question reads `wanted` on the screen, and what the screen shows at its place is what it drew: not
   // black, not the window beneath. Its corners show no black the desktop does not have there.
   void expectShownOnScreen(pid_t pid, const std::string& name, const std::vector<std::string>& wanted) {
+    expectShownOnScreen([&] { return question(pid); }, name, wanted);
+  }
+  // The same for the window `find` gives.
+  void expectShownOnScreen(const std::function<std::optional<PlacedWindow>()>& find,
+                           const std::string& name,
+                           const std::vector<std::string>& wanted) {
     std::optional<PlacedWindow> window;
-    ASSERT_TRUE(waitUntil([&] { return (window = question(pid)).has_value(); }, kBuiltWindowTimeout))
-        << name << ": no question window";
+    ASSERT_TRUE(waitUntil([&] { return (window = find()).has_value(); }, kBuiltWindowTimeout))
+        << name << ": no such window";
     const std::string text = readUntil(
         [&]() -> std::optional<platform::Rect> {
-          window = question(pid);
+          window = find();
           return window ? std::optional(window->frame) : std::nullopt;
         },
         name + "-" + desktopName(GetParam()), wanted);
@@ -1626,6 +1632,50 @@ TEST_P(ClientOnDesktopTest, TheFrameAndTheSessionQuestionsShowOnTheScreen) {
   ASSERT_FALSE(inner.empty() || outer.empty());
   EXPECT_LT(alike(inner, outer), 1.0)
       << "the bottom edge of the sheet " << describe(frame) << " does not show against what lies beneath it";
+}
+
+// Before any session, from the main window's menu: the About box shows on the screen (it was once mapped above
+// everything and never painted, without a manager), and Escape closes it, which a desktop without a manager
+// offers no title bar for.
+TEST_P(ClientOnDesktopTest, TheAboutBoxFromTheMenuShowsOnTheScreenAndCloses) {
+  ClientRun run({});
+  // (A run as root without a code ends at once unless it is a service run.)
+  start(run, {"-service"});
+  const pid_t pid = run.pid();
+  const auto windowTitled = [&](const std::string& title) -> std::optional<PlacedWindow> {
+    for (const auto& window : shown_.windowsOf(pid))
+      if (!window.overlay && window.title == title && window.frame.width > 50)
+        return window;
+    return std::nullopt;
+  };
+  std::optional<PlacedWindow> main;
+  ASSERT_TRUE(waitUntil([&] { return (main = windowTitled("Orvanta")).has_value(); }, 30s))
+      << "no main window";
+  const std::string prompt =
+      readUntil([&] { return std::optional(main->frame); }, "prompt-" + desktopName(GetParam()), {"menu"});
+  ASSERT_NE(prompt.find("menu"), std::string::npos) << prompt;
+
+  auto injector = platform::makeX11InputInjector();
+  ASSERT_NE(injector, nullptr);
+  // The menu's title at the window's top left, then its first entry, About, by the keyboard.
+  injector->moveTo(main->frame.x + 24, main->frame.y + 12);
+  injector->button(platform::PointerButton::left, true);
+  injector->button(platform::PointerButton::left, false);
+  const std::string menu = readUntil([&] { return std::optional(main->frame); },
+                                     "menu-" + desktopName(GetParam()), {"about orvanta"});
+  ASSERT_NE(menu.find("about orvanta"), std::string::npos) << "the menu did not open:\n" << menu;
+  const auto press = [&](uint32_t keysym) {
+    injector->key(keysym, true, platform::InputInjector::KeyMode::key);
+    injector->key(keysym, false, platform::InputInjector::KeyMode::key);
+  };
+  press(XK_Down);
+  press(XK_Return);
+
+  expectShownOnScreen([&] { return windowTitled("About Orvanta"); }, "about",
+                      {"orvanta", "version", "close"});
+  press(XK_Escape);
+  EXPECT_TRUE(waitUntil([&] { return !windowTitled("About Orvanta").has_value(); }, 10s))
+      << "Escape did not close the About box";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -20,7 +20,7 @@ TwoPanelDialog {
 
     symbol: "questionmark.circle.fill"
     foreground: OVTheme.colors.onBrand
-    lowerHeight: DialogRules.lowerPanelHeight(height, showDeleteCheckbox)
+    lowerShare: DialogRules.lowerPanelHeight(1, showDeleteCheckbox)
 
     Component.onCompleted: {
         if (!root.sessionViewModel)

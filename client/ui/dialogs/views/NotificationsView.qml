@@ -24,8 +24,10 @@ Item {
     }
 
     implicitWidth: loader.item ? (viewModel.dialogWidth > 0 ? viewModel.dialogWidth : loader.item.implicitWidth) : 0
-    implicitHeight: loader.item ? (viewModel.dialogHeight > 0 ? viewModel.dialogHeight
-                                                              : loader.item.implicitHeight) : 0
+    // A dialog of a fixed height grows when its message needs more.
+    implicitHeight: loader.item ? (viewModel.dialogHeight > 0
+                                   ? Math.max(viewModel.dialogHeight, loader.item.implicitHeight)
+                                   : loader.item.implicitHeight) : 0
 
     Loader {
         id: loader

@@ -3,7 +3,8 @@ import Orvanta.Foundation
 
 // The frame of the small dialogs: an upper panel in `brand` with a symbol above the message, and a lower
 // panel in `window` (its height a share of the dialog's) that holds the controls. A non-modal dialog's window
-// can be dragged by either panel.
+// can be dragged by either panel. A message longer than the upper panel of the usual 270 points holds makes
+// the dialog taller, so that no line is cut (a translation may run longer than the English).
 Item {
     id: root
 
@@ -12,13 +13,15 @@ Item {
     property color foreground: OVTheme.colors.onBrand
     property bool messageIsHeading: true
     property bool nonModal: false
-    property real lowerHeight: height * 0.4
+    // The lower panel's share of the dialog's height.
+    property real lowerShare: 0.4
+    readonly property real lowerHeight: height * lowerShare
     // While a screen reader runs the message takes keyboard focus.
     property bool screenReaderOn: OVAccessibility.screenReaderEnabled
     default property alias controls: lowerContent.data
 
     implicitWidth: 360
-    implicitHeight: 270
+    implicitHeight: Math.max(270, Math.ceil((messageColumn.implicitHeight + 2 * 16) / (1 - root.lowerShare)))
 
     Rectangle {
         id: upper
@@ -34,8 +37,11 @@ Item {
         }
 
         Column {
+            id: messageColumn
+
             anchors.centerIn: parent
-            width: parent.width - 32
+            // Before the dialog has its width, the message is measured at the width it will have.
+            width: (root.width > 0 ? root.width : root.implicitWidth) - 32
             spacing: 20
 
             SymbolGlyph {

@@ -115,6 +115,30 @@ TEST_F(DialogViewsTest, AnInformationIsAcknowledgedByOkReturnAndEscapeOnly) {
   EXPECT_EQ(view.property("symbol").toString(), "multiply.circle");
 }
 
+// A message of more lines than the usual 270 points hold makes the dialog taller: shown at the height it asks
+// for, every line of it lies in the upper panel, above the buttons (a longer translation was cut there).
+TEST_F(DialogViewsTest, AnInformationTallerThanTheDialogMakesItTallerAndKeepsEveryLineAboveTheButtons) {
+  const QString longMessage = QString("A sentence of the message that wraps in the dialog. ").repeated(9);
+  for (const QString& message : {QString("The code is not valid."), longMessage}) {
+    ShownView view("InfoView", {{"message", message}}, {360, 270});
+    ASSERT_NE(view.root(), nullptr) << view.error().toStdString();
+    const double wanted = view.root()->implicitHeight();
+    if (message == longMessage)
+      EXPECT_GT(wanted, 270);
+    else
+      EXPECT_DOUBLE_EQ(wanted, 270);
+    view.window()->resize(360, static_cast<int>(wanted));
+    processEventsUntil([&] { return view.root()->height() == wanted; });
+    const QQuickItem* text = view.child("message");
+    const QQuickItem* lower = view.child("lowerPanel");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(lower, nullptr);
+    const double textBottom = text->mapToScene({0, text->height()}).y();
+    EXPECT_LE(textBottom, lower->y()) << message.size() << " characters";
+    EXPECT_GE(text->mapToScene({0, 0}).y(), 0);
+  }
+}
+
 TEST_F(DialogViewsTest, TheEndSessionBoxShowsTheSessionsChoiceAndSendsEachChangeButNotTheAnswer) {
   SessionModel session;
   session.fileDeletionPolicy = false;

@@ -163,14 +163,29 @@ Rectangle {
 
                 Loader {
                     id: sheetContent
+
+                    // The sheet's size follows its content's (a message that needs more lines makes it taller).
+                    function fit() {
+                        const content = sheetContent.item as Item
+                        if (!content)
+                            return
+                        const size = sheet.viewModels.notificationSheetSize(
+                                content.implicitWidth + 2 * sheetFrame.frame,
+                                content.implicitHeight + 2 * sheetFrame.frame)
+                        sheet.width = size.width
+                        sheet.height = size.height
+                    }
+
                     sourceComponent: sheet.content
                     onLoaded: {
                         sheetContent.item.viewModel = sheet.viewModel
-                        const size = sheet.viewModels.notificationSheetSize(
-                                sheetContent.item.implicitWidth + 2 * sheetFrame.frame,
-                                sheetContent.item.implicitHeight + 2 * sheetFrame.frame)
-                        sheet.width = size.width
-                        sheet.height = size.height
+                        sheetContent.fit()
+                    }
+
+                    Connections {
+                        target: sheetContent.item
+                        function onImplicitWidthChanged() { sheetContent.fit() }
+                        function onImplicitHeightChanged() { sheetContent.fit() }
                     }
                 }
             }

@@ -100,10 +100,10 @@ void SessionViewModels::installSheetBorder(QObject* sheetWindow) {
   followRoundedContentShape(*window);
 }
 
-QVariantMap SessionViewModels::notificationSheetSize(double fittingWidth, double fittingHeight) const {
+QSizeF SessionViewModels::notificationSheetSize(double fittingWidth, double fittingHeight) const {
   const SheetSize size =
       orvanta::notificationSheetSize(fittingWidth, fittingHeight, OVTheme::shared().isHighContrast());
-  return {{"width", size.width}, {"height", size.height}};
+  return {size.width, size.height};
 }
 
 int SessionViewModels::downloadedFileCount(QObject* fileTransferViewModel, int) const {

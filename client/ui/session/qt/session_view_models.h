@@ -2,6 +2,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QSizeF>
 #include <QString>
 #include <QVariantMap>
 
@@ -65,7 +66,7 @@ class SessionViewModels final : public QObject {
   // The high-contrast ring over a sheet window's content, now and again while the sheet settles.
   Q_INVOKABLE void installSheetBorder(QObject* sheetWindow);
   // The sheet's size for its content's fitting size: {width, height}.
-  Q_INVOKABLE QVariantMap notificationSheetSize(double fittingWidth, double fittingHeight) const;
+  Q_INVOKABLE QSizeF notificationSheetSize(double fittingWidth, double fittingHeight) const;
 
   // The received files of a file-transfer view model that are on disk (`revision` is its `count`, so a binding
   // follows the list).
