@@ -136,43 +136,95 @@ std::vector<Rect> TileEncoder::tilesTouching(std::span<const Rect> changed, int 
 std::vector<TileBox> TileEncoder::encode(const Image& frame) {
   if (!frame.valid())
     return {};
+  take(frame);
+  return compressTaken();
+}
+
+std::vector<TileBox> TileEncoder::encode(const Image& frame, std::span<const Rect> changed) {
+  if (!frame.valid())
+    return {};
+  take(frame, changed);
+  return compressTaken();
+}
+
+void TileEncoder::take(const Image& frame) {
+  if (!frame.valid())
+    return;
   std::vector<Job> jobs;
   for (int y = 0, gridY = 0; y < frame.height; y += tileSize_, ++gridY) {
     for (int x = 0, gridX = 0; x < frame.width; x += tileSize_, ++gridX)
       jobs.push_back(Job{x, y, std::min(tileSize_, frame.width - x), std::min(tileSize_, frame.height - y),
                          gridX, gridY});
   }
-  return encodeJobs(frame, std::move(jobs), needsEveryTile(frame.width, frame.height));
+  takeJobs(frame, jobs, needsEveryTile(frame.width, frame.height));
 }
 
-std::vector<TileBox> TileEncoder::encode(const Image& frame, std::span<const Rect> changed) {
+void TileEncoder::take(const Image& frame, std::span<const Rect> changed) {
   if (!frame.valid())
-    return {};
-  if (needsEveryTile(frame.width, frame.height))
-    return encode(frame);
+    return;
+  if (needsEveryTile(frame.width, frame.height)) {
+    take(frame);
+    return;
+  }
   std::vector<Job> jobs;
   for (const Rect& tile : tilesTouching(changed, frame.width, frame.height))
     jobs.push_back(Job{tile.x, tile.y, tile.width, tile.height, tile.x / tileSize_, tile.y / tileSize_});
-  return encodeJobs(frame, std::move(jobs), false);
+  takeJobs(frame, jobs, false);
 }
 
-std::vector<TileBox> TileEncoder::encodeJobs(const Image& frame, std::vector<Job> jobs, bool every) {
-  if (every && (previous_.width != frame.width || previous_.height != frame.height || !previous_.valid()))
+void TileEncoder::takeJobs(const Image& frame, const std::vector<Job>& jobs, bool every) {
+  const int columns = (frame.width + tileSize_ - 1) / tileSize_;
+  const size_t cells =
+      static_cast<size_t>(columns) * static_cast<size_t>((frame.height + tileSize_ - 1) / tileSize_);
+  if (every && (previous_.width != frame.width || previous_.height != frame.height || !previous_.valid())) {
     previous_ = Image(frame.width, frame.height);
+    // Tiles of another size still waiting are all due again anyway.
+    due_.assign(cells, 0);
+  }
+  if (due_.size() != cells)
+    due_.assign(cells, 0);
+  dueColumns_ = columns;
+  auto work = [&](size_t item, int /*participant*/) {
+    const Job& job = jobs[item];
+    if (!every && !tileChanged(frame, job.x, job.y, job.width, job.height))
+      return;
+    // Each tile keeps its own part of the stored frame and its own flag: tiles never overlap, so no two
+    // threads write the same bytes.
+    for (int row = job.y; row < job.y + job.height; ++row)
+      std::memcpy(previous_.pixel(job.x, row), frame.pixel(job.x, row), static_cast<size_t>(job.width) * 4);
+    due_[static_cast<size_t>(job.gridY) * static_cast<size_t>(columns) + static_cast<size_t>(job.gridX)] = 1;
+  };
+  if (pool_)
+    pool_->run(jobs.size(), work);
+  else
+    for (size_t i = 0; i < jobs.size(); ++i)
+      work(i, 0);
+  everyTile_ = false;
+}
+
+std::vector<TileBox> TileEncoder::compressTaken() {
+  std::vector<Job> jobs;
+  if (dueColumns_ > 0) {
+    for (size_t cell = 0; cell < due_.size(); ++cell) {
+      if (!due_[cell])
+        continue;
+      due_[cell] = 0;
+      const int gridX = static_cast<int>(cell % static_cast<size_t>(dueColumns_));
+      const int gridY = static_cast<int>(cell / static_cast<size_t>(dueColumns_));
+      const int x = gridX * tileSize_;
+      const int y = gridY * tileSize_;
+      jobs.push_back(Job{x, y, std::min(tileSize_, previous_.width - x),
+                         std::min(tileSize_, previous_.height - y), gridX, gridY});
+    }
+  }
   std::vector<TileBox> results(jobs.size());
   std::vector<char> produced(jobs.size(), 0);
   auto work = [&](size_t item, int participant) {
     const Job& job = jobs[item];
-    if (!every && !tileChanged(frame, job.x, job.y, job.width, job.height))
-      return;
     TileBox& tile = results[item];
     tile = TileBox{job.x, job.y, job.width, job.height, job.gridX, job.gridY, {}};
-    produced[item] =
-        !handles_.empty() && compress(participant, frame, job.x, job.y, job.width, job.height, tile.jpegData);
-    // Each tile keeps its own part of the stored frame: tiles never overlap, so no two threads write the
-    // same bytes.
-    for (int row = job.y; row < job.y + job.height; ++row)
-      std::memcpy(previous_.pixel(job.x, row), frame.pixel(job.x, row), static_cast<size_t>(job.width) * 4);
+    produced[item] = !handles_.empty() &&
+                     compress(participant, previous_, job.x, job.y, job.width, job.height, tile.jpegData);
   };
   if (pool_)
     pool_->run(jobs.size(), work);
@@ -184,7 +236,6 @@ std::vector<TileBox> TileEncoder::encodeJobs(const Image& frame, std::vector<Job
     if (produced[i])
       tiles.push_back(std::move(results[i]));
   }
-  everyTile_ = false;
   return tiles;
 }
 
