@@ -46,7 +46,7 @@ struct TrackState {
 
   // A captured frame handed to the encoding thread, which clears it once the encoder took its tiles: the
   // capture thread then reads the next frame into it while the tiles of this one are compressed.
-  const Image* handedOver = nullptr;
+  Image* handedOver = nullptr;
   std::optional<std::vector<Rect>> handedOverChanges;
   bool takingFrame = false;  // the encoding thread reads `handedOver`
   std::condition_variable handOverWake;
@@ -58,15 +58,20 @@ struct TrackState {
 
   explicit TrackState(int tileSize) : encoder(tileSize) {}
 
-  // Takes the changed tiles of `frame` into the encoder; the caller holds `encoderLock`. `changed` says
-  // where a captured frame can differ from the previous capture, when the capturer knew. That holds against
-  // the encoder's last frame only when that was a capture too, not a picture handed in.
-  void take(const Image& frame, bool captured, const std::optional<std::vector<Rect>>& changed) {
+  // Takes the changed tiles of a captured frame into the encoder; the caller holds `encoderLock`. `changed`
+  // says where the frame can differ from the previous capture, when the capturer knew. That holds against
+  // the encoder's last frame only when that was a capture too, not a picture handed in. Where every tile is
+  // due the encoder keeps the frame's pixels and the capturer reads the next frame whole.
+  void takeCaptured(Image& frame, const std::optional<std::vector<Rect>>& changed) {
     if (changed && lastEncodedCapture)
-      encoder.take(frame, *changed);
+      encoder.takeOver(frame, *changed);
     else
-      encoder.take(frame);
-    lastEncodedCapture = captured;
+      encoder.takeOver(frame);
+    lastEncodedCapture = true;
+    noteFrameSize(frame);
+  }
+
+  void noteFrameSize(const Image& frame) {
     std::lock_guard<std::mutex> guard(lock);
     frameWidth = static_cast<uint64_t>(frame.width);
     frameHeight = static_cast<uint64_t>(frame.height);
@@ -77,8 +82,9 @@ struct TrackState {
     std::vector<TileBox> tiles;
     {
       std::lock_guard<std::mutex> guard(encoderLock);
-      take(frame, false, std::nullopt);
-      tiles = encoder.compressTaken();
+      tiles = encoder.encode(frame);
+      lastEncodedCapture = false;
+      noteFrameSize(frame);
     }
     deliver(std::move(tiles));
   }
@@ -86,7 +92,7 @@ struct TrackState {
   // Gives a captured frame to the encoding thread and returns once the frame is free again: its tiles were
   // taken, or the track ended (then false). The caller holds `lock` through `guard`.
   bool handOver(std::unique_lock<std::mutex>& guard,
-                const Image& frame,
+                Image& frame,
                 const std::optional<std::vector<Rect>>& changed) {
     if (ending)
       return false;
@@ -140,14 +146,14 @@ void encodingLoop(std::shared_ptr<TrackState> state) {
     state->handOverWake.wait(lock, [&] { return state->handedOver != nullptr || state->ending; });
     if (state->ending)
       return;
-    const Image* frame = state->handedOver;
+    Image* frame = state->handedOver;
     state->takingFrame = true;
     std::optional<std::vector<Rect>> changed = std::move(state->handedOverChanges);
     lock.unlock();
     std::vector<TileBox> tiles;
     {
       std::lock_guard<std::mutex> guard(state->encoderLock);
-      state->take(*frame, true, changed);
+      state->takeCaptured(*frame, changed);
       lock.lock();
       state->handedOver = nullptr;
       state->takingFrame = false;

@@ -136,27 +136,89 @@ std::vector<Rect> TileEncoder::tilesTouching(std::span<const Rect> changed, int 
 std::vector<TileBox> TileEncoder::encode(const Image& frame) {
   if (!frame.valid())
     return {};
-  take(frame);
-  return compressTaken();
+  return encodeJobs(frame, gridJobs(frame.width, frame.height), needsEveryTile(frame.width, frame.height));
 }
 
 std::vector<TileBox> TileEncoder::encode(const Image& frame, std::span<const Rect> changed) {
   if (!frame.valid())
     return {};
-  take(frame, changed);
-  return compressTaken();
+  if (needsEveryTile(frame.width, frame.height))
+    return encode(frame);
+  std::vector<Job> jobs;
+  for (const Rect& tile : tilesTouching(changed, frame.width, frame.height))
+    jobs.push_back(Job{tile.x, tile.y, tile.width, tile.height, tile.x / tileSize_, tile.y / tileSize_});
+  return encodeJobs(frame, std::move(jobs), false);
+}
+
+std::vector<TileBox> TileEncoder::encodeJobs(const Image& frame, std::vector<Job> jobs, bool every) {
+  if (every && (previous_.width != frame.width || previous_.height != frame.height || !previous_.valid()))
+    previous_ = Image(frame.width, frame.height);
+  std::vector<TileBox> results(jobs.size());
+  std::vector<char> produced(jobs.size(), 0);
+  auto work = [&](size_t item, int participant) {
+    const Job& job = jobs[item];
+    if (!every && !tileChanged(frame, job.x, job.y, job.width, job.height))
+      return;
+    TileBox& tile = results[item];
+    tile = TileBox{job.x, job.y, job.width, job.height, job.gridX, job.gridY, {}};
+    produced[item] =
+        !handles_.empty() && compress(participant, frame, job.x, job.y, job.width, job.height, tile.jpegData);
+    // Each tile keeps its own part of the stored frame: tiles never overlap, so no two threads write the
+    // same bytes. Copied right after its compression, the tile is still in the cache.
+    for (int row = job.y; row < job.y + job.height; ++row)
+      std::memcpy(previous_.pixel(job.x, row), frame.pixel(job.x, row), static_cast<size_t>(job.width) * 4);
+  };
+  if (pool_)
+    pool_->run(jobs.size(), work);
+  else
+    for (size_t i = 0; i < jobs.size(); ++i)
+      work(i, 0);
+  std::vector<TileBox> tiles;
+  for (size_t i = 0; i < results.size(); ++i) {
+    if (produced[i])
+      tiles.push_back(std::move(results[i]));
+  }
+  everyTile_ = false;
+  return tiles;
+}
+
+std::vector<TileEncoder::Job> TileEncoder::gridJobs(int width, int height) const {
+  std::vector<Job> jobs;
+  for (int y = 0, gridY = 0; y < height; y += tileSize_, ++gridY) {
+    for (int x = 0, gridX = 0; x < width; x += tileSize_, ++gridX)
+      jobs.push_back(
+          Job{x, y, std::min(tileSize_, width - x), std::min(tileSize_, height - y), gridX, gridY});
+  }
+  return jobs;
 }
 
 void TileEncoder::take(const Image& frame) {
   if (!frame.valid())
     return;
-  std::vector<Job> jobs;
-  for (int y = 0, gridY = 0; y < frame.height; y += tileSize_, ++gridY) {
-    for (int x = 0, gridX = 0; x < frame.width; x += tileSize_, ++gridX)
-      jobs.push_back(Job{x, y, std::min(tileSize_, frame.width - x), std::min(tileSize_, frame.height - y),
-                         gridX, gridY});
+  takeJobs(frame, gridJobs(frame.width, frame.height), needsEveryTile(frame.width, frame.height));
+}
+
+void TileEncoder::takeOver(Image& frame) {
+  if (!frame.valid())
+    return;
+  if (!needsEveryTile(frame.width, frame.height)) {
+    take(frame);
+    return;
   }
-  takeJobs(frame, jobs, needsEveryTile(frame.width, frame.height));
+  if (previous_.width != frame.width || previous_.height != frame.height || !previous_.valid())
+    previous_ = Image(frame.width, frame.height);
+  std::swap(previous_.rgba, frame.rgba);
+  dueColumns_ = (frame.width + tileSize_ - 1) / tileSize_;
+  due_.assign(
+      static_cast<size_t>(dueColumns_) * static_cast<size_t>((frame.height + tileSize_ - 1) / tileSize_), 1);
+  everyTile_ = false;
+}
+
+void TileEncoder::takeOver(Image& frame, std::span<const Rect> changed) {
+  if (frame.valid() && needsEveryTile(frame.width, frame.height))
+    takeOver(frame);
+  else
+    take(frame, changed);
 }
 
 void TileEncoder::take(const Image& frame, std::span<const Rect> changed) {

@@ -42,6 +42,11 @@ class TileEncoder final {
   // taken since it last ran.
   void take(const Image& frame);
   void take(const Image& frame, std::span<const Rect> changed);
+  // As `take`, for a caller that reads each frame into the same picture: where every tile is due, the encoder
+  // takes the frame's pixels as they are instead of copying them, and leaves `frame` pixels of the same size
+  // that the caller must read whole again (a capturer does, given another picture than it filled).
+  void takeOver(Image& frame);
+  void takeOver(Image& frame, std::span<const Rect> changed);
   std::vector<TileBox> compressTaken();
   // The next frame gives every tile.
   void reset();
@@ -58,6 +63,8 @@ class TileEncoder final {
   struct Job {
     int x, y, width, height, gridX, gridY;
   };
+  std::vector<Job> gridJobs(int width, int height) const;
+  std::vector<TileBox> encodeJobs(const Image& frame, std::vector<Job> jobs, bool every);
   void takeJobs(const Image& frame, const std::vector<Job>& jobs, bool every);
   bool tileChanged(const Image& frame, int x, int y, int width, int height) const;
   bool compress(int participant,

@@ -218,6 +218,38 @@ TEST(TileEncoderTest, TakenTilesAreCompressedFromTheEncodersOwnCopy) {
   }
 }
 
+// Taken over where every tile is due, the frame's pixels become the encoder's and the caller's picture is
+// left for a whole new read; where only some tiles are due it is compared and copied, and stays as it was.
+TEST(TileEncoderTest, AFrameTakenOverWholeIsNotCopied) {
+  TileEncoder encoder(256, 80, 2);
+  const Image first = pattern(600, 300);
+  Image frame = first;
+  const uint8_t* pixels = frame.rgba.data();
+  encoder.takeOver(frame);
+  EXPECT_NE(frame.rgba.data(), pixels) << "every tile was due: the pixels change hands";
+  ASSERT_TRUE(frame.valid());
+  EXPECT_EQ(frame.width, 600);
+  EXPECT_EQ(frame.height, 300);
+  frame = first;  // the caller reads the next frame whole
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x)
+      frame.pixel(x, y)[1] ^= 0xff;  // cell 0x0 differs from the first frame
+  const auto tiles = encoder.compressTaken();
+  ASSERT_EQ(tiles.size(), 6u);
+  for (const auto& tile : tiles)
+    EXPECT_LT(meanError(first, tile), 6.0) << "tile " << tile.gridX << "x" << tile.gridY;
+
+  const Image second = frame;
+  const uint8_t* kept = frame.rgba.data();
+  encoder.takeOver(frame, std::vector<Rect>{{0, 0, 600, 300}});
+  EXPECT_EQ(frame.rgba.data(), kept);
+  EXPECT_EQ(frame, second);
+  const auto changed = encoder.compressTaken();
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(std::make_pair(changed[0].gridX, changed[0].gridY), std::make_pair(0, 0));
+  EXPECT_LT(meanError(second, changed[0]), 6.0);
+}
+
 TEST(TileEncoderTest, TilesTouchingCoverEveryCellAnAreaReachesCutToTheFrame) {
   TileEncoder encoder(256, 80, 0);
   const std::vector<Rect> areas{{250, 250, 10, 10}, {-50, -50, 60, 60}, {590, 0, 100, 1}, {700, 700, 5, 5}};
