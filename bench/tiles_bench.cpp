@@ -3,8 +3,11 @@
 // (a first frame, a screen switch) and once with a few tiles changed (typing, a moving cursor). Each figure is
 // set against the frame budgets of 15 and 30 frames per second, beside memcpy of one frame and the capture
 // alone; and the JPEG library alone (libjpeg-turbo, the tiles of the same picture on as many threads with a
-// compressor and an output buffer each, nothing else), with the ratio of the encoder's figures to it. Uses a private Xvfb of 3840x2160x24 (the screen's content does not matter for the capture cost; the
-// encoder gets a synthetic desktop-like picture, since an empty Xvfb screen compresses unrealistically well).
+// compressor and an output buffer each, nothing else), with the ratio of the encoder's figures to it. The
+// capture + diff + JPEG of every tile is measured twice: one step after the other on one thread, and through
+// the media stand-in's own screen track, which reads the next frame while the last one is compressed. Uses a
+// private Xvfb of 3840x2160x24 (the screen's content does not matter for the capture cost; the encoder gets a
+// synthetic desktop-like picture, since an empty Xvfb screen compresses unrealistically well).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,12 +26,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/media/media_stand_in.h"
 #include "platform/media/tile_encoder.h"
+#include "platform/x11/fake_display_list.h"
 #include "platform/x11/screen_capturer.h"
 
 extern char** environ;
@@ -273,6 +280,77 @@ class LibraryAlone {
   std::atomic<bool> stop_{false};
 };
 
+// Times the frames a screen track sends, refusing each so that the next frame gives every tile again.
+class FrameClock final : public platform::MediaFrameworkDelegate {
+ public:
+  bool sendChannelMessage(const std::string&, const std::string&) override { return true; }
+  bool sendTiles(std::vector<platform::TileBox>) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto now = std::chrono::steady_clock::now();
+    if (frames_++ == 0)
+      first_ = now;
+    last_ = now;
+    return false;
+  }
+  void onLogMessage(int, const std::string&) override {}
+  void onRtcStateChanged(int) override {}
+  void onFailure(int, const std::string& error) override {
+    std::fprintf(stderr, "tiles_bench: the track failed: %s\n", error.c_str());
+  }
+
+  long frames() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return frames_;
+  }
+  // Frames a second from the first frame to the last; -1 with fewer than two.
+  double rate() {
+    std::lock_guard<std::mutex> guard(lock_);
+    const double seconds = std::chrono::duration<double>(last_ - first_).count();
+    return frames_ > 1 && seconds > 0 ? static_cast<double>(frames_ - 1) / seconds : -1;
+  }
+
+ private:
+  std::mutex lock_;
+  long frames_ = 0;
+  std::chrono::steady_clock::time_point first_;
+  std::chrono::steady_clock::time_point last_;
+};
+
+// A capturer that reads the whole region every frame, knowing nothing of what changed: the track then does the
+// capture work of the one-after-the-other figure, on a still screen.
+class WholeFrames final : public platform::ScreenCapturer {
+ public:
+  explicit WholeFrames(std::unique_ptr<platform::ScreenCapturer> inner) : inner_(std::move(inner)) {}
+  bool capture(const platform::Rect& region,
+               const std::vector<uint32_t>& excludedWindows,
+               platform::Image& into,
+               std::string& error) override {
+    return inner_->capture(region, excludedWindows, into, error);
+  }
+
+ private:
+  std::unique_ptr<platform::ScreenCapturer> inner_;
+};
+
+// The product's own pipeline: a tiles-mode screen track of the media stand-in on a still screen, read whole
+// every frame as fast as it goes, every tile encoded every frame. A track of its own per run, so nothing of
+// one run is still at work in the next.
+double trackRate(const platform::MediaStandIn::Parts& parts, int width, int height) {
+  platform::MediaStandIn framework(parts);
+  auto clock = std::make_shared<FrameClock>();
+  auto service = framework.createService(platform::MediaConfiguration::defaultConfiguration(), clock);
+  auto track = service->createScreenTrack(platform::ScreenTrackOptions::defaultOptions());
+  track->switchScreen(1, width, height, 1000);
+  track->setStreamingMode(1);
+  track->start();
+  const auto started = std::chrono::steady_clock::now();
+  while (clock->frames() == 0 && std::chrono::steady_clock::now() - started < std::chrono::seconds(30))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(kRunTime);
+  track.reset();
+  return clock->rate();
+}
+
 constexpr int kRuns = 3;
 
 bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int height) {
@@ -307,12 +385,21 @@ bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int
   platform::TileEncoder encoder;
   std::printf("  (%d encoding threads beside the caller)\n", platform::TileEncoder::defaultThreads());
   size_t jpegBytes = 0;
-  // The encoder and the library alone take turns, so that load on a shared machine hits both alike.
+  // The encoder, the track and the library alone take turns: load on a shared machine hits all alike.
   std::vector<double> encodedRuns;
   std::vector<double> libraryRuns;
+  std::vector<double> trackRuns;
   {
+    const platform::MediaStandIn::Parts parts{
+        std::make_shared<WholeFrames>(platform::makeX11ScreenCapturer()),
+        std::make_shared<platform::FakeDisplayList>(std::vector<platform::DisplayInfo>{
+            platform::FakeDisplayList::display(1, platform::Rect{0, 0, width, height}, true)}),
+        nullptr, 256};
+    // The screen shows the picture the encoder gets.
+    screen.put(desktop);
     LibraryAlone alone(platform::TileEncoder::defaultThreads());
     for (int r = 0; r < kRuns; ++r) {
+      trackRuns.push_back(trackRate(parts, width, height));
       encodedRuns.push_back(perSecond([&] {
         encoder.reset();
         auto tiles = encoder.encode(desktop);
@@ -326,8 +413,10 @@ bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int
   }
   std::sort(encodedRuns.begin(), encodedRuns.end());
   std::sort(libraryRuns.begin(), libraryRuns.end());
+  std::sort(trackRuns.begin(), trackRuns.end());
   const double encoded = encodedRuns[encodedRuns.size() / 2];
   const double library = libraryRuns[libraryRuns.size() / 2];
+  const double tracked = trackRuns[trackRuns.size() / 2];
   line("diff + JPEG, every tile", encoded);
   std::printf("  (%zu KB of JPEG for a full frame)\n", jpegBytes / 1024);
   line("libjpeg-turbo alone, every tile, same threads", library);
@@ -344,7 +433,8 @@ bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int
         },
         [&] { return capturer.capture(region, {}, frame, error) && !encoder.encode(frame).empty(); });
   });
-  line("capture + diff + JPEG, every tile", full);
+  line("capture, then diff + JPEG, every tile", full);
+  line("capture + diff + JPEG, every tile, the track", tracked);
   screen.put(desktop);
   // 8 tiles drawn on the screen, then read and encoded by `reader`; gives the rate and counts the frames that
   // came with a list of changes.
@@ -377,10 +467,11 @@ bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int
   const double damaged = eightTiles(capturer, frame, listed, frames);
   line("capture + diff + JPEG, 8 tiles (XDamage)", damaged);
   std::printf("  (%ld of %ld frames read only the damaged parts)\n", listed, frames);
-  std::printf("  ratio every tile / 30 frames a second        %.2f (target 1.0 or more)\n", full / 30);
+  std::printf("  ratio every tile (the track) / 30 a second    %.2f (target 1.0 or more)\n", tracked / 30);
   std::printf("  ratio diff + JPEG / library alone             %.2f\n", library > 0 ? encoded / library : 0);
-  std::printf("  ratio capture + diff + JPEG / library alone   %.2f (target 0.9 or more)\n",
-              library > 0 ? full / library : 0);
+  std::printf("  ratio capture, then diff + JPEG / library     %.2f\n", library > 0 ? full / library : 0);
+  std::printf("  ratio capture + diff + JPEG (the track) / library alone   %.2f (target 0.9 or more)\n",
+              library > 0 ? tracked / library : 0);
   std::printf("  ratio 8 tiles / every tile, comparison        %.2f (target 4.0 or more)\n", compared / full);
   std::printf("  ratio 8 tiles / every tile, XDamage           %.2f (target 4.0 or more)\n", damaged / full);
   return true;

@@ -60,10 +60,8 @@ class FakeSocketService : public ServiceBase, public SocketService {
   void emitChildSubscribe(const std::string& channel, double timeout, SocketCompletion completion) override {
     record("child-subscribe", Json::array({channel}), timeout, std::move(completion));
   }
-  void emitRequestSet(const std::string& channel,
-                      const CustomData& data,
-                      SocketCompletion completion) override {
-    record("request-set", Json::array({channel, data.socketForm()}), 2, std::move(completion));
+  void emitRequestSet(const std::string& channel, CustomData data, SocketCompletion completion) override {
+    record("request-set", Json::array({channel, std::move(data).socketForm()}), 2, std::move(completion));
   }
   void emitCommand(const std::string& channel,
                    const std::string& command,
@@ -137,6 +135,12 @@ class FakeSocketService : public ServiceBase, public SocketService {
   std::vector<Emitted> emitted() const {
     std::lock_guard lock(mutex_);
     return emitted_;
+  }
+  // The items of emit number `index` themselves, moved out of the record (which keeps null): for a test that
+  // checks that values reached the socket without being copied on the way.
+  Json takeItems(std::size_t index) {
+    std::lock_guard lock(mutex_);
+    return index < emitted_.size() ? std::move(emitted_[index].items) : Json();
   }
   void clearEmitted() {
     std::lock_guard lock(mutex_);

@@ -81,10 +81,8 @@ class SocketService : public virtual Service {
   virtual void emitChildSubscribe(const std::string& channel,
                                   double timeout,
                                   SocketCompletion completion) = 0;
-  // 2 s.
-  virtual void emitRequestSet(const std::string& channel,
-                              const CustomData& data,
-                              SocketCompletion completion) = 0;
+  // 2 s. The values are moved onto the wire, not copied: a frame of tiles is large.
+  virtual void emitRequestSet(const std::string& channel, CustomData data, SocketCompletion completion) = 0;
   // 2 s.
   virtual void emitCommand(const std::string& channel,
                            const std::string& command,

@@ -765,9 +765,9 @@ void TheSocketService::emitAcknowledged(std::string event,
 }
 
 void TheSocketService::emitRequestSet(const std::string& channel,
-                                      const CustomData& data,
+                                      CustomData data,
                                       SocketCompletion completion) {
-  emitAcknowledged("request-set", Json::array({channel, data.socketForm()}), kEmitTimeout,
+  emitAcknowledged("request-set", Json::array({channel, std::move(data).socketForm()}), kEmitTimeout,
                    std::move(completion));
 }
 

@@ -93,9 +93,7 @@ class TheSocketService final : public ServiceBase,
   bool hasSocketManager() const override;
   std::string wsSessionId() const override;
   void emitChildSubscribe(const std::string& channel, double timeout, SocketCompletion completion) override;
-  void emitRequestSet(const std::string& channel,
-                      const CustomData& data,
-                      SocketCompletion completion) override;
+  void emitRequestSet(const std::string& channel, CustomData data, SocketCompletion completion) override;
   void emitCommand(const std::string& channel,
                    const std::string& command,
                    Json arguments,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -488,6 +489,23 @@ TEST_F(TheSocketServiceTest, ServerEventsEndTheSessionOrFailTheConnection) {
 TEST_F(TheSocketServiceTest, AServerPingIsAnsweredWithPong) {
   startWith(remoteSupportModel());
   EXPECT_EQ(client().injectEvent("_ping", Json::array({Json::object()}), true), Json::array({"pong"}));
+}
+
+// A frame of tiles is megabytes of JPEG: the bytes the channel hands over are the very bytes on the wire.
+TEST_F(TheSocketServiceTest, RequestSetMovesItsValuesOntoTheWire) {
+  startWith(remoteSupportModel());
+  client().simulateConnected();
+  Json tiles = Json::object();
+  tiles["t0x0"] = Json{{"raw", Json::binary(std::vector<std::uint8_t>(4096, 0xd8))}};
+  const std::uint8_t* jpeg = tiles["t0x0"]["raw"].get_binary().data();
+  const auto base = client().emitted().size();
+  service_->emitRequestSet("tiles", CustomData{std::nullopt, std::move(tiles), 5, "test"}, {});
+  const Json items = client().takeItems(base);
+  ASSERT_TRUE(items.is_array() && items.size() == 2 && items[1].is_array() && !items[1].empty());
+  const Json& raw = items[1][0]["t0x0"]["raw"];
+  ASSERT_TRUE(raw.is_binary());
+  EXPECT_EQ(raw.get_binary().size(), 4096u);
+  EXPECT_EQ(raw.get_binary().data(), jpeg);
 }
 
 TEST_F(TheSocketServiceTest, AcknowledgedEmitsCompleteWithTheAnswerOrNoAck) {

@@ -44,29 +44,69 @@ struct TrackState {
   bool failing = false;     // the last capture failed (reported once per run of failures)
   uint64_t generation = 0;  // bumped by every change that should wake the thread at once
 
-  // One encoder, used under its own lock by the capture thread and by `sendARGBFrame`.
+  // A captured frame handed to the encoding thread, which clears it once the encoder took its tiles: the
+  // capture thread then reads the next frame into it while the tiles of this one are compressed.
+  Image* handedOver = nullptr;
+  std::optional<std::vector<Rect>> handedOverChanges;
+  bool takingFrame = false;  // the encoding thread reads `handedOver`
+  std::condition_variable handOverWake;
+
+  // One encoder, used under its own lock by the encoding thread and by `sendARGBFrame`.
   std::mutex encoderLock;
   TileEncoder encoder;
   bool lastEncodedCapture = false;
 
   explicit TrackState(int tileSize) : encoder(tileSize) {}
 
-  // `changed` says where a captured frame can differ from the previous capture, when the capturer knew. That
-  // holds against the encoder's last frame only when that was a capture too, not a picture handed in.
-  void emit(const Image& frame,
-            bool captured,
-            const std::optional<std::vector<Rect>>& changed = std::nullopt) {
+  // Takes the changed tiles of a captured frame into the encoder; the caller holds `encoderLock`. `changed`
+  // says where the frame can differ from the previous capture, when the capturer knew. That holds against
+  // the encoder's last frame only when that was a capture too, not a picture handed in. Where every tile is
+  // due the encoder keeps the frame's pixels and the capturer reads the next frame whole.
+  void takeCaptured(Image& frame, const std::optional<std::vector<Rect>>& changed) {
+    if (changed && lastEncodedCapture)
+      encoder.takeOver(frame, *changed);
+    else
+      encoder.takeOver(frame);
+    lastEncodedCapture = true;
+    noteFrameSize(frame);
+  }
+
+  void noteFrameSize(const Image& frame) {
+    std::lock_guard<std::mutex> guard(lock);
+    frameWidth = static_cast<uint64_t>(frame.width);
+    frameHeight = static_cast<uint64_t>(frame.height);
+  }
+
+  // Encodes a picture handed in, on the caller's thread.
+  void emitPicture(const Image& frame) {
     std::vector<TileBox> tiles;
     {
       std::lock_guard<std::mutex> guard(encoderLock);
-      tiles = changed && lastEncodedCapture ? encoder.encode(frame, *changed) : encoder.encode(frame);
-      lastEncodedCapture = captured;
+      tiles = encoder.encode(frame);
+      lastEncodedCapture = false;
+      noteFrameSize(frame);
     }
-    {
-      std::lock_guard<std::mutex> guard(lock);
-      frameWidth = static_cast<uint64_t>(frame.width);
-      frameHeight = static_cast<uint64_t>(frame.height);
-    }
+    deliver(std::move(tiles));
+  }
+
+  // Gives a captured frame to the encoding thread and returns once the frame is free again: its tiles were
+  // taken, or the track ended (then false). The caller holds `lock` through `guard`.
+  bool handOver(std::unique_lock<std::mutex>& guard,
+                Image& frame,
+                const std::optional<std::vector<Rect>>& changed) {
+    if (ending)
+      return false;
+    handedOver = &frame;
+    handedOverChanges = changed;
+    handOverWake.notify_all();
+    // A frame the encoding thread reads is waited for also when the track ends, so it is never freed while
+    // read; one it has not begun to read is taken back (its thread may be the one ending the track).
+    handOverWake.wait(guard, [&] { return handedOver == nullptr || (ending && !takingFrame); });
+    handedOver = nullptr;
+    return !ending;
+  }
+
+  void deliver(std::vector<TileBox> tiles) {
     if (tiles.empty())
       return;
     auto target = delegate.lock();
@@ -96,6 +136,34 @@ Rect regionOf(DisplayList* displays, uint32_t displayId) {
     return list.front().frame;
   }
   return Rect{};
+}
+
+// Compresses the tiles of each frame the capture thread hands over and sends them; the capture thread goes on
+// to the next frame as soon as the tiles are taken: reading the screen overlaps compressing the last frame.
+void encodingLoop(std::shared_ptr<TrackState> state) {
+  std::unique_lock<std::mutex> lock(state->lock);
+  for (;;) {
+    state->handOverWake.wait(lock, [&] { return state->handedOver != nullptr || state->ending; });
+    if (state->ending)
+      return;
+    Image* frame = state->handedOver;
+    state->takingFrame = true;
+    std::optional<std::vector<Rect>> changed = std::move(state->handedOverChanges);
+    lock.unlock();
+    std::vector<TileBox> tiles;
+    {
+      std::lock_guard<std::mutex> guard(state->encoderLock);
+      state->takeCaptured(*frame, changed);
+      lock.lock();
+      state->handedOver = nullptr;
+      state->takingFrame = false;
+      lock.unlock();
+      state->handOverWake.notify_all();
+      tiles = state->encoder.compressTaken();
+    }
+    state->deliver(std::move(tiles));
+    lock.lock();
+  }
 }
 
 void captureLoop(std::shared_ptr<TrackState> state) {
@@ -142,16 +210,13 @@ void captureLoop(std::shared_ptr<TrackState> state) {
       // A window left out while this frame was read may have been shown on the screen before the read: its
       // owner shows it only after leaving it out, so only a frame read after that is sure to leave it out.
       lock.lock();
-      const bool stale = state->exclusions != exclusions;
-      lock.unlock();
-      if (stale) {
-        lock.lock();
+      if (state->exclusions != exclusions)
         continue;
-      }
-      state->emit(frame, true, changed);
+      if (!state->handOver(lock, frame, changed))
+        break;
+    } else {
+      lock.lock();
     }
-
-    lock.lock();
     if (!captured && !state->failing) {
       state->failing = true;
       lock.unlock();
@@ -174,6 +239,7 @@ void captureLoop(std::shared_ptr<TrackState> state) {
 class StandInTrack final : public ScreenTrack {
  public:
   StandInTrack(std::shared_ptr<TrackState> state) : state_(std::move(state)) {
+    encodingThread_ = std::thread(encodingLoop, state_);
     thread_ = std::thread(captureLoop, state_);
   }
 
@@ -183,12 +249,15 @@ class StandInTrack final : public ScreenTrack {
       state_->ending = true;
     }
     state_->wake.notify_all();
-    // The last owner may let go on the capture thread itself (inside a delegate callback): the thread then
-    // ends by itself, holding its own share of the state.
-    if (thread_.get_id() == std::this_thread::get_id())
-      thread_.detach();
-    else
-      thread_.join();
+    state_->handOverWake.notify_all();
+    // The last owner may let go on one of the track's threads itself (inside a delegate callback): that
+    // thread then ends by itself, holding its own share of the state.
+    for (std::thread* thread : {&thread_, &encodingThread_}) {
+      if (thread->get_id() == std::this_thread::get_id())
+        thread->detach();
+      else
+        thread->join();
+    }
   }
 
   void switchScreen(uint32_t displayId, int width, int height, int frameRate) override {
@@ -287,7 +356,7 @@ class StandInTrack final : public ScreenTrack {
           "A picture whose size does not match its bytes was dropped");
       return;
     }
-    state_->emit(frame, false);
+    state_->emitPicture(frame);
   }
 
  private:
@@ -298,6 +367,7 @@ class StandInTrack final : public ScreenTrack {
 
   std::shared_ptr<TrackState> state_;
   std::thread thread_;
+  std::thread encodingThread_;
 };
 
 }  // namespace

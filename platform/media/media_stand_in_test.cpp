@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 #include "base/manual_scheduler.h"
@@ -24,8 +25,9 @@ class RecordingDelegate final : public MediaFrameworkDelegate {
     return true;
   }
   bool sendTiles(std::vector<TileBox> tiles) override {
-    std::lock_guard<std::mutex> guard(lock);
+    std::unique_lock<std::mutex> guard(lock);
     batches.push_back(std::move(tiles));
+    letGo.wait(guard, [&] { return !held; });
     if (refused > 0) {
       --refused;
       return false;
@@ -62,6 +64,14 @@ class RecordingDelegate final : public MediaFrameworkDelegate {
     std::lock_guard<std::mutex> guard(lock);
     return failures;
   }
+  // While held, a batch is recorded and then waits on its way out until let go.
+  void hold(bool on) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      held = on;
+    }
+    letGo.notify_all();
+  }
   // The next `count` batches do not go out.
   void refuse(int count) {
     std::lock_guard<std::mutex> guard(lock);
@@ -75,6 +85,8 @@ class RecordingDelegate final : public MediaFrameworkDelegate {
   std::vector<int> states;
   std::vector<std::string> failures;
   int refused = 0;  // the next batches to answer as not gone out
+  bool held = false;
+  std::condition_variable letGo;
 };
 
 struct StandInFixture {
@@ -127,6 +139,30 @@ TEST(MediaStandInTest, TilesModeSendsEveryTileFirstThenNothingForAStillScreen) {
   f.track->switchScreen(9, 300, 200, 30);
   ASSERT_TRUE(eventually([&] { return f.delegate->batchCount() >= 3; }));
   EXPECT_EQ(f.delegate->batchesNow()[2].size(), 2u);
+}
+
+// The screen is read again while the last frame's tiles are still on their way out, and that frame's change
+// follows them.
+TEST(MediaStandInTest, TheNextFrameIsReadWhileTheLastOneIsSent) {
+  std::atomic<int> captures{0};
+  StandInFixture f;
+  f.capturer->setColorAt([&](int x, int) {
+    return std::array<uint8_t, 4>{uint8_t(captures >= 2 && x > 900 ? 255 : 128), 128, 128, 255};
+  });
+  f.capturer->setDuringCapture([&](const std::vector<uint32_t>&) { ++captures; });
+  f.delegate->hold(true);
+  f.track->switchScreen(9, 300, 200, 100);
+  f.track->setStreamingMode(1);
+  f.track->start();
+  ASSERT_TRUE(eventually([&] { return f.delegate->batchCount() >= 1; }));
+  ASSERT_TRUE(eventually([&] { return captures >= 2; })) << "no read while the first frame went out";
+  EXPECT_EQ(f.delegate->batchCount(), 1u);
+  f.delegate->hold(false);
+  ASSERT_TRUE(eventually([&] { return f.delegate->batchCount() >= 2; }));
+  const auto batches = f.delegate->batchesNow();
+  EXPECT_EQ(batches[0].size(), 2u);
+  ASSERT_EQ(batches[1].size(), 1u);
+  EXPECT_EQ(batches[1][0].gridX, 1);
 }
 
 TEST(MediaStandInTest, ExcludedWindowsReachEveryLaterCaptureAndPauseStopsCapturing) {

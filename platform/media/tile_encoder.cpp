@@ -136,13 +136,7 @@ std::vector<Rect> TileEncoder::tilesTouching(std::span<const Rect> changed, int 
 std::vector<TileBox> TileEncoder::encode(const Image& frame) {
   if (!frame.valid())
     return {};
-  std::vector<Job> jobs;
-  for (int y = 0, gridY = 0; y < frame.height; y += tileSize_, ++gridY) {
-    for (int x = 0, gridX = 0; x < frame.width; x += tileSize_, ++gridX)
-      jobs.push_back(Job{x, y, std::min(tileSize_, frame.width - x), std::min(tileSize_, frame.height - y),
-                         gridX, gridY});
-  }
-  return encodeJobs(frame, std::move(jobs), needsEveryTile(frame.width, frame.height));
+  return encodeJobs(frame, gridJobs(frame.width, frame.height), needsEveryTile(frame.width, frame.height));
 }
 
 std::vector<TileBox> TileEncoder::encode(const Image& frame, std::span<const Rect> changed) {
@@ -170,7 +164,7 @@ std::vector<TileBox> TileEncoder::encodeJobs(const Image& frame, std::vector<Job
     produced[item] =
         !handles_.empty() && compress(participant, frame, job.x, job.y, job.width, job.height, tile.jpegData);
     // Each tile keeps its own part of the stored frame: tiles never overlap, so no two threads write the
-    // same bytes.
+    // same bytes. Copied right after its compression, the tile is still in the cache.
     for (int row = job.y; row < job.y + job.height; ++row)
       std::memcpy(previous_.pixel(job.x, row), frame.pixel(job.x, row), static_cast<size_t>(job.width) * 4);
   };
@@ -185,6 +179,125 @@ std::vector<TileBox> TileEncoder::encodeJobs(const Image& frame, std::vector<Job
       tiles.push_back(std::move(results[i]));
   }
   everyTile_ = false;
+  return tiles;
+}
+
+std::vector<TileEncoder::Job> TileEncoder::gridJobs(int width, int height) const {
+  std::vector<Job> jobs;
+  for (int y = 0, gridY = 0; y < height; y += tileSize_, ++gridY) {
+    for (int x = 0, gridX = 0; x < width; x += tileSize_, ++gridX)
+      jobs.push_back(
+          Job{x, y, std::min(tileSize_, width - x), std::min(tileSize_, height - y), gridX, gridY});
+  }
+  return jobs;
+}
+
+void TileEncoder::take(const Image& frame) {
+  if (!frame.valid())
+    return;
+  takeJobs(frame, gridJobs(frame.width, frame.height), needsEveryTile(frame.width, frame.height));
+}
+
+void TileEncoder::takeOver(Image& frame) {
+  if (!frame.valid())
+    return;
+  if (!needsEveryTile(frame.width, frame.height)) {
+    take(frame);
+    return;
+  }
+  if (previous_.width != frame.width || previous_.height != frame.height || !previous_.valid())
+    previous_ = Image(frame.width, frame.height);
+  std::swap(previous_.rgba, frame.rgba);
+  dueColumns_ = (frame.width + tileSize_ - 1) / tileSize_;
+  due_.assign(
+      static_cast<size_t>(dueColumns_) * static_cast<size_t>((frame.height + tileSize_ - 1) / tileSize_), 1);
+  everyTile_ = false;
+}
+
+void TileEncoder::takeOver(Image& frame, std::span<const Rect> changed) {
+  if (frame.valid() && needsEveryTile(frame.width, frame.height))
+    takeOver(frame);
+  else
+    take(frame, changed);
+}
+
+void TileEncoder::take(const Image& frame, std::span<const Rect> changed) {
+  if (!frame.valid())
+    return;
+  if (needsEveryTile(frame.width, frame.height)) {
+    take(frame);
+    return;
+  }
+  std::vector<Job> jobs;
+  for (const Rect& tile : tilesTouching(changed, frame.width, frame.height))
+    jobs.push_back(Job{tile.x, tile.y, tile.width, tile.height, tile.x / tileSize_, tile.y / tileSize_});
+  takeJobs(frame, jobs, false);
+}
+
+void TileEncoder::takeJobs(const Image& frame, const std::vector<Job>& jobs, bool every) {
+  const int columns = (frame.width + tileSize_ - 1) / tileSize_;
+  const size_t cells =
+      static_cast<size_t>(columns) * static_cast<size_t>((frame.height + tileSize_ - 1) / tileSize_);
+  if (every && (previous_.width != frame.width || previous_.height != frame.height || !previous_.valid())) {
+    previous_ = Image(frame.width, frame.height);
+    // Tiles of another size still waiting are all due again anyway.
+    due_.assign(cells, 0);
+  }
+  if (due_.size() != cells)
+    due_.assign(cells, 0);
+  dueColumns_ = columns;
+  auto work = [&](size_t item, int /*participant*/) {
+    const Job& job = jobs[item];
+    if (!every && !tileChanged(frame, job.x, job.y, job.width, job.height))
+      return;
+    // Each tile keeps its own part of the stored frame and its own flag: tiles never overlap, so no two
+    // threads write the same bytes.
+    for (int row = job.y; row < job.y + job.height; ++row)
+      std::memcpy(previous_.pixel(job.x, row), frame.pixel(job.x, row), static_cast<size_t>(job.width) * 4);
+    due_[static_cast<size_t>(job.gridY) * static_cast<size_t>(columns) + static_cast<size_t>(job.gridX)] = 1;
+  };
+  if (pool_)
+    pool_->run(jobs.size(), work);
+  else
+    for (size_t i = 0; i < jobs.size(); ++i)
+      work(i, 0);
+  everyTile_ = false;
+}
+
+std::vector<TileBox> TileEncoder::compressTaken() {
+  std::vector<Job> jobs;
+  if (dueColumns_ > 0) {
+    for (size_t cell = 0; cell < due_.size(); ++cell) {
+      if (!due_[cell])
+        continue;
+      due_[cell] = 0;
+      const int gridX = static_cast<int>(cell % static_cast<size_t>(dueColumns_));
+      const int gridY = static_cast<int>(cell / static_cast<size_t>(dueColumns_));
+      const int x = gridX * tileSize_;
+      const int y = gridY * tileSize_;
+      jobs.push_back(Job{x, y, std::min(tileSize_, previous_.width - x),
+                         std::min(tileSize_, previous_.height - y), gridX, gridY});
+    }
+  }
+  std::vector<TileBox> results(jobs.size());
+  std::vector<char> produced(jobs.size(), 0);
+  auto work = [&](size_t item, int participant) {
+    const Job& job = jobs[item];
+    TileBox& tile = results[item];
+    tile = TileBox{job.x, job.y, job.width, job.height, job.gridX, job.gridY, {}};
+    produced[item] = !handles_.empty() &&
+                     compress(participant, previous_, job.x, job.y, job.width, job.height, tile.jpegData);
+  };
+  if (pool_)
+    pool_->run(jobs.size(), work);
+  else
+    for (size_t i = 0; i < jobs.size(); ++i)
+      work(i, 0);
+  std::vector<TileBox> tiles;
+  for (size_t i = 0; i < results.size(); ++i) {
+    if (produced[i])
+      tiles.push_back(std::move(results[i]));
+  }
   return tiles;
 }
 

@@ -36,6 +36,18 @@ class TileEncoder final {
   // As `encode`, told that nothing outside `changed` (frame coordinates) can differ from the previous frame:
   // only the tiles these touch are compared. Ignored where every tile is due.
   std::vector<TileBox> encode(const Image& frame, std::span<const Rect> changed);
+  // `encode` in two steps, for a caller that reads the next frame while this one's tiles are compressed:
+  // `take` compares the frame with the previous one and copies the tiles due into the encoder's own picture,
+  // after which the caller may change `frame` again; `compressTaken` then encodes, from that copy, every tile
+  // taken since it last ran.
+  void take(const Image& frame);
+  void take(const Image& frame, std::span<const Rect> changed);
+  // As `take`, for a caller that reads each frame into the same picture: where every tile is due, the encoder
+  // takes the frame's pixels as they are instead of copying them, and leaves `frame` pixels of the same size
+  // that the caller must read whole again (a capturer does, given another picture than it filled).
+  void takeOver(Image& frame);
+  void takeOver(Image& frame, std::span<const Rect> changed);
+  std::vector<TileBox> compressTaken();
   // The next frame gives every tile.
   void reset();
   // Whether the next frame of this size gives every tile (the first frame, after `reset`, after a size
@@ -51,7 +63,9 @@ class TileEncoder final {
   struct Job {
     int x, y, width, height, gridX, gridY;
   };
+  std::vector<Job> gridJobs(int width, int height) const;
   std::vector<TileBox> encodeJobs(const Image& frame, std::vector<Job> jobs, bool every);
+  void takeJobs(const Image& frame, const std::vector<Job>& jobs, bool every);
   bool tileChanged(const Image& frame, int x, int y, int width, int height) const;
   bool compress(int participant,
                 const Image& frame,
@@ -68,7 +82,11 @@ class TileEncoder final {
   std::vector<void*> handles_;
   std::vector<unsigned char*> outputs_;
   unsigned long outputSize_ = 0;
+  // The last frame as far as it was taken; the tiles are compressed from it.
   Image previous_;
+  // The grid cells of `previous_` taken and not yet compressed, in rows.
+  std::vector<char> due_;
+  int dueColumns_ = 0;
   bool everyTile_ = true;
   std::unique_ptr<WorkerPool> pool_;
 };

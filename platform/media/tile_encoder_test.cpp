@@ -175,6 +175,81 @@ TEST(TileEncoderTest, ChangedAreasLimitTheComparisonExceptWhereEveryTileIsDue) {
   EXPECT_EQ(encoder.encode(bigger, nothing).size(), 8u) << "new size";
 }
 
+// Taken, a frame's tiles no longer depend on the caller's picture: the next capture may overwrite it while
+// they are compressed. Tiles taken twice before one compression come out once each, with the later pixels.
+TEST(TileEncoderTest, TakenTilesAreCompressedFromTheEncodersOwnCopy) {
+  for (int threads : {0, 3}) {
+    TileEncoder encoder(256, 80, threads);
+    const Image first = pattern(600, 300);
+    Image frame = first;
+    encoder.take(frame);
+    frame = pattern(600, 300);
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 600; ++x)
+        frame.pixel(x, y)[2] ^= 0xff;  // the next picture, read into the same buffer
+    const auto tiles = encoder.compressTaken();
+    ASSERT_EQ(tiles.size(), 6u) << threads;
+    for (const auto& tile : tiles)
+      EXPECT_LT(meanError(first, tile), 6.0) << threads << " tile " << tile.gridX << "x" << tile.gridY;
+    EXPECT_TRUE(encoder.compressTaken().empty()) << threads << ": nothing taken since";
+
+    // Two takes, the second touching a cell of the first again and one more: each cell once, the later
+    // picture in the cell both changed.
+    Image second = first;
+    second.pixel(300, 10)[0] ^= 0xff;  // cell 1x0
+    encoder.take(second);
+    Image third = second;
+    for (int y = 0; y < 256; ++y)
+      for (int x = 256; x < 512; ++x)
+        third.pixel(x, y)[1] ^= 0xff;  // all of cell 1x0
+    third.pixel(10, 280)[0] ^= 0xff;   // cell 0x1
+    const std::vector<Rect> changed{{256, 0, 256, 256}, {10, 280, 1, 1}};
+    encoder.take(third, changed);
+    const Image expected = third;
+    for (int y = 0; y < 256; ++y)
+      for (int x = 256; x < 512; ++x)
+        third.pixel(x, y)[0] ^= 0xff;  // after the take: not in the tiles
+    const auto merged = encoder.compressTaken();
+    ASSERT_EQ(merged.size(), 2u) << threads;
+    EXPECT_EQ(std::make_pair(merged[0].gridX, merged[0].gridY), std::make_pair(1, 0));
+    EXPECT_EQ(std::make_pair(merged[1].gridX, merged[1].gridY), std::make_pair(0, 1));
+    for (const auto& tile : merged)
+      EXPECT_LT(meanError(expected, tile), 6.0) << threads << " tile " << tile.gridX << "x" << tile.gridY;
+  }
+}
+
+// Taken over where every tile is due, the frame's pixels become the encoder's and the caller's picture is
+// left for a whole new read; where only some tiles are due it is compared and copied, and stays as it was.
+TEST(TileEncoderTest, AFrameTakenOverWholeIsNotCopied) {
+  TileEncoder encoder(256, 80, 2);
+  const Image first = pattern(600, 300);
+  Image frame = first;
+  const uint8_t* pixels = frame.rgba.data();
+  encoder.takeOver(frame);
+  EXPECT_NE(frame.rgba.data(), pixels) << "every tile was due: the pixels change hands";
+  ASSERT_TRUE(frame.valid());
+  EXPECT_EQ(frame.width, 600);
+  EXPECT_EQ(frame.height, 300);
+  frame = first;  // the caller reads the next frame whole
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x)
+      frame.pixel(x, y)[1] ^= 0xff;  // cell 0x0 differs from the first frame
+  const auto tiles = encoder.compressTaken();
+  ASSERT_EQ(tiles.size(), 6u);
+  for (const auto& tile : tiles)
+    EXPECT_LT(meanError(first, tile), 6.0) << "tile " << tile.gridX << "x" << tile.gridY;
+
+  const Image second = frame;
+  const uint8_t* kept = frame.rgba.data();
+  encoder.takeOver(frame, std::vector<Rect>{{0, 0, 600, 300}});
+  EXPECT_EQ(frame.rgba.data(), kept);
+  EXPECT_EQ(frame, second);
+  const auto changed = encoder.compressTaken();
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(std::make_pair(changed[0].gridX, changed[0].gridY), std::make_pair(0, 0));
+  EXPECT_LT(meanError(second, changed[0]), 6.0);
+}
+
 TEST(TileEncoderTest, TilesTouchingCoverEveryCellAnAreaReachesCutToTheFrame) {
   TileEncoder encoder(256, 80, 0);
   const std::vector<Rect> areas{{250, 250, 10, 10}, {-50, -50, 60, 60}, {590, 0, 100, 1}, {700, 700, 5, 5}};

@@ -100,6 +100,12 @@ class FakeSocketIoConnection final : public SocketIoConnection {
       out.push_back(sent.emitted);
     return out;
   }
+  // The items of emit number `index` themselves, moved out of the record (which keeps null): for a test that
+  // checks that values reached the connection without being copied on the way.
+  Json takeItems(size_t index) {
+    std::lock_guard lock(mutex_);
+    return index < sent_.size() ? std::move(sent_[index].emitted.items) : Json();
+  }
   int connectCalls() const {
     std::lock_guard lock(mutex_);
     return connectCalls_;

@@ -53,12 +53,13 @@ void ApplicationLogger::cancelScheduledFlush() {
 }
 
 void ApplicationLogger::flush() {
-  std::shared_ptr<const LogRecordBatch> taken;
-  {
-    std::lock_guard lock(bufferMutex_);
-    taken = buffer_.take();
-  }
-  streamAccessQueue_.async([this, batch = std::move(taken)] { deliverPeriodic(batch); });
+  std::lock_guard lock(bufferMutex_);
+  deliverBuffered();
+}
+
+void ApplicationLogger::deliverBuffered() {
+  // Queued under the buffer's lock: batches taken on two threads reach the outputs in the order taken.
+  streamAccessQueue_.async([this, batch = buffer_.take()] { deliverPeriodic(batch); });
 }
 
 void ApplicationLogger::addDelegate(const std::string& name, std::shared_ptr<LoggerDelegate> delegate) {
@@ -123,6 +124,10 @@ void ApplicationLogger::log(std::string_view component, LoggerVerbosity verbosit
         immediate.push_back(delegate);
     }
     buffer_.append(timestamp, component, verbosity, message);
+    // A full block goes to the outputs at once rather than at the end of the interval: the output queue
+    // formats and writes it while the callers fill the next, and its block comes back for reuse.
+    if (buffer_.filledABlock())
+      deliverBuffered();
   }
   if (pool_->takeRefillRequest())
     prepareBlocks();

@@ -20,7 +20,8 @@ namespace orvanta {
 
 // The logger every component logs through. Each entry is stamped and kept in a buffer; immediate outputs get
 // each admitted entry as it is logged, periodic outputs get the admitted entries of a whole interval at each
-// flush. A repeating timer flushes every `flushIntervalSeconds`.
+// flush. A repeating timer flushes every `flushIntervalSeconds`; a burst that fills a block of the buffer
+// (megabytes of entries) is flushed at once.
 //
 // Threads: `log` and the level operations may be called from any thread and wait only for the buffer's lock
 // ("AppLogger Data Buffer"), under which `log` also asks the outputs for their level and cadence (so those
@@ -109,6 +110,8 @@ class ApplicationLogger final {
   // Has the output queue map the record blocks that callers will write into next, so that a burst of log
   // calls does not pay for fresh pages on the callers' threads.
   void prepareBlocks();
+  // Hands the buffered records to the periodic outputs; the caller holds the buffer's lock.
+  void deliverBuffered();
   void deliverPeriodic(const std::shared_ptr<const LogRecordBatch>& batch);
   static void deliverOne(LoggerDelegate& delegate, const LogEntry& entry);
 

@@ -309,6 +309,27 @@ TEST_F(ApplicationLoggerTest, SwitchingToPeriodicDeliversTheStillBufferedEntries
   EXPECT_THAT(output->received(), ElementsAre("a", "a", "b"));
 }
 
+// A burst that fills a block of the buffer reaches the periodic outputs before its interval ends, so that it is
+// written while the callers go on; the flush brings the rest, and nothing is lost or out of order.
+TEST_F(ApplicationLoggerTest, ABurstThatFillsABlockGoesOutBeforeTheInterval) {
+  auto output = std::make_shared<EntryRecorder>(LoggerVerbosity::trace, LoggingCadence::periodic);
+  logger_.addDelegate("periodic", output);
+  const std::string padding(200, '.');
+  const int count = static_cast<int>(LogBlockPool::kBlockSize / padding.size()) + 10;
+  for (int i = 0; i < count; ++i)
+    logger_.info(std::to_string(i) + padding);
+  logger_.waitForDeliveries();
+  const auto early = output->received();
+  EXPECT_FALSE(early.empty()) << "a full block waited for the interval";
+  EXPECT_LT(early.size(), static_cast<std::size_t>(count));
+  logger_.flush();
+  logger_.waitForDeliveries();
+  const auto all = output->received();
+  ASSERT_EQ(all.size(), static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    ASSERT_EQ(all[static_cast<std::size_t>(i)], std::to_string(i) + padding);
+}
+
 TEST_F(ApplicationLoggerTest, ManyThreadsLoseNoEntryAndKeepEachThreadsOrder) {
   auto periodic = std::make_shared<EntryRecorder>(LoggerVerbosity::trace, LoggingCadence::periodic);
   auto immediate = std::make_shared<EntryRecorder>(LoggerVerbosity::trace, LoggingCadence::immediate);

@@ -112,6 +112,8 @@ class LogRecordWriter final {
               std::string_view message);
   // Every record appended since the last call, as a batch (an empty one when none was).
   std::shared_ptr<const LogRecordBatch> take();
+  // Whether a block has been filled since the last `take` (the records now go into another).
+  bool filledABlock() const { return blocks_.size() > 1; }
 
  private:
   std::shared_ptr<LogBlockPool> pool_;

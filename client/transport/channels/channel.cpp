@@ -170,10 +170,10 @@ void Channel::requestSet(std::optional<std::string> key,
   const std::string sessionId = socket->wsSessionId();
   CustomData data{key, std::move(values), timestamp ? std::move(*timestamp) : Json(channelNowMilliseconds()),
                   std::move(source)};
-  socket->performOnSocketQueue(
-      [socket, wire = std::string(wireName()), data = std::move(data), completion = std::move(completion)] {
-        socket->emitRequestSet(wire, data, completion);
-      });
+  socket->performOnSocketQueue([socket, wire = std::string(wireName()), data = std::move(data),
+                                completion = std::move(completion)]() mutable {
+    socket->emitRequestSet(wire, std::move(data), std::move(completion));
+  });
   channelLogger().debug(
       wireName(), "[Ws][Out][" + sessionId + "] Request Key: " + (key ? *key : std::string("'is nil'")));
 }

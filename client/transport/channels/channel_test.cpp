@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,10 @@ TEST(CustomDataTest, TheSocketFormLeavesOutAMissingKey) {
             Json::parse(R"(["key", {"a": 1}, 5, "test"])"));
   EXPECT_EQ((CustomData{std::nullopt, Json::array({1, 2}), 5, "test"}.socketForm()),
             Json::parse(R"([[1, 2], 5, "test"])"));
+  // Formed from a kept value, the same items, and the value keeps its own.
+  const CustomData kept{"key", Json{{"a", 1}}, 5, "test"};
+  EXPECT_EQ(kept.socketForm(), Json::parse(R"(["key", {"a": 1}, 5, "test"])"));
+  EXPECT_EQ(kept, (CustomData{"key", Json{{"a", 1}}, 5, "test"}));
 }
 
 // Records what the base dispatches to the overridable handlers.
@@ -194,6 +199,21 @@ TEST_F(ChannelTest, RequestSetWithKeyAndTimestampSendsThemAsGiven) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].items, Json::parse(R"(["chat", ["k9", [1], 1700000000123, "test"]])"));
   EXPECT_TRUE(logged("chat", "[Ws][Out][ws-test] Request Key: k9"));
+}
+
+// A frame of tiles is megabytes of JPEG: through the socket queue, the bytes reach the socket as they are.
+TEST_F(ChannelTest, RequestSetHandsItsValuesToTheSocketWithoutCopyingThem) {
+  registry_.socket->holdQueue = true;
+  Json values = Json{{"raw", Json::binary(std::vector<std::uint8_t>(4096, 0xd8))}};
+  const std::uint8_t* jpeg = values["raw"].get_binary().data();
+  channel_->requestSet(std::nullopt, std::move(values), Json(5), "test", nullptr);
+  registry_.socket->runQueued();
+  const Json items = registry_.socket->takeItems(0);
+  ASSERT_TRUE(items.is_array() && items.size() == 2 && items[1].is_array() && !items[1].empty());
+  const Json& raw = items[1][0]["raw"];
+  ASSERT_TRUE(raw.is_binary());
+  EXPECT_EQ(raw.get_binary().size(), 4096u);
+  EXPECT_EQ(raw.get_binary().data(), jpeg);
 }
 
 TEST_F(ChannelTest, CommandsRawEventsAndFetchesGoOutOnTheirChannel) {

@@ -2,13 +2,17 @@
 
 namespace orvanta {
 
-platform::socketio::Json CustomData::socketForm() const {
+platform::socketio::Json CustomData::socketForm() const& {
+  return CustomData(*this).socketForm();
+}
+
+platform::socketio::Json CustomData::socketForm() && {
   auto items = platform::socketio::Json::array();
   if (packetKey)
-    items.push_back(*packetKey);
-  items.push_back(values);
-  items.push_back(timestamp);
-  items.push_back(source);
+    items.push_back(std::move(*packetKey));
+  items.push_back(std::move(values));
+  items.push_back(std::move(timestamp));
+  items.push_back(std::move(source));
   return items;
 }
 

@@ -17,7 +17,9 @@ struct CustomData {
   bool operator==(const CustomData&) const = default;
 
   // The items as they travel: [packetKey (only when set), values, timestamp, source].
-  platform::socketio::Json socketForm() const;
+  platform::socketio::Json socketForm() const&;
+  // As above, taking the values rather than copying them.
+  platform::socketio::Json socketForm() &&;
 };
 
 }  // namespace orvanta
