@@ -391,7 +391,10 @@ TEST_F(SessionSocketTest, ChannelsAreSubscribedInOrderAndPublishThroughTheSessio
   ASSERT_EQ(peer_->waitForEvents(nsp_, "child-subscribe", 46).size(), 46u);
   EXPECT_EQ(peer_->emit(nsp_, "pub", Json::parse(R"(["chat", {"value": "second"}, "k2"])")), 1);
   ASSERT_TRUE(log_.waitFor("Chat Channel", R"(Data from chat: ["pub","chat",{"value":"second"},"k2"])"));
-  std::this_thread::sleep_for(300ms);
+  // Events are routed one after another, in the order they came: once a later one is in, a second routing of
+  // this one would be too.
+  EXPECT_EQ(peer_->emit(nsp_, "pub", Json::parse(R"(["chat", {"value": "third"}, "k3"])")), 1);
+  ASSERT_TRUE(log_.waitFor("Chat Channel", R"(Data from chat: ["pub","chat",{"value":"third"},"k3"])"));
   int routed = 0;
   for (const auto& entry : log_.entries())
     if (entry.message == R"(Data from chat: ["pub","chat",{"value":"second"},"k2"])")
