@@ -131,9 +131,9 @@ TEST_F(TheTarselSocketServiceTest, EachStartConnectsThroughItsOwnResolvedProxy) 
   service->start();
   // No connection before the proxy is known: the handler queue, where it would be made, has run all it had.
   ASSERT_EQ(clientCount(), 1u);
-  std::promise<void> handled;
-  service->performOnHandleQueue([&handled] { handled.set_value(); });
-  ASSERT_EQ(handled.get_future().wait_for(10s), std::future_status::ready);
+  auto handled = std::make_shared<std::promise<void>>();
+  service->performOnHandleQueue([handled] { handled->set_value(); });
+  ASSERT_EQ(handled->get_future().wait_for(10s), std::future_status::ready);
   EXPECT_EQ(client(0)->connectCalls(), 0);
   service->start();
   ASSERT_EQ(asked.size(), 2u);

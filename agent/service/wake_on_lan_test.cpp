@@ -198,14 +198,14 @@ class AwakeManagerTest : public testing::Test {
   }
 
   std::shared_ptr<orvanta::ManualScheduler> scheduler_ = std::make_shared<orvanta::ManualScheduler>();
-  // The manager's queue, declared before anything the manager's tasks use.
-  orvanta::ThreadDispatchQueue queue_{"Awake Manager Test Queue"};
   std::atomic<std::size_t> datagrams_{0};
   std::atomic<double> suspended_{0};
   std::shared_ptr<platform::awake::FakeAwakeHolds> holds_ =
       std::make_shared<platform::awake::FakeAwakeHolds>();
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
+  // The manager's queue, last: it ends first, so no task of the manager runs once what it uses is gone.
+  orvanta::ThreadDispatchQueue queue_{"Awake Manager Test Queue"};
 };
 
 TEST_F(AwakeManagerTest, OnlyASleepOfMoreThan30SecondsStartsAListenerAndTheWindow) {
