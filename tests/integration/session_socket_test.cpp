@@ -20,6 +20,7 @@
 #include "client/transport/the_socket_service.h"
 #include "platform/socketio/socket_io_client.h"
 #include "tests/peer/session_peer.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -35,13 +36,7 @@ constexpr const char* kLiveToken = "LIVE-TOKEN-integration-9e2c";
 
 template <typename Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds timeout = kWait) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return test::eventually(condition, timeout);
 }
 
 // What the service told the transport loop and the session side, in order, with waits.
