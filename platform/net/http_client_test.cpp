@@ -238,7 +238,7 @@ TEST_F(HttpClientTest, AnAnswerOverTheBoundIsRefusedBeforeItIsReadWhole) {
             stats = send(get(peer_->url() + "/bulk-stats")).body;
             return stats.find("\"done\":true") != std::string::npos;
           },
-          10s);
+          10s, 100ms);
       const auto at = stats.find("\"written\":");
       ASSERT_NE(at, std::string::npos) << stats;
       EXPECT_LT(std::stoll(stats.substr(at + 10)), 32'000'000) << stats;

@@ -209,8 +209,8 @@ class SocketIoClientTest : public testing::Test {
     return (*who)[0]["transport"].get<std::string>();
   }
 
-  // The transport the server sees once the upgrade to WebSocket went through (asked again after each answer,
-  // for 5 s at most).
+  // The transport the server sees once the upgrade to WebSocket went through (asked every 50 ms, for 5 s at
+  // most).
   std::string serverTransportOnceUpgraded(SocketIoClient& client) {
     std::string transport;
     orvanta::test::eventually(
@@ -218,7 +218,7 @@ class SocketIoClientTest : public testing::Test {
           transport = serverTransport(client);
           return transport == "websocket";
         },
-        5s);
+        5s, 50ms);
     return transport;
   }
 
@@ -457,7 +457,7 @@ TEST_F(SocketIoClientTest, AnOversizedFrameEndsTheConnectionWithoutReconnecting)
           stats = Json::object();
         return stats.value("done", false);
       },
-      kWait);
+      kWait, 100ms);
   ASSERT_TRUE(stats.value("done", false)) << stats.dump();
   // What the kernel's buffers took before the client hung up, far from the 200 MB announced.
   EXPECT_LT(stats.value("written", 0), 32'000'000) << stats.dump();

@@ -165,10 +165,12 @@ TEST_F(AgentRestTest, TwoSessionDetailsInFlightAnsweredInReverseOrderBothOpen) {
   Waiter<GetSessionDetailsResponse> second;
   rest_->getSessionDetails("111222333", first.completion());
   // The first takes the held-back answer: it is in at the server before the second leaves.
-  ASSERT_TRUE(orvanta::test::eventually([&] {
-    const auto seen = peer_->requests();
-    return seen.is_array() && seen.size() == 1;
-  }));
+  ASSERT_TRUE(orvanta::test::eventually(
+      [&] {
+        const auto seen = peer_->requests();
+        return seen.is_array() && seen.size() == 1;
+      },
+      10s, 20ms));
   rest_->getSessionDetails("444555666", second.completion());
   EXPECT_EQ(second.get().value, (GetSessionDetailsResponse{"s1", 1234, "L", "U"}));
   EXPECT_EQ(first.get().value, (GetSessionDetailsResponse{"s1", 1234, "L", "U"}));

@@ -45,7 +45,7 @@ using Kind = FileItemStatus::Kind;
 
 template <typename Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 20s) {
-  return test::eventually(condition, timeout);
+  return test::eventually(condition, timeout, std::chrono::milliseconds(20));
 }
 
 class ConnectedFlag final : public SocketServiceDelegate {

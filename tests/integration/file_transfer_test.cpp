@@ -244,7 +244,7 @@ TEST_F(FileTransferPeerTest, ACancelledUploadEndsCancelled) {
   const auto file = localFile("slow.bin", std::string(4096, 'x'));
   service_->uploadFile("S-1", file);
   // Wait until the server has the request, then cancel while it holds the answer back.
-  test::eventually([&] { return !requests().empty(); }, 4s);
+  test::eventually([&] { return !requests().empty(); }, 4s, 20ms);
   service_->cancelTask(file);
   const auto ends = delegate_->ends(file.id);
   ASSERT_EQ(ends.size(), 1u);

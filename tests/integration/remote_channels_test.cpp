@@ -53,7 +53,7 @@ constexpr const char* kHostToken = "HOST-TOKEN-remote-channels-7b3e";
 
 template <typename Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds timeout = kWait) {
-  return test::eventually(condition, timeout);
+  return test::eventually(condition, timeout, std::chrono::milliseconds(20));
 }
 
 class ConnectionState final : public SocketServiceDelegate {

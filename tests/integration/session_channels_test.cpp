@@ -44,7 +44,7 @@ constexpr const char* kHostToken = "HOST-TOKEN-channels-7c31";
 
 template <typename Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds timeout = kWait) {
-  return test::eventually(condition, timeout);
+  return test::eventually(condition, timeout, std::chrono::milliseconds(20));
 }
 
 class ConnectedDelegate final : public SocketServiceDelegate {

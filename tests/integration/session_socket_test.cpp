@@ -36,7 +36,7 @@ constexpr const char* kLiveToken = "LIVE-TOKEN-integration-9e2c";
 
 template <typename Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds timeout = kWait) {
-  return test::eventually(condition, timeout);
+  return test::eventually(condition, timeout, std::chrono::milliseconds(20));
 }
 
 // What the service told the transport loop and the session side, in order, with waits.

@@ -240,7 +240,7 @@ TEST_F(ProxyAuthenticationTest, SocketAndRequestsFollowAProxyChange) {
         return socket->status() == platform::socketio::SocketIoStatus::connected &&
                ntlmStats().value("requests", 0) > requestsBefore;
       },
-      20s));
+      20s, 20ms));
   EXPECT_EQ(prompts(*run), 2);
   socket->disconnect();
 }
