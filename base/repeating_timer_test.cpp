@@ -86,6 +86,7 @@ TEST(RepeatingTimerTest, OnTheSystemSchedulerNoRunFollowsCancel) {
     std::lock_guard lock(mutex);
     runsAtCancel = runs;
   }
+  // The system scheduler's real time is under test: twenty periods in which a run must not come.
   std::this_thread::sleep_for(milliseconds(20));
   std::lock_guard lock(mutex);
   EXPECT_EQ(runs, runsAtCancel) << "no run after cancel returned";

@@ -321,8 +321,13 @@ TEST_F(RequestHTTPServiceTest, EachRequestWaitsForItsProxyAndLeavesWithIt) {
   ASSERT_EQ(resolver.count(), 2u);
   EXPECT_EQ(resolver.asked[0].first, "https://api.test/time");
   EXPECT_EQ(resolver.asked[1].first, "https://other.test/v2/time");
-  // Nothing leaves before its proxy is known; both count as in flight.
-  std::this_thread::sleep_for(50ms);
+  // Nothing leaves before its proxy is known; both count as in flight. A request that cannot be built fails on
+  // the service's queue, after whatever was queued there before it.
+  auto unbuildable = start<GetServerTimeResponse>([&](auto completion) {
+    service.send(GetServerTimeRequest{}.http("ftp://api.test"),
+                 RequestHTTPService::Completion<GetServerTimeResponse>(completion));
+  });
+  ASSERT_EQ(unbuildable.wait_for(5s), std::future_status::ready);
   EXPECT_EQ(client_->requestCount(), 0u);
   EXPECT_EQ(service.pendingCount(), 2u);
 
@@ -353,8 +358,9 @@ TEST_F(RequestHTTPServiceTest, AResolutionThatOutlivesTheServiceIsDropped) {
     service.send(GetServerTimeRequest{}.http("https://api.test"),
                  RequestHTTPService::RawCompletion([&called](auto, auto, auto) { called = true; }));
   }
+  // The service's queue went with it: an answer that still came has nowhere to go, so nothing can leave once
+  // it returns.
   resolver.take(0)(httpProxy("proxy.test", 3128));
-  std::this_thread::sleep_for(50ms);
   EXPECT_EQ(client_->requestCount(), 0u);
   EXPECT_FALSE(called);
 }

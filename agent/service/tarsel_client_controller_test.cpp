@@ -265,7 +265,7 @@ TEST_F(TarselClientControllerTest, KeepaliveAnswersOtherThanTheNumber200AreLogge
     return n;
   };
   ASSERT_TRUE(eventually([&] { return bad() == 2; }));
-  std::this_thread::sleep_for(100ms);
+  orvanta::Logging::shared().logger().waitForDeliveries();
   EXPECT_EQ(bad(), 2u);
 }
 

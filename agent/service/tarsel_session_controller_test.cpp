@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,6 +26,25 @@ using orvanta::test::eventually;
 using AppStatus = TarselClientModel::SupportAppStatus;
 using Payload = orvanta::InterProcessPayload;
 using Name = orvanta::InterProcessMessageName;
+
+// The real launcher, counting the launches it was asked for. A launch is started before the call that decided
+// it returns, so "nothing was launched" is known at once, without waiting for the stand-in's log.
+class CountingLauncher final : public SupportAppLauncher {
+ public:
+  explicit CountingLauncher(std::shared_ptr<SupportAppLauncher> real) : real_(std::move(real)) {}
+  std::variant<std::shared_ptr<LaunchedProcess>, std::string> launch(
+      const std::vector<std::string>& arguments,
+      const std::string& code) override {
+    ++asked;
+    return real_->launch(arguments, code);
+  }
+  std::size_t runningCopies() override { return real_->runningCopies(); }
+
+  std::atomic<int> asked{0};
+
+ private:
+  std::shared_ptr<SupportAppLauncher> real_;
+};
 
 class TarselSessionControllerTest : public testing::Test {
  protected:
@@ -64,7 +84,8 @@ class TarselSessionControllerTest : public testing::Test {
     deps.storage = storage_;
     deps.socket = socket_;
     deps.interprocessCommunication = ipc_;
-    deps.launcher = makePosixSupportAppLauncher(*executable, scheduler_);
+    launcher_ = std::make_shared<CountingLauncher>(makePosixSupportAppLauncher(*executable, scheduler_));
+    deps.launcher = launcher_;
     deps.presence = presence_;
     deps.scheduler = scheduler_;
     deps.getServerTime = [this](RequestHTTPService::Completion<GetServerTimeResponse> completion) {
@@ -146,6 +167,7 @@ class TarselSessionControllerTest : public testing::Test {
   RequestHTTPService::Completion<GetSessionDetailsResponse> detailsCompletion_;
   std::mutex mutex_;
   std::vector<std::string> notices_;
+  std::shared_ptr<CountingLauncher> launcher_;
   std::shared_ptr<TarselSessionController> session_;
   std::shared_ptr<TarselClientController> loop_;
 };
@@ -279,7 +301,8 @@ TEST_F(TarselSessionControllerTest, AlwaysPromptWithNobodyLoggedInRefusesAndForg
   session_->handleInitializeSession(Json{{"sessionCode", "C1"}, {"sessionPromptPolicy", "always-prompt"}});
   EXPECT_EQ(socket_->count("attended-consent user-not-present"), 1u);
   EXPECT_EQ(storage_->get(StorageKey::sessionCode), std::nullopt);
-  std::this_thread::sleep_for(100ms);
+  drain();
+  EXPECT_EQ(launcher_->asked, 0);
   EXPECT_TRUE(launches().empty());
 }
 
@@ -368,7 +391,8 @@ TEST_F(TarselSessionControllerTest, RecoveryForgetsAClosedSessionAndSkipsANewerO
   storage_->set("C2", StorageKey::sessionCode);
   session_->recoverSession("C1", GetSessionDetailsResponse{}, std::nullopt);
   EXPECT_EQ(storage_->get(StorageKey::sessionCode), "C2");
-  std::this_thread::sleep_for(100ms);
+  drain();
+  EXPECT_EQ(launcher_->asked, 0);
   EXPECT_TRUE(launches().empty());
   session_->recoverSession("C2", std::nullopt, orvanta::TransportError::serverError(500));
   EXPECT_EQ(storage_->get(StorageKey::sessionCode), "C2");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
 
 #include "base/manual_scheduler.h"
@@ -128,9 +129,12 @@ TEST_F(TheTarselSocketServiceTest, EachStartConnectsThroughItsOwnResolvedProxy) 
   };
   auto service = make();
   service->start();
-  // No connection before the proxy is known.
+  // No connection before the proxy is known: the handler queue, where it would be made, has run all it had.
   ASSERT_EQ(clientCount(), 1u);
-  EXPECT_FALSE(eventually([&] { return client(0)->connectCalls() > 0; }, 100ms));
+  auto handled = std::make_shared<std::promise<void>>();
+  service->performOnHandleQueue([handled] { handled->set_value(); });
+  ASSERT_EQ(handled->get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(client(0)->connectCalls(), 0);
   service->start();
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0].first, "https://agent.example.com");

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "agent/service/awake_network_manager.h"
 #include "agent/service/ov_awake.h"
 #include "agent/service/wake_jobs.h"
 #include "base/manual_scheduler.h"
+#include "base/thread_dispatch_queue.h"
 #include "platform/awake/fake_awake.h"
 #include "platform/awake/udp_listener.h"
 #include "tests/support/eventually.h"
@@ -87,9 +89,15 @@ class WakeJobsTest : public testing::Test {
     options.settings.wakeStringPort = wake_.port();
     options.scheduler = scheduler_;
     options.inLocalSubnet = std::move(subnet);
-    options.print = [](std::string_view) {};
+    options.print = [this](std::string_view line) {
+      if (line == "Data was sent to UDP")
+        ++sent_;
+    };
     return std::make_shared<WakeJobs>(options);
   }
+
+  // Wake strings the jobs sent; each is sent on the thread that advances the clock, before advance() returns.
+  std::atomic<std::size_t> sent_{0};
 
   Receiver magic_;
   Receiver wake_;
@@ -111,7 +119,7 @@ TEST_F(WakeJobsTest, TwoMagicPacketsThenThirtyWakeStringsFrom5To150Seconds) {
   ASSERT_TRUE(eventually([&] { return wake_.count() == 30; }));
   EXPECT_EQ(wakes->activeJobs(), 0u);
   scheduler_->advance(60s);
-  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(sent_, 30u);
   EXPECT_EQ(wake_.count(), 30u);
 }
 
@@ -145,7 +153,12 @@ class AwakeManagerTest : public testing::Test {
     options.scheduler = scheduler_;
     options.suspendedSeconds = [this] { return suspended_.load(); };
     options.settings.wakeStringPort = 0;  // a free port
-    options.inLocalSubnet = [fromOurSubnet](const std::string&) { return fromOurSubnet; };
+    options.queue = queue_.executor();
+    // The first step of every datagram the manager handles.
+    options.inLocalSubnet = [this, fromOurSubnet](const std::string&) {
+      ++datagrams_;
+      return fromOurSubnet;
+    };
     options.sleepInhibitor = holds_;
     options.displayWake = holds_;
     options.print = [this](std::string_view line) {
@@ -165,6 +178,16 @@ class AwakeManagerTest : public testing::Test {
     ASSERT_EQ(OVAwake::sendDatagram("127.0.0.1", m->listenerPort(), text), std::nullopt);
   }
 
+  // Waits until the manager's queue has handled `count` datagrams in all, and everything handed to it before.
+  void handled(std::size_t count) {
+    ASSERT_TRUE(eventually([&] { return datagrams_ >= count; }));
+    drain();
+  }
+
+  void drain() {
+    ASSERT_TRUE(queue_.sync([] {}));
+  }
+
   bool logged(const std::string& line) const {
     std::lock_guard guard(mutex_);
     return std::count(lines_.begin(), lines_.end(), line) > 0;
@@ -175,11 +198,14 @@ class AwakeManagerTest : public testing::Test {
   }
 
   std::shared_ptr<orvanta::ManualScheduler> scheduler_ = std::make_shared<orvanta::ManualScheduler>();
+  std::atomic<std::size_t> datagrams_{0};
   std::atomic<double> suspended_{0};
   std::shared_ptr<platform::awake::FakeAwakeHolds> holds_ =
       std::make_shared<platform::awake::FakeAwakeHolds>();
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
+  // The manager's queue, last: it ends first, so no task of the manager runs once what it uses is gone.
+  orvanta::ThreadDispatchQueue queue_{"Awake Manager Test Queue"};
 };
 
 TEST_F(AwakeManagerTest, OnlyASleepOfMoreThan30SecondsStartsAListenerAndTheWindow) {
@@ -188,7 +214,7 @@ TEST_F(AwakeManagerTest, OnlyASleepOfMoreThan30SecondsStartsAListenerAndTheWindo
   sleepFor(m, 20);
   ASSERT_TRUE(
       eventually([&] { return times("Time since last awake > threshold") == 0 && !m->hasListener(); }));
-  std::this_thread::sleep_for(20ms);
+  drain();
   EXPECT_FALSE(m->hasListener());
   sleepFor(m, 31);
   ASSERT_TRUE(eventually([&] { return m->hasListener() && m->systemIsJustAwaken(); }));
@@ -205,7 +231,7 @@ TEST_F(AwakeManagerTest, TheWakeStringStartsOneFlowInsideTheWindow) {
   ASSERT_TRUE(eventually([&] { return m->hasListener(); }));
   sendTo(m, std::string(kDefaultWakeString) + "\n");
   sendTo(m, "something else");
-  std::this_thread::sleep_for(50ms);
+  handled(2);
   EXPECT_FALSE(m->wolSignalReceived());
   EXPECT_TRUE(m->systemIsJustAwaken());
 
@@ -216,12 +242,12 @@ TEST_F(AwakeManagerTest, TheWakeStringStartsOneFlowInsideTheWindow) {
   EXPECT_EQ(holds_->displayWakes(), 1);
   EXPECT_EQ(holds_->held().size(), 2u);
   sendTo(m, std::string(kDefaultWakeString));
-  std::this_thread::sleep_for(50ms);
+  handled(4);
   EXPECT_EQ(times("Starting Wake On LAN flow"), 1u);
 
   // The holds end after 300 s.
   scheduler_->advance(299s);
-  std::this_thread::sleep_for(20ms);
+  drain();
   EXPECT_EQ(holds_->held().size(), 2u);
   scheduler_->advance(1s);
   EXPECT_TRUE(eventually([&] { return holds_->held().empty(); }));
@@ -235,7 +261,7 @@ TEST_F(AwakeManagerTest, TheWindowClosesAfter300Seconds) {
   EXPECT_FALSE(m->systemIsJustAwaken());
   sendTo(m, std::string(kDefaultWakeString));
   ASSERT_TRUE(eventually([&] { return m->wolSignalReceived(); }));
-  std::this_thread::sleep_for(20ms);
+  drain();
   EXPECT_EQ(holds_->displayWakes(), 0);
 }
 
@@ -244,7 +270,7 @@ TEST_F(AwakeManagerTest, DatagramsFromOutsideOurSubnetsAreIgnored) {
   sleepFor(m, 60);
   ASSERT_TRUE(eventually([&] { return m->hasListener(); }));
   sendTo(m, std::string(kDefaultWakeString));
-  std::this_thread::sleep_for(50ms);
+  handled(1);
   EXPECT_FALSE(m->wolSignalReceived());
   EXPECT_TRUE(m->systemIsJustAwaken());
 }

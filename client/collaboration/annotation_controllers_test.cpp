@@ -244,7 +244,7 @@ TEST(LaserPointerControllerTest, TheLoopRunsItsRowsAgainstTheServiceAndConvertsP
   // While off, display changes leave the model alone.
   const auto before = loop->model();
   models->stream(StreamingKind::active, 1);
-  std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(loop->dispatchQueue().sync([] {}));
   EXPECT_EQ(loop->model(), before);
   loop->stop();
 }

@@ -5,13 +5,13 @@
 #include <any>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "client/control/events/client_events.h"
-#include "client/network/network_monitor.h"
 #include "client/control/network_event_source.h"
+#include "client/network/network_monitor.h"
 #include "client/transport/events/transport_events.h"
 #include "platform/netpath/fake_network_path_monitor.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -112,8 +112,7 @@ TEST_F(NetworkEventSourceTest, DispatcherGoneLogsEachValueAndPostsNothing) {
     return count;
   };
   // The first path, then the connected state and its path: three values, three errors.
-  for (int i = 0; i < 500 && errors() < 3; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  test::eventually([&] { return errors() >= 3; }, std::chrono::seconds(5));
   EXPECT_EQ(errors(), 3);
   EXPECT_TRUE(dispatcher_->posted().empty());
 }

@@ -13,12 +13,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "client/framework/storage/the_storage_service.h"
 #include "client/logging/logging.h"
 #include "client/notifications/notifications_events.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -28,16 +28,7 @@ namespace fs = std::filesystem;
 using Kind = FileItemStatus::Kind;
 using Feedback = FileTransferEffectsFeedbackEvent;
 
-bool eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return condition();
-}
+using test::eventually;
 
 // Records what the loop asks of the service.
 class RecordingService final : public ServiceBase, public FileTransferService {
@@ -312,7 +303,7 @@ TEST_F(FileTransferControllerTest, PickedFilesAreScreenedAndSentOnlyWhereThePoli
     EXPECT_TRUE(log_.waitForContaining("FileTransfer Controller", "the session's file-transfer policy is \"" +
                                                                       std::string(rawValue(policy)) + "\""));
     // Both requests are refused before the policy changes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(controller_->dispatchQueue().sync([] {}));
   }
   setPolicy(FileTransferPolicy::pull);
   controller_->dispatchEvent(FileTransferController::Event(

@@ -537,8 +537,9 @@ TEST_F(FileTransferServiceTest, AReceivedFileThatGoesIsReportedOnceAndWritesAreN
   fs::remove(folder() / "deleted.txt");
   fs::rename(folder() / "moved.txt", root_ / "moved.txt");
   ASSERT_TRUE(delegate_->waitFor("gone deleted.txt"));
+  // One watcher reads the changes in the order they were made and reports them in that order: with the
+  // report of the last change in, every earlier one has been looked at.
   ASSERT_TRUE(delegate_->waitFor("gone moved.txt"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const auto calls = delegate_->calls();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "gone deleted.txt"), 1);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "gone kept.txt"), 0);
@@ -578,7 +579,8 @@ TEST_F(FileTransferServiceTest, DeletingRemovesTheSessionFolderOnlyForAPlainSess
   EXPECT_FALSE(fs::exists(folder()));
   EXPECT_TRUE(fs::exists(root_ / "keep"));
   EXPECT_EQ(service_->watchedFileCount(), 0u);
-  // Deleting the file afterwards is no report: the watchers were stopped.
+  // Deleting the file afterwards is no report: the watchers were stopped. A stopped watch leaves nothing to
+  // wait on, so the watcher thread is given time to report what it must not.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   for (const auto& call : delegate_->calls())
     EXPECT_EQ(call.rfind("gone", 0), std::string::npos) << call;

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -250,24 +249,18 @@ TEST_F(AppUpdaterTest, MissingUpdaterObjectLogsTheRecoveryLinesOnEveryUse) {
   engine_->checks = true;
   EXPECT_TRUE(updater_->updaterObject()->automaticallyChecksForUpdates());
   updater_->updaterObject();
-  // Entries arrive asynchronously: count until both pairs are in (or give up after 5 s).
+  // Entries arrive asynchronously: all of them are in once the logger delivered what it had.
+  Logging::shared().logger().waitForDeliveries();
   int errors = 0;
   int warnings = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  do {
-    errors = warnings = 0;
-    for (const auto& entry : log.entries()) {
-      if (entry.component != "AppUpdater")
-        continue;
-      errors += entry.message == "Updater object is missing - attempting recovery" &&
-                entry.verbosity == LoggerVerbosity::error;
-      warnings +=
-          entry.message == "Created a fallback updater object" && entry.verbosity == LoggerVerbosity::warning;
-    }
-    if (errors >= 2 && warnings >= 2)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  } while (std::chrono::steady_clock::now() < deadline);
+  for (const auto& entry : log.entries()) {
+    if (entry.component != "AppUpdater")
+      continue;
+    errors += entry.message == "Updater object is missing - attempting recovery" &&
+              entry.verbosity == LoggerVerbosity::error;
+    warnings +=
+        entry.message == "Created a fallback updater object" && entry.verbosity == LoggerVerbosity::warning;
+  }
   EXPECT_EQ(errors, 2);
   EXPECT_EQ(warnings, 2);
   EXPECT_EQ(engine_->starts, 0);

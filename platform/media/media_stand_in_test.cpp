@@ -179,6 +179,7 @@ TEST(MediaStandInTest, ExcludedWindowsReachEveryLaterCaptureAndPauseStopsCapturi
   }));
   f.track->pause();
   auto before = f.capturer->calls().size();
+  // The capture thread runs on its own frame timing, not on the test's clock: only time shows it stopped.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_LE(f.capturer->calls().size(), before + 1);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/peer/peer_process.h"
+#include "tests/support/eventually.h"
 
 namespace platform::net {
 namespace {
@@ -232,11 +233,12 @@ TEST_F(HttpClientTest, AnAnswerOverTheBoundIsRefusedBeforeItIsReadWhole) {
       if (sink == Sink::fileThroughProxy)
         continue;
       std::string stats;
-      for (int i = 0; i < 100 && stats.find("\"done\":true") == std::string::npos; ++i) {
-        if (i > 0)
-          std::this_thread::sleep_for(100ms);
-        stats = send(get(peer_->url() + "/bulk-stats")).body;
-      }
+      orvanta::test::eventually(
+          [&] {
+            stats = send(get(peer_->url() + "/bulk-stats")).body;
+            return stats.find("\"done\":true") != std::string::npos;
+          },
+          10s, 100ms);
       const auto at = stats.find("\"written\":");
       ASSERT_NE(at, std::string::npos) << stats;
       EXPECT_LT(std::stoll(stats.substr(at + 10)), 32'000'000) << stats;

@@ -209,15 +209,16 @@ class SocketIoClientTest : public testing::Test {
     return (*who)[0]["transport"].get<std::string>();
   }
 
-  // The transport the server sees once the upgrade to WebSocket went through (asked every 50 ms, 100 times at
+  // The transport the server sees once the upgrade to WebSocket went through (asked every 50 ms, for 5 s at
   // most).
   std::string serverTransportOnceUpgraded(SocketIoClient& client) {
     std::string transport;
-    for (int i = 0; i < 100 && transport != "websocket"; ++i) {
-      transport = serverTransport(client);
-      if (transport != "websocket")
-        std::this_thread::sleep_for(50ms);
-    }
+    orvanta::test::eventually(
+        [&] {
+          transport = serverTransport(client);
+          return transport == "websocket";
+        },
+        5s, 50ms);
     return transport;
   }
 
@@ -255,7 +256,9 @@ TEST_F(SocketIoClientTest, WebSocketOnlyAndPollingOnly) {
   auto o = options(false);
   o.path = "/polling-only/";
   auto client = connected(o);
-  std::this_thread::sleep_for(300ms);  // room for an upgrade attempt that must not happen
+  // Room for an upgrade attempt that must not happen: a wrong probe would go to the server, and nothing on this
+  // side says when its answer is in.
+  std::this_thread::sleep_for(300ms);
   EXPECT_EQ(serverTransport(*client), "polling");
   auto echo = call(*client, "ack", Json::array({"still", 2}));
   ASSERT_TRUE(echo);
@@ -447,17 +450,20 @@ TEST_F(SocketIoClientTest, AnOversizedFrameEndsTheConnectionWithoutReconnecting)
   EXPECT_NE((*error)[0].get<std::string>().find("protocol failure"), std::string::npos) << error->dump();
   EXPECT_TRUE(orvanta::test::eventually([&] { return client->status() == SocketIoStatus::disconnected; }));
   Json stats = Json::object();
-  for (int i = 0; i < 150 && !stats.value("done", false); ++i) {
-    if (i > 0)
-      std::this_thread::sleep_for(100ms);
-    stats = getJson(peer_->url() + "/huge-frame-stats");
-    if (!stats.is_object())
-      stats = Json::object();
-  }
+  orvanta::test::eventually(
+      [&] {
+        stats = getJson(peer_->url() + "/huge-frame-stats");
+        if (!stats.is_object())
+          stats = Json::object();
+        return stats.value("done", false);
+      },
+      kWait, 100ms);
   ASSERT_TRUE(stats.value("done", false)) << stats.dump();
   // What the kernel's buffers took before the client hung up, far from the 200 MB announced.
   EXPECT_LT(stats.value("written", 0), 32'000'000) << stats.dump();
-  std::this_thread::sleep_for(2500ms);  // a reconnection would have started within 2 s
+  // A reconnection would have started within 2 s: its timer is the client's own and real, so only its time
+  // shows it did not start.
+  std::this_thread::sleep_for(2500ms);
   EXPECT_EQ(events_.count("reconnectAttempt"), 0);
   EXPECT_EQ(events_.count("connect"), 1);
 }
@@ -473,7 +479,7 @@ TEST_F(SocketIoClientTest, AnOversizedLongPollingAnswerEndsTheConnectionWithoutR
   client->emit("send-large-event", Json::array({100}));
   EXPECT_TRUE(events_.waitForText("error", "protocol failure"));
   EXPECT_TRUE(orvanta::test::eventually([&] { return client->status() == SocketIoStatus::disconnected; }));
-  std::this_thread::sleep_for(2500ms);
+  std::this_thread::sleep_for(2500ms);  // past the client's real reconnection timer, as above
   EXPECT_EQ(events_.count("reconnectAttempt"), 0);
   EXPECT_EQ(events_.count("large"), 0);
 }
@@ -559,6 +565,7 @@ TEST_F(SocketIoClientTest, ConnectsThroughBasicProxyAfterChallengeAnsweredLater)
       ++challenges;
       EXPECT_EQ(challenge.proxyPort, peer_->proxyPort());
       answerers.emplace_back([answer] {
+        // The answer under test comes later, on a thread of its own.
         std::this_thread::sleep_for(100ms);
         answer(net::ProxyCredentials{"proxyuser", "proxypass"});
       });
@@ -662,6 +669,7 @@ TEST_F(SocketIoClientTest, UnparsedEventsOfABurstKeepTheirOrderAmongTheOthers) {
       expected.push_back(std::to_string(i));
     }
   }
+  // Room for the burst to come in behind the held handler; nothing on this side tells when it is all in.
   std::this_thread::sleep_for(300ms);
   release.set_value();
   ASSERT_TRUE(call(*client, "ack"));  // the queue is serial: the echo handlers ran before this answer
@@ -683,7 +691,7 @@ TEST_F(SocketIoClientTest, RemovedHandlersAreNotCalled) {
   EXPECT_EQ(removed, 0);
   client->removeAllHandlers();
   client->emit("echo", Json::array({2}));
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(call(*client, "ack"));  // the queue is serial: the echo was handed over before this answer
   EXPECT_EQ(events_.count("echo"), 1);
   EXPECT_EQ(kept, 1);
 }
@@ -713,8 +721,10 @@ TEST_F(SocketIoClientTest, AcknowledgementOutcomes) {
        [&](AckWaiter& w) { client->emitWithAck("late-ack", Json::array({300}), 0s, w.callback()); },
        SocketAckOutcome::answered, Json::array({"late"})},
   };
-  for (const auto& c : cases) {
-    AckWaiter waiter;
+  std::vector<AckWaiter> waiters(std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    auto& waiter = waiters[i];
     c.start(waiter);
     auto result = waiter.waitResult();
     ASSERT_TRUE(result) << c.name;
@@ -722,8 +732,11 @@ TEST_F(SocketIoClientTest, AcknowledgementOutcomes) {
     EXPECT_EQ(result->items, c.items) << c.name;
     EXPECT_EQ(waiter.calls(), 1) << c.name;
   }
-  // The late answer of the time-out case has come and gone by now without a second call.
-  std::this_thread::sleep_for(500ms);
+  // The late answer of the time-out case comes and goes without a second call.
+  EXPECT_TRUE(
+      orvanta::test::eventually([&] { return events_.logsContaining("came after its time-out") > 0; }));
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(waiters[i].calls(), 1) << cases[i].name;
 }
 
 // Without a time limit an acknowledgement still ends when its connection does: on disconnect, on a lost
@@ -811,10 +824,7 @@ TEST_F(SocketIoClientTest, RefusedProbeIsDroppedAndPollingGoesOn) {
   auto o = options(false);
   o.path = "/refuse-probe/";
   auto client = connected(o);
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (events_.logsContaining("WebSocket upgrade not possible") == 0 &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(20ms);
+  orvanta::test::eventually([&] { return events_.logsContaining("WebSocket upgrade not possible") > 0; }, 5s);
   EXPECT_EQ(events_.logsContaining("WebSocket upgrade not possible"), 1);
   EXPECT_EQ(serverTransport(*client), "polling");
   auto echo = call(*client, "ack", Json::array({"polling"}));
@@ -883,16 +893,18 @@ TEST_F(SocketIoClientTest, NothingRunsAfterTheClientIsDestroyed) {
   std::atomic<int> lateCalls{0};
   client->on("echo", [&](const Json&, const SocketAckEmitter&) {
     inHandler = true;
-    std::this_thread::sleep_for(300ms);  // meanwhile the acknowledgement below is queued
+    // Meanwhile the acknowledgements below are queued: the answer comes from the server and the time-out
+    // from a real timer, neither of which tells this side when it is in.
+    std::this_thread::sleep_for(300ms);
   });
   client->on("echo", [&](const Json&, const SocketAckEmitter&) { lateCalls += destroyed ? 1 : 0; });
   client->emit("echo", Json::array({1}));
   client->emitWithAck("ack", Json::array({2}), 5s, [&](const SocketAckResult&) { lateCalls += destroyed; });
   client->emitWithAck("no-ack", Json::array(), 0.2s, [&](const SocketAckResult&) { lateCalls += destroyed; });
-  while (!inHandler)
-    std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(orvanta::test::eventually([&] { return inHandler.load(); }));
   client.reset();  // waits for the running handler
   destroyed = true;
+  // Past the acknowledgement's real 0.2 s timer, which would fire after the destruction.
   std::this_thread::sleep_for(600ms);
   EXPECT_EQ(lateCalls, 0);
 }
@@ -954,6 +966,8 @@ TEST_F(SocketIoClientTest, ClientDestroyedInsideItsOwnHandler) {
     client->emit("echo", Json::array({2}));
     bothSent.set_value();
     ASSERT_EQ(destroyed.get_future().wait_for(kWait), std::future_status::ready) << ownQueue;
+    // The second echo may still be on its way from the server: room for it to come in after the destruction,
+    // which leaves nothing on this side to wait on.
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(afterwards, 0) << ownQueue;
     events_.clear();

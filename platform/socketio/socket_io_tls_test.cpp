@@ -17,6 +17,7 @@
 #include "platform/socketio/socket_io_client.h"
 #include "tests/peer/peer_process.h"
 #include "tests/peer/tls_peer.h"
+#include "tests/support/eventually.h"
 
 namespace platform::socketio {
 namespace {
@@ -79,8 +80,7 @@ class SocketIoTlsTest : public testing::Test {
       return outcome;
     lock.unlock();
     // Long-polling upgrades to WebSocket once the probe has gone through the same check.
-    for (int i = 0; i < 200 && client->transport() != "websocket"; ++i)
-      std::this_thread::sleep_for(50ms);
+    orvanta::test::eventually([&] { return client->transport() == "websocket"; }, 10s);
     if (connected && client->transport() == "websocket")
       connected(*client);
     return client->transport();

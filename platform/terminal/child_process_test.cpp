@@ -4,13 +4,41 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/eventually.h"
+
 namespace platform {
 namespace {
+
+using orvanta::test::eventually;
+
+// Processes whose process group is `group`, read from /proc.
+int groupMembers(pid_t group) {
+  int members = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line))
+      continue;
+    // pid (name) state ppid pgrp …: the name may hold spaces and brackets, so the fields after its end.
+    const auto end = line.rfind(')');
+    if (end == std::string::npos)
+      continue;
+    char state = 0;
+    long parent = 0;
+    long pgrp = 0;
+    if (std::sscanf(line.c_str() + end + 1, " %c %ld %ld", &state, &parent, &pgrp) == 3 && pgrp == group)
+      ++members;
+  }
+  return members;
+}
 
 TEST(ChildProcessTest, ArgumentsReachTheProgramUninterpreted) {
   auto output = runProcess({"/bin/echo", "$HOME; rm -rf /tmp/x", "*"}, false);
@@ -53,9 +81,7 @@ TEST(ChildProcessTest, ZombiesAndInvalidIdsAreNotAlive) {
   pid_t pid = spawnProcess({"/bin/true"}, {}, error);
   ASSERT_GT(pid, 0);
   // Not reaped yet: a zombie, which has ended.
-  for (int i = 0; i < 100 && processIsAlive(pid); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(processIsAlive(pid));
+  EXPECT_TRUE(eventually([&] { return !processIsAlive(pid); }));
   EXPECT_EQ(waitForExit(pid), 0);
 }
 
@@ -88,13 +114,12 @@ TEST(ChildProcessTest, StoppingAGroupReachesGrandchildren) {
   std::string error;
   pid_t pid = spawnProcess({"/bin/sh", "-c", "sleep 98.4711 & sleep 98.4711; wait"}, {}, error);
   ASSERT_GT(pid, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The shell and both of its children.
+  ASSERT_TRUE(eventually([&] { return groupMembers(pid) >= 3; })) << groupMembers(pid);
   ASSERT_TRUE(processGroupIsAlive(pid));
   stopProcessGroup(pid, 0.5);
   EXPECT_EQ(waitForExit(pid), 128 + SIGTERM);
-  for (int i = 0; i < 100 && processGroupIsAlive(pid); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(processGroupIsAlive(pid));
+  EXPECT_TRUE(eventually([&] { return !processGroupIsAlive(pid); }));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "client/ui/dialogs/the_accessibility_service.h"
 #include "client/ui/foundation/accessibility_announcer.h"
 #include "platform/ipc/bus.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -36,13 +36,7 @@ class Journal {
     return lines_;
   }
   bool waitForSize(std::size_t size) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (lines().size() < size) {
-      if (std::chrono::steady_clock::now() > deadline)
-        return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return test::eventually([&] { return lines().size() >= size; });
   }
 
  private:
@@ -176,11 +170,8 @@ TEST_F(AccessibilityNotificationsTest, TwoNoticesOfOneTextGetTwoIdsAndDisposalCl
   service.announce("typing", AnnouncementKind::userNotification);
   queue_.runPending();
   ASSERT_TRUE(journal_.waitForSize(3));
-  ASSERT_TRUE([&] {
-    for (int i = 0; i < 1000 && shown().size() < 3; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return shown().size() == 3;
-  }());
+  ASSERT_TRUE(test::eventually([&] { return shown().size() >= 3; }, std::chrono::seconds(5)));
+  ASSERT_EQ(shown().size(), 3u);
   EXPECT_EQ(shown(), (std::vector<std::uint32_t>{1, 2, 3}));
 
   // Another program on the bus claiming the notices closed is not believed.
@@ -189,11 +180,7 @@ TEST_F(AccessibilityNotificationsTest, TwoNoticesOfOneTextGetTwoIdsAndDisposalCl
   impostor->emitSignal(DesktopNotificationCenter::kPath, DesktopNotificationCenter::kInterface,
                        "NotificationClosed", {BusValue::uint32(1), BusValue::uint32(2)});
   server_.dismiss(2);
-  ASSERT_TRUE([&] {
-    for (int i = 0; i < 1000 && shown().size() != 2; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return shown().size() == 2;
-  }());
+  ASSERT_TRUE(test::eventually([&] { return shown().size() == 2; }, std::chrono::seconds(5)));
 
   // The clean-up goes to the log only: the terminal of a person who started the client stays quiet.
   test::LogCapture log;

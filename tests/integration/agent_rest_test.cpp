@@ -13,6 +13,7 @@
 #include "agent/service/the_storage_service.h"
 #include "client/backend/proxy/proxy_resolver.h"
 #include "tests/peer/agent_backend_peer.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 
 namespace tarsel {
@@ -163,7 +164,13 @@ TEST_F(AgentRestTest, TwoSessionDetailsInFlightAnsweredInReverseOrderBothOpen) {
   Waiter<GetSessionDetailsResponse> first;
   Waiter<GetSessionDetailsResponse> second;
   rest_->getSessionDetails("111222333", first.completion());
-  std::this_thread::sleep_for(200ms);
+  // The first takes the held-back answer: it is in at the server before the second leaves.
+  ASSERT_TRUE(orvanta::test::eventually(
+      [&] {
+        const auto seen = peer_->requests();
+        return seen.is_array() && seen.size() == 1;
+      },
+      10s, 20ms));
   rest_->getSessionDetails("444555666", second.completion());
   EXPECT_EQ(second.get().value, (GetSessionDetailsResponse{"s1", 1234, "L", "U"}));
   EXPECT_EQ(first.get().value, (GetSessionDetailsResponse{"s1", 1234, "L", "U"}));

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <regex>
 #include <string>
@@ -128,6 +129,22 @@ class AgentSocketTest : public testing::Test {
     return eventually([&] { return controller_->model().stateDescription() == "connected"; }, 15s);
   }
 
+  // Runs a task of the test on the socket's handler queue: whatever was handed to the queue before has run.
+  void drainHandlerQueue() {
+    auto ran = std::make_shared<std::promise<void>>();
+    socket_->performOnHandleQueue([ran] { ran->set_value(); });
+    ASSERT_EQ(ran->get_future().wait_for(15s), std::future_status::ready);
+  }
+
+  // Waits until everything the agent sent so far has reached the peer: a message of the test's own goes out
+  // behind it, from the same queue over the same connection.
+  void waitUntilSentArrived() {
+    ASSERT_TRUE(controller_->dispatchQueue().sync([] {}));
+    const auto before = peer_->messages("connection-check-response").size();
+    socket_->emitConnectionCheckResponse(Json::object());
+    ASSERT_EQ(peer_->waitForMessages("connection-check-response", before + 1).size(), before + 1);
+  }
+
   std::size_t endSessionRequests() {
     std::size_t n = 0;
     for (const auto& [name, payload] : ipc_->posts())
@@ -238,7 +255,7 @@ TEST_F(AgentSocketTest, KeepaliveAfterTheHandshakeThenEvery30Seconds) {
   ASSERT_TRUE(connected());
   ASSERT_EQ(peer_->waitForMessages("keepalive", 1).size(), 1u);
   scheduler_->advance(29s);
-  std::this_thread::sleep_for(200ms);
+  waitUntilSentArrived();
   EXPECT_EQ(peer_->messages("keepalive").size(), 1u);
   scheduler_->advance(1s);
   EXPECT_EQ(peer_->waitForMessages("keepalive", 2).size(), 2u);
@@ -284,7 +301,7 @@ TEST_F(AgentSocketTest, SetFieldStoresLowerCasedSwitchesAndReportsOnce) {
   EXPECT_EQ(keepalives[1]["data"]["enableLog"], "true");
   EXPECT_EQ(keepalives[1]["data"]["uploadLog"], "false");
   EXPECT_EQ(storage_->get(StorageKey::enableLog), "true");
-  std::this_thread::sleep_for(300ms);
+  waitUntilSentArrived();
   EXPECT_EQ(peer_->messages("keepalive").size(), 2u);
 }
 
@@ -328,6 +345,7 @@ TEST_F(AgentSocketTest, AStalledFirstAttemptIsRebuiltAfter12SecondsButNotAReconn
       eventually([&] { return controller_->model().socketState == SocketIoStatus::connecting; }, 15s));
   ASSERT_TRUE(peer_->waitForEvents("attempt", 1));
   scheduler_->advance(11s);
+  // A rebuilt connection would reach the peer as an attempt; nothing on this side says when it would.
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(peer_->countEvents("attempt"), 1u);
   scheduler_->advance(1s);
@@ -466,7 +484,11 @@ TEST_F(AgentSessionTest, NobodyLoggedInUnderAlwaysPromptIsRefusedWithoutALaunch)
   const auto consents = peer_->waitForMessages("attended-consent", 1);
   ASSERT_EQ(consents.size(), 1u);
   EXPECT_EQ(consents[0]["data"]["status"], "user-not-present");
-  std::this_thread::sleep_for(300ms);
+  // A launch is started inside the handling of the request, whose answer came: with the handling done,
+  // no process was started.
+  drainHandlerQueue();
+  ASSERT_TRUE(controller_->dispatchQueue().sync([] {}));
+  EXPECT_FALSE(sessions_->initiation().process);
   EXPECT_EQ(launches(), 0u);
 }
 

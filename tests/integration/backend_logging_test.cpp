@@ -139,7 +139,8 @@ TEST_F(BackendLoggingTest, NothingGoesWithoutNetworkAndBeyondTheBoundTheOldestLi
     batch.push_back(entry("line " + std::to_string(i)));
   delegate_->batchCallback(batch);
   delegate_->batchCallback({});
-  std::this_thread::sleep_for(500ms);
+  // Lines leave the waiting ones when they are sent: all of them still wait, so none went.
+  EXPECT_EQ(delegate_->waitingLines(), BackendLoggingDelegate::kLineLimit);
   EXPECT_TRUE(bodies(0).empty());
 
   scriptAnswer(200);

@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "base/thread_dispatch_queue.h"
 #include "client/collaboration/annotation_colors.h"
@@ -38,6 +37,7 @@
 #include "platform/socketio/socket_io_client.h"
 #include "tests/integration/x11_test_support.h"
 #include "tests/peer/session_peer.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -51,14 +51,14 @@ constexpr auto kWait = 15s;
 
 // Waits while the Qt main queue keeps running (the overlays live there).
 bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kWait) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
+  return test::eventually(
+      [&] {
+        if (done())
+          return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return false;
+      },
+      timeout, 5ms);
 }
 
 class ConnectionState final : public SocketServiceDelegate {

@@ -77,10 +77,15 @@ TEST(DeepLinkForwardingOnTheSessionBus, ASecondCopyHandsItsLinkToTheRunningOne) 
   ASSERT_TRUE(received.waitFor(1));
   EXPECT_EQ(received.links, std::vector<std::string>{link});
 
-  // Something that is not a link of the scheme is not handed over.
+  // Something that is not a link of the scheme is not handed over: a link handed over after it comes alone.
   EXPECT_EQ(runSecondCopy("https://example.test/?code=123456789"), 1);
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(received.links.size(), 1u);
+  const std::string later = "derezudaz://join?code=987654321";
+  EXPECT_EQ(runSecondCopy(later), 0);
+  ASSERT_TRUE(received.waitFor(2));
+  {
+    std::lock_guard guard(received.lock);
+    EXPECT_EQ(received.links, (std::vector<std::string>{link, later}));
+  }
 
   // The running copy ends: the next copy starts on its own.
   receiver.reset();

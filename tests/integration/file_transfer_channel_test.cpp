@@ -25,14 +25,15 @@
 #include "client/filetransfer/the_file_transfer_service.h"
 #include "client/framework/storage/the_storage_service.h"
 #include "client/framework/text/localized.h"
+#include "client/notifications/notifications_events.h"
 #include "client/transport/channels/file_transfer_channel.h"
 #include "client/transport/fake_transport_registry.h"
 #include "client/transport/socket_service_delegate.h"
 #include "client/transport/the_communication_service.h"
 #include "client/transport/the_socket_service.h"
-#include "client/notifications/notifications_events.h"
 #include "platform/socketio/socket_io_client.h"
 #include "tests/peer/session_peer.h"
+#include "tests/support/eventually.h"
 
 namespace orvanta {
 namespace {
@@ -44,13 +45,7 @@ using Kind = FileItemStatus::Kind;
 
 template <typename Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 20s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
+  return test::eventually(condition, timeout, std::chrono::milliseconds(20));
 }
 
 class ConnectedFlag final : public SocketServiceDelegate {

@@ -25,6 +25,7 @@
 #include "client/filetransfer/download_folder.h"
 #include "client/filetransfer/file_transfer_controller.h"
 #include "client/filetransfer/the_file_transfer_service.h"
+#include "tests/support/eventually.h"
 
 namespace orvanta {
 namespace {
@@ -243,12 +244,13 @@ TEST_F(FileTransferPeerTest, ACancelledUploadEndsCancelled) {
   const auto file = localFile("slow.bin", std::string(4096, 'x'));
   service_->uploadFile("S-1", file);
   // Wait until the server has the request, then cancel while it holds the answer back.
-  for (int i = 0; i < 200 && requests().empty(); ++i)
-    std::this_thread::sleep_for(20ms);
+  test::eventually([&] { return !requests().empty(); }, 4s, 20ms);
   service_->cancelTask(file);
   const auto ends = delegate_->ends(file.id);
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_EQ(ends[0].status, FileItemStatus::of(Kind::canceled));
+  // Past the server's held-back answer (3 s), which must not end the upload a second time; nothing on this
+  // side tells when that answer came and went.
   std::this_thread::sleep_for(3500ms);
   EXPECT_EQ(delegate_->ends(file.id, 0ms).size(), 1u);
 }

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
@@ -29,6 +28,7 @@
 #include "client/ui/foundation/qt/qt_window_host.h"
 #include "client/ui/foundation/qt/qt_window_system.h"
 #include "tests/integration/x11_test_support.h"
+#include "tests/support/eventually.h"
 
 Q_IMPORT_QML_PLUGIN(Orvanta_FoundationPlugin)
 
@@ -38,14 +38,12 @@ namespace {
 using External = NotificationsExternalEvent;
 
 bool waitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (condition())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return test::eventually(
+      [&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return condition();
+      },
+      std::chrono::seconds(10), std::chrono::milliseconds(20));
 }
 
 TEST(NotificationWindowsXvfbTest, APermissionRequestIsAnsweredInItsOwnWindowAndAWithdrawnOneCloses) {

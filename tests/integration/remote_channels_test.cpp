@@ -38,6 +38,7 @@
 #include "platform/socketio/socket_io_client.h"
 #include "tests/integration/x11_test_support.h"
 #include "tests/peer/session_peer.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -52,13 +53,7 @@ constexpr const char* kHostToken = "HOST-TOKEN-remote-channels-7b3e";
 
 template <typename Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds timeout = kWait) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
+  return test::eventually(condition, timeout, std::chrono::milliseconds(20));
 }
 
 class ConnectionState final : public SocketServiceDelegate {

@@ -20,6 +20,7 @@
 #include "client/transport/the_socket_service.h"
 #include "platform/socketio/socket_io_client.h"
 #include "tests/peer/session_peer.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -35,13 +36,7 @@ constexpr const char* kLiveToken = "LIVE-TOKEN-integration-9e2c";
 
 template <typename Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds timeout = kWait) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return test::eventually(condition, timeout, std::chrono::milliseconds(20));
 }
 
 // What the service told the transport loop and the session side, in order, with waits.
@@ -391,7 +386,10 @@ TEST_F(SessionSocketTest, ChannelsAreSubscribedInOrderAndPublishThroughTheSessio
   ASSERT_EQ(peer_->waitForEvents(nsp_, "child-subscribe", 46).size(), 46u);
   EXPECT_EQ(peer_->emit(nsp_, "pub", Json::parse(R"(["chat", {"value": "second"}, "k2"])")), 1);
   ASSERT_TRUE(log_.waitFor("Chat Channel", R"(Data from chat: ["pub","chat",{"value":"second"},"k2"])"));
-  std::this_thread::sleep_for(300ms);
+  // Events are routed one after another, in the order they came: once a later one is in, a second routing of
+  // this one would be too.
+  EXPECT_EQ(peer_->emit(nsp_, "pub", Json::parse(R"(["chat", {"value": "third"}, "k3"])")), 1);
+  ASSERT_TRUE(log_.waitFor("Chat Channel", R"(Data from chat: ["pub","chat",{"value":"third"},"k3"])"));
   int routed = 0;
   for (const auto& entry : log_.entries())
     if (entry.message == R"(Data from chat: ["pub","chat",{"value":"second"},"k2"])")

@@ -336,7 +336,13 @@ TEST_F(TransportLoopTest, TheStateChannelSpeaksItsWireFormsAndStateModelFollowsT
   ASSERT_EQ(peer_->emit(nsp_, "pub", Json::array({"state", {{"stream", {{"value", "broadcasting"}}}}})), 1);
   ASSERT_TRUE(test::eventually([&] { return !state_->model().streamPaused; }, kWait));
   EXPECT_TRUE(state_->model().focusOnChat);
-  std::this_thread::sleep_for(300ms);
+  // What the loop sends goes through the socket's queue: once the loop and then that queue ran what they had,
+  // a request of the test's own reaches the peer after anything the loop sent.
+  ASSERT_TRUE(state_->dispatchQueue().sync([] {}));
+  socket_->performOnSocketQueue([socket = socket_] {
+    socket->emitRequestSet("test-marker", CustomData{std::nullopt, Json(true), Json(0), "test"}, {});
+  });
+  ASSERT_EQ(peer_->waitForChannelEvents(nsp_, "request-set", "test-marker", 1).size(), 1u);
   EXPECT_EQ(stateSets(4).size(), 4u);
 }
 

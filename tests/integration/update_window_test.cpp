@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -14,6 +13,7 @@
 #include "client/update/fake_updater_object.h"
 #include "client/update/qt/update_window_qt.h"
 #include "tests/integration/x11_test_support.h"
+#include "tests/support/eventually.h"
 
 // Last: Xlib's macros would break the Qt headers.
 #include <X11/Xlib.h>
@@ -47,14 +47,12 @@ MappedWindow inspect(unsigned long id) {
 }
 
 bool waitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (condition())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return test::eventually(
+      [&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return condition();
+      },
+      std::chrono::seconds(10), std::chrono::milliseconds(20));
 }
 
 TEST(UpdateWindowXvfbTest, FocusBeforeAnyScreenShowsAnEmptyCentredWindow) {

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
@@ -22,6 +21,7 @@
 #include "client/ui/foundation/qt/qt_window_system.h"
 #include "client/ui/foundation/request_window_manager.h"
 #include "tests/integration/x11_test_support.h"
+#include "tests/support/eventually.h"
 
 // Last: Xlib's macros would break the Qt headers.
 #include <X11/Xlib.h>
@@ -66,14 +66,12 @@ Placed inspect(unsigned long id) {
 }
 
 bool waitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (condition())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return test::eventually(
+      [&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return condition();
+      },
+      std::chrono::seconds(10), std::chrono::milliseconds(20));
 }
 
 class WindowLayerXvfbTest : public testing::Test {

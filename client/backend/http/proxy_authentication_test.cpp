@@ -17,6 +17,7 @@
 #include "client/backend/proxy/proxy_manager.h"
 #include "platform/secrets/file_secret_store.h"
 #include "platform/socketio/socket_io_client.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -34,17 +35,6 @@ struct ProxyAccount {
 
 const ProxyAccount kBasic{"Basic", &test::PeerProcess::proxyPort, "proxyuser", "proxypass"};
 const ProxyAccount kNtlm{"NTLM", &test::PeerProcess::ntlmProxyPort, "ntlmuser", "ntlmpass"};
-
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout = 20s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 class RecordingState final : public ProxyStateDelegate {
  public:
@@ -221,7 +211,8 @@ TEST_F(ProxyAuthenticationTest, SocketAndRequestsFollowAProxyChange) {
   };
   auto socket = platform::socketio::SocketIoClient::create(options);
   socket->connect();
-  ASSERT_TRUE(waitUntil([&] { return socket->status() == platform::socketio::SocketIoStatus::connected; }));
+  ASSERT_TRUE(test::eventually(
+      [&] { return socket->status() == platform::socketio::SocketIoStatus::connected; }, 20s));
   EXPECT_EQ(prompts(*run), 1);  // the socket's challenge was answered from memory
 
   // The NTLM proxy takes over: the next request asks for its password, the next engine connection uses it.
@@ -244,10 +235,12 @@ TEST_F(ProxyAuthenticationTest, SocketAndRequestsFollowAProxyChange) {
   };
   const int requestsBefore = ntlmStats().value("requests", 0);
   socket->reconnect();
-  ASSERT_TRUE(waitUntil([&] {
-    return socket->status() == platform::socketio::SocketIoStatus::connected &&
-           ntlmStats().value("requests", 0) > requestsBefore;
-  }));
+  ASSERT_TRUE(test::eventually(
+      [&] {
+        return socket->status() == platform::socketio::SocketIoStatus::connected &&
+               ntlmStats().value("requests", 0) > requestsBefore;
+      },
+      20s, 20ms));
   EXPECT_EQ(prompts(*run), 2);
   socket->disconnect();
 }

@@ -8,12 +8,12 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "client/framework/registry/test_loops_for_registry.h"
 #include "client/framework/registry/the_controller_service.h"
 #include "client/framework/registry/the_services.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -80,13 +80,7 @@ class ControllerLoggingTest : public testing::Test {
 
   // Waits until the recorder holds `count` metrics.
   std::vector<StateChangeMetric> waitForMetrics(size_t count) {
-    for (int i = 0; i < 1000; ++i) {
-      auto metrics = recorder->metrics();
-      if (metrics.size() >= count) {
-        return metrics;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    test::eventually([&] { return recorder->metrics().size() >= count; });
     return recorder->metrics();
   }
 

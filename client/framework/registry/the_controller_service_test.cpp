@@ -19,6 +19,7 @@
 #include "client/framework/registry/the_services.h"
 #include "client/framework/services/data_provider_service.h"
 #include "client/framework/services/event_dispatch_service.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -356,9 +357,7 @@ TEST(TheControllerServiceTest, DisposeWaitsForStopsOnlyUpToItsBound) {
   if (std::find(late.begin(), late.end(), "Session Controller") == late.end()) {
     EXPECT_FALSE(fixture.session->hasRunningLoop());
   } else {
-    for (int i = 0; i < 1000 && fixture.session->hasRunningLoop(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(fixture.session->hasRunningLoop());
+    EXPECT_TRUE(test::eventually([&] { return !fixture.session->hasRunningLoop(); }));
   }
 
   {
@@ -366,10 +365,7 @@ TEST(TheControllerServiceTest, DisposeWaitsForStopsOnlyUpToItsBound) {
     release = true;
   }
   released.notify_all();
-  for (int i = 0; i < 1000 && !fixture.plain->stopped.load(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(fixture.plain->stopped.load());
+  EXPECT_TRUE(test::eventually([&] { return fixture.plain->stopped.load(); }));
 }
 
 // Controllers started earlier post events while later ones are still being registered.

@@ -9,9 +9,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <thread>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/eventually.h"
 
 extern char** environ;
 
@@ -36,28 +37,27 @@ pid_t spawn(const std::filesystem::path& program, const char* mode) {
 
 // Waits for the child to end, at most `timeout`; its wait status, or nothing when it still runs.
 std::optional<int> waitForExit(pid_t pid, std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    int status = 0;
-    pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid)
-      return status;
-    if (done < 0 || std::chrono::steady_clock::now() > deadline)
-      return std::nullopt;
-    std::this_thread::sleep_for(10ms);
-  }
+  std::optional<int> status;
+  test::eventually(
+      [&] {
+        int raw = 0;
+        const pid_t done = ::waitpid(pid, &raw, WNOHANG);
+        if (done == pid)
+          status = raw;
+        return status || done < 0;
+      },
+      timeout);
+  return status;
 }
 
 // Waits until the child runs the program itself (posix_spawn returns before the child has exec'd).
 bool waitUntilRunning(pid_t pid, const std::filesystem::path& program) {
-  auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::error_code error;
-    if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) == program)
-      return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
+  return test::eventually(
+      [&] {
+        std::error_code error;
+        return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) == program;
+      },
+      30s);
 }
 
 class TerminateOtherInstancesTest : public ::testing::Test {
@@ -80,13 +80,7 @@ class TerminateOtherInstancesTest : public ::testing::Test {
   std::filesystem::path marks() const { return root_ / "runtime" / "orvanta-instances"; }
 
   bool waitForMark(pid_t pid) {
-    auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (AppUtils::runsAsAccessory(marks(), pid))
-        return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
+    return test::eventually([&] { return AppUtils::runsAsAccessory(marks(), pid); }, 30s);
   }
 
   void TearDown() override {

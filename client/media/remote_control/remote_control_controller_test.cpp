@@ -211,6 +211,7 @@ TEST(RemoteControlControllerTest, AStopWhileTheLoopStartsTheInputWatchLeavesItSt
   loop->dispatchEvent(External{External::Start{}});
   monitor->awaitStart();
   std::thread stopper([&] { loop->stop(); });
+  // Room for the stop to get under way while the start is held; nothing tells when the stopper is inside it.
   std::this_thread::sleep_for(100ms);
   monitor->open();
   stopper.join();

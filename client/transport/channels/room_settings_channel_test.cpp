@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 #include <vector>
 
 #include "client/framework/screens/fake_ov_screen_platform.h"
 #include "client/transport/channels/channel_test_registry.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -15,17 +15,6 @@ namespace {
 
 using Json = platform::socketio::Json;
 using platform::FakeDisplayList;
-
-template <typename Condition>
-bool waitUntil(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 SupportConfig::SessionFeatures features(FileTransferPolicy policy, bool chat, bool aiAgent) {
   SupportConfig::SessionFeatures f;
@@ -92,7 +81,8 @@ class RoomSettingsChannelTest : public ::testing::Test {
     registry_.models->session->set(session);
   }
   std::vector<FakeSocketService::Emitted> waitForSent(std::size_t count) {
-    EXPECT_TRUE(waitUntil([&] { return registry_.socket->emitted().size() >= count; }));
+    EXPECT_TRUE(test::eventually([&] { return registry_.socket->emitted().size() >= count; },
+                                 std::chrono::seconds(20)));
     return registry_.socket->emitted();
   }
 
@@ -171,8 +161,8 @@ TEST_F(RoomSettingsChannelTest, WithoutThumbnailsOrWithoutASessionConfiguration)
   registry_.socket->clearEmitted();
   setSession(std::nullopt);
   channel_->sendRoomSettings();
+  // The skip is decided before anything goes to the screenshot thread, whose answer would be sent.
   EXPECT_TRUE(log_.waitFor("Room Settings", "sendRoomSettings: sessionConfig not available, skipping"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(registry_.socket->emitted().empty());
 }
 

@@ -5,12 +5,12 @@
 #include <chrono>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/manual_scheduler.h"
 #include "client/framework/screens/fake_ov_screen_platform.h"
 #include "client/transport/channels/channel_test_registry.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -22,17 +22,6 @@ using StreamingKind = StreamingModel::StreamingState::Kind;
 using Type = TransportModel::StreamingTransportType;
 using platform::FakeDisplayList;
 using namespace std::chrono_literals;
-
-template <typename Condition>
-bool streamSettingsChannelWaitUntil(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
 
 TEST(StreamSettingsRequestTest, EachKeyActsOnlyOnItsValueType) {
   struct Row {
@@ -119,8 +108,7 @@ class StreamSettingsChannelTest : public ::testing::Test {
     return eligibility_;
   }
   std::vector<FakeSocketService::Emitted> waitForSent(std::size_t count) {
-    EXPECT_TRUE(streamSettingsChannelWaitUntil([&] { return registry_.socket->emitted().size() >= count; }))
-        << count;
+    EXPECT_TRUE(test::eventually([&] { return registry_.socket->emitted().size() >= count; }, 20s)) << count;
     return registry_.socket->emitted();
   }
   void pub(const char* data) { channel_->handleEvent("pub", Json::parse(data), {}); }
@@ -294,8 +282,9 @@ TEST_F(StreamSettingsChannelTest, ThumbnailsGoOutEveryIntervalAfterEachCompletio
   pub(R"(["streamsettings", {"value": false}, "display_thumbnails"])");
   EXPECT_FALSE(channel_->willSendThumbnails());
   sent[1].completion(Json::parse(R"([{"ok": true}])"));
+  // Every batch starts from a timer of this clock: none is armed, so none can follow.
+  EXPECT_EQ(scheduler_->pendingCount(), 0u);
   scheduler_->advance(10s);
-  std::this_thread::sleep_for(100ms);
   EXPECT_EQ(registry_.socket->emitted().size(), 2u);
 }
 

@@ -6,13 +6,13 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/manual_scheduler.h"
 #include "base/thread_dispatch_queue.h"
 #include "client/transport/clipboard/remote_clipboard_sync.h"
 #include "platform/clipboard/fake_clipboard.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -185,18 +185,15 @@ TEST(ClipboardWatcherThreadsTest, CopiesOnOtherThreadsAreSentOnTheMainQueue) {
   watcher->startTracking();
   sync->setRemoteClipboardEnabled(true);
   clipboard->copy("first");
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
   auto count = [&] {
     std::lock_guard lock(mutex);
     return sent.size();
   };
-  while (count() < 1 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(20ms);
+  test::eventually([&] { return count() >= 1; });
   sync->setRemoteClipboardEnabled(false);
   sync->setRemoteClipboardEnabled(true);
   clipboard->copy("second");
-  while (count() < 2 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(20ms);
+  test::eventually([&] { return count() >= 2; });
   watcher->stopTracking();
   main->stop();
   std::lock_guard lock(mutex);

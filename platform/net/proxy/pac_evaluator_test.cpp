@@ -14,13 +14,13 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/log/log.h"
 #include "platform/net/proxy/run_program.h"
+#include "tests/support/eventually.h"
 
 namespace platform::net {
 namespace {
@@ -105,15 +105,17 @@ TEST(PacEvaluatorTest, TheScriptRunsInASandboxedProcess) {
   std::string status;
   std::string limits;
   pid_t helper = 0;
-  for (int i = 0; i < 3000 && status.find("Seccomp:\t2") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(10ms);
-    if (!helper)
-      helper = helperChild();
-    if (helper) {
-      status = readAll("/proc/" + std::to_string(helper) + "/status");
-      limits = readAll("/proc/" + std::to_string(helper) + "/limits");
-    }
-  }
+  orvanta::test::eventually(
+      [&] {
+        if (!helper)
+          helper = helperChild();
+        if (helper) {
+          status = readAll("/proc/" + std::to_string(helper) + "/status");
+          limits = readAll("/proc/" + std::to_string(helper) + "/limits");
+        }
+        return status.find("Seccomp:\t2") != std::string::npos;
+      },
+      30s);
   ASSERT_NE(helper, 0);
   ::kill(helper, SIGKILL);
   EXPECT_EQ(answer.get(), std::nullopt);

@@ -3,13 +3,12 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "client/ui/foundation/qt/test_gui_application.h"
+#include "tests/support/eventually.h"
 
 namespace orvanta {
 namespace {
@@ -82,12 +81,13 @@ TEST(QtWindowSystemTest, AnAnimatedFrameChangeOfAShownWindowGlidesAndEndsAtItsFi
   EXPECT_EQ(window.geometry(), QRect(100, 100, 400, 300));  // not there at once
   const QRect expected(100, 100, 500, 400);
   bool between = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (window.minimumSize() != QSize(500, 400) && std::chrono::steady_clock::now() < deadline) {
+  test::eventually([&] {
+    if (window.minimumSize() == QSize(500, 400))
+      return true;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     between = between || (window.width() > 400 && window.width() < 500);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+    return false;
+  });
   EXPECT_EQ(window.geometry(), expected);
   EXPECT_TRUE(between);
   // Arrived, the window keeps its new size fixed.
