@@ -31,6 +31,7 @@
 #include "client/framework/storage/client_configuration.h"
 #include "client/logging/logging.h"
 #include "client/metrics/metrics_controller.h"
+#include "client/media/input/ovio.h"
 #include "client/media/remote_control/remote_control_controller.h"
 #include "client/media/streaming/screen_saver_inhibitor.h"
 #include "client/media/streaming/streaming_controller.h"
@@ -153,6 +154,7 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
       .monitor = std::shared_ptr<platform::InputMonitor>(platform::makeX11InputMonitor()),
       .scheduler = Scheduler::system(),
       .clipboardExecutor = mainThreadExecutor(),
+      .input = OVIO::shared(),
   }));
   controllers.push_back(makeController<LaserPointerController>(LaserPointerController::Options{
       .channel = channelOf<LaserPointerChannel>(services),
