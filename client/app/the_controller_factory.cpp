@@ -198,6 +198,8 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
         .rootLoginWindowRun =
             CommandLineArguments::shared().runLocationKind() == RunLocationKind::installedRootRun,
         // The expiration handler comes from the lifecycle delegate at start, which knows the run's kind.
+        .extraTrustAnchorsPem = ClientConfiguration::shared().extraTrustAnchorsPem,
+        .deviceCertificatesFolder = ClientConfiguration::shared().deviceCertificatesFolder,
     }));
   }
   controllers.push_back(makeController<NotificationsController>(NotificationsController::Options{

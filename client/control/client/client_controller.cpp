@@ -21,7 +21,6 @@
 #include "client/framework/services/data_model_service.h"
 #include "client/framework/services/event_dispatch_service.h"
 #include "client/framework/services/storage_service.h"
-#include "client/framework/storage/client_configuration.h"
 #include "client/framework/text/localized.h"
 #include "client/logging/logging.h"
 #include "client/transport/socket_service.h"
@@ -250,9 +249,9 @@ void ClientController::validateDevice() {
     certificates = options_.validateDevice(validation);
   } else {
     DeviceValidationManager::Dependencies dependencies;
-    if (const auto& anchors = ClientConfiguration::shared().extraTrustAnchorsPem)
+    if (const auto& anchors = options_.extraTrustAnchorsPem)
       dependencies.extraTrustAnchorsPem.push_back(*anchors);
-    if (const auto& folder = ClientConfiguration::shared().deviceCertificatesFolder)
+    if (const auto& folder = options_.deviceCertificatesFolder)
       dependencies.machineFolder = *folder;
     certificates = DeviceValidationManager(validation, std::move(dependencies)).validate();
   }
