@@ -44,6 +44,7 @@
 #include "client/transport/communication_service.h"
 #include "client/transport/loop/transport_controller.h"
 #include "client/transport/transport_services.h"
+#include "client/network/network_monitor.h"
 #include "client/notifications/notifications_controller.h"
 #include "platform/awake/display_wake.h"
 #include "platform/net/http_client.h"
@@ -200,6 +201,9 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
         // The expiration handler comes from the lifecycle delegate at start, which knows the run's kind.
         .extraTrustAnchorsPem = ClientConfiguration::shared().extraTrustAnchorsPem,
         .deviceCertificatesFolder = ClientConfiguration::shared().deviceCertificatesFolder,
+        .networkConnected =
+            [] { return NetworkMonitor::shared().networkState() == NetworkConnectionState::connected; },
+        .stopNetworkMonitoring = [] { NetworkMonitor::shared().cancel(); },
     }));
   }
   controllers.push_back(makeController<NotificationsController>(NotificationsController::Options{

@@ -65,6 +65,10 @@ class ClientController final : public ControllerWithEventHandlers<ClientModel,
     // roots trusted besides the system's (PEM) and the machine's certificate folder.
     std::optional<std::string> extraTrustAnchorsPem{};
     std::optional<std::string> deviceCertificatesFolder{};
+    // Whether the network is connected now, asked when a session could not be found; empty: connected.
+    std::function<bool()> networkConnected{};
+    // Ends the network monitoring when the client stops its services; may be empty.
+    std::function<void()> stopNetworkMonitoring{};
   };
 
   ClientController(ConstructionKey key, Options options);
