@@ -31,6 +31,7 @@
 #include "client/framework/storage/client_configuration.h"
 #include "client/logging/logging.h"
 #include "client/metrics/metrics_controller.h"
+#include "client/media/input/ovio.h"
 #include "client/media/remote_control/remote_control_controller.h"
 #include "client/media/streaming/screen_saver_inhibitor.h"
 #include "client/media/streaming/streaming_controller.h"
@@ -43,6 +44,7 @@
 #include "client/transport/communication_service.h"
 #include "client/transport/loop/transport_controller.h"
 #include "client/transport/transport_services.h"
+#include "client/network/network_monitor.h"
 #include "client/notifications/notifications_controller.h"
 #include "platform/awake/display_wake.h"
 #include "platform/net/http_client.h"
@@ -153,6 +155,7 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
       .monitor = std::shared_ptr<platform::InputMonitor>(platform::makeX11InputMonitor()),
       .scheduler = Scheduler::system(),
       .clipboardExecutor = mainThreadExecutor(),
+      .input = OVIO::shared(),
   }));
   controllers.push_back(makeController<LaserPointerController>(LaserPointerController::Options{
       .channel = channelOf<LaserPointerChannel>(services),
@@ -196,6 +199,11 @@ std::vector<std::shared_ptr<ControllerBase>> TheControllerFactory::createCoreCon
         .rootLoginWindowRun =
             CommandLineArguments::shared().runLocationKind() == RunLocationKind::installedRootRun,
         // The expiration handler comes from the lifecycle delegate at start, which knows the run's kind.
+        .extraTrustAnchorsPem = ClientConfiguration::shared().extraTrustAnchorsPem,
+        .deviceCertificatesFolder = ClientConfiguration::shared().deviceCertificatesFolder,
+        .networkConnected =
+            [] { return NetworkMonitor::shared().networkState() == NetworkConnectionState::connected; },
+        .stopNetworkMonitoring = [] { NetworkMonitor::shared().cancel(); },
     }));
   }
   controllers.push_back(makeController<NotificationsController>(NotificationsController::Options{

@@ -53,13 +53,12 @@ class InputCommandsTest : public testing::Test {
       GTEST_FAIL() << *setupError_;
     window_ = std::make_unique<test::TestWindow>();
     ASSERT_TRUE(window_->ok());
-    OVIO::install(nullptr);  // the default: the X server's injector and display list
+    input_ = OVIO::makeOnXServer();
     for (const auto& display : platform::makeX11DisplayList()->displays())
       if (display.name == "RIGHT")
         right_ = display.id;
     ASSERT_NE(right_, 0u);
   }
-  void TearDown() override { OVIO::install(nullptr); }
 
   void key(bool down, const std::string& name) {
     std::unique_ptr<RCKeyboardEvent> event;
@@ -68,7 +67,7 @@ class InputCommandsTest : public testing::Test {
     else
       event = std::make_unique<RCKeyUpEvent>(0, name);
     event->delegate = loop_;
-    event->execute(modifierFlags(loop_->modifiers));
+    event->execute(*input_, modifierFlags(loop_->modifiers));
   }
 
   static test::XvfbServer* server_;
@@ -76,6 +75,7 @@ class InputCommandsTest : public testing::Test {
   std::unique_ptr<test::TestWindow> window_;
   uint32_t right_ = 0;
   std::shared_ptr<Loop> loop_ = std::make_shared<Loop>();
+  std::shared_ptr<OVIO> input_;
 };
 
 test::XvfbServer* InputCommandsTest::server_ = nullptr;
@@ -90,23 +90,23 @@ TEST_F(InputCommandsTest, RemoteControlCommandsReachAWindowAsTheExpectedEvents) 
   const Case cases[] = {
       {"left down and up at (10, 20) on the display at (1440, 0)",
        [&] {
-         RCMouseLeftDownEvent(10, 20).execute(right_, 0);
-         RCMouseLeftUpEvent(10, 20).execute(right_, 0);
+         RCMouseLeftDownEvent(10, 20).execute(*input_, right_, 0);
+         RCMouseLeftUpEvent(10, 20).execute(*input_, right_, 0);
        },
        {"button 1 down 1450,20", "button 1 up 1450,20"}},
       {"a double click",
-       [&] { RCMouseLeftDoubleClickEvent(30, 40).execute(right_, 0); },
+       [&] { RCMouseLeftDoubleClickEvent(30, 40).execute(*input_, right_, 0); },
        {"button 1 down 1470,40", "button 1 up 1470,40", "button 1 down 1470,40", "button 1 up 1470,40"}},
       {"wheel dy -3 at the current pointer",
-       [&] { RCMouseWheelEvent(0, 0, 0, -3).execute(right_, 0); },
+       [&] { RCMouseWheelEvent(0, 0, 0, -3).execute(*input_, right_, 0); },
        {"button 4 down 1470,40", "button 4 up 1470,40", "button 4 down 1470,40", "button 4 up 1470,40",
         "button 4 down 1470,40", "button 4 up 1470,40"}},
       {"middle and right buttons",
        [&] {
-         RCMouseMiddleDownEvent(1, 2).execute(right_, 0);
-         RCMouseMiddleUpEvent(1, 2).execute(right_, 0);
-         RCMouseRightDownEvent(1, 2).execute(right_, 0);
-         RCMouseRightUpEvent(1, 2).execute(right_, 0);
+         RCMouseMiddleDownEvent(1, 2).execute(*input_, right_, 0);
+         RCMouseMiddleUpEvent(1, 2).execute(*input_, right_, 0);
+         RCMouseRightDownEvent(1, 2).execute(*input_, right_, 0);
+         RCMouseRightUpEvent(1, 2).execute(*input_, right_, 0);
        },
        {"button 2 down 1441,2", "button 2 up 1441,2", "button 3 down 1441,2", "button 3 up 1441,2"}},
       {"ArrowLeft",
@@ -124,7 +124,7 @@ TEST_F(InputCommandsTest, RemoteControlCommandsReachAWindowAsTheExpectedEvents) 
        },
        {"press Super_L", "press a +Super", "release a +Super", "release Super_L +Super"}},
       {"the text Hi!",
-       [&] { RCTextEvent("Hi!").execute(); },
+       [&] { RCTextEvent("Hi!").execute(*input_); },
        {"press Shift_L", "press h +Shift", "release h +Shift", "release Shift_L +Shift", "press i",
         "release i", "press Shift_L", "press 1 +Shift", "release 1 +Shift", "release Shift_L +Shift"}},
       {"an unknown key name",

@@ -156,18 +156,17 @@ TEST_F(InjectedInputFilterTest, APasteGoesThroughTheClipboardIntoTheFocusedField
   OVIO::Dependencies dependencies;
   dependencies.injector = platform::makeX11InputInjector();
   dependencies.setClipboardText = qtClipboardTextSetter();
-  OVIO::install(std::make_shared<OVIO>(std::move(dependencies)));
+  OVIO input(std::move(dependencies));
   // Generic commands run off the main thread, which meanwhile serves the clipboard.
   std::atomic<bool> done{false};
   std::thread worker([&] {
-    RCPasteEvent("pasted \u00e9").execute();
+    RCPasteEvent("pasted \u00e9").execute(input);
     done = true;
   });
   bool arrived = processEventsUntil([&] {
     return done && item("field")->property("text").toString() == QString::fromUtf8("pasted \u00e9");
   });
   worker.join();
-  OVIO::install(nullptr);
   EXPECT_TRUE(arrived) << item("field")->property("text").toString().toStdString();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("pasted \u00e9"));
 }

@@ -151,7 +151,6 @@ class ScreenLoopsTest : public ::testing::Test {
   void SetUp() override {
     if (!setupError_->empty())
       GTEST_FAIL() << *setupError_;
-    OVIO::install(nullptr);  // the X server's injector and display list
     // One namespace per test, named after it (a parameterised test's name holds a slash).
     nsp_ = std::string("/s-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(nsp_.begin() + 1, nsp_.end(), '/', '-');
@@ -213,7 +212,6 @@ class ScreenLoopsTest : public ::testing::Test {
       registry_->dispose();
     socketQueue_->stop();
     mainQueue_->stop();
-    OVIO::install(nullptr);
   }
 
   // Joins the session (interrupt policy as given) and subscribes every channel.
@@ -254,6 +252,7 @@ class ScreenLoopsTest : public ::testing::Test {
         .scheduler = Scheduler::system(),
         .clipboardExecutor = std::move(clipboardExecutor),
         .interruptDelay = interruptDelay,
+        .input = OVIO::makeOnXServer(),
     });
     remote_->start();
     models_->setRemoteControl(remote_);

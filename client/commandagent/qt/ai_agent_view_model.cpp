@@ -1,13 +1,13 @@
 #include "client/commandagent/qt/ai_agent_view_model.h"
 
 #include "client/framework/qt/qt_main_queue.h"
-#include "client/framework/registry/the_services.h"
+#include "client/framework/registry/view_model_registry.h"
 #include "client/logging/logging.h"
 
 namespace orvanta {
 
 AIAgentViewModel::AIAgentViewModel(QObject* parent)
-    : AIAgentViewModel(TheServices::shared()->services(), QtMainQueue::shared(), parent) {}
+    : AIAgentViewModel(view_model_registry::current(), QtMainQueue::shared(), parent) {}
 
 AIAgentViewModel::AIAgentViewModel(std::shared_ptr<Services> services, MainQueue& mainQueue, QObject* parent)
     : QObject(parent), mainQueue_(mainQueue) {

@@ -20,7 +20,8 @@ namespace orvanta {
 // What the home view's banners make of the diagnostic agent's model: the password banner half a second
 // after the elevated session started waiting for the password (unless it stopped waiting by then), the
 // automation banner when Terminal automation was refused, and the reason of a failed elevated session.
-// `AIAgentViewModel {}` in QML follows the shared registry on the Qt main queue. Main thread.
+// `AIAgentViewModel {}` in QML follows the view models' registry (view_model_registry.h) on the Qt main
+// queue. Main thread.
 class AIAgentViewModel : public QObject {
   Q_OBJECT
   QML_ELEMENT

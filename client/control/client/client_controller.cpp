@@ -12,7 +12,6 @@
 #include "client/control/events/application_events.h"
 #include "client/control/events/session_events.h"
 #include "client/ipc/inter_process_communication_service.h"
-#include "client/network/network_monitor.h"
 #include "client/filetransfer/events/file_transfer_model.h"
 #include "client/filetransfer/file_transfer_service.h"
 #include "client/framework/loop/loop_description.h"
@@ -21,7 +20,6 @@
 #include "client/framework/services/data_model_service.h"
 #include "client/framework/services/event_dispatch_service.h"
 #include "client/framework/services/storage_service.h"
-#include "client/framework/storage/client_configuration.h"
 #include "client/framework/text/localized.h"
 #include "client/logging/logging.h"
 #include "client/transport/socket_service.h"
@@ -209,14 +207,13 @@ void ClientController::installSessionObserver() {
   }
   auto previous = std::make_shared<SessionModel>(dataModel->model<SessionModel>().value_or(SessionModel{}));
   publisher
-      ->sink([weak = weakSelf<ClientController>(), previous,
-              storageOwner = options_.services](const SessionModel& next) {
+      ->sink([weak = weakSelf<ClientController>(), previous, storageOwner = options_.services,
+              networkConnected = options_.networkConnected](const SessionModel& next) {
         auto self = weak.lock();
         if (!self)
           return;
         const SessionObserverContext context{
-            [] { return NetworkMonitor::shared().networkState() == NetworkConnectionState::connected; },
-            [storageOwner](const SessionModel& model) {
+            networkConnected, [storageOwner](const SessionModel& model) {
               auto owner = storageOwner.lock();
               auto storage = owner ? owner->storage() : nullptr;
               return storage &&
@@ -250,9 +247,9 @@ void ClientController::validateDevice() {
     certificates = options_.validateDevice(validation);
   } else {
     DeviceValidationManager::Dependencies dependencies;
-    if (const auto& anchors = ClientConfiguration::shared().extraTrustAnchorsPem)
+    if (const auto& anchors = options_.extraTrustAnchorsPem)
       dependencies.extraTrustAnchorsPem.push_back(*anchors);
-    if (const auto& folder = ClientConfiguration::shared().deviceCertificatesFolder)
+    if (const auto& folder = options_.deviceCertificatesFolder)
       dependencies.machineFolder = *folder;
     certificates = DeviceValidationManager(validation, std::move(dependencies)).validate();
   }
@@ -500,7 +497,8 @@ void ClientController::stopServices() {
   if (options_.backend)
     options_.backend->clearAcceptedCertificates();
   logger().trace(kComponent, "Stop network monitoring");
-  NetworkMonitor::shared().cancel();
+  if (options_.stopNetworkMonitoring)
+    options_.stopNetworkMonitoring();
   if (session && session->fileDeletionPolicy) {
     if (auto fileTransfer = services ? services->fileTransfer() : nullptr)
       fileTransfer->deleteTransferredFiles();

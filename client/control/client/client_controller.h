@@ -61,6 +61,14 @@ class ClientController final : public ControllerWithEventHandlers<ClientModel,
     std::function<std::vector<std::string>(const SupportConfig::Validation&)> validateDevice{};
     // Told when a code turns out to belong to an ended session; may also be set later.
     std::shared_ptr<SessionExpirationHandler> sessionExpirationHandler{};
+    // What the client configuration adds to the machine's certificate store when `validateDevice` is empty:
+    // roots trusted besides the system's (PEM) and the machine's certificate folder.
+    std::optional<std::string> extraTrustAnchorsPem{};
+    std::optional<std::string> deviceCertificatesFolder{};
+    // Whether the network is connected now, asked when a session could not be found; empty: connected.
+    std::function<bool()> networkConnected{};
+    // Ends the network monitoring when the client stops its services; may be empty.
+    std::function<void()> stopNetworkMonitoring{};
   };
 
   ClientController(ConstructionKey key, Options options);

@@ -16,7 +16,7 @@ namespace {
 struct Recording final : ExecutableEvent {
   Recording(std::string name, std::vector<std::string>& log, std::mutex& lock, std::shared_future<void> gate)
       : name(std::move(name)), log(log), lock(lock), gate(std::move(gate)) {}
-  void execute() override {
+  void execute(OVIO&) override {
     {
       std::lock_guard<std::mutex> guard(lock);
       log.push_back(name + " start");
@@ -39,7 +39,7 @@ TEST(GenericCommandQueueTest, CommandsRunOneAtATimeInArrivalOrder) {
   std::promise<void> opened;
   opened.set_value();
   std::atomic<int> done{0};
-  GenericCommandQueue queue;
+  GenericCommandQueue queue(std::make_shared<OVIO>(OVIO::Dependencies{}));
   queue.execute(std::make_shared<Recording>("shell", log, lock, gate), [&] { ++done; });
   queue.execute(std::make_shared<Recording>("text", log, lock, opened.get_future().share()), [&] { ++done; });
   auto snapshot = [&] {

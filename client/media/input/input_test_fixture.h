@@ -8,7 +8,7 @@
 
 namespace orvanta::test {
 
-// Installs an OVIO on a fake injector with two displays: 1 at the origin (1440x1080), 2 at (1440, 0).
+// An OVIO on a fake injector with two displays: 1 at the origin (1440x1080), 2 at (1440, 0).
 struct OVIOFixture {
   OVIOFixture() {
     injector = std::make_shared<platform::FakeInputInjector>();
@@ -24,9 +24,7 @@ struct OVIOFixture {
       injector->key(0, true, platform::InputInjector::KeyMode::key);  // marks the moment in the call list
     };
     ovio = std::make_shared<OVIO>(std::move(dependencies));
-    OVIO::install(ovio);
   }
-  ~OVIOFixture() { OVIO::install(nullptr); }
 
   std::shared_ptr<platform::FakeInputInjector> injector;
   std::shared_ptr<platform::FakeDisplayList> displays;

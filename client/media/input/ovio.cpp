@@ -125,17 +125,20 @@ std::shared_ptr<OVIO> sharedInstance;
 
 OVIO::OVIO(Dependencies dependencies) : dependencies_(std::move(dependencies)) {}
 
+std::shared_ptr<OVIO> OVIO::makeOnXServer() {
+  Dependencies dependencies;
+  dependencies.injector = platform::makeX11InputInjector();
+  dependencies.displays = platform::makeX11DisplayList();
+  if (!dependencies.injector)
+    Logging::shared().logger().error(std::string(kOvioComponent),
+                                     "No X server to inject input into: remote input is dropped.");
+  return std::make_shared<OVIO>(std::move(dependencies));
+}
+
 std::shared_ptr<OVIO> OVIO::shared() {
   std::lock_guard<std::mutex> guard(sharedOvioLock);
-  if (!sharedInstance) {
-    Dependencies dependencies;
-    dependencies.injector = platform::makeX11InputInjector();
-    dependencies.displays = platform::makeX11DisplayList();
-    if (!dependencies.injector)
-      Logging::shared().logger().error(std::string(kOvioComponent),
-                                       "No X server to inject input into: remote input is dropped.");
-    sharedInstance = std::make_shared<OVIO>(std::move(dependencies));
-  }
+  if (!sharedInstance)
+    sharedInstance = makeOnXServer();
   return sharedInstance;
 }
 

@@ -27,7 +27,8 @@ namespace orvanta {
 // entering `pressedModifiers` presses the left-hand key of its modifier ("meta" is Super), leaving it releases
 // the key. Typing "H" is therefore Shift down, H down and up, Shift up.
 //
-// One process-wide instance (`shared()`); its state sits behind one lock, and its operations run one at a time.
+// The program makes one and hands it to whatever posts input; its state sits behind one lock, and its
+// operations run one at a time.
 // Thread: any.
 class OVIO final {
  public:
@@ -44,10 +45,12 @@ class OVIO final {
 
   explicit OVIO(Dependencies dependencies);
 
-  // The instance the commands use: made on first use with the X server's injector and display list unless one
-  // was installed.
+  // One on the X server's injector and display list; without an X server it posts nothing (and logs so).
+  static std::shared_ptr<OVIO> makeOnXServer();
+  // The program's instance, for its composition root: made on first use with makeOnXServer unless one was
+  // installed.
   static std::shared_ptr<OVIO> shared();
-  // Replaces the shared instance (tests, the composition root); null goes back to the default on next use.
+  // Replaces the program's instance; null goes back to the default on next use.
   static void install(std::shared_ptr<OVIO> instance);
 
   // The names whose presses OVIO tracks as modifiers; only the first four map to flags.

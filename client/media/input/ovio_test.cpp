@@ -35,7 +35,7 @@ TEST_F(OVIOTest, TypingHoldsShiftAroundShiftedCharactersAndSkipsOthers) {
   };
   for (const auto& c : cases) {
     injector->clear();
-    RCTextEvent(c.text).execute();
+    RCTextEvent(c.text).execute(*ovio);
     EXPECT_EQ(injector->calls(), c.expected) << c.text;
     EXPECT_TRUE(ovio->pressedModifiers().empty()) << "no Shift is left behind after " << c.text;
     EXPECT_TRUE(ovio->pressedKeys().empty());
@@ -65,7 +65,7 @@ TEST_F(OVIOTest, ModifierNamesAreHeldKeysAndTracked) {
 }
 
 TEST_F(OVIOTest, PasteGoesThroughTheClipboardOrIsTyped) {
-  RCPasteEvent("Ok").execute();
+  RCPasteEvent("Ok").execute(*ovio);
   EXPECT_EQ(clipboard, "Ok");
   EXPECT_EQ(injector->calls(),
             (Calls{"key 0x0 down", "key 0xffe3 down", "key 0x76 down", "key 0x76 up", "key 0xffe3 up"}));
@@ -73,14 +73,14 @@ TEST_F(OVIOTest, PasteGoesThroughTheClipboardOrIsTyped) {
   injector->clear();
   clipboard.clear();
   typesInstead = true;  // login window or locked screen
-  RCPasteEvent("Ok").execute();
+  RCPasteEvent("Ok").execute(*ovio);
   EXPECT_EQ(clipboard, "") << "the clipboard is left alone";
   EXPECT_EQ(injector->calls(), (Calls{"key 0xffe1 down", "char 0x4f down", "char 0x4f up", "key 0xffe1 up",
                                       "char 0x6b down", "char 0x6b up"}));
 }
 
 TEST_F(OVIOTest, FocusPostsNothingAndUnknownDisplaysSitAtTheOrigin) {
-  RCFocusEvent(true).execute();
+  RCFocusEvent(true).execute(*ovio);
   EXPECT_TRUE(injector->calls().empty());
   EXPECT_EQ(ovio->displayOrigin(2), (std::pair<int, int>{1440, 0}));
   EXPECT_EQ(ovio->displayOrigin(99), (std::pair<int, int>{0, 0}));

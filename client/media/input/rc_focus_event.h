@@ -8,7 +8,7 @@ namespace orvanta {
 class RCFocusEvent final : public ExecutableEvent {
  public:
   explicit RCFocusEvent(bool focusOn) : focusOn(focusOn) {}
-  void execute() override {}
+  void execute(OVIO&) override {}
 
   bool focusOn;
 };

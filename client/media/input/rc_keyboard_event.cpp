@@ -7,13 +7,13 @@
 
 namespace orvanta {
 
-void RCKeyboardEvent::post(uint64_t flags, bool pressed) {
+void RCKeyboardEvent::post(OVIO& input, uint64_t flags, bool pressed) {
   auto owner = delegate.lock();
   std::string lower = text_input::lowercased(key);
   if (lower == "escape" && (flags & modifier_flags::meta) != 0 && owner)
     owner->agentClickedPrivacyCurtainDismissCombintaion();
 
-  auto* injector = OVIO::shared()->injector();
+  auto* injector = input.injector();
   auto characters = text_input::codePoints(key);
   if (characters.size() >= 2) {
     if (numpadManager.isModifierKey(key) && owner) {

@@ -33,19 +33,19 @@ class RCKeyboardEvent : public ExecutableKeyboardEvent {
   std::string key;
 
  protected:
-  void post(uint64_t flags, bool pressed);
+  void post(OVIO& input, uint64_t flags, bool pressed);
 };
 
 class RCKeyDownEvent final : public RCKeyboardEvent {
  public:
   using RCKeyboardEvent::RCKeyboardEvent;
-  void execute(uint64_t flags) override { post(flags, true); }
+  void execute(OVIO& input, uint64_t flags) override { post(input, flags, true); }
 };
 
 class RCKeyUpEvent final : public RCKeyboardEvent {
  public:
   using RCKeyboardEvent::RCKeyboardEvent;
-  void execute(uint64_t flags) override { post(flags, false); }
+  void execute(OVIO& input, uint64_t flags) override { post(input, flags, false); }
 };
 
 }  // namespace orvanta

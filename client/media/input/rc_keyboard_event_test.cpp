@@ -30,7 +30,7 @@ class RCKeyboardEventTest : public testing::Test, protected test::OVIOFixture {
     else
       event = std::make_unique<RCKeyUpEvent>(0, key);
     event->delegate = loop;
-    event->execute(flags);
+    event->execute(*ovio, flags);
   }
   std::shared_ptr<Loop> loop = std::make_shared<Loop>();
 };
@@ -76,7 +76,7 @@ TEST_F(RCKeyboardEventTest, KeysNamesAndCharacters) {
 
 TEST_F(RCKeyboardEventTest, AGoneLoopStillGetsTheKeyPosted) {
   RCKeyDownEvent event(53, "Meta");
-  event.execute(modifier_flags::meta);
+  event.execute(*ovio, modifier_flags::meta);
   EXPECT_EQ(injector->calls(), (Calls{"key 0xffeb down"}));
 }
 

@@ -21,59 +21,59 @@ class RCMouseEvent : public ExecutableMouseEvent {
     double x;
     double y;
   };
-  Point target(uint32_t display) const;
+  Point target(OVIO& input, uint32_t display) const;
 };
 
 class RCMouseMoveEvent final : public RCMouseEvent {
  public:
   using RCMouseEvent::RCMouseEvent;
-  void execute(uint32_t display, uint64_t flags) override;
+  void execute(OVIO& input, uint32_t display, uint64_t flags) override;
 };
 class RCMouseLeftDownEvent final : public RCMouseEvent {
  public:
   using RCMouseEvent::RCMouseEvent;
-  void execute(uint32_t display, uint64_t flags) override;
+  void execute(OVIO& input, uint32_t display, uint64_t flags) override;
 };
 class RCMouseLeftUpEvent final : public RCMouseEvent {
  public:
   using RCMouseEvent::RCMouseEvent;
-  void execute(uint32_t display, uint64_t flags) override;
+  void execute(OVIO& input, uint32_t display, uint64_t flags) override;
 };
 class RCMouseLeftDraggedEvent final : public RCMouseEvent {
  public:
   using RCMouseEvent::RCMouseEvent;
-  void execute(uint32_t display, uint64_t flags) override;
+  void execute(OVIO& input, uint32_t display, uint64_t flags) override;
 };
 // Down, up, down, up at the point.
 class RCMouseLeftDoubleClickEvent final : public RCMouseEvent {
  public:
   using RCMouseEvent::RCMouseEvent;
-  void execute(uint32_t display, uint64_t flags) override;
+  void execute(OVIO& input, uint32_t display, uint64_t flags) override;
 };
 class RCMouseRightDownEvent final : public RCMouseEvent {
  public:
   using RCMouseEvent::RCMouseEvent;
-  void execute(uint32_t display, uint64_t flags) override;
+  void execute(OVIO& input, uint32_t display, uint64_t flags) override;
 };
 class RCMouseRightUpEvent final : public RCMouseEvent {
  public:
   using RCMouseEvent::RCMouseEvent;
-  void execute(uint32_t display, uint64_t flags) override;
+  void execute(OVIO& input, uint32_t display, uint64_t flags) override;
 };
 class RCMouseRightDoubleClickEvent final : public RCMouseEvent {
  public:
   using RCMouseEvent::RCMouseEvent;
-  void execute(uint32_t display, uint64_t flags) override;
+  void execute(OVIO& input, uint32_t display, uint64_t flags) override;
 };
 class RCMouseMiddleDownEvent final : public RCMouseEvent {
  public:
   using RCMouseEvent::RCMouseEvent;
-  void execute(uint32_t display, uint64_t flags) override;
+  void execute(OVIO& input, uint32_t display, uint64_t flags) override;
 };
 class RCMouseMiddleUpEvent final : public RCMouseEvent {
  public:
   using RCMouseEvent::RCMouseEvent;
-  void execute(uint32_t display, uint64_t flags) override;
+  void execute(OVIO& input, uint32_t display, uint64_t flags) override;
 };
 
 // A scroll of `dx`, `dy` lines, as the "rc" channel stores them (the message's amounts negated): the posted
@@ -82,7 +82,7 @@ class RCMouseMiddleUpEvent final : public RCMouseEvent {
 class RCMouseWheelEvent final : public RCMouseEvent {
  public:
   RCMouseWheelEvent(double x, double y, int64_t dx, int64_t dy) : RCMouseEvent(x, y), dx(dx), dy(dy) {}
-  void execute(uint32_t display, uint64_t flags) override;
+  void execute(OVIO& input, uint32_t display, uint64_t flags) override;
 
   int64_t dx;
   int64_t dy;

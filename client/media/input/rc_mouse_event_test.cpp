@@ -82,7 +82,7 @@ TEST_F(RCMouseEventTest, CommandsLandOnTheirDisplay) {
   };
   for (const auto& c : cases) {
     injector->clear();
-    c.make()->execute(c.display, 0);
+    c.make()->execute(*ovio, c.display, 0);
     EXPECT_EQ(injector->calls(), c.expected) << c.what;
   }
 }

@@ -4,8 +4,8 @@
 
 namespace orvanta {
 
-void RCPasteEvent::execute() {
-  OVIO::shared()->paste(string);
+void RCPasteEvent::execute(OVIO& input) {
+  input.paste(string);
 }
 
 }  // namespace orvanta

@@ -10,7 +10,7 @@ namespace orvanta {
 class RCPasteEvent final : public ExecutableEvent {
  public:
   explicit RCPasteEvent(std::string string) : string(std::move(string)) {}
-  void execute() override;
+  void execute(OVIO& input) override;
 
   std::string string;
 };

@@ -49,7 +49,7 @@ std::string RCShellEvent::capturedForLog(const std::string& text) {
          " UTF-8 bytes)";
 }
 
-void RCShellEvent::execute() {
+void RCShellEvent::execute(OVIO&) {
   auto& logger = Logging::shared().logger();
   if (auto logging = enhancedLogging.lock()) {
     if (auto recorder = logging->xpcService())

@@ -23,7 +23,7 @@ class RCShellEvent final : public ExecutableEvent {
 
   // Runs `command` with bash as one argument ("/bin/bash -l -c <command>"), or in a terminal window with
   // `keepTerminal`.
-  void execute() override;
+  void execute(OVIO& input) override;
 
   std::string command;
   bool keepTerminal;

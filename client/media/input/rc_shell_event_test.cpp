@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "client/media/input/fake_remote_shell.h"
+#include "client/media/input/ovio.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {
@@ -28,6 +29,12 @@ struct EnhancedLogging final : RemoteCommandLogging {
   std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };
 
+// A shell command posts no input: it runs with a facility that has nothing behind it.
+OVIO& noInput() {
+  static OVIO input(OVIO::Dependencies{});
+  return input;
+}
+
 Lines shellLines(const test::LogCapture& capture) {
   Lines out;
   for (const auto& entry : capture.entries())
@@ -44,7 +51,7 @@ TEST(RCShellEventTest, RunsBashWithTheCommandAsOneArgumentAndRecordsStartAndResu
   EXPECT_TRUE(std::regex_match(
       event.commandId, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
       << event.commandId;
-  event.execute();
+  event.execute(noInput());
 
   EXPECT_EQ(shell->runs(), Lines{"capture /bin/bash [-l] [-c] [echo 'a b'; rm -rf \"$x\"]"});
   EXPECT_EQ(logging->recorder->records,
@@ -60,7 +67,7 @@ TEST(RCShellEventTest, RunsBashWithTheCommandAsOneArgumentAndRecordsStartAndResu
 TEST(RCShellEventTest, TerminalRunsWaitSevenDays) {
   auto shell = std::make_shared<FakeRemoteShell>();
   auto logging = std::make_shared<EnhancedLogging>();
-  RCShellEvent("top", true, "zsh", "user", logging, shell).execute();
+  RCShellEvent("top", true, "zsh", "user", logging, shell).execute(noInput());
   EXPECT_EQ(shell->runs(), Lines{"terminal [top] 604800 0.100000"});
 }
 
@@ -68,7 +75,7 @@ TEST(RCShellEventTest, SilentCommandsLogNoCaptureAndAMissingRecorderIsSkipped) {
   test::LogCapture capture;
   auto logging = std::make_shared<EnhancedLogging>();
   logging->recorder = nullptr;
-  RCShellEvent("true", false, "", "", logging, std::make_shared<FakeRemoteShell>()).execute();
+  RCShellEvent("true", false, "", "", logging, std::make_shared<FakeRemoteShell>()).execute(noInput());
   Logging::shared().logger().flush();
   EXPECT_TRUE(shellLines(capture).empty());
 }
@@ -77,7 +84,7 @@ TEST(RCShellEventTest, AGoneServiceIsLoggedAtStartAndResult) {
   test::LogCapture capture;
   auto shell = std::make_shared<FakeRemoteShell>(RemoteShellResult{"", "boom", "exitCode: 1"});
   RCShellEvent event("false", false, "", "", std::weak_ptr<RemoteCommandLogging>(), shell);
-  event.execute();
+  event.execute(noInput());
   ASSERT_TRUE(capture.waitForContaining("RCShellEvent", "outcome not logged"));
   EXPECT_EQ(
       shellLines(capture),

@@ -4,8 +4,8 @@
 
 namespace orvanta {
 
-void RCTextEvent::execute() {
-  OVIO::shared()->typeText(string);
+void RCTextEvent::execute(OVIO& input) {
+  input.typeText(string);
 }
 
 }  // namespace orvanta

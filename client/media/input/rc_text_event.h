@@ -10,7 +10,7 @@ namespace orvanta {
 class RCTextEvent final : public ExecutableEvent {
  public:
   explicit RCTextEvent(std::string string) : string(std::move(string)) {}
-  void execute() override;
+  void execute(OVIO& input) override;
 
   std::string string;
 };

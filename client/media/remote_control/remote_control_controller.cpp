@@ -12,6 +12,7 @@
 #include "client/logging/logging.h"
 #include "client/media/input/executable_event.h"
 #include "client/media/input/modifier_flags.h"
+#include "client/media/input/ovio.h"
 #include "client/transport/channels/clipboard_channel.h"
 #include "client/transport/channels/privacy_curtain_channel.h"
 #include "client/transport/channels/remote_control_channel.h"
@@ -41,6 +42,8 @@ RemoteControlController::RemoteControlController(ConstructionKey key, Options op
     : ControllerWithEventHandlers(key), options_(std::move(options)) {
   if (!options_.scheduler)
     options_.scheduler = Scheduler::system();
+  if (!options_.input)
+    options_.input = std::make_shared<OVIO>(OVIO::Dependencies{});
 }
 
 RemoteControlController::~RemoteControlController() {
@@ -281,13 +284,13 @@ void RemoteControlController::stopCurtain() {
 void RemoteControlController::executeCommand(std::shared_ptr<ExecutableEvent> event) {
   if (!event || model().state != State::started)
     return;
-  auto task = [weak = weakSelf<RemoteControlController>(), event] {
+  auto task = [weak = weakSelf<RemoteControlController>(), event, input = options_.input] {
     auto self = weak.lock();
     if (!self) {
       Logging::shared().logger().error(kRemoteControlControllerComponent, "Failed to get weak self");
       return;
     }
-    event->execute();
+    event->execute(*input);
     self->dispatchEvent(Feedback{Feedback::DidExecuteCommand{}});
   };
   if (options_.links.runAsync)
@@ -337,14 +340,14 @@ void RemoteControlController::executeMouseEvent(std::shared_ptr<ExecutableMouseE
   if (!event || model().state != State::started)
     return;
   const uint32_t display = options_.links.currentDisplay ? options_.links.currentDisplay() : 0;
-  event->execute(display, eventFlags());
+  event->execute(*options_.input, display, eventFlags());
 }
 
 void RemoteControlController::executeKeyboardEvent(std::shared_ptr<RCKeyboardEvent> event) {
   if (!event || model().state != State::started)
     return;
   event->delegate = weakSelf<RemoteControlController>();
-  event->execute(eventFlags());
+  event->execute(*options_.input, eventFlags());
 }
 
 void RemoteControlController::clearModifiers() {

@@ -28,6 +28,7 @@
 namespace orvanta {
 
 class ClipboardEventsManager;
+class OVIO;
 class RemoteClipboardSync;
 
 // The remote-control loop: executes the technician's input only while remote control is started, pauses it
@@ -84,6 +85,8 @@ class RemoteControlController final : public ControllerWithEventHandlers<RemoteC
     double interruptDelay = 3.0;
     // How long the local dismissal is ignored after the technician sent the dismissal keys.
     double dismissComboWindow = 1.0;
+    // Where the technician's commands post their input; without it they post nothing.
+    std::shared_ptr<OVIO> input = nullptr;
   };
 
   RemoteControlController(ConstructionKey key, Options options);

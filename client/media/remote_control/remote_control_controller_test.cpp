@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 struct CountingMouseEvent final : ExecutableMouseEvent {
   std::atomic<int> runs{0};
   std::atomic<uint32_t> display{0};
-  void execute(uint32_t shown, uint64_t) override {
+  void execute(OVIO&, uint32_t shown, uint64_t) override {
     display = shown;
     ++runs;
   }

@@ -11,7 +11,7 @@
 #include "client/filetransfer/qt/views/portal_file_chooser.h"
 #include "client/filetransfer/received_file_name.h"
 #include "client/framework/qt/qt_main_queue.h"
-#include "client/framework/registry/the_services.h"
+#include "client/framework/registry/view_model_registry.h"
 #include "client/framework/services/data_model_service.h"
 #include "client/logging/logging.h"
 #include "client/notifications/notifications_events.h"
@@ -104,7 +104,7 @@ void revealInFileManager(const FileItem& item) {
 }  // namespace
 
 FileTransferPanelModel::FileTransferPanelModel(QObject* parent)
-    : FileTransferPanelModel(TheServices::shared()->services(), parent) {}
+    : FileTransferPanelModel(view_model_registry::current(), parent) {}
 
 FileTransferPanelModel::FileTransferPanelModel(std::shared_ptr<Services> services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {

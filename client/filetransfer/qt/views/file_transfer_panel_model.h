@@ -35,7 +35,7 @@ class FileTransferPanelModel : public QObject {
   Q_PROPERTY(QUrl homeFolder READ homeFolder CONSTANT)
 
  public:
-  // On the shared registry.
+  // On the view models' registry (view_model_registry.h), as QML makes it.
   explicit FileTransferPanelModel(QObject* parent = nullptr);
   FileTransferPanelModel(std::shared_ptr<Services> services, QObject* parent);
   ~FileTransferPanelModel() override;

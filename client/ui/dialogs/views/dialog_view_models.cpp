@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "client/framework/registry/the_services.h"
+#include "client/framework/registry/view_model_registry.h"
 #include "client/ui/dialogs/qt/notifications_view_model.h"
 #include "client/ui/dialogs/views/about_view_model.h"
 #include "client/ui/dialogs/views/consent_view_model.h"
@@ -53,7 +53,7 @@ std::shared_ptr<Services> DialogViewModels::services() {
     if (installedServices())
       return installedServices();
   }
-  return TheServices::shared();
+  return view_model_registry::current();
 }
 
 QObject* DialogViewModels::sessionCodePrompt(QObject* owner) const {

@@ -24,7 +24,7 @@ class DialogViewModels final : public QObject {
   static DialogViewModels* create(QQmlEngine* engine, QJSEngine* scriptEngine);
   explicit DialogViewModels(QObject* parent);
 
-  // The registry the view models use from now on; null: the process's (TheServices::shared()).
+  // The registry the view models use from now on; null: the view models' registry (view_model_registry.h).
   static void setServices(std::shared_ptr<Services> services);
   static std::shared_ptr<Services> services();
 

@@ -1,7 +1,7 @@
 #include "client/ui/screen_selection/qt/screen_selection_model.h"
 
 #include "client/framework/qt/qt_main_queue.h"
-#include "client/framework/registry/the_services.h"
+#include "client/framework/registry/view_model_registry.h"
 #include "client/framework/screens/ov_screen_platform.h"
 #include "client/framework/screens/screens.h"
 #include "client/framework/screens/screenshots.h"
@@ -25,7 +25,7 @@ bool sameDisplays(const std::vector<StreamingDisplay>& a, const std::vector<Stre
 }  // namespace
 
 ScreenSelectionModel::ScreenSelectionModel(QObject* parent)
-    : ScreenSelectionModel(TheServices::shared()->services(), defaultScreenshotTaker(), parent) {}
+    : ScreenSelectionModel(view_model_registry::current(), defaultScreenshotTaker(), parent) {}
 
 ScreenSelectionModel::ScreenSelectionModel(std::shared_ptr<Services> services,
                                            ScreenshotTaker screenshots,

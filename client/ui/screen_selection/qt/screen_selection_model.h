@@ -22,7 +22,7 @@ namespace orvanta {
 // What the display selector (`ScreenSelectionView`) shows and sends, for QML: the displays of the streaming
 // loop with a picture of each, the shared one, whether the screen may be recorded, whether the user may
 // choose, and the choice back to the loop. The pictures are taken again whenever the display list changes.
-// `ScreenSelectionModel {}` follows the shared registry. Main thread.
+// `ScreenSelectionModel {}` follows the view models' registry (view_model_registry.h). Main thread.
 class ScreenSelectionModel : public QObject {
   Q_OBJECT
   QML_ELEMENT

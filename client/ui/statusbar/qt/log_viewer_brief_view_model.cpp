@@ -4,7 +4,7 @@
 
 #include "client/framework/models/session_model.h"
 #include "client/framework/qt/main_thread_executor.h"
-#include "client/framework/registry/the_services.h"
+#include "client/framework/registry/view_model_registry.h"
 #include "client/framework/services/controller_service.h"
 #include "client/framework/services/data_provider_service.h"
 #include "client/logging/logging.h"
@@ -12,7 +12,7 @@
 namespace orvanta {
 
 LogViewerBriefViewModel::LogViewerBriefViewModel(QObject* parent)
-    : LogViewerBriefViewModel(TheServices::shared(), parent) {}
+    : LogViewerBriefViewModel(view_model_registry::current(), parent) {}
 
 LogViewerBriefViewModel::LogViewerBriefViewModel(std::shared_ptr<Services> services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {

@@ -24,7 +24,7 @@ class LogViewerBriefViewModel : public QObject {
  public:
   static constexpr const char* kLogComponent = "LogViewerBriefViewModel";
 
-  // On the process's registry (what the views make).
+  // On the view models' registry (view_model_registry.h), as the views make it.
   explicit LogViewerBriefViewModel(QObject* parent = nullptr);
   explicit LogViewerBriefViewModel(std::shared_ptr<Services> services, QObject* parent = nullptr);
   ~LogViewerBriefViewModel() override;

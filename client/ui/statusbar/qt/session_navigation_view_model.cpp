@@ -7,7 +7,7 @@
 #include "client/filetransfer/qt/file_transfer_view_model.h"
 #include "client/framework/observe/receive_latest.h"
 #include "client/framework/qt/main_thread_executor.h"
-#include "client/framework/registry/the_services.h"
+#include "client/framework/registry/view_model_registry.h"
 #include "client/framework/services/data_model_service.h"
 #include "client/framework/services/storage_service.h"
 #include "client/logging/logging.h"
@@ -48,7 +48,7 @@ SessionNavigation::Links linksFor(const std::shared_ptr<Services>& services, QOb
 }  // namespace
 
 SessionNavigationViewModel::SessionNavigationViewModel(QObject* parent)
-    : SessionNavigationViewModel(TheServices::shared(), parent) {}
+    : SessionNavigationViewModel(view_model_registry::current(), parent) {}
 
 SessionNavigationViewModel::SessionNavigationViewModel(std::shared_ptr<Services> services, QObject* parent)
     : ViewModel(services, parent),

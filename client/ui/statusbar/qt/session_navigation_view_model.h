@@ -28,7 +28,7 @@ class SessionNavigationViewModel : public ViewModel<SessionModel> {
   Q_PROPERTY(QString selectedItem READ selectedItemName NOTIFY navigationChanged)
 
  public:
-  // On the process's registry (what the views make).
+  // On the view models' registry (view_model_registry.h), as the views make it.
   explicit SessionNavigationViewModel(QObject* parent = nullptr);
   explicit SessionNavigationViewModel(std::shared_ptr<Services> services, QObject* parent = nullptr);
   ~SessionNavigationViewModel() override;

@@ -1,14 +1,15 @@
 #include "client/ui/statusbar/qt/session_view_model.h"
 
 #include "client/collaboration/events/laser_pointer_model.h"
-#include "client/framework/registry/the_services.h"
+#include "client/framework/registry/view_model_registry.h"
 #include "client/framework/services/data_model_service.h"
 #include "client/media/events/remote_control_model.h"
 #include "client/ui/statusbar/qt/key_text.h"
 
 namespace orvanta {
 
-SessionViewModel::SessionViewModel(QObject* parent) : SessionViewModel(TheServices::shared(), parent) {}
+SessionViewModel::SessionViewModel(QObject* parent)
+    : SessionViewModel(view_model_registry::current(), parent) {}
 
 SessionViewModel::SessionViewModel(std::shared_ptr<Services> services, QObject* parent)
     : ViewModelWithEvents(std::move(services), parent) {}

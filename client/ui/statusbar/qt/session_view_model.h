@@ -40,7 +40,7 @@ class SessionViewModel : public ViewModelWithEvents<SessionUserEvent, SessionMod
   Q_PROPERTY(QStringList allowedURLSchemes READ allowedURLSchemes CONSTANT)
 
  public:
-  // On the process's registry (what the views make).
+  // On the view models' registry (view_model_registry.h), as the views make it.
   explicit SessionViewModel(QObject* parent = nullptr);
   explicit SessionViewModel(std::shared_ptr<Services> services, QObject* parent = nullptr);
 

@@ -5,7 +5,7 @@
 
 #include "client/backend/proxy/proxy_manager.h"
 #include "client/config/command_line_arguments.h"
-#include "client/framework/registry/the_services.h"
+#include "client/framework/registry/view_model_registry.h"
 #include "client/framework/screens/ov_screen_platform.h"
 #include "client/transport/transport_services.h"
 #include "client/ui/collaboration/qt/chat_view_models.h"
@@ -39,7 +39,9 @@ ButtonFrame frameOf(const QRectF& rect) {
 }  // namespace
 
 StatusBarViewModels::StatusBarViewModels(QObject* parent)
-    : StatusBarViewModels(TheServices::shared(), proxyUsersOf(TheServices::shared()), parent) {}
+    : StatusBarViewModels(view_model_registry::current(),
+                          proxyUsersOf(view_model_registry::current()),
+                          parent) {}
 
 StatusBarViewModels::StatusBarViewModels(std::shared_ptr<Services> services,
                                          ProxyUserSources users,

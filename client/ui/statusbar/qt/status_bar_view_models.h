@@ -58,7 +58,7 @@ class StatusBarViewModels : public QObject {
   Q_PROPERTY(QVariantMap icons READ icons NOTIFY changed)
 
  public:
-  // The parts' view models on the process's registry (what the views make).
+  // The parts' view models on the view models' registry (view_model_registry.h), as the views make them.
   explicit StatusBarViewModels(QObject* parent = nullptr);
   // On `services`; `users` tells where a proxy user name comes from.
   StatusBarViewModels(std::shared_ptr<Services> services, ProxyUserSources users, QObject* parent = nullptr);

@@ -4,14 +4,15 @@
 #include <QScreen>
 
 #include "client/control/events/application_events.h"
-#include "client/framework/registry/the_services.h"
+#include "client/framework/registry/view_model_registry.h"
 #include "client/framework/services/data_model_service.h"
 #include "client/ui/statusbar/screen_border_rule.h"
 #include "client/ui/statusbar/status_bar_rules.h"
 
 namespace orvanta {
 
-StreamingViewModel::StreamingViewModel(QObject* parent) : StreamingViewModel(TheServices::shared(), parent) {}
+StreamingViewModel::StreamingViewModel(QObject* parent)
+    : StreamingViewModel(view_model_registry::current(), parent) {}
 
 StreamingViewModel::StreamingViewModel(std::shared_ptr<Services> services, QObject* parent)
     : ViewModelWithEvents(std::move(services), parent) {}

@@ -26,7 +26,7 @@ class StreamingViewModel : public ViewModelWithEvents<StreamingUserEvent, Stream
   Q_PROPERTY(QString currentDisplayName READ currentDisplayName NOTIFY dataModelChanged)
 
  public:
-  // On the process's registry (what the views make).
+  // On the view models' registry (view_model_registry.h), as the views make it.
   explicit StreamingViewModel(QObject* parent = nullptr);
   explicit StreamingViewModel(std::shared_ptr<Services> services, QObject* parent = nullptr);
 

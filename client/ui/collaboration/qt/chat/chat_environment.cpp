@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "client/framework/qt/qt_main_queue.h"
-#include "client/framework/registry/the_services.h"
+#include "client/framework/registry/view_model_registry.h"
 #include "client/logging/logging.h"
 #include "client/ui/collaboration/qt/chat/qt_chat_application_shell.h"
 #include "client/ui/dialogs/user_notification_center.h"
@@ -38,7 +38,7 @@ void ChatEnvironment::install(ChatEnvironment environment) {
 ChatEnvironment ChatEnvironment::current() {
   ChatEnvironment environment = installed().value_or(ChatEnvironment{});
   if (!environment.services)
-    environment.services = TheServices::shared()->services();
+    environment.services = view_model_registry::current();
   if (!environment.shell)
     environment.shell = &QtChatApplicationShell::shared();
   if (!environment.notifications) {

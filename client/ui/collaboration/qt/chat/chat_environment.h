@@ -11,7 +11,8 @@ class MainQueue;
 
 // What the chat views made from QML (`ChatPaneModel {}`) are built with. The composition root installs the
 // program's own (its registry, desktop notifications) once before the first pane is made; without that the
-// shared registry, the Qt application shell, the Qt main queue and a notifier that only logs are used.
+// view models' registry (view_model_registry.h), the Qt application shell, the Qt main queue and a notifier
+// that only logs are used.
 // Main thread.
 struct ChatEnvironment {
   std::shared_ptr<Services> services;
