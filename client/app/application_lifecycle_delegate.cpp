@@ -30,8 +30,8 @@
 #include "client/logging/crash/crash_report_utility.h"
 #include "client/logging/logging.h"
 #include "client/media/the_media_service.h"
-#include "client/transport/transport_services.h"
 #include "client/notifications/notifications_events.h"
+#include "client/transport/channels/transport_services.h"
 #include "client/update/app_updater.h"
 
 namespace orvanta {

@@ -2,9 +2,9 @@
 // events posted from several threads while models are read, then a clean shutdown. Runs under
 // ThreadSanitizer.
 #include "client/app/core_services.h"
-#include "client/transport/communication_service.h"
+#include "client/transport/channels/communication_service.h"
+#include "client/transport/channels/transport_services.h"
 #include "client/transport/the_socket_service.h"
-#include "client/transport/transport_services.h"
 
 #include <gtest/gtest.h>
 

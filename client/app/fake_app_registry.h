@@ -28,8 +28,8 @@
 #include "client/framework/services/event_dispatch_service.h"
 #include "client/media/events/streaming_model.h"
 #include "client/transport/events/transport_model.h"
-#include "client/transport/transport_services.h"
 #include "client/notifications/notifications_events.h"
+#include "client/transport/channels/transport_services.h"
 
 namespace orvanta::test {
 

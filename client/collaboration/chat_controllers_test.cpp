@@ -13,7 +13,7 @@
 #include "client/collaboration/chat_info_controller.h"
 #include "client/transport/channels/chat_channel.h"
 #include "client/transport/channels/chat_info_channel.h"
-#include "client/transport/communication_service.h"
+#include "client/transport/channels/communication_service.h"
 #include "client/transport/fake_transport_registry.h"
 #include "tests/support/eventually.h"
 #include "tests/support/reducer_table.h"

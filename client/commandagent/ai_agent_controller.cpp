@@ -7,8 +7,8 @@
 #include "client/framework/services/data_model_service.h"
 #include "client/logging/logging.h"
 #include "client/transport/channels/ai_agent_channel.h"
+#include "client/transport/channels/communication_service.h"
 #include "client/transport/channels/room_settings_channel.h"
-#include "client/transport/communication_service.h"
 
 namespace orvanta {
 

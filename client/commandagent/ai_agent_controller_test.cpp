@@ -10,7 +10,7 @@
 
 #include "base/manual_scheduler.h"
 #include "client/transport/channels/ai_agent_channel.h"
-#include "client/transport/communication_service.h"
+#include "client/transport/channels/communication_service.h"
 #include "client/transport/fake_transport_registry.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"

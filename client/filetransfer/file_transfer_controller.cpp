@@ -16,7 +16,7 @@
 #include "client/framework/text/localized.h"
 #include "client/logging/logging.h"
 #include "client/notifications/notifications_events.h"
-#include "client/transport/communication_service.h"
+#include "client/transport/channels/communication_service.h"
 
 namespace orvanta {
 namespace {

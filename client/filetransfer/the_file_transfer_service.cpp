@@ -18,8 +18,8 @@
 #include "client/framework/services/data_model_service.h"
 #include "client/framework/services/services.h"
 #include "client/logging/logging.h"
-#include "client/transport/socket_service.h"
-#include "client/transport/transport_services.h"
+#include "client/transport/channels/socket_service.h"
+#include "client/transport/channels/transport_services.h"
 
 namespace orvanta {
 namespace {

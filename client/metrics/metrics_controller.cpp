@@ -9,8 +9,8 @@
 #include "client/framework/services/storage_service.h"
 #include "client/framework/system/system_utilities.h"
 #include "client/logging/logging.h"
+#include "client/transport/channels/communication_service.h"
 #include "client/transport/channels/host_commands_channel.h"
-#include "client/transport/communication_service.h"
 
 namespace orvanta {
 

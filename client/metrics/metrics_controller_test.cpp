@@ -13,8 +13,8 @@
 
 #include "base/manual_scheduler.h"
 #include "client/framework/services/storage_service.h"
+#include "client/transport/channels/communication_service.h"
 #include "client/transport/channels/host_commands_channel.h"
-#include "client/transport/communication_service.h"
 #include "client/transport/fake_transport_registry.h"
 #include "tests/support/log_capture.h"
 

@@ -14,8 +14,8 @@
 
 #include "client/framework/services/service_base.h"
 #include "client/transport/channels/channel_routing.h"
+#include "client/transport/channels/socket_service.h"
 #include "client/transport/socket_event_delegate.h"
-#include "client/transport/socket_service.h"
 
 namespace orvanta {
 

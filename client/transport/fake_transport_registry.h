@@ -13,9 +13,9 @@
 #include "client/framework/registry/the_services.h"
 #include "client/framework/services/data_model_service.h"
 #include "client/media/events/streaming_model.h"
-#include "client/transport/communication_service.h"
+#include "client/transport/channels/communication_service.h"
+#include "client/transport/channels/transport_services.h"
 #include "client/transport/fake_socket_service.h"
-#include "client/transport/transport_services.h"
 
 namespace orvanta::test {
 

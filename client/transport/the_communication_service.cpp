@@ -24,15 +24,15 @@
 #include "client/transport/channels/programming_error.h"
 #include "client/transport/channels/remote_control_channel.h"
 #include "client/transport/channels/room_settings_channel.h"
+#include "client/transport/channels/socket_service.h"
 #include "client/transport/channels/state_channel.h"
 #include "client/transport/channels/stream_settings_channel.h"
 #include "client/transport/channels/system_channel.h"
 #include "client/transport/channels/tiles_binary_channel.h"
+#include "client/transport/channels/transport_services.h"
 #include "client/transport/channels/viewers_channel.h"
 #include "client/transport/channels/viewport_channel.h"
 #include "client/transport/channels/whiteboard_channel.h"
-#include "client/transport/socket_service.h"
-#include "client/transport/transport_services.h"
 
 namespace orvanta {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "client/framework/services/service_base.h"
-#include "client/transport/communication_service.h"
+#include "client/transport/channels/communication_service.h"
 #include "client/transport/socket_event_delegate.h"
 
 namespace orvanta {

@@ -17,8 +17,8 @@
 #include "client/framework/services/service_base.h"
 #include "client/transport/socket_connection_params.h"
 #include "client/transport/socket_platform_behavior.h"
-#include "client/transport/socket_service.h"
 #include "client/notifications/notifications_events.h"
+#include "client/transport/channels/socket_service.h"
 #include "platform/socketio/socket_io_client.h"
 
 namespace orvanta {

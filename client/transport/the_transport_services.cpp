@@ -6,7 +6,7 @@
 #include "client/backend/backend_service.h"
 #include "client/backend/proxy/proxy_manager_client.h"
 #include "client/logging/logging.h"
-#include "client/transport/socket_service.h"
+#include "client/transport/channels/socket_service.h"
 
 namespace orvanta {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "base/synchronized.h"
 #include "client/framework/services/service_base.h"
-#include "client/transport/transport_services.h"
+#include "client/transport/channels/transport_services.h"
 
 namespace orvanta {
 

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "base/bounded_json.h"
+#include "client/transport/channel_test_registry.h"
 #include "client/transport/channels/channel.h"
-#include "client/transport/channels/channel_test_registry.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace orvanta::fuzz {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/bounded_json.h"
-#include "client/transport/channels/channel_test_registry.h"
+#include "client/transport/channel_test_registry.h"
 #include "client/transport/channels/connections_channel.h"
 #include "client/transport/channels/janus_channel.h"
 #include "client/transport/channels/stream_settings_channel.h"

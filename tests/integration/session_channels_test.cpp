@@ -16,7 +16,7 @@
 #include "base/thread_dispatch_queue.h"
 #include "client/framework/screens/ov_screen_platform.h"
 #include "client/framework/system/system_utilities.h"
-#include "client/transport/channels/channel_test_registry.h"
+#include "client/transport/channel_test_registry.h"
 #include "client/transport/channels/host_commands_channel.h"
 #include "client/transport/channels/room_settings_channel.h"
 #include "client/transport/channels/stream_settings_channel.h"

@@ -7,6 +7,7 @@
 
 #include "client/backend/backend_service.h"
 #include "client/network/network_monitor.h"
+#include "client/transport/channels/transport_services.h"
 #include "client/framework/crypto/request_signature.h"
 #include "client/framework/models/session_model.h"
 #include "client/framework/services/data_model_service.h"
@@ -14,7 +15,6 @@
 #include "client/framework/system/build_info.h"
 #include "client/logging/applogger/log_entry_formatter.h"
 #include "client/logging/logging.h"
-#include "client/transport/transport_services.h"
 
 namespace orvanta {
 

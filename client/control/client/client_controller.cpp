@@ -22,9 +22,9 @@
 #include "client/framework/services/storage_service.h"
 #include "client/framework/text/localized.h"
 #include "client/logging/logging.h"
-#include "client/transport/socket_service.h"
-#include "client/transport/transport_services.h"
 #include "client/notifications/notifications_events.h"
+#include "client/transport/channels/socket_service.h"
+#include "client/transport/channels/transport_services.h"
 
 namespace orvanta {
 

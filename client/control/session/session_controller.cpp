@@ -20,14 +20,14 @@
 #include "client/media/events/remote_control_events.h"
 #include "client/media/events/remote_control_model.h"
 #include "client/media/events/streaming_model.h"
+#include "client/transport/channels/communication_service.h"
 #include "client/transport/channels/host_commands_channel.h"
 #include "client/transport/channels/permission_grants_channel.h"
 #include "client/transport/channels/permission_requests_channel.h"
 #include "client/transport/channels/privacy_curtain_channel.h"
 #include "client/transport/channels/state_channel.h"
+#include "client/transport/channels/transport_services.h"
 #include "client/transport/channels/viewers_channel.h"
-#include "client/transport/communication_service.h"
-#include "client/transport/transport_services.h"
 
 namespace orvanta {
 

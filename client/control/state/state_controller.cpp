@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "client/logging/logging.h"
+#include "client/transport/channels/communication_service.h"
 #include "client/transport/channels/state_channel.h"
-#include "client/transport/communication_service.h"
 
 namespace orvanta {
 namespace {

@@ -12,8 +12,8 @@
 #include "client/media/input/hot_key.h"
 #include "client/media/input/hot_keys_controller.h"
 #include "client/media/media_service.h"
+#include "client/transport/channels/communication_service.h"
 #include "client/transport/channels/info_log_channel.h"
-#include "client/transport/communication_service.h"
 
 namespace orvanta {
 

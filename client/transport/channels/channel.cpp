@@ -8,7 +8,7 @@
 #include "client/framework/services/services.h"
 #include "client/logging/logging.h"
 #include "client/transport/channels/programming_error.h"
-#include "client/transport/transport_services.h"
+#include "client/transport/channels/transport_services.h"
 
 namespace orvanta {
 namespace {

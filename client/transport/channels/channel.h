@@ -6,7 +6,7 @@
 #include <string>
 
 #include "client/transport/channels/channel_name.h"
-#include "client/transport/socket_service.h"
+#include "client/transport/channels/socket_service.h"
 #include "platform/socketio/socket_io_connection.h"
 
 namespace orvanta {

@@ -9,7 +9,7 @@
 #include "client/framework/services/services.h"
 #include "client/logging/logging.h"
 #include "client/transport/channels/chat_info_channel.h"
-#include "client/transport/communication_service.h"
+#include "client/transport/channels/communication_service.h"
 
 namespace orvanta {
 namespace {

@@ -9,9 +9,9 @@
 #include "base/manual_scheduler.h"
 #include "client/transport/channels/chat_channel.h"
 #include "client/transport/channels/chat_info_channel.h"
+#include "client/transport/channels/communication_service.h"
 #include "client/transport/channels/recording_channel_delegates.h"
 #include "client/transport/channels/whiteboard_channel.h"
-#include "client/transport/communication_service.h"
 #include "client/transport/fake_transport_registry.h"
 #include "tests/support/log_capture.h"
 

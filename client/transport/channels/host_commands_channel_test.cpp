@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/transport/channels/channel_test_registry.h"
+#include "client/transport/channel_test_registry.h"
 #include "client/transport/channels/info_log_channel.h"
 #include "tests/support/log_capture.h"
 

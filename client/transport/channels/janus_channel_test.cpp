@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/transport/channels/channel_test_registry.h"
+#include "client/transport/channel_test_registry.h"
 #include "tests/support/log_capture.h"
 
 namespace orvanta {

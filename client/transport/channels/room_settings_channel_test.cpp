@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "client/framework/screens/fake_ov_screen_platform.h"
-#include "client/transport/channels/channel_test_registry.h"
+#include "client/transport/channel_test_registry.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 

@@ -9,7 +9,7 @@
 
 #include "base/manual_scheduler.h"
 #include "client/framework/screens/fake_ov_screen_platform.h"
-#include "client/transport/channels/channel_test_registry.h"
+#include "client/transport/channel_test_registry.h"
 #include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/manual_scheduler.h"
-#include "client/transport/channels/channel_test_registry.h"
+#include "client/transport/channel_test_registry.h"
 
 namespace orvanta {
 namespace {

@@ -7,11 +7,11 @@
 #include <fmt/format.h>
 
 #include "client/logging/logging.h"
+#include "client/transport/channels/communication_service.h"
 #include "client/transport/channels/registry_readers.h"
 #include "client/transport/channels/room_settings_channel.h"
 #include "client/transport/channels/state_channel.h"
 #include "client/transport/channels/viewport_channel.h"
-#include "client/transport/communication_service.h"
 #include "client/transport/events/transport_model.h"
 
 namespace orvanta {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "client/transport/channels/channel_test_registry.h"
+#include "client/transport/channel_test_registry.h"
 #include "client/transport/channels/connections_channel.h"
 #include "tests/support/log_capture.h"
 

@@ -12,16 +12,16 @@
 #include "client/logging/logging.h"
 #include "client/media/media_service.h"
 #include "client/notifications/notifications_events.h"
+#include "client/transport/channels/communication_service.h"
 #include "client/transport/channels/host_commands_channel.h"
+#include "client/transport/channels/socket_service.h"
 #include "client/transport/channels/state_channel.h"
 #include "client/transport/channels/stream_settings_channel.h"
 #include "client/transport/channels/system_channel.h"
-#include "client/transport/communication_service.h"
+#include "client/transport/channels/transport_services.h"
 #include "client/transport/loop/proxy_manager_media_source.h"
 #include "client/transport/socket_disconnect_reason.h"
-#include "client/transport/socket_service.h"
 #include "client/transport/the_transport_services.h"
-#include "client/transport/transport_services.h"
 
 namespace orvanta {
 namespace {

@@ -7,7 +7,7 @@
 #include "client/config/command_line_arguments.h"
 #include "client/framework/registry/view_model_registry.h"
 #include "client/framework/screens/ov_screen_platform.h"
-#include "client/transport/transport_services.h"
+#include "client/transport/channels/transport_services.h"
 #include "client/ui/collaboration/qt/chat_view_models.h"
 #include "client/ui/remote_control/remote_control_view_model.h"
 #include "client/ui/statusbar/qt/key_text.h"

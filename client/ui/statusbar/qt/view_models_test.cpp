@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "client/backend/proxy/proxy_manager.h"
-#include "client/transport/transport_services.h"
+#include "client/transport/channels/transport_services.h"
 #include "client/ui/statusbar/qt/fake_session_loops.h"
 #include "client/ui/statusbar/qt/log_viewer_brief_view_model.h"
 #include "client/ui/statusbar/qt/session_navigation_view_model.h"

@@ -18,11 +18,11 @@
 #include "client/framework/services/data_model_service.h"
 #include "client/media/events/streaming_model.h"
 #include "client/media/media_service.h"
-#include "client/transport/communication_service.h"
+#include "client/transport/channels/communication_service.h"
+#include "client/transport/channels/transport_services.h"
 #include "client/transport/events/transport_model.h"
 #include "client/transport/fake_socket_service.h"
 #include "client/transport/fake_transport_registry.h"
-#include "client/transport/transport_services.h"
 
 namespace orvanta::test {
 

@@ -10,7 +10,7 @@
 
 #include "client/framework/services/service_base.h"
 #include "client/transport/channels/custom_data.h"
-#include "client/transport/server_event.h"
+#include "client/transport/channels/server_event.h"
 #include "platform/socketio/socket_io_connection.h"
 
 namespace orvanta {
