@@ -253,10 +253,10 @@ int main(int argc, char** argv) {
     return proxyCredentials->credentials({host, port});
   };
 
-  std::string busError;
-  auto systemBus = platform::ipc::openSystemBus(&busError);
-  if (!systemBus)
-    logger.info(kComponent, "No system bus: " + busError);
+  auto openedSystemBus = platform::ipc::openSystemBus();
+  if (!openedSystemBus)
+    logger.info(kComponent, "No system bus: " + openedSystemBus.error().message);
+  auto systemBus = std::move(openedSystemBus).value_or(nullptr);
   auto sessionBus = platform::ipc::sharedSessionBus();
   auto sleepInhibitor = platform::awake::makeLogindSleepInhibitor("OrvantaTarsel");
   // One display hold for the desktop's screen saver and the X server, shared by the wake-on-LAN period and
