@@ -83,14 +83,20 @@ int main() {
   platform::Image image;
   std::string error;
   const platform::Rect screen{0, 0, kWidth, kHeight};
-  if (std::getenv("DISPLAY") == nullptr || !capturer->capture(screen, {}, image, error)) {
+  const auto capture = [&] {
+    auto taken = capturer->capture(screen, {}, image);
+    if (!taken)
+      error = taken.error().message;
+    return taken.has_value();
+  };
+  if (std::getenv("DISPLAY") == nullptr || !capture()) {
     xvfb = startXvfb();
     if (xvfb < 0) {
       std::fprintf(stderr, "capture_bench: no X display and Xvfb could not be started\n");
       return 1;
     }
     capturer = platform::makeX11ScreenCapturer();
-    if (!capturer->capture(screen, {}, image, error)) {
+    if (!capture()) {
       std::fprintf(stderr, "capture_bench: capture failed: %s\n", error.c_str());
       kill(xvfb, SIGTERM);
       waitpid(xvfb, nullptr, 0);
@@ -101,7 +107,7 @@ int main() {
   std::printf("capture_bench: %dx%d on %s, %.1f MB a frame\n", image.width, image.height,
               std::getenv("DISPLAY"), bytes / 1e6);
 
-  double captures = perSecond([&] { return capturer->capture(screen, {}, image, error); });
+  double captures = perSecond(capture);
   if (captures < 0)
     std::fprintf(stderr, "capture_bench: capture failed: %s\n", error.c_str());
   else

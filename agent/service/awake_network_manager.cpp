@@ -155,22 +155,19 @@ void AwakeNetworkManager::restartListener() {
     previous.reset();
   }
   std::weak_ptr<AwakeNetworkManager> weak = weak_from_this();
-  std::string error;
   auto listener = platform::awake::UdpListener::start(
-      options_.settings.wakeStringPort,
-      [weak](const std::string& data, const std::string& from) {
+      options_.settings.wakeStringPort, [weak](const std::string& data, const std::string& from) {
         if (auto self = weak.lock())
           self->post([self = self.get(), data, from] { self->handleDatagram(data, from); });
-      },
-      &error);
+      });
   if (!listener) {
-    wolLog("exception upon creating listener: " + error);
+    wolLog("exception upon creating listener: " + listener.error().message);
     return;
   }
-  const auto port = listener->port();
+  const auto port = (*listener)->port();
   {
     std::lock_guard guard(mutex_);
-    listener_ = std::move(listener);
+    listener_ = *std::move(listener);
   }
   wolLog("Starting WOL UDP listener on port: " + std::to_string(port));
 }

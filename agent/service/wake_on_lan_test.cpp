@@ -29,7 +29,7 @@ class Receiver {
         platform::awake::UdpListener::start(0, [this](const std::string& data, const std::string& from) {
           std::lock_guard guard(mutex_);
           received_.push_back({data, from});
-        });
+        }).value_or(nullptr);
   }
   uint16_t port() const { return listener_ ? listener_->port() : 0; }
   std::vector<std::pair<std::string, std::string>> received() const {

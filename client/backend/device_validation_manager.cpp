@@ -105,13 +105,13 @@ std::string DeviceValidationManager::pem(const Der& der) {
 
 bool DeviceValidationManager::evaluateTrust(const Der& der, const std::vector<Der>& helpers) const {
   const auto result = platform::net::evaluateTrust(der, dependencies_.extraTrustAnchorsPem, helpers);
-  if (!result.trusted) {
-    const std::string line =
-        "   🔒 Trust failed: " + (result.error.empty() ? "unknown reason" : result.error) + "\n";
+  if (!result) {
+    const auto& reason = result.error().message;
+    const std::string line = "   🔒 Trust failed: " + (reason.empty() ? "unknown reason" : reason) + "\n";
     std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
   }
-  return result.trusted;
+  return result.has_value();
 }
 
 std::vector<std::string> DeviceValidationManager::validate() const {

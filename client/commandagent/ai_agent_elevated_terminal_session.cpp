@@ -149,14 +149,12 @@ AIAgentElevatedTerminalSession::createSessionFolder() {
 std::optional<ElevatedSessionError> AIAgentElevatedTerminalSession::launchTerminal(
     const std::filesystem::path& folder) {
   auto result = ShellUtils::openTerminalTab(*host_, folder, kScriptName, kTitle);
-  if (!result.windowID) {
-    return ElevatedSessionError{
-        result.failureReason.value_or("Could not launch elevated AI agent Terminal session."),
-        result.automationDenied};
-  }
+  if (!result)
+    return ElevatedSessionError{result.error().message,
+                                result.error().code == platform::kTerminalAutomationDenied};
   std::string error;
-  if (!command_files::writeAtomically(folder / "window.id", std::to_string(*result.windowID), 0600, error)) {
-    host_->close(*result.windowID);
+  if (!command_files::writeAtomically(folder / "window.id", std::to_string(*result), 0600, error)) {
+    host_->close(*result);
     return ElevatedSessionError{error};
   }
   return std::nullopt;

@@ -181,7 +181,11 @@ void AIAgentShellCommandExecutor::runHeadless(const AIShellCommandRequest& reque
     options.standardInput = in;
     options.standardOutput = out;
     options.standardError = err;
-    pid = platform::spawnProcess({"/bin/bash", "-l", "-s"}, options, error);
+    auto spawned = platform::spawnProcess({"/bin/bash", "-l", "-s"}, options);
+    if (spawned)
+      pid = *spawned;
+    else
+      error = spawned.error().message;
   } else if (in < 0 && error.empty()) {
     error = "Could not open the command file";
   }
@@ -255,10 +259,11 @@ void AIAgentShellCommandExecutor::runInTerminalWindow(const AIShellCommandReques
   }
   running.setOnCancel([cancelPath, pidPath] { cancelTerminalCommand(cancelPath, pidPath); });
 
-  auto opened = host_ ? host_->open(folder, "run.sh", "") : platform::TerminalOpenResult{};
-  if (!opened.windowID) {
+  auto opened = host_ ? host_->open(folder, "run.sh", "") : orvanta::Expected<std::int64_t>(orvanta::Error{});
+  if (!opened) {
+    const auto& reason = opened.error().message;
     completion(AIAgentShellCommandExecutionResult{
-        -1, "", opened.failureReason.value_or("Could not open a terminal window."), cleanup});
+        -1, "", reason.empty() ? "Could not open a terminal window." : reason, cleanup});
     return;
   }
 

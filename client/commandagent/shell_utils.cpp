@@ -77,14 +77,14 @@ ShellRunOutcome ShellUtils::runCapturingOutput(const std::string& path,
   platform::SpawnOptions options;
   options.standardOutput = out;
   options.standardError = err;
-  pid_t pid = platform::spawnProcess(argumentVector(path, arguments), options, error);
+  auto spawned = platform::spawnProcess(argumentVector(path, arguments), options);
   ::close(out);
   ::close(err);
-  if (pid < 0) {
+  if (!spawned) {
     command_files::removeFolder(*folder);
-    return ShellRunOutcome::FailedToLaunch{-1, error, "", ""};
+    return ShellRunOutcome::FailedToLaunch{-1, spawned.error().message, "", ""};
   }
-  auto status = platform::waitForExit(pid);
+  auto status = platform::waitForExit(*spawned);
   std::string standardOutput = readCaptured(stdoutPath);
   std::string standardError = readCaptured(stderrPath);
   command_files::removeFolder(*folder);
@@ -94,9 +94,7 @@ ShellRunOutcome ShellUtils::runCapturingOutput(const std::string& path,
 }
 
 void ShellUtils::launch(const std::string& path, const std::vector<std::string>& arguments) {
-  std::string error;
-  pid_t pid = platform::spawnProcess(argumentVector(path, arguments), {}, error);
-  platform::reapInBackground(pid);
+  platform::reapInBackground(platform::spawnProcess(argumentVector(path, arguments), {}).value_or(-1));
 }
 
 ShellRunOutcome ShellUtils::runInTerminal(platform::TerminalHost& host,
@@ -119,10 +117,11 @@ ShellRunOutcome ShellUtils::runInTerminal(platform::TerminalHost& host,
     return ShellRunOutcome::FailedToLaunch{-1, error, "", ""};
   }
   auto opened = host.open(*folder, "run.sh", "");
-  if (!opened.windowID) {
+  if (!opened) {
     command_files::removeFolder(*folder);
-    return ShellRunOutcome::FailedToLaunch{
-        -1, opened.failureReason.value_or("Could not open a terminal window."), "", ""};
+    const auto& reason = opened.error().message;
+    return ShellRunOutcome::FailedToLaunch{-1, reason.empty() ? "Could not open a terminal window." : reason,
+                                           "", ""};
   }
   const double limit = std::isfinite(timeLimit) ? std::min(std::max(timeLimit, 0.0), 1.0e7) : 1.0e7;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
@@ -210,13 +209,8 @@ ShellUtils::TerminalLaunchResult ShellUtils::openTerminalTab(platform::TerminalH
                                                              const std::string& scriptName,
                                                              const std::string& title) {
   auto result = host.open(folderPath, scriptName, title);
-  if (result.windowID) {
-    result.failureReason.reset();
-    result.automationDenied = false;
-    return result;
-  }
-  if (!result.failureReason || result.failureReason->empty())
-    result.failureReason = "Could not launch elevated AI agent Terminal session.";
+  if (!result && result.error().message.empty())
+    return orvanta::Error{"Could not launch elevated AI agent Terminal session.", result.error().code};
   return result;
 }
 

@@ -21,7 +21,7 @@ class ShellUtils final {
  public:
   ShellUtils() = delete;
 
-  using TerminalLaunchResult = platform::TerminalOpenResult;
+  using TerminalLaunchResult = orvanta::Expected<std::int64_t>;
 
   // Standard output of the program (standard error is not captured), none when it is not valid UTF-8. A
   // program that cannot start gives an empty text at once.

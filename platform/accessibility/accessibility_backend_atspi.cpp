@@ -177,20 +177,20 @@ class Core final : public std::enable_shared_from_this<Core> {
       g_main_context_unref(context_);
   }
 
-  bool start(std::string& error) {
+  orvanta::Expected<void> start() {
     context_ = g_main_context_new();
     loop_ = g_main_loop_new(context_, FALSE);
     std::promise<std::string> ready;
     auto started = ready.get_future();
     thread_ = std::thread([this, &ready] { threadMain(ready); });
-    error = started.get();
+    auto error = started.get();
     if (!error.empty()) {
       thread_.join();
-      return false;
+      return orvanta::Error{std::move(error)};
     }
     std::lock_guard guard(lock_);
     running_ = true;
-    return true;
+    return {};
   }
 
   bool onThread() const { return std::this_thread::get_id() == threadId_; }
@@ -1257,15 +1257,11 @@ class AtspiBackend final : public AccessibilityBackend {
 
 }  // namespace
 
-std::shared_ptr<AccessibilityBackend> makeAtspiAccessibilityBackend(AtspiBackendSettings settings,
-                                                                    std::string* error) {
+orvanta::Expected<std::shared_ptr<AccessibilityBackend>> makeAtspiAccessibilityBackend(
+    AtspiBackendSettings settings) {
   auto core = std::make_shared<Core>(std::move(settings));
-  std::string why;
-  if (!core->start(why)) {
-    if (error != nullptr)
-      *error = why;
-    return nullptr;
-  }
+  if (auto started = core->start(); !started)
+    return started.error();
   return std::make_shared<AtspiBackend>(std::move(core));
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "base/expected.h"
 #include "platform/accessibility/accessibility_backend.h"
 #include "platform/accessibility/window_stacking.h"
 
@@ -19,9 +20,9 @@ struct AtspiBackendSettings {
 
 // The desktop's accessibility interface over the accessibility bus (AT-SPI, libatspi). All bus traffic runs
 // on one thread of its own ("AT-SPI"), which also delivers the notifications; calls from other threads wait
-// for it. Applications are the registry's children, their children are their windows. Null, with `error` set,
-// when the accessibility bus cannot be reached.
-std::shared_ptr<AccessibilityBackend> makeAtspiAccessibilityBackend(AtspiBackendSettings settings,
-                                                                    std::string* error = nullptr);
+// for it. Applications are the registry's children, their children are their windows. An error when the
+// accessibility bus cannot be reached.
+orvanta::Expected<std::shared_ptr<AccessibilityBackend>> makeAtspiAccessibilityBackend(
+    AtspiBackendSettings settings);
 
 }  // namespace platform

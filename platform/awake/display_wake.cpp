@@ -60,7 +60,7 @@ struct ScreenSaverDisplayWake::State {
     return options.eventBus ? options.eventBus() : ipc::sharedSessionBus();
   }
   std::shared_ptr<ipc::Bus> holdBus() const {
-    return options.openHoldBus ? options.openHoldBus() : ipc::openSessionBus();
+    return options.openHoldBus ? options.openHoldBus() : ipc::openSessionBus().value_or(nullptr);
   }
 
   const ScreenSaverDisplayWakeOptions options;

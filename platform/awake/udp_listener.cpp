@@ -91,11 +91,9 @@ class PosixUdpListener final : public UdpListener {
 
 }  // namespace
 
-std::unique_ptr<UdpListener> UdpListener::start(uint16_t port, Handler handler, std::string* error) {
-  const auto fail = [error](const char* what) -> std::unique_ptr<UdpListener> {
-    if (error)
-      *error = std::string(what) + ": " + std::strerror(errno);
-    return nullptr;
+orvanta::Expected<std::unique_ptr<UdpListener>> UdpListener::start(uint16_t port, Handler handler) {
+  const auto fail = [](const char* what) {
+    return orvanta::Error{std::string(what) + ": " + std::strerror(errno)};
   };
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
   if (fd < 0)

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "base/expected.h"
+
 namespace platform::awake {
 
 // Receives UDP datagrams on a port of every IPv4 interface, on a thread of its own.
@@ -13,8 +15,8 @@ class UdpListener {
   // `from` is the sender's dotted IPv4 address.
   using Handler = std::function<void(const std::string& data, const std::string& from)>;
 
-  // Null when the port cannot be bound (`error` says why). Port 0 picks a free port (see `port()`).
-  static std::unique_ptr<UdpListener> start(uint16_t port, Handler handler, std::string* error = nullptr);
+  // An error when the port cannot be bound. Port 0 picks a free port (see `port()`).
+  static orvanta::Expected<std::unique_ptr<UdpListener>> start(uint16_t port, Handler handler);
   // Once it returns, the handler is not running and is never called again.
   virtual ~UdpListener() = default;
   virtual uint16_t port() const = 0;

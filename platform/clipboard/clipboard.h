@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "base/expected.h"
+
 namespace platform {
 
 // The desktop's clipboard (the X "CLIPBOARD" selection).
@@ -28,9 +30,9 @@ class Clipboard {
   virtual std::optional<std::string> text() = 0;
 };
 
-// The clipboard of the X server named by $DISPLAY; null (with `error` set) when there is no server or it
-// lacks the XFixes extension.
-std::shared_ptr<Clipboard> openX11Clipboard(std::string* error = nullptr);
+// The clipboard of the X server named by $DISPLAY; an error when there is no server or it lacks the XFixes
+// extension.
+orvanta::Expected<std::shared_ptr<Clipboard>> openX11Clipboard();
 
 // Makes text valid UTF-8: each byte that does not start a well-formed sequence becomes U+FFFD.
 std::string validUtf8(const std::string& bytes);

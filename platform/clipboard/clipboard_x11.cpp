@@ -87,12 +87,8 @@ std::string latin1ToUtf8(const std::string& bytes) {
 // watching connection uses an extension (XFixes), so only its calls hold a `ConnectionUse`.
 class X11Clipboard final : public Clipboard {
  public:
-  static std::shared_ptr<X11Clipboard> open(std::string* error) {
-    auto fail = [error](std::string message) -> std::shared_ptr<X11Clipboard> {
-      if (error)
-        *error = std::move(message);
-      return nullptr;
-    };
+  static orvanta::Expected<std::shared_ptr<Clipboard>> open() {
+    auto fail = [](std::string message) { return orvanta::Error{std::move(message)}; };
     DisplayPtr watch(x11::openDisplay());
     DisplayPtr read(x11::openDisplay());
     if (!watch || !read)
@@ -269,8 +265,8 @@ class X11Clipboard final : public Clipboard {
 
 }  // namespace
 
-std::shared_ptr<Clipboard> openX11Clipboard(std::string* error) {
-  return X11Clipboard::open(error);
+orvanta::Expected<std::shared_ptr<Clipboard>> openX11Clipboard() {
+  return X11Clipboard::open();
 }
 
 }  // namespace platform

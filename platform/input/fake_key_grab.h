@@ -37,19 +37,18 @@ class FakeKeyGrabs final : public std::enable_shared_from_this<FakeKeyGrabs> {
   }
 
   KeyGrabFactory factory() {
-    return [self = shared_from_this()](const KeyCombination& combination, KeyGrab::Callback callback,
-                                       std::string& error) -> std::unique_ptr<KeyGrab> {
+    return [self = shared_from_this()](
+               const KeyCombination& combination,
+               KeyGrab::Callback callback) -> orvanta::Expected<std::unique_ptr<KeyGrab>> {
       std::lock_guard<std::mutex> guard(self->lock_);
       auto taken = [&](const KeyCombination& c) { return c == combination; };
       if (std::any_of(self->occupied_.begin(), self->occupied_.end(), taken) ||
           std::any_of(self->grabs_.begin(), self->grabs_.end(),
-                      [&](const Entry* e) { return e->combination == combination; })) {
-        error = "the combination is held by another client";
-        return nullptr;
-      }
+                      [&](const Entry* e) { return e->combination == combination; }))
+        return orvanta::Error{"the combination is held by another client"};
       auto grab = std::make_unique<Entry>(self, combination, std::move(callback));
       self->grabs_.push_back(grab.get());
-      return grab;
+      return std::unique_ptr<KeyGrab>(std::move(grab));
     };
   }
 

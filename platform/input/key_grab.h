@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "base/expected.h"
+
 namespace platform {
 
 // A key combination: the keysym of the key and the modifier masks of platform/input/modifiers.h.
@@ -26,14 +28,13 @@ class KeyGrab {
   virtual ~KeyGrab() = default;
 };
 
-// Makes a grab, or nothing with `error` set: the combination is held by another client (or by another grab of
-// this process), its keysym has no key, or there is no server.
+// Makes a grab, or says why not: the combination is held by another client (or by another grab of this
+// process), its keysym has no key, or there is no server.
 using KeyGrabFactory =
-    std::function<std::unique_ptr<KeyGrab>(const KeyCombination&, KeyGrab::Callback, std::string& error)>;
+    std::function<orvanta::Expected<std::unique_ptr<KeyGrab>>(const KeyCombination&, KeyGrab::Callback)>;
 
 // Grabs on the X server named by $DISPLAY; each grab has a connection and a thread of its own.
-std::unique_ptr<KeyGrab> makeX11KeyGrab(const KeyCombination& combination,
-                                        KeyGrab::Callback callback,
-                                        std::string& error);
+orvanta::Expected<std::unique_ptr<KeyGrab>> makeX11KeyGrab(const KeyCombination& combination,
+                                                           KeyGrab::Callback callback);
 
 }  // namespace platform

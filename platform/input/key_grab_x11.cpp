@@ -71,19 +71,15 @@ class X11KeyGrab final : public KeyGrab {
 
 }  // namespace
 
-std::unique_ptr<KeyGrab> makeX11KeyGrab(const KeyCombination& combination,
-                                        KeyGrab::Callback callback,
-                                        std::string& error) {
+orvanta::Expected<std::unique_ptr<KeyGrab>> makeX11KeyGrab(const KeyCombination& combination,
+                                                           KeyGrab::Callback callback) {
   Display* display = x11::openDisplay();
-  if (display == nullptr) {
-    error = "no X server";
-    return nullptr;
-  }
+  if (display == nullptr)
+    return orvanta::Error{"no X server"};
   KeyCode keycode = XKeysymToKeycode(display, combination.keysym);
   if (keycode == 0) {
-    error = "no key of the layout carries the keysym";
     x11::closeDisplay(display);
-    return nullptr;
+    return orvanta::Error{"no key of the layout carries the keysym"};
   }
   std::vector<unsigned> variants{combination.modifiers};
   if (unsigned numLock = numLockMask(display); numLock != 0 && (combination.modifiers & numLock) == 0)
@@ -103,16 +99,14 @@ std::unique_ptr<KeyGrab> makeX11KeyGrab(const KeyCombination& combination,
         XUngrabKey(display, keycode, modifiers, root);
     });
     x11::closeDisplay(display);
-    error = failure == BadAccess ? "the combination is held by another client"
-                                 : "the server refused the grab (error " + std::to_string(failure) + ")";
-    return nullptr;
+    return orvanta::Error{failure == BadAccess
+                              ? "the combination is held by another client"
+                              : "the server refused the grab (error " + std::to_string(failure) + ")"};
   }
   auto grab = std::make_unique<X11KeyGrab>(keycode, std::move(variants), std::move(callback));
-  if (!grab->start(display)) {
-    error = "the event thread did not start";
-    return nullptr;
-  }
-  return grab;
+  if (!grab->start(display))
+    return orvanta::Error{"the event thread did not start"};
+  return std::unique_ptr<KeyGrab>(std::move(grab));
 }
 
 }  // namespace platform

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
 #include "platform/ipc/bus_value.h"
 
 // Our one D-Bus layer. A `Bus` is one connection to a message bus; the session bus of the running desktop
 // is opened with `openSessionBus()` (sd-bus, served by a thread of its own), and unit tests use the
 // in-process bus of fake_bus.h.
 //
-//   auto bus = platform::ipc::openSessionBus();
+//   auto bus = platform::ipc::openSessionBus().value();
 //   auto subscription = bus->subscribeSignal({"/com/example", "com.example", "Changed"},
 //                                            [](const SignalMessage& signal) { ... });  // on the bus thread
 //   bus->emitSignal("/com/example", "com.example", "Changed", {BusValue::string("x")});
@@ -146,11 +147,11 @@ class Bus {
                                                                 DeferredMethodHandler handler) = 0;
 };
 
-// Connects to the session bus ($DBUS_SESSION_BUS_ADDRESS) and starts the connection's thread. Null (and
-// `error` set when given) when there is no session bus.
-std::shared_ptr<Bus> openSessionBus(std::string* error = nullptr);
+// Connects to the session bus ($DBUS_SESSION_BUS_ADDRESS) and starts the connection's thread. An error when
+// there is no session bus.
+orvanta::Expected<std::shared_ptr<Bus>> openSessionBus();
 // The same for the system bus ($DBUS_SYSTEM_BUS_ADDRESS, else the standard socket).
-std::shared_ptr<Bus> openSystemBus(std::string* error = nullptr);
+orvanta::Expected<std::shared_ptr<Bus>> openSystemBus();
 
 // Well-known D-Bus error names this layer produces.
 inline constexpr const char* kErrorNoReply = "org.freedesktop.DBus.Error.NoReply";

@@ -220,28 +220,25 @@ int readValue(sd_bus_message* message, char type, const char* contents, BusValue
 
 }  // namespace
 
-bool appendValues(sd_bus_message* message, const std::vector<BusValue>& values, std::string& error) {
+orvanta::Expected<void> appendValues(sd_bus_message* message, const std::vector<BusValue>& values) {
   // The body's signature, all values together, has the same limit as any other.
   std::size_t bodySignature = 0;
   for (const auto& value : values)
     bodySignature += value.signature().size();
-  if (bodySignature > kMaximumSignatureLength) {
-    error = "the values' signature is " + std::to_string(bodySignature) + " characters long, more than " +
-            std::to_string(kMaximumSignatureLength);
-    return false;
-  }
+  if (bodySignature > kMaximumSignatureLength)
+    return orvanta::Error{"the values' signature is " + std::to_string(bodySignature) +
+                          " characters long, more than " + std::to_string(kMaximumSignatureLength)};
   for (const auto& value : values) {
     int result = appendValue(message, value);
-    if (result < 0) {
-      error = "cannot append a value of signature \"" + value.signature() + "\": " + describe(result);
-      return false;
-    }
+    if (result < 0)
+      return orvanta::Error{"cannot append a value of signature \"" + value.signature() +
+                            "\": " + describe(result)};
   }
-  return true;
+  return {};
 }
 
-bool readValues(sd_bus_message* message, std::vector<BusValue>& values, std::string& error) {
-  values.clear();
+orvanta::Expected<std::vector<BusValue>> readValues(sd_bus_message* message) {
+  std::vector<BusValue> values;
   char type = 0;
   const char* contents = nullptr;
   int result = 0;
@@ -252,12 +249,9 @@ bool readValues(sd_bus_message* message, std::vector<BusValue>& values, std::str
       break;
     values.push_back(std::move(value));
   }
-  if (result < 0) {
-    values.clear();
-    error = "cannot read the message body: " + describe(result);
-    return false;
-  }
-  return true;
+  if (result < 0)
+    return orvanta::Error{"cannot read the message body: " + describe(result)};
+  return values;
 }
 
 }  // namespace platform::ipc::sdbus

@@ -43,10 +43,11 @@ MethodResult resultOf(sd_bus_message* reply) {
     return MethodResult::failure(error != nullptr && error->name != nullptr ? error->name : kErrorFailed,
                                  error != nullptr ? text(error->message) : "");
   }
+  auto arguments = sdbus::readValues(reply);
+  if (!arguments)
+    return MethodResult::failure(kErrorFailed, arguments.error().message);
   MethodResult result;
-  std::string error;
-  if (!sdbus::readValues(reply, result.arguments, error))
-    return MethodResult::failure(kErrorFailed, error);
+  result.arguments = *std::move(arguments);
   return result;
 }
 
@@ -163,10 +164,11 @@ class Core final : public std::enable_shared_from_this<Core> {
           "Cannot make signal " + interface + "." + member + ": " + errorText(result));
       return false;
     }
-    std::string error;
-    bool sent = sdbus::appendValues(message, arguments, error);
+    auto appended = sdbus::appendValues(message, arguments);
+    bool sent = appended.has_value();
     if (!sent) {
-      log(LogLevel::error, kComponent, "Cannot send signal " + interface + "." + member + ": " + error);
+      log(LogLevel::error, kComponent,
+          "Cannot send signal " + interface + "." + member + ": " + appended.error().message);
     } else if ((result = sd_bus_send(bus_, message, nullptr)) < 0) {
       log(LogLevel::error, kComponent,
           "Cannot send signal " + interface + "." + member + ": " + errorText(result));
@@ -337,7 +339,8 @@ class Core final : public std::enable_shared_from_this<Core> {
     std::string error;
     if (code < 0) {
       error = errorText(code);
-    } else if (!sdbus::appendValues(message, call.arguments, error)) {
+    } else if (auto appended = sdbus::appendValues(message, call.arguments); !appended) {
+      error = appended.error().message;
       sd_bus_message_unref(message);
       message = nullptr;
     } else {
@@ -354,12 +357,14 @@ class Core final : public std::enable_shared_from_this<Core> {
     signal.path = text(sd_bus_message_get_path(message));
     signal.interface = text(sd_bus_message_get_interface(message));
     signal.member = text(sd_bus_message_get_member(message));
-    std::string error;
-    signal.argumentsRead = sdbus::readValues(message, signal.arguments, error);
-    if (!signal.argumentsRead)
+    auto arguments = sdbus::readValues(message);
+    signal.argumentsRead = arguments.has_value();
+    if (arguments)
+      signal.arguments = *std::move(arguments);
+    else
       log(LogLevel::warning, kComponent,
           "Signal " + signal.interface + "." + signal.member + " from " + signal.sender +
-              " is malformed: " + error);
+              " is malformed: " + arguments.error().message);
     if (!signal.sender.empty())
       signal.senderCredentials = slot->core->credentialsHere(signal.sender);
     // A copy: the handler may remove its own registration, which destroys the slot.
@@ -377,8 +382,10 @@ class Core final : public std::enable_shared_from_this<Core> {
     call.path = text(sd_bus_message_get_path(message));
     call.interface = text(sd_bus_message_get_interface(message));
     call.member = text(sd_bus_message_get_member(message));
-    std::string error;
-    call.argumentsRead = sdbus::readValues(message, call.arguments, error);
+    auto arguments = sdbus::readValues(message);
+    call.argumentsRead = arguments.has_value();
+    if (arguments)
+      call.arguments = *std::move(arguments);
     Core* core = slot->core;
     if (slot->deferredHandler) {
       auto id = core->nextId_++;
@@ -399,13 +406,12 @@ class Core final : public std::enable_shared_from_this<Core> {
       sd_bus_reply_method_errorf(message, result.errorName.c_str(), "%s", result.errorMessage.c_str());
       return;
     }
-    std::string error;
     sd_bus_message* reply = nullptr;
     if (sd_bus_message_new_method_return(message, &reply) >= 0) {
-      if (sdbus::appendValues(reply, result.arguments, error))
+      if (auto appended = sdbus::appendValues(reply, result.arguments))
         sd_bus_send(bus, reply, nullptr);
       else
-        sd_bus_reply_method_errorf(message, kErrorFailed, "%s", error.c_str());
+        sd_bus_reply_method_errorf(message, kErrorFailed, "%s", appended.error().message.c_str());
     }
     sd_bus_message_unref(reply);
   }
@@ -631,13 +637,9 @@ class SdBusConnection final : public Bus {
 
 namespace {
 
-std::shared_ptr<Bus> openBus(bool system, std::string* error) {
+orvanta::Expected<std::shared_ptr<Bus>> openBus(bool system) {
   const std::string which = system ? "system" : "session";
-  auto fail = [error](std::string why) -> std::shared_ptr<Bus> {
-    if (error != nullptr)
-      *error = std::move(why);
-    return nullptr;
-  };
+  auto fail = [](std::string why) { return orvanta::Error{std::move(why)}; };
   sd_bus* bus = nullptr;
   int code = system ? sd_bus_open_system(&bus) : sd_bus_open_user(&bus);
   if (code < 0)
@@ -661,12 +663,12 @@ std::shared_ptr<Bus> openBus(bool system, std::string* error) {
 
 }  // namespace
 
-std::shared_ptr<Bus> openSessionBus(std::string* error) {
-  return openBus(false, error);
+orvanta::Expected<std::shared_ptr<Bus>> openSessionBus() {
+  return openBus(false);
 }
 
-std::shared_ptr<Bus> openSystemBus(std::string* error) {
-  return openBus(true, error);
+orvanta::Expected<std::shared_ptr<Bus>> openSystemBus() {
+  return openBus(true);
 }
 
 }  // namespace platform::ipc

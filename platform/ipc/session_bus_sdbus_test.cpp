@@ -46,10 +46,9 @@ class SessionBusTest : public testing::Test {
   }
 
   std::shared_ptr<Bus> open() {
-    std::string error;
-    auto bus = openSessionBus(&error);
-    EXPECT_NE(bus, nullptr) << error;
-    return bus;
+    auto bus = openSessionBus();
+    EXPECT_TRUE(bus) << bus.error().message;
+    return std::move(bus).value_or(nullptr);
   }
 
   std::unique_ptr<orvanta::test::PrivateSessionBus> daemon_;

@@ -14,11 +14,15 @@ std::shared_ptr<Bus> sharedSessionBus() {
   std::lock_guard lock(*mutex);
   if (*bus && (*bus)->connected())
     return *bus;
-  std::string error;
-  *bus = openSessionBus(&error);
-  if (!*bus && !reported) {
-    log(LogLevel::warning, "D-Bus", "No session bus: " + error);
-    reported = true;
+  auto opened = openSessionBus();
+  if (opened) {
+    *bus = *std::move(opened);
+  } else {
+    bus->reset();
+    if (!reported) {
+      log(LogLevel::warning, "D-Bus", "No session bus: " + opened.error().message);
+      reported = true;
+    }
   }
   return *bus;
 }

@@ -202,7 +202,10 @@ void captureLoop(std::shared_ptr<TrackState> state) {
       error = "no display to capture";
     } else if (state->capturer != nullptr) {
       // The frame buffer is kept between frames, so a capturer that knows what changed reads only that.
-      captured = state->capturer->captureChanges(region, excluded, frame, changed, error);
+      auto taken = state->capturer->captureChanges(region, excluded, frame, changed);
+      captured = taken.has_value();
+      if (!taken)
+        error = taken.error().message;
     } else {
       error = "no capturer";
     }

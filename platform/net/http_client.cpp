@@ -148,13 +148,12 @@ class QtHttpCall final : public HttpCall, public std::enable_shared_from_this<Qt
     qRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     qRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     if (url.scheme() == "https") {
-      QSslConfiguration ssl;
-      std::string error;
-      if (!makeSslConfiguration(request_.connection.tls, ssl, error)) {
-        finish({HttpError::tlsError, error, 0, {}, {}});
+      auto ssl = makeSslConfiguration(request_.connection.tls);
+      if (!ssl) {
+        finish({HttpError::tlsError, ssl.error().message, 0, {}, {}});
         return;
       }
-      qRequest.setSslConfiguration(ssl);
+      qRequest.setSslConfiguration(*ssl);
     }
 
     auto& impl = NetworkThread::shared().impl();

@@ -40,35 +40,29 @@ QNetworkProxy toQNetworkProxy(const ProxySettings& proxy) {
   return out;
 }
 
-bool makeSslConfiguration(const TlsOptions& tls, QSslConfiguration& configuration, std::string& error) {
-  configuration = QSslConfiguration::defaultConfiguration();
+orvanta::Expected<QSslConfiguration> makeSslConfiguration(const TlsOptions& tls) {
+  QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
   configuration.setPeerVerifyMode(tls.verifyPeer ? QSslSocket::VerifyPeer : QSslSocket::QueryPeer);
   for (const auto& pem : tls.extraTrustAnchorsPem) {
     const auto anchors = QSslCertificate::fromData(QByteArray::fromStdString(pem), QSsl::Pem);
-    if (anchors.isEmpty()) {
-      error = "extra trust anchor is not a PEM certificate";
-      return false;
-    }
+    if (anchors.isEmpty())
+      return orvanta::Error{"extra trust anchor is not a PEM certificate"};
     configuration.addCaCertificates(anchors);
   }
   if (tls.clientCertificate) {
     const auto& pem = *tls.clientCertificate;
     QSslCertificate certificate(QByteArray::fromStdString(pem.certificatePem), QSsl::Pem);
-    if (certificate.isNull()) {
-      error = "client certificate is not a PEM certificate";
-      return false;
-    }
+    if (certificate.isNull())
+      return orvanta::Error{"client certificate is not a PEM certificate"};
     QSslKey key(QByteArray::fromStdString(pem.privateKeyPem), QSsl::Rsa, QSsl::Pem);
     if (key.isNull())
       key = QSslKey(QByteArray::fromStdString(pem.privateKeyPem), QSsl::Ec, QSsl::Pem);
-    if (key.isNull()) {
-      error = "client certificate key is not an unencrypted RSA or EC PEM key";
-      return false;
-    }
+    if (key.isNull())
+      return orvanta::Error{"client certificate key is not an unencrypted RSA or EC PEM key"};
     configuration.setLocalCertificate(certificate);
     configuration.setPrivateKey(key);
   }
-  return true;
+  return configuration;
 }
 
 std::vector<DerCertificate> toDerChain(const QList<QSslCertificate>& chain) {

@@ -13,6 +13,7 @@
 #include <QSslError>
 #include <QString>
 
+#include "base/expected.h"
 #include "platform/net/http_types.h"
 
 class QSslSocket;
@@ -21,9 +22,9 @@ namespace platform::net {
 
 QNetworkProxy toQNetworkProxy(const ProxySettings& proxy);
 
-// TLS configuration of a request: peer verification and client certificate. False (with `error`) when the
-// client certificate or key cannot be read.
-bool makeSslConfiguration(const TlsOptions& tls, QSslConfiguration& configuration, std::string& error);
+// TLS configuration of a request: peer verification and client certificate. An error when a trust anchor, the
+// client certificate or its key cannot be read.
+orvanta::Expected<QSslConfiguration> makeSslConfiguration(const TlsOptions& tls);
 
 std::vector<DerCertificate> toDerChain(const QList<QSslCertificate>& chain);
 

@@ -94,15 +94,18 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
       finish({HttpError::invalidRequest, "not an http(s) URL", 0, {}, {}});
       return;
     }
-    std::string error;
-    if (!buildRequest(url, error)) {
-      finish({HttpError::invalidRequest, error, 0, {}, {}});
+    if (auto built = buildRequest(url); !built) {
+      finish({HttpError::invalidRequest, built.error().message, 0, {}, {}});
       return;
     }
     QSslConfiguration ssl;
-    if (tls && !makeSslConfiguration(request_.connection.tls, ssl, error)) {
-      finish({HttpError::tlsError, error, 0, {}, {}});
-      return;
+    if (tls) {
+      auto made = makeSslConfiguration(request_.connection.tls);
+      if (!made) {
+        finish({HttpError::tlsError, made.error().message, 0, {}, {}});
+        return;
+      }
+      ssl = *std::move(made);
     }
     if (request_.responseFile) {
       responseFd_ = openResponseFile(*request_.responseFile);
@@ -197,11 +200,9 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
  private:
   // The head of the request and where its body comes from. Only the caller's headers go out, plus those HTTP
   // needs and the defaults Qt's stack would add (no "Accept-Encoding": the bytes are taken as they come).
-  bool buildRequest(const QUrl& url, std::string& error) {
-    if (!isToken(request_.method)) {
-      error = "the request's method is malformed";
-      return false;
-    }
+  orvanta::Expected<void> buildRequest(const QUrl& url) {
+    if (!isToken(request_.method))
+      return orvanta::Error{"the request's method is malformed"};
     // Dot segments are resolved here, encoded or not, as Qt's HTTP stack does: a name of two dots cannot
     // climb out of the path it was put in.
     std::string target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment |
@@ -220,10 +221,8 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
     bool userAgent = false;
     bool language = false;
     for (const auto& [name, value] : request_.headers) {
-      if (!isToken(name) || !isFieldValue(value)) {
-        error = "a header of the request is malformed";
-        return false;
-      }
+      if (!isToken(name) || !isFieldValue(value))
+        return orvanta::Error{"a header of the request is malformed"};
       // The framing of the message is this side's own.
       if (headerNameIs(name, "Host") || headerNameIs(name, "Content-Length") ||
           headerNameIs(name, "Connection") || headerNameIs(name, "Transfer-Encoding"))
@@ -240,10 +239,8 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
     if (request_.fileBody) {
       fileFd_ = ::open(request_.fileBody->path.c_str(), O_RDONLY | O_CLOEXEC);
       struct stat info {};
-      if (fileFd_ < 0 || ::fstat(fileFd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = "the file to send cannot be read";
-        return false;
-      }
+      if (fileFd_ < 0 || ::fstat(fileFd_, &info) != 0 || !S_ISREG(info.st_mode))
+        return orvanta::Error{"the file to send cannot be read"};
       fileLeft_ = info.st_size;
       outBuffer_ = std::make_unique<char[]>(kSendPiece);
       bodyTotal_ =
@@ -262,7 +259,7 @@ class StreamTransfer final : public HttpCall, public std::enable_shared_from_thi
     front_ += request_.fileBody ? request_.fileBody->head : request_.body;
     request_.body.clear();
     parser_ = HttpResponseParser(request_.method == "HEAD");
-    return true;
+    return {};
   }
 
   // Hands the socket the next pieces of the request while it holds less than kSendWindow unsent.

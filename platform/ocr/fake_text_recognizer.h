@@ -9,7 +9,8 @@ namespace platform {
 // Answers every picture with the recognition it was given, and keeps the pictures it saw.
 class FakeTextRecognizer final : public TextRecognizer {
  public:
-  explicit FakeTextRecognizer(TextRecognition answer = {true, {}, {}}) : answer_(std::move(answer)) {}
+  explicit FakeTextRecognizer(TextRecognition answer = std::vector<RecognizedLine>{})
+      : answer_(std::move(answer)) {}
 
   void answer(TextRecognition recognition) { answer_ = std::move(recognition); }
   const std::vector<Image>& pictures() const { return pictures_; }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
 #include "platform/x11/image.h"
 
 namespace platform {
@@ -16,13 +17,8 @@ struct RecognizedLine {
   bool operator==(const RecognizedLine&) const = default;
 };
 
-struct TextRecognition {
-  // False when recognition could not run at all; `error` says why.
-  bool performed = false;
-  std::string error;
-  // The lines in reading order; empty when the picture holds no text.
-  std::vector<RecognizedLine> lines;
-};
+// The lines in reading order (none when the picture holds no text), or why recognition could not run at all.
+using TextRecognition = orvanta::Expected<std::vector<RecognizedLine>>;
 
 // On-device text recognition of English text. Not thread-safe: one caller at a time.
 class TextRecognizer {

@@ -26,17 +26,12 @@ class TesseractTextRecognizer final : public TextRecognizer {
   }
 
   TextRecognition recognize(const Image& picture) override {
-    TextRecognition result;
-    if (!picture.valid()) {
-      result.error = "the picture is empty";
-      return result;
-    }
+    if (!picture.valid())
+      return orvanta::Error{"the picture is empty"};
     if (!initialised_) {
       // Null: the data folder Tesseract was built with, unless TESSDATA_PREFIX names another.
-      if (api_.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) {
-        result.error = "the English recognition data cannot be loaded";
-        return result;
-      }
+      if (api_.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0)
+        return orvanta::Error{"the English recognition data cannot be loaded"};
       api_.SetPageSegMode(tesseract::PSM_AUTO);
       // A threshold of its own for each neighbourhood (Sauvola): one for the whole picture loses the text of
       // every panel whose background falls on the text's side of it (dark text on white below a coloured
@@ -47,9 +42,9 @@ class TesseractTextRecognizer final : public TextRecognizer {
     api_.SetImage(picture.rgba.data(), picture.width, picture.height, 4, picture.width * 4);
     if (api_.Recognize(nullptr) != 0) {
       api_.Clear();
-      result.error = "recognition failed";
-      return result;
+      return orvanta::Error{"recognition failed"};
     }
+    std::vector<RecognizedLine> lines;
     std::unique_ptr<tesseract::ResultIterator> line(api_.GetIterator());
     if (line) {
       do {
@@ -60,12 +55,11 @@ class TesseractTextRecognizer final : public TextRecognizer {
         int bottom = 0;
         if (!line->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
           continue;
-        result.lines.push_back({trimmed(text.get()), {left, top, right - left, bottom - top}});
+        lines.push_back({trimmed(text.get()), {left, top, right - left, bottom - top}});
       } while (line->Next(tesseract::RIL_TEXTLINE));
     }
     api_.Clear();
-    result.performed = true;
-    return result;
+    return lines;
   }
 
  private:

@@ -16,12 +16,12 @@ class DesktopPresenceStateProvider final : public UserPresenceStateProvider {
 
   UserPresenceState currentState() override {
     UserPresenceState state;  // every field starts as "somebody is there"
-    auto system = options_.systemBus ? options_.systemBus : ipc::openSystemBus();
+    auto system = options_.systemBus ? options_.systemBus : ipc::openSystemBus().value_or(nullptr);
     if (system) {
       state.isScreenLocked = logind::sessionLocked(*system, options_.timeout).value_or(false);
       state.hasLoggedInUser = logind::activeUserOnSeat0(*system, options_.timeout).value_or(true);
     }
-    auto session = options_.sessionBus ? options_.sessionBus : ipc::openSessionBus();
+    auto session = options_.sessionBus ? options_.sessionBus : ipc::openSessionBus().value_or(nullptr);
     if (session)
       state.isScreenSaverRunning =
           platform::queryScreenSaverActive(*session, ::getuid(), options_.timeout).value_or(false);

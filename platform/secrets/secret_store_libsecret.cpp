@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "base/expected.h"
 #include "base/log/log.h"
 
 namespace platform::secrets {
@@ -39,17 +40,17 @@ bool failed(GError* error, std::string_view what, std::string_view name) {
   return true;
 }
 
-// Whether the Secret Service's name has an owner on the session bus, starting it when the bus knows how;
-// `reason` tells why not. Every call is bounded by `timeout`.
-bool secretServiceRuns(std::chrono::milliseconds timeout, std::string& reason) {
+// Whether the Secret Service's name has an owner on the session bus, starting it when the bus knows how; the
+// error tells why not. Every call is bounded by `timeout`.
+orvanta::Expected<void> secretServiceRuns(std::chrono::milliseconds timeout) {
   constexpr const char* kName = "org.freedesktop.secrets";
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (bus == nullptr) {
-    reason = std::string("no session bus: ") + (error ? error->message : "unknown");
+    orvanta::Error failure{std::string("no session bus: ") + (error ? error->message : "unknown")};
     if (error)
       g_error_free(error);
-    return false;
+    return failure;
   }
   const int milliseconds = static_cast<int>(timeout.count());
   const auto call = [&](const char* method, GVariant* arguments, const char* type) {
@@ -70,12 +71,13 @@ bool secretServiceRuns(std::chrono::milliseconds timeout, std::string& reason) {
       }
     }
   }
+  orvanta::Expected<void> outcome;
   if (!runs)
-    reason = error ? std::string(error->message) : std::string("the service did not start");
+    outcome = orvanta::Error{error ? std::string(error->message) : std::string("the service did not start")};
   if (error)
     g_error_free(error);
   g_object_unref(bus);
-  return runs;
+  return outcome;
 }
 
 }  // namespace
@@ -84,8 +86,9 @@ LibsecretSecretStore::LibsecretSecretStore(std::string label) : label_(std::move
 
 std::unique_ptr<LibsecretSecretStore> LibsecretSecretStore::connect(std::string label,
                                                                     std::chrono::milliseconds timeout) {
-  if (std::string reason; !secretServiceRuns(timeout, reason)) {
-    platform::log(LogLevel::error, kComponent, "No Secret Service on the session bus: " + reason);
+  if (auto runs = secretServiceRuns(timeout); !runs) {
+    platform::log(LogLevel::error, kComponent,
+                  "No Secret Service on the session bus: " + runs.error().message);
     return nullptr;
   }
   GError* error = nullptr;

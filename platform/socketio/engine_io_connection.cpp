@@ -506,16 +506,15 @@ void EngineIoConnection::openWebSocket(bool probe) {
   webSocketTransport_ = nullptr;
   socket->setProxy(net::toQNetworkProxy(config_.connection.proxy));
   if (secure) {
-    QSslConfiguration ssl;
-    std::string error;
-    if (!net::makeSslConfiguration(config_.connection.tls, ssl, error)) {
+    auto ssl = net::makeSslConfiguration(config_.connection.tls);
+    if (!ssl) {
       if (probe)
-        dropProbe(error);
+        dropProbe(ssl.error().message);
       else
-        fail(error, EngineIoEnd::lost);
+        fail(ssl.error().message, EngineIoEnd::lost);
       return;
     }
-    socket->setSslConfiguration(ssl);
+    socket->setSslConfiguration(*ssl);
   }
   QNetworkRequest request(QUrl(toQString(url)));
   for (const auto& [name, value] : config_.extraHeaders)

@@ -212,11 +212,12 @@ void SocketIoCore::dispatchUnparsed(const SocketUnparsedEvent& event, const Sock
   }
   // Its handler went away after the frame came: the others get it as every other event.
   auto decoded = decodeSocketIoEventData(event.data);
-  if (!decoded.items) {
-    log(LogLevel::error, "Dropped a malformed packet (" + decoded.error + "): '" + excerpt(event.data) + "'");
+  if (!decoded) {
+    log(LogLevel::error,
+        "Dropped a malformed packet (" + decoded.error().message + "): '" + excerpt(event.data) + "'");
     return;
   }
-  dispatchParsed(event.event, *decoded.items, ack);
+  dispatchParsed(event.event, *decoded, ack);
 }
 
 void SocketIoCore::deliverAck(SocketAckCallback callback, SocketAckResult result) {
@@ -531,11 +532,12 @@ void SocketIoCore::handleText(const std::string& text) {
     return;
   }
   auto decoded = decodeSocketIoPacket(text);
-  if (!decoded.header) {
-    log(LogLevel::error, "Dropped a malformed packet (" + decoded.error + "): '" + excerpt(text) + "'");
+  if (!decoded) {
+    log(LogLevel::error,
+        "Dropped a malformed packet (" + decoded.error().message + "): '" + excerpt(text) + "'");
     return;
   }
-  switch (assembler_.start(std::move(*decoded.header))) {
+  switch (assembler_.start(*std::move(decoded))) {
     case SocketIoBinaryAssembler::Outcome::complete:
       handlePacket(assembler_.takePacket());
       break;

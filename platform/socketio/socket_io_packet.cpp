@@ -62,8 +62,8 @@ bool validData(SocketIoPacketType type, const std::optional<Json>& data) {
   return false;
 }
 
-SocketIoDecodeResult failure(std::string error) {
-  return {std::nullopt, std::move(error)};
+orvanta::Error failure(std::string error) {
+  return {std::move(error)};
 }
 
 // How deeply arrays and objects nest in JSON text, without parsing it; stops counting once past `limit`.
@@ -95,18 +95,14 @@ int jsonNesting(std::string_view text, int limit) {
 }
 
 // The JSON data of a frame, checked for its nesting and as JSON; the caller checks its shape.
-std::optional<Json> decodeData(std::string_view text, std::string& error) {
+orvanta::Expected<Json> decodeData(std::string_view text) {
   // Every walk over the data (placeholders, handlers, logging) recurses; a bound keeps a hostile frame from
   // exhausting the stack.
-  if (jsonNesting(text, kMaxSocketIoNesting) > kMaxSocketIoNesting) {
-    error = "payload nests deeper than " + std::to_string(kMaxSocketIoNesting) + " levels";
-    return std::nullopt;
-  }
+  if (jsonNesting(text, kMaxSocketIoNesting) > kMaxSocketIoNesting)
+    return failure("payload nests deeper than " + std::to_string(kMaxSocketIoNesting) + " levels");
   Json data = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (data.is_discarded()) {
-    error = "invalid JSON payload";
-    return std::nullopt;
-  }
+  if (data.is_discarded())
+    return failure("invalid JSON payload");
   return data;
 }
 
@@ -194,7 +190,7 @@ EncodedSocketIoPacket encodeSocketIoPacket(SocketIoPacket&& packet) {
   return out;
 }
 
-SocketIoDecodeResult decodeSocketIoPacket(std::string_view text) {
+orvanta::Expected<DecodedSocketIoHeader> decodeSocketIoPacket(std::string_view text) {
   if (text.empty())
     return failure("empty packet");
   const char typeChar = text[0];
@@ -233,14 +229,14 @@ SocketIoDecodeResult decodeSocketIoPacket(std::string_view text) {
     return failure("bad acknowledgement id");
 
   if (pos < text.size()) {
-    std::string error;
-    header.packet.data = decodeData(text.substr(pos), error);
-    if (!header.packet.data)
-      return failure(std::move(error));
+    auto data = decodeData(text.substr(pos));
+    if (!data)
+      return data.error();
+    header.packet.data = *std::move(data);
   }
   if (!validData(header.packet.type, header.packet.data))
     return failure(misfit(header.packet.type));
-  return {std::move(header), {}};
+  return header;
 }
 
 // Reads the header as decodeSocketIoPacket does, for the one packet type it takes.
@@ -281,51 +277,44 @@ std::optional<SocketIoEventPeek> peekSocketIoEvent(std::string_view text) {
   return peek;
 }
 
-SocketIoEventDataResult decodeSocketIoEventData(std::string_view data) {
-  SocketIoEventDataResult result;
-  auto decoded = decodeData(data, result.error);
+orvanta::Expected<Json> decodeSocketIoEventData(std::string_view data) {
+  auto decoded = decodeData(data);
   if (!decoded)
-    return result;
-  if (!validData(SocketIoPacketType::event, decoded)) {
-    result.error = misfit(SocketIoPacketType::event);
-    return result;
-  }
-  decoded->erase(decoded->begin());
-  result.items = std::move(decoded);
-  return result;
+    return decoded;
+  std::optional<Json> items = *std::move(decoded);
+  if (!validData(SocketIoPacketType::event, items))
+    return failure(misfit(SocketIoPacketType::event));
+  items->erase(items->begin());
+  return *std::move(items);
 }
 
 namespace {
 
-bool reconstruct(Json& data, std::vector<Bytes>& buffers, std::vector<bool>& used, std::string& error) {
+orvanta::Expected<void> reconstruct(Json& data, std::vector<Bytes>& buffers, std::vector<bool>& used) {
   if (isPlaceholder(data)) {
     const auto num = data["num"].get<int64_t>();
-    if (num < 0 || static_cast<size_t>(num) >= buffers.size()) {
-      error = "placeholder " + std::to_string(num) + " has no attachment";
-      return false;
-    }
+    if (num < 0 || static_cast<size_t>(num) >= buffers.size())
+      return failure("placeholder " + std::to_string(num) + " has no attachment");
     // The attachment was moved out at its first use; a second placeholder would get empty bytes.
-    if (used[static_cast<size_t>(num)]) {
-      error = "attachment " + std::to_string(num) + " is named by two placeholders";
-      return false;
-    }
+    if (used[static_cast<size_t>(num)])
+      return failure("attachment " + std::to_string(num) + " is named by two placeholders");
     used[static_cast<size_t>(num)] = true;
     data = Json::binary(std::move(buffers[static_cast<size_t>(num)]));
-    return true;
+    return {};
   }
   if (data.is_array() || data.is_object()) {
     for (auto& item : data)
-      if (!reconstruct(item, buffers, used, error))
-        return false;
+      if (auto replaced = reconstruct(item, buffers, used); !replaced)
+        return replaced;
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool reconstructBinary(Json& data, std::vector<Bytes>& buffers, std::string& error) {
+orvanta::Expected<void> reconstructBinary(Json& data, std::vector<Bytes>& buffers) {
   std::vector<bool> used(buffers.size(), false);
-  return reconstruct(data, buffers, used, error);
+  return reconstruct(data, buffers, used);
 }
 
 SocketIoBinaryAssembler::Outcome SocketIoBinaryAssembler::start(DecodedSocketIoHeader header) {
@@ -355,8 +344,12 @@ SocketIoBinaryAssembler::Outcome SocketIoBinaryAssembler::finish() {
   // announces no attachments is still a binary packet, and a placeholder in it names none.
   const bool binary = header_.packet.type == SocketIoPacketType::binaryEvent ||
                       header_.packet.type == SocketIoPacketType::binaryAck;
-  if (binary && header_.packet.data && !reconstructBinary(*header_.packet.data, buffers_, error_))
-    return Outcome::failed;
+  if (binary && header_.packet.data) {
+    if (auto replaced = reconstructBinary(*header_.packet.data, buffers_); !replaced) {
+      error_ = replaced.error().message;
+      return Outcome::failed;
+    }
+  }
   return Outcome::complete;
 }
 

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/expected.h"
+
 namespace platform::socketio {
 
 // Event arguments and payloads. Binary values are `Json::binary(...)`: they travel as attachments.
@@ -55,17 +57,12 @@ struct DecodedSocketIoHeader {
   int attachments = 0;
 };
 
-struct SocketIoDecodeResult {
-  std::optional<DecodedSocketIoHeader> header;
-  std::string error;  // set when `header` is empty
-};
-
 // Deepest nesting of arrays and objects a received payload may have.
 inline constexpr int kMaxSocketIoNesting = 128;
 
 // Decodes one text frame. Malformed input (unknown type, bad attachment count, broken JSON, data nested
-// deeper than `kMaxSocketIoNesting` or of the wrong shape for the type) gives an error text and no packet.
-SocketIoDecodeResult decodeSocketIoPacket(std::string_view text);
+// deeper than `kMaxSocketIoNesting` or of the wrong shape for the type) gives an error and no packet.
+orvanta::Expected<DecodedSocketIoHeader> decodeSocketIoPacket(std::string_view text);
 
 // An EVENT frame read only as far as its routing needs: the namespace, the acknowledgement id, the event's name
 // and its first argument. Its data stays the server's text, for whoever takes the event to parse.
@@ -84,15 +81,10 @@ struct SocketIoEventPeek {
 // valid: `decodeSocketIoEventData` checks it as `decodeSocketIoPacket` would have.
 std::optional<SocketIoEventPeek> peekSocketIoEvent(std::string_view text);
 
-struct SocketIoEventDataResult {
-  // The event's arguments (its name removed), as a handler of the event gets them.
-  std::optional<Json> items;
-  std::string error;  // set when `items` is empty
-};
-
 // Decodes the data of an EVENT frame read with `peekSocketIoEvent`, with every check `decodeSocketIoPacket`
-// makes of it (nesting, JSON, the shape of an event).
-SocketIoEventDataResult decodeSocketIoEventData(std::string_view data);
+// makes of it (nesting, JSON, the shape of an event): the event's arguments (its name removed), as a handler
+// of the event gets them.
+orvanta::Expected<Json> decodeSocketIoEventData(std::string_view data);
 
 // Collects the attachments of a binary packet and puts them in place of the placeholders.
 class SocketIoBinaryAssembler final {
@@ -118,8 +110,8 @@ class SocketIoBinaryAssembler final {
   std::string error_;
 };
 
-// Replaces the placeholders in `data` by the given buffers. False when a placeholder points past them or
+// Replaces the placeholders in `data` by the given buffers. An error when a placeholder points past them or
 // names an attachment that another placeholder already took.
-bool reconstructBinary(Json& data, std::vector<Bytes>& buffers, std::string& error);
+orvanta::Expected<void> reconstructBinary(Json& data, std::vector<Bytes>& buffers);
 
 }  // namespace platform::socketio

@@ -45,9 +45,9 @@ TEST(SocketIoPacketTest, DocumentedPacketsEncodeAndDecode) {
     EXPECT_EQ(encoded.text, c.wire);
     EXPECT_TRUE(encoded.attachments.empty()) << c.wire;
     const auto decoded = decodeSocketIoPacket(c.wire);
-    ASSERT_TRUE(decoded.header) << c.wire << ": " << decoded.error;
-    EXPECT_EQ(decoded.header->attachments, 0) << c.wire;
-    EXPECT_EQ(decoded.header->packet, c.packet) << c.wire;
+    ASSERT_TRUE(decoded) << c.wire << ": " << decoded.error().message;
+    EXPECT_EQ(decoded->attachments, 0) << c.wire;
+    EXPECT_EQ(decoded->packet, c.packet) << c.wire;
   }
 }
 
@@ -73,10 +73,10 @@ TEST(SocketIoPacketTest, BinaryPacketsTravelAsPlaceholdersAndAttachments) {
       round.text,
       R"(52-/room,7["deep",{"first":{"_placeholder":true,"num":0},"list":[{"_placeholder":true,"num":1},3]}])");
   auto decoded = decodeSocketIoPacket(round.text);
-  ASSERT_TRUE(decoded.header) << decoded.error;
-  EXPECT_EQ(decoded.header->attachments, 2);
+  ASSERT_TRUE(decoded) << decoded.error().message;
+  EXPECT_EQ(decoded->attachments, 2);
   SocketIoBinaryAssembler assembler;
-  EXPECT_EQ(assembler.start(std::move(*decoded.header)), SocketIoBinaryAssembler::Outcome::needMore);
+  EXPECT_EQ(assembler.start(std::move(*decoded)), SocketIoBinaryAssembler::Outcome::needMore);
   EXPECT_EQ(assembler.add(round.attachments[0]), SocketIoBinaryAssembler::Outcome::needMore);
   EXPECT_EQ(assembler.add(round.attachments[1]), SocketIoBinaryAssembler::Outcome::complete);
   EXPECT_EQ(assembler.takePacket(), packet(SocketIoPacketType::binaryEvent, "/room", 7, nested));
@@ -101,8 +101,8 @@ TEST(SocketIoPacketTest, MalformedPacketsAreRejected) {
   };
   for (const char* wire : cases) {
     const auto decoded = decodeSocketIoPacket(wire);
-    EXPECT_FALSE(decoded.header) << "accepted '" << wire << "'";
-    EXPECT_FALSE(decoded.error.empty()) << wire;
+    ASSERT_FALSE(decoded) << "accepted '" << wire << "'";
+    EXPECT_FALSE(decoded.error().message.empty()) << wire;
   }
 }
 
@@ -136,18 +136,19 @@ TEST(SocketIoPacketTest, APeekedEventRoutesAndDecodesAsTheWholeFrame) {
       continue;
     const auto whole = decodeSocketIoPacket(c.wire);
     const auto data = decodeSocketIoEventData(peek->data);
-    ASSERT_EQ(data.items.has_value(), whole.header.has_value()) << data.error;
-    EXPECT_EQ(data.error.empty(), data.items.has_value());
-    if (!whole.header)
+    ASSERT_EQ(data.has_value(), whole.has_value()) << (data ? "" : data.error().message);
+    if (!whole) {
+      EXPECT_FALSE(data.error().message.empty());
       continue;
-    const auto& packet = whole.header->packet;
+    }
+    const auto& packet = whole->packet;
     EXPECT_EQ(peek->nsp, packet.nsp);
     EXPECT_EQ(peek->id, packet.id);
     EXPECT_EQ(Json(peek->event), (*packet.data)[0]);
     EXPECT_EQ(Json(peek->first), (*packet.data)[1]);
     Json arguments = *packet.data;
     arguments.erase(arguments.begin());
-    EXPECT_EQ(*data.items, arguments);
+    EXPECT_EQ(*data, arguments);
   }
   EXPECT_EQ(peekSocketIoEvent(R"(2/admin,17["pub","chat"])")->id, 17);
   EXPECT_EQ(peekSocketIoEvent(R"(2/admin,17["pub","chat"])")->nsp, "/admin");
@@ -155,9 +156,9 @@ TEST(SocketIoPacketTest, APeekedEventRoutesAndDecodesAsTheWholeFrame) {
 
 TEST(SocketIoPacketTest, PlaceholderWithoutAttachmentFailsAssembly) {
   auto decoded = decodeSocketIoPacket(R"(51-["x",{"_placeholder":true,"num":3}])");
-  ASSERT_TRUE(decoded.header);
+  ASSERT_TRUE(decoded);
   SocketIoBinaryAssembler assembler;
-  ASSERT_EQ(assembler.start(std::move(*decoded.header)), SocketIoBinaryAssembler::Outcome::needMore);
+  ASSERT_EQ(assembler.start(std::move(*decoded)), SocketIoBinaryAssembler::Outcome::needMore);
   EXPECT_EQ(assembler.add({1}), SocketIoBinaryAssembler::Outcome::failed);
   EXPECT_FALSE(assembler.busy());
   EXPECT_EQ(assembler.add({1}), SocketIoBinaryAssembler::Outcome::failed);  // no packet under way
@@ -167,14 +168,14 @@ TEST(SocketIoPacketTest, PlaceholderWithoutAttachmentFailsAssembly) {
   for (const char* wire :
        {R"(50-["ev",{"_placeholder":true,"num":0}])", R"(60-7[{"_placeholder":true,"num":0}])"}) {
     decoded = decodeSocketIoPacket(wire);
-    ASSERT_TRUE(decoded.header) << wire;
-    EXPECT_EQ(assembler.start(std::move(*decoded.header)), SocketIoBinaryAssembler::Outcome::failed) << wire;
+    ASSERT_TRUE(decoded) << wire;
+    EXPECT_EQ(assembler.start(std::move(*decoded)), SocketIoBinaryAssembler::Outcome::failed) << wire;
     EXPECT_NE(assembler.error().find("has no attachment"), std::string::npos) << assembler.error();
   }
   // Without a placeholder such a packet is whole.
   decoded = decodeSocketIoPacket(R"(50-["ev",{"n":1}])");
-  ASSERT_TRUE(decoded.header);
-  EXPECT_EQ(assembler.start(std::move(*decoded.header)), SocketIoBinaryAssembler::Outcome::complete);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(assembler.start(std::move(*decoded)), SocketIoBinaryAssembler::Outcome::complete);
   EXPECT_EQ(assembler.takePacket().data, parse(R"(["ev",{"n":1}])"));
 }
 
@@ -196,9 +197,10 @@ TEST(SocketIoPacketTest, NestingDeeperThanTheBoundIsRefused) {
   };
   for (const auto& c : cases) {
     const auto decoded = decodeSocketIoPacket(c.wire);
-    EXPECT_EQ(decoded.header.has_value(), c.accepted) << c.wire.substr(0, 40) << ": " << decoded.error;
+    ASSERT_EQ(decoded.has_value(), c.accepted)
+        << c.wire.substr(0, 40) << ": " << (decoded ? "" : decoded.error().message);
     if (!c.accepted) {
-      EXPECT_NE(decoded.error.find("nests deeper"), std::string::npos) << decoded.error;
+      EXPECT_NE(decoded.error().message.find("nests deeper"), std::string::npos) << decoded.error().message;
     }
   }
 }
@@ -208,15 +210,15 @@ TEST(SocketIoPacketTest, NestingDeeperThanTheBoundIsRefused) {
 TEST(SocketIoPacketTest, PlaceholdersAreReplacedOnlyInBinaryPacketsAndEachAttachmentOnce) {
   const char* plain = R"(2["x",{"_placeholder":true,"num":0}])";
   auto decoded = decodeSocketIoPacket(plain);
-  ASSERT_TRUE(decoded.header) << decoded.error;
+  ASSERT_TRUE(decoded) << decoded.error().message;
   SocketIoBinaryAssembler assembler;
-  ASSERT_EQ(assembler.start(std::move(*decoded.header)), SocketIoBinaryAssembler::Outcome::complete)
+  ASSERT_EQ(assembler.start(std::move(*decoded)), SocketIoBinaryAssembler::Outcome::complete)
       << assembler.error();
   EXPECT_EQ(assembler.takePacket().data, parse(R"(["x",{"_placeholder":true,"num":0}])"));
 
   decoded = decodeSocketIoPacket(R"(52-["dup",{"_placeholder":true,"num":0},{"_placeholder":true,"num":0}])");
-  ASSERT_TRUE(decoded.header) << decoded.error;
-  ASSERT_EQ(assembler.start(std::move(*decoded.header)), SocketIoBinaryAssembler::Outcome::needMore);
+  ASSERT_TRUE(decoded) << decoded.error().message;
+  ASSERT_EQ(assembler.start(std::move(*decoded)), SocketIoBinaryAssembler::Outcome::needMore);
   ASSERT_EQ(assembler.add({1, 2}), SocketIoBinaryAssembler::Outcome::needMore);
   EXPECT_EQ(assembler.add({3}), SocketIoBinaryAssembler::Outcome::failed);
   EXPECT_NE(assembler.error().find("two placeholders"), std::string::npos) << assembler.error();

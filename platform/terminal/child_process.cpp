@@ -85,18 +85,14 @@ bool isGone(char state) {
 
 }  // namespace
 
-pid_t spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options, std::string& error) {
-  if (argv.empty()) {
-    error = "no program given";
-    return -1;
-  }
+orvanta::Expected<pid_t> spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options) {
+  if (argv.empty())
+    return orvanta::Error{"no program given"};
   int devNull = -1;
   if (options.standardInput < 0 || options.standardOutput < 0 || options.standardError < 0) {
     devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (devNull < 0) {
-      error = std::strerror(errno);
-      return -1;
-    }
+    if (devNull < 0)
+      return orvanta::Error{std::strerror(errno)};
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -143,10 +139,8 @@ pid_t spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& opt
   posix_spawn_file_actions_destroy(&actions);
   if (devNull >= 0)
     ::close(devNull);
-  if (result != 0) {
-    error = std::strerror(result);
-    return -1;
-  }
+  if (result != 0)
+    return orvanta::Error{std::strerror(result)};
   return pid;
 }
 
@@ -185,12 +179,14 @@ ProcessOutput runProcess(const std::vector<std::string>& argv, bool searchPath) 
   SpawnOptions options;
   options.standardOutput = pipeFds[1];
   options.searchPath = searchPath;
-  pid_t pid = spawnProcess(argv, options, output.error);
+  auto spawned = spawnProcess(argv, options);
   ::close(pipeFds[1]);
-  if (pid < 0) {
+  if (!spawned) {
+    output.error = spawned.error().message;
     ::close(pipeFds[0]);
     return output;
   }
+  const pid_t pid = *spawned;
   char buffer[4096];
   for (;;) {
     ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
+
 // Starting programs from argument vectors: no shell ever sees an argument. Every child gets /dev/null as its
 // standard input unless told otherwise and inherits no descriptor of ours beyond 0, 1 and 2.
 namespace platform {
@@ -24,8 +26,8 @@ struct SpawnOptions {
   bool searchPath = false;
 };
 
-// Starts argv[0] with the arguments. Gives the process id, or -1 with `error` set (the system's text).
-pid_t spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options, std::string& error);
+// Starts argv[0] with the arguments. Gives the process id, or the system's text for why it could not start.
+orvanta::Expected<pid_t> spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options);
 
 // Waits for a child of ours; gives its exit status, 128 + the signal when a signal ended it, or none when it
 // is not our child. Retries on interruption.

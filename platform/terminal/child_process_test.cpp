@@ -77,8 +77,7 @@ TEST(ChildProcessTest, ZombiesAndInvalidIdsAreNotAlive) {
   EXPECT_FALSE(processIsAlive(0));
   EXPECT_FALSE(processIsAlive(-5));
   EXPECT_TRUE(processIsAlive(::getpid()));
-  std::string error;
-  pid_t pid = spawnProcess({"/bin/true"}, {}, error);
+  pid_t pid = spawnProcess({"/bin/true"}, {}).value_or(-1);
   ASSERT_GT(pid, 0);
   // Not reaped yet: a zombie, which has ended.
   EXPECT_TRUE(eventually([&] { return !processIsAlive(pid); }));
@@ -92,13 +91,14 @@ TEST(ChildProcessTest, StartTimeIsTheFieldTheRootLoopReads) {
   ASSERT_EQ(::pipe(fds), 0);
   SpawnOptions options;
   options.standardOutput = fds[1];
-  std::string error;
-  pid_t pid =
+  auto spawned =
       spawnProcess({"/bin/bash", "-c",
                     "read -r line < /proc/$$/stat; rest=${line##*) }; set -- $rest; echo ${20}; sleep 5"},
-                   options, error);
+                   options);
   ::close(fds[1]);
-  ASSERT_GT(pid, 0) << error;
+  ASSERT_TRUE(spawned) << spawned.error().message;
+  const pid_t pid = *spawned;
+  ASSERT_GT(pid, 0);
   char buffer[64] = {};
   ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
   ::close(fds[0]);
@@ -111,8 +111,7 @@ TEST(ChildProcessTest, StartTimeIsTheFieldTheRootLoopReads) {
 }
 
 TEST(ChildProcessTest, StoppingAGroupReachesGrandchildren) {
-  std::string error;
-  pid_t pid = spawnProcess({"/bin/sh", "-c", "sleep 98.4711 & sleep 98.4711; wait"}, {}, error);
+  pid_t pid = spawnProcess({"/bin/sh", "-c", "sleep 98.4711 & sleep 98.4711; wait"}, {}).value_or(-1);
   ASSERT_GT(pid, 0);
   // The shell and both of its children.
   ASSERT_TRUE(eventually([&] { return groupMembers(pid) >= 3; })) << groupMembers(pid);

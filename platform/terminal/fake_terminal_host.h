@@ -21,27 +21,23 @@ class FakeTerminalHost final : public TerminalHost {
     bool visible = true;
   };
 
-  TerminalOpenResult open(const std::filesystem::path& folder,
-                          const std::string& scriptName,
-                          const std::string& title) override {
+  orvanta::Expected<std::int64_t> open(const std::filesystem::path& folder,
+                                       const std::string& scriptName,
+                                       const std::string& title) override {
     std::function<void(const std::filesystem::path&)> onOpen;
-    TerminalOpenResult result;
+    std::int64_t id = 0;
     {
       std::lock_guard<std::mutex> guard(lock_);
       ++opens_;
-      if (failure_) {
-        result.failureReason = failure_;
-        result.automationDenied = denied_;
-        return result;
-      }
-      std::int64_t id = nextID_++;
+      if (failure_)
+        return orvanta::Error{*failure_, denied_ ? kTerminalAutomationDenied : 0};
+      id = nextID_++;
       windows_[id] = Window{folder, scriptName, title, true};
-      result.windowID = id;
       onOpen = onOpen_;
     }
     if (onOpen)
       onOpen(folder);
-    return result;
+    return id;
   }
   bool show(std::int64_t windowID) override { return setVisible(windowID, true, shows_); }
   bool hide(std::int64_t windowID) override { return setVisible(windowID, false, hides_); }

@@ -6,17 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "base/expected.h"
+
 // Terminal windows that run one of our scripts where the user can see it and type into it (sudo's password
 // prompt). Windows are named by a number the host gives when it opens them.
 namespace platform {
 
-struct TerminalOpenResult {
-  std::optional<std::int64_t> windowID;  // set exactly when the window opened
-  std::optional<std::string> failureReason;
-  // The desktop refused us the right to drive the terminal. No Linux host produces this; the flag stays so
-  // that callers keep their handling of it (the fake produces it).
-  bool automationDenied = false;
-};
+// The code of a window that did not open because the desktop refused us the right to drive the terminal. No
+// Linux host produces it; callers keep their handling of it (the fake produces it).
+inline constexpr int kTerminalAutomationDenied = 1;
 
 // Every operation blocks until it is done and may be called from any thread.
 class TerminalHost {
@@ -24,10 +22,11 @@ class TerminalHost {
   virtual ~TerminalHost() = default;
 
   // Opens a new window titled `title` (the host's own title when empty) whose shell runs ./`scriptName` with
-  // `folder` as its working folder. The window lives as long as the script runs.
-  virtual TerminalOpenResult open(const std::filesystem::path& folder,
-                                  const std::string& scriptName,
-                                  const std::string& title) = 0;
+  // `folder` as its working folder. The window lives as long as the script runs. Gives the window's number,
+  // or why it did not open.
+  virtual orvanta::Expected<std::int64_t> open(const std::filesystem::path& folder,
+                                               const std::string& scriptName,
+                                               const std::string& title) = 0;
   // Brings the window to the front and activates it.
   virtual bool show(std::int64_t windowID) = 0;
   // Takes the window out of sight (iconifies it) without ending what it runs.

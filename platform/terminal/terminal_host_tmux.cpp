@@ -36,9 +36,9 @@ class TmuxTerminalHost final : public TerminalHost {
  public:
   explicit TmuxTerminalHost(std::filesystem::path socketPath) : socketPath_(std::move(socketPath)) {}
 
-  TerminalOpenResult open(const std::filesystem::path& folder,
-                          const std::string& scriptName,
-                          const std::string& title) override {
+  orvanta::Expected<std::int64_t> open(const std::filesystem::path& folder,
+                                       const std::string& scriptName,
+                                       const std::string& title) override {
     // Each window is a session of its own, so closing one never touches another. Two arguments make tmux
     // run the script directly instead of through a shell.
     std::vector<std::string> argv{"new-session", "-d", "-P", "-F", "#{window_id}", "-c", folder.string()};
@@ -50,11 +50,9 @@ class TmuxTerminalHost final : public TerminalHost {
     argv.push_back("/usr/bin/env");
     argv.push_back("./" + scriptName);
     auto output = tmux(argv);
-    TerminalOpenResult result;
     if (output.exitStatus && *output.exitStatus == 0) {
-      result.windowID = parseWindowName(trimmed(output.standardOutput));
-      if (result.windowID)
-        return result;
+      if (auto windowID = parseWindowName(trimmed(output.standardOutput)))
+        return *windowID;
     }
     std::string reason = "Could not open a tmux window";
     if (!output.error.empty())
@@ -62,8 +60,7 @@ class TmuxTerminalHost final : public TerminalHost {
     else if (output.exitStatus)
       reason += " (tmux exited with status " + std::to_string(*output.exitStatus) + ")";
     log(LogLevel::warning, kTerminalHostTmuxComponent, reason);
-    result.failureReason = reason + ".";
-    return result;
+    return orvanta::Error{reason + "."};
   }
 
   bool show(std::int64_t windowID) override { return succeeds({"select-window", "-t", target(windowID)}); }

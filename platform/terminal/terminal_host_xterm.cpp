@@ -100,10 +100,9 @@ std::optional<Window> findTitled(Display* display, Window parent, const std::str
 
 class XtermTerminalHost final : public TerminalHost {
  public:
-  TerminalOpenResult open(const std::filesystem::path& folder,
-                          const std::string& scriptName,
-                          const std::string& title) override {
-    TerminalOpenResult result;
+  orvanta::Expected<std::int64_t> open(const std::filesystem::path& folder,
+                                       const std::string& scriptName,
+                                       const std::string& title) override {
     // xterm tells the program it runs its window in $WINDOWID; a launcher of two lines hands it to us in a
     // file of a private folder of ours, then becomes the script.
     std::error_code noTemporaryFolder;
@@ -111,10 +110,8 @@ class XtermTerminalHost final : public TerminalHost {
     if (noTemporaryFolder)
       temporary = "/tmp";
     std::string base = temporary / "orvanta-xterm-XXXXXX";
-    if (::mkdtemp(base.data()) == nullptr) {
-      result.failureReason = std::string("Could not open an xterm window: ") + std::strerror(errno) + ".";
-      return result;
-    }
+    if (::mkdtemp(base.data()) == nullptr)
+      return orvanta::Error{std::string("Could not open an xterm window: ") + std::strerror(errno) + "."};
     std::filesystem::path idFile = std::filesystem::path(base) / "window.id";
     std::vector<std::string> argv{"xterm"};
     if (!title.empty()) {
@@ -127,37 +124,29 @@ class XtermTerminalHost final : public TerminalHost {
     SpawnOptions options;
     options.searchPath = true;
     options.workingDirectory = folder;
-    std::string error;
-    pid_t pid = spawnProcess(argv, options, error);
-    if (pid < 0) {
+    auto spawned = spawnProcess(argv, options);
+    if (!spawned) {
       std::filesystem::remove_all(base, ignoredError_);
-      result.failureReason = "Could not start xterm: " + error + ".";
-      log(LogLevel::warning, kTerminalHostXtermComponent, *result.failureReason);
-      return result;
+      return failed("Could not start xterm: " + spawned.error().message + ".");
     }
+    const pid_t pid = *spawned;
     const auto deadline = std::chrono::steady_clock::now() + kOpenTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
       if (auto id = readID(idFile)) {
         reapInBackground(pid);
         std::filesystem::remove_all(base, ignoredError_);
-        result.windowID = *id;
-        return result;
+        return *id;
       }
       if (auto status = reapIfExited(pid)) {
         std::filesystem::remove_all(base, ignoredError_);
-        result.failureReason =
-            "xterm ended before its window opened (status " + std::to_string(*status) + ").";
-        log(LogLevel::warning, kTerminalHostXtermComponent, *result.failureReason);
-        return result;
+        return failed("xterm ended before its window opened (status " + std::to_string(*status) + ").");
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     stopProcessGroup(pid, 0.2);
     reapInBackground(pid);
     std::filesystem::remove_all(base, ignoredError_);
-    result.failureReason = "The xterm window did not open in time.";
-    log(LogLevel::warning, kTerminalHostXtermComponent, *result.failureReason);
-    return result;
+    return failed("The xterm window did not open in time.");
   }
 
   bool show(std::int64_t windowID) override {
@@ -201,6 +190,12 @@ class XtermTerminalHost final : public TerminalHost {
   }
 
  private:
+  // A window that did not open: the reason is logged and given back.
+  static orvanta::Error failed(std::string reason) {
+    log(LogLevel::warning, kTerminalHostXtermComponent, reason);
+    return {std::move(reason)};
+  }
+
   static std::optional<std::int64_t> readID(const std::filesystem::path& file) {
     std::ifstream stream(file);
     std::string text;

@@ -44,36 +44,25 @@ std::string childText(const pugi::xml_node& parent, std::string_view name) {
   return trimmed(child(parent, name).child_value());
 }
 
-void fail(std::string* error, std::string reason) {
-  if (error != nullptr)
-    *error = std::move(reason);
-}
-
 }  // namespace
 
 std::string Appcast::description() const {
   return title + " (" + std::to_string(items.size()) + " items)";
 }
 
-std::optional<Appcast> parseAppcast(std::string_view xml, std::string* error) {
+orvanta::Expected<Appcast> parseAppcast(std::string_view xml) {
   pugi::xml_document document;
   // No document type processing: a feed has no business defining entities.
   const auto parsed =
       document.load_buffer(xml.data(), xml.size(), pugi::parse_default & ~pugi::parse_doctype);
-  if (!parsed) {
-    fail(error, std::string("not XML: ") + parsed.description());
-    return std::nullopt;
-  }
+  if (!parsed)
+    return orvanta::Error{std::string("not XML: ") + parsed.description()};
   const auto rss = document.document_element();
-  if (localName(rss.name()) != "rss") {
-    fail(error, "the document is not an RSS feed");
-    return std::nullopt;
-  }
+  if (localName(rss.name()) != "rss")
+    return orvanta::Error{"the document is not an RSS feed"};
   const auto channel = child(rss, "channel");
-  if (!channel) {
-    fail(error, "the feed has no channel");
-    return std::nullopt;
-  }
+  if (!channel)
+    return orvanta::Error{"the feed has no channel"};
   Appcast appcast;
   appcast.title = childText(channel, "title");
   for (auto node : channel.children()) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/expected.h"
 #include "platform/update/update_item.h"
 
 namespace platform::update {
@@ -19,7 +19,7 @@ namespace platform::update {
 //     </item></channel></rss>
 //
 // "version" and "shortVersionString" may also be attributes of the enclosure. An item without an enclosure
-// address is left out; a document that is not such a feed gives nothing and, when asked, the reason.
-std::optional<Appcast> parseAppcast(std::string_view xml, std::string* error = nullptr);
+// address is left out; a document that is not such a feed gives the reason.
+orvanta::Expected<Appcast> parseAppcast(std::string_view xml);
 
 }  // namespace platform::update

@@ -116,27 +116,27 @@ std::optional<std::string> linkLeadingOutside(const std::filesystem::path& root)
   return std::nullopt;
 }
 
-ExtractionResult failure(const std::filesystem::path& destination, std::string error) {
+orvanta::Error failure(const std::filesystem::path& destination, std::string error) {
   std::error_code ignored;
   std::filesystem::remove_all(destination, ignored);
-  return {false, std::move(error)};
+  return {std::move(error)};
 }
 
 }  // namespace
 
-ExtractionResult extractArchive(const std::filesystem::path& archivePath,
-                                const std::filesystem::path& requestedDestination,
-                                const std::function<void(double)>& progress) {
+orvanta::Expected<void> extractArchive(const std::filesystem::path& archivePath,
+                                       const std::filesystem::path& requestedDestination,
+                                       const std::function<void(double)>& progress) {
   std::error_code error;
   // Links are refused anywhere on the way to an entry: resolve those above the destination first.
   const auto destination = std::filesystem::weakly_canonical(requestedDestination, error);
   if (error)
-    return {false, "the extraction folder cannot be resolved"};
+    return orvanta::Error{"the extraction folder cannot be resolved"};
   const auto archiveSize = std::filesystem::file_size(archivePath, error);
   if (error)
-    return {false, "the archive cannot be read"};
+    return orvanta::Error{"the archive cannot be read"};
   if (!std::filesystem::create_directory(destination, error) || error)
-    return {false, "the extraction folder cannot be made"};
+    return orvanta::Error{"the extraction folder cannot be made"};
   ::chmod(destination.c_str(), 0700);
 
   ReadArchive reader(archive_read_new(), archive_read_free);
@@ -208,7 +208,7 @@ ExtractionResult extractArchive(const std::filesystem::path& archivePath,
     return failure(destination, "the archive link \"" + *link + "\" leads outside the update");
   if (progress)
     progress(1.0);
-  return {true, {}};
+  return {};
 }
 
 }  // namespace platform::update

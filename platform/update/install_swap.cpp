@@ -17,14 +17,14 @@ namespace platform::update {
 
 namespace {
 
-InstallResult failed(std::string error) {
-  return {false, std::move(error)};
+orvanta::Error failed(std::string error) {
+  return {std::move(error)};
 }
 
 }  // namespace
 
-InstallResult swapInstallFolder(const std::filesystem::path& staged,
-                                const std::filesystem::path& installFolder) {
+orvanta::Expected<void> swapInstallFolder(const std::filesystem::path& staged,
+                                          const std::filesystem::path& installFolder) {
   if (!staged.is_absolute() || !installFolder.is_absolute() || installFolder == installFolder.root_path())
     return failed("the update and install folders must be absolute paths");
   std::error_code error;
@@ -49,7 +49,7 @@ InstallResult swapInstallFolder(const std::filesystem::path& staged,
       std::filesystem::remove_all(copy, error);
       return failed("cannot move the update into place: " + std::system_category().message(code));
     }
-    return {true, {}};
+    return {};
   }
   if (::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, installFolder.c_str(), RENAME_EXCHANGE) != 0) {
     const int code = errno;
@@ -58,7 +58,7 @@ InstallResult swapInstallFolder(const std::filesystem::path& staged,
   }
   // `copy` now names the old installation.
   std::filesystem::remove_all(copy, error);
-  return {true, {}};
+  return {};
 }
 
 bool canReplaceInstallFolder(const std::filesystem::path& installFolder) {

@@ -5,18 +5,15 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::update {
+#include "base/expected.h"
 
-struct InstallResult {
-  bool ok = false;
-  std::string error;
-};
+namespace platform::update {
 
 // Replaces the install folder with a copy of the staged one so that the folder is always either wholly old or
 // wholly new: the copy is made beside the install folder, the two are exchanged in one rename, then the old
 // tree is removed. A missing install folder is simply created from the copy.
-InstallResult swapInstallFolder(const std::filesystem::path& staged,
-                                const std::filesystem::path& installFolder);
+orvanta::Expected<void> swapInstallFolder(const std::filesystem::path& staged,
+                                          const std::filesystem::path& installFolder);
 
 // Whether this process may replace the install folder itself; otherwise the swap runs through pkexec.
 bool canReplaceInstallFolder(const std::filesystem::path& installFolder);

@@ -21,8 +21,8 @@ namespace {
 constexpr std::size_t kMaximumArchiveSize = std::size_t{1} << 30;
 constexpr std::size_t kMaximumConfigurationSize = 1 << 20;
 
-InstallResult privilegedInstallFailed(std::string error) {
-  return {false, std::move(error)};
+orvanta::Error privilegedInstallFailed(std::string error) {
+  return {std::move(error)};
 }
 
 std::string systemError(int code) {
@@ -34,29 +34,25 @@ bool closedToOthers(const struct stat& info) {
   return info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-std::optional<std::string> readSigningKey(const std::filesystem::path& file, std::string* error) {
+orvanta::Expected<std::string> readSigningKey(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    *error = "the update signing key cannot be read from " + file.string() + ": " + systemError(errno);
-    return std::nullopt;
-  }
+  if (fd < 0)
+    return orvanta::Error{"the update signing key cannot be read from " + file.string() + ": " +
+                          systemError(errno)};
   struct stat info {};
   std::string text;
   const bool trusted = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && closedToOthers(info);
   if (trusted)
     orvanta::file_io::readToEnd(fd, text, kMaximumConfigurationSize);
   ::close(fd);
-  if (!trusted) {
-    *error = file.string() + " may be written by other users; its update signing key is not trusted";
-    return std::nullopt;
-  }
+  if (!trusted)
+    return orvanta::Error{file.string() +
+                          " may be written by other users; its update signing key is not trusted"};
   const auto json = orvanta::parseBoundedJSON(text);
   const auto key = json.is_object() ? json.find("UpdatePublicEDKey") : json.end();
   if (!json.is_object() || key == json.end() || !key->is_string() ||
-      !isValidPublicKey(key->get_ref<const std::string&>())) {
-    *error = file.string() + " holds no update signing key";
-    return std::nullopt;
-  }
+      !isValidPublicKey(key->get_ref<const std::string&>()))
+    return orvanta::Error{file.string() + " holds no update signing key"};
   return key->get<std::string>();
 }
 
@@ -78,57 +74,46 @@ class WorkFolder final {
 
 }  // namespace
 
-bool takeOwnershipOfTree(const std::filesystem::path& tree, std::string* error) {
+orvanta::Expected<void> takeOwnershipOfTree(const std::filesystem::path& tree) {
   const uid_t user = ::geteuid();
   const gid_t group = ::getegid();
   std::error_code walkError;
-  auto fix = [&](const std::filesystem::path& path) {
+  auto fix = [&](const std::filesystem::path& path) -> orvanta::Expected<void> {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
-      *error = "cannot read " + path.string() + ": " + systemError(errno);
-      return false;
-    }
-    if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
-      *error = path.string() + " is not a file, folder or link";
-      return false;
-    }
-    if ((info.st_uid != user || info.st_gid != group) && ::lchown(path.c_str(), user, group) != 0) {
-      *error = "cannot change the owner of " + path.string() + ": " + systemError(errno);
-      return false;
-    }
+    if (::lstat(path.c_str(), &info) != 0)
+      return orvanta::Error{"cannot read " + path.string() + ": " + systemError(errno)};
+    if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+      return orvanta::Error{path.string() + " is not a file, folder or link"};
+    if ((info.st_uid != user || info.st_gid != group) && ::lchown(path.c_str(), user, group) != 0)
+      return orvanta::Error{"cannot change the owner of " + path.string() + ": " + systemError(errno)};
     // A change of owner clears the set-id bits of a file already; the mode is set in every case so that no
     // set-id, sticky or group/other write bit survives.
-    if (!S_ISLNK(info.st_mode) && ::chmod(path.c_str(), info.st_mode & 0755) != 0) {
-      *error = "cannot change the permissions of " + path.string() + ": " + systemError(errno);
-      return false;
-    }
-    return true;
+    if (!S_ISLNK(info.st_mode) && ::chmod(path.c_str(), info.st_mode & 0755) != 0)
+      return orvanta::Error{"cannot change the permissions of " + path.string() + ": " + systemError(errno)};
+    return {};
   };
-  if (!fix(tree))
-    return false;
+  if (auto fixed = fix(tree); !fixed)
+    return fixed;
   for (std::filesystem::recursive_directory_iterator it(tree, walkError), end; !walkError && it != end;
        it.increment(walkError)) {
-    if (!fix(it->path()))
-      return false;
+    if (auto fixed = fix(it->path()); !fixed)
+      return fixed;
   }
-  if (walkError) {
-    *error = "cannot walk the update: " + walkError.message();
-    return false;
-  }
-  return true;
+  if (walkError)
+    return orvanta::Error{"cannot walk the update: " + walkError.message()};
+  return {};
 }
 
-InstallResult installSignedArchive(const PrivilegedInstallSetup& setup,
-                                   int archiveFd,
-                                   std::string_view signatureBase64) {
+orvanta::Expected<void> installSignedArchive(const PrivilegedInstallSetup& setup,
+                                             int archiveFd,
+                                             std::string_view signatureBase64) {
   const auto& installFolder = setup.installFolder;
   if (!installFolder.is_absolute() || installFolder == installFolder.root_path() ||
       installFolder.filename().empty())
     return privilegedInstallFailed("the install folder is not an absolute folder path");
-  std::string error;
-  const auto key = readSigningKey(setup.configurationFile, &error);
+  const auto key = readSigningKey(setup.configurationFile);
   if (!key)
-    return privilegedInstallFailed(error);
+    return key.error();
 
   // Whoever may change the folder above could swap what is installed under our feet.
   const auto parent = installFolder.parent_path();
@@ -162,10 +147,10 @@ InstallResult installSignedArchive(const PrivilegedInstallSetup& setup,
 
   const auto tree = work.path() / "tree";
   const auto extraction = extractArchive(archivePath, tree);
-  if (!extraction.ok)
-    return privilegedInstallFailed("the update could not be unpacked: " + extraction.error);
-  if (!takeOwnershipOfTree(tree, &error))
-    return privilegedInstallFailed(error);
+  if (!extraction)
+    return privilegedInstallFailed("the update could not be unpacked: " + extraction.error().message);
+  if (auto owned = takeOwnershipOfTree(tree); !owned)
+    return owned;
   // The unpacking kept the new tree private; installed programs are for every user to run.
   ::chmod(tree.c_str(), 0755);
   if (auto refusal = refuseNotNewerBuild(tree, setup.runningBuildVersion))
@@ -174,12 +159,12 @@ InstallResult installSignedArchive(const PrivilegedInstallSetup& setup,
   if (::lstat(installFolder.c_str(), &info) != 0) {
     if (::rename(tree.c_str(), installFolder.c_str()) != 0)
       return privilegedInstallFailed("cannot move the update into place: " + systemError(errno));
-    return {true, {}};
+    return {};
   }
   if (::renameat2(AT_FDCWD, tree.c_str(), AT_FDCWD, installFolder.c_str(), RENAME_EXCHANGE) != 0)
     return privilegedInstallFailed("cannot exchange the install folder: " + systemError(errno));
   // `tree` now names the old installation, which goes with the work folder.
-  return {true, {}};
+  return {};
 }
 
 }  // namespace platform::update

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/expected.h"
 #include "platform/update/install_swap.h"
 
 namespace platform::update {
@@ -25,13 +26,13 @@ struct PrivilegedInstallSetup {
 // set-user-id, set-group-id and sticky bits and group/other write permission, its own build version must be
 // newer than the running one, and only then is the install folder exchanged for it in one rename. Nothing
 // outside the install folder changes; on any failure the install folder stays as it was.
-InstallResult installSignedArchive(const PrivilegedInstallSetup& setup,
-                                   int archiveFd,
-                                   std::string_view signatureBase64);
+orvanta::Expected<void> installSignedArchive(const PrivilegedInstallSetup& setup,
+                                             int archiveFd,
+                                             std::string_view signatureBase64);
 
 // Gives every entry of `tree` (links included, without following them) to this process's user and group and
 // clears set-id and sticky bits and group/other write on everything but links. False when an entry cannot be
 // changed, or is neither a folder, a regular file nor a link.
-bool takeOwnershipOfTree(const std::filesystem::path& tree, std::string* error);
+orvanta::Expected<void> takeOwnershipOfTree(const std::filesystem::path& tree);
 
 }  // namespace platform::update

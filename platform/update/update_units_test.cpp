@@ -66,13 +66,12 @@ TEST(AppcastParserTest, RefusesWhatIsNoFeed) {
       R"(<!DOCTYPE rss [<!ENTITY e SYSTEM "file:///etc/passwd">]><rss><channel>&e;</channel></rss>)"};
   for (const char* xml : cases) {
     SCOPED_TRACE(xml);
-    std::string reason;
-    const auto appcast = parseAppcast(xml, &reason);
+    const auto appcast = parseAppcast(xml);
     if (appcast) {
       // A document type is skipped, never resolved: no file contents can turn up in the feed.
       EXPECT_EQ(appcast->title.find("root"), std::string::npos);
     } else {
-      EXPECT_FALSE(reason.empty());
+      EXPECT_FALSE(appcast.error().message.empty());
     }
   }
 }
@@ -132,7 +131,7 @@ TEST(ArchiveExtractorTest, UnpacksFilesFoldersAndInnerLinks) {
                                    {ArchiveEntry::Kind::symlink, "dangling", "", "bin/missing/.."}});
   std::vector<double> progress;
   const auto result = extractArchive(archive, folder / "out", [&](double f) { progress.push_back(f); });
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result) << result.error().message;
   EXPECT_EQ(readWhole(folder / "out/bin/orvanta"), "#!program");
   EXPECT_EQ(std::filesystem::read_symlink(folder / "out/bin/current"), "orvanta");
   EXPECT_EQ(readWhole(folder / "out/bin/copy"), "#!program");
@@ -185,8 +184,8 @@ TEST(ArchiveExtractorTest, EntriesLeadingOutsideRefuseTheWholeArchive) {
     std::ofstream(archive, std::ios::binary) << orvanta::test::makeTarGz(c.entries);
     const auto result = extractArchive(archive, folder / "staging" / "out");
     std::filesystem::create_directories(folder / "staging");
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.error.empty());
+    ASSERT_FALSE(result);
+    EXPECT_FALSE(result.error().message.empty());
     EXPECT_FALSE(std::filesystem::exists(folder / "staging" / "out"));
     EXPECT_FALSE(std::filesystem::exists(folder / "evil"));
     EXPECT_FALSE(std::filesystem::exists(folder / "staging" / "evil"));
@@ -198,15 +197,15 @@ TEST(ArchiveExtractorTest, DamagedArchiveIsRefused) {
   std::string bytes = orvanta::test::makeTarGz({{ArchiveEntry::Kind::file, "a", std::string(5000, 'a'), ""}});
   bytes.resize(bytes.size() / 2);
   std::ofstream(folder / "update.tgz", std::ios::binary) << bytes;
-  EXPECT_FALSE(extractArchive(folder / "update.tgz", folder / "out").ok);
+  EXPECT_FALSE(extractArchive(folder / "update.tgz", folder / "out"));
   EXPECT_FALSE(std::filesystem::exists(folder / "out"));
 
   // A gzip stream that libarchive refuses without a text of its own for the error.
   std::ofstream(folder / "bare.tgz", std::ios::binary)
       << std::string("\x1f\x8b\x08\x00\xff\xff\xff\xff\xff\xff\x03\x00", 12);
   const auto bare = extractArchive(folder / "bare.tgz", folder / "out");
-  EXPECT_FALSE(bare.ok);
-  EXPECT_FALSE(bare.error.empty());
+  ASSERT_FALSE(bare);
+  EXPECT_FALSE(bare.error().message.empty());
   EXPECT_FALSE(std::filesystem::exists(folder / "out"));
 }
 
@@ -219,7 +218,7 @@ TEST(InstallSwapTest, ReplacesTheInstallFolderWhole) {
   std::ofstream(folder / "install/bin/stale") << "old only";
   ASSERT_TRUE(canReplaceInstallFolder(folder / "install"));
   const auto result = swapInstallFolder(folder / "staged", folder / "install");
-  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_TRUE(result) << result.error().message;
   EXPECT_EQ(readWhole(folder / "install/bin/orvanta"), "new");
   EXPECT_FALSE(std::filesystem::exists(folder / "install/bin/stale"));
   // Nothing is left beside it: the old tree went.
@@ -229,10 +228,10 @@ TEST(InstallSwapTest, ReplacesTheInstallFolderWhole) {
   EXPECT_EQ(entries, 2u);
 
   // A first installation just moves the copy into place.
-  ASSERT_TRUE(swapInstallFolder(folder / "staged", folder / "fresh").ok);
+  ASSERT_TRUE(swapInstallFolder(folder / "staged", folder / "fresh"));
   EXPECT_EQ(readWhole(folder / "fresh/bin/orvanta"), "new");
-  EXPECT_FALSE(swapInstallFolder("relative", folder / "install").ok);
-  EXPECT_FALSE(swapInstallFolder(folder / "missing", folder / "install").ok);
+  EXPECT_FALSE(swapInstallFolder("relative", folder / "install"));
+  EXPECT_FALSE(swapInstallFolder(folder / "missing", folder / "install"));
 }
 
 TEST(InstallSwapTest, RootOwnedFoldersGoThroughPkexecWithTheSignatureOnly) {

@@ -52,22 +52,24 @@ std::optional<std::filesystem::path> makeStagingFolder(const std::filesystem::pa
 // Swaps the install folder for the unpacked update when it is ours to replace. A folder of another user (root)
 // is replaced by the install helper through pkexec, which trusts nothing we prepared: it gets the signed
 // archive on its standard input and checks, unpacks and installs it itself, into the folder it was built for.
-InstallResult performInstall(const UpdateHost& host,
-                             const std::filesystem::path& staging,
-                             const std::string& signature) {
+orvanta::Expected<void> performInstall(const UpdateHost& host,
+                                       const std::filesystem::path& staging,
+                                       const std::string& signature) {
   if (canReplaceInstallFolder(host.installFolder))
     return swapInstallFolder(staging / "extracted", host.installFolder);
   if (host.installHelper.empty() || !host.installHelper.is_absolute())
-    return {false, "the install folder belongs to another user and no install helper is configured"};
+    return orvanta::Error{"the install folder belongs to another user and no install helper is configured"};
   if (host.installHelper.parent_path() != host.installFolder)
-    return {false, "the install helper does not belong to the install folder"};
+    return orvanta::Error{"the install helper does not belong to the install folder"};
   const auto archive = staging / "update.archive";
   const int fd = ::open(archive.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0)
-    return {false, "the downloaded update cannot be read"};
+    return orvanta::Error{"the downloaded update cannot be read"};
   const bool ok = runAndWait(privilegedInstallArguments(host.installHelper, signature), fd);
   ::close(fd);
-  return {ok, ok ? "" : "the privileged install helper failed"};
+  if (!ok)
+    return orvanta::Error{"the privileged install helper failed"};
+  return {};
 }
 
 }  // namespace
@@ -237,10 +239,10 @@ void Updater::onFeed(net::HttpResponse response) {
     abortCycle(makeError(UpdateError::Code::feedInvalid, "The update feed is too large."));
     return;
   }
-  std::string reason;
-  const auto appcast = parseAppcast(response.body, &reason);
+  const auto appcast = parseAppcast(response.body);
   if (!appcast) {
-    abortCycle(makeError(UpdateError::Code::feedInvalid, "The update feed is not valid: " + reason + "."));
+    abortCycle(makeError(UpdateError::Code::feedInvalid,
+                         "The update feed is not valid: " + appcast.error().message + "."));
     return;
   }
   delegate_.didFinishLoadingAppcast(*this, *appcast);
@@ -378,12 +380,12 @@ void Updater::extract(bool visible) {
   delegate_.willExtractUpdate(*this, *item_);
   if (visible)
     userDriver_.showDownloadDidStartExtractingUpdate();
-  auto result = std::make_shared<ExtractionResult>();
+  auto result = std::make_shared<orvanta::Expected<void>>();
   auto refusal = std::make_shared<std::optional<std::string>>();
   auto next = onMainForCycle([this, result, refusal, visible] {
-    if (!result->ok) {
+    if (!*result) {
       abortCycle(makeError(UpdateError::Code::extractionFailed,
-                           "The update could not be unpacked: " + result->error + "."));
+                           "The update could not be unpacked: " + result->error().message + "."));
       return;
     }
     if (*refusal) {
@@ -411,7 +413,7 @@ void Updater::extract(bool visible) {
     *result = extractArchive(staging / "update.archive", staging / "extracted", progress);
     // The feed's version is not signed: the archive must name a newer build itself, or an older signed
     // archive offered under a new version would roll the installation back.
-    if (result->ok)
+    if (*result)
       *refusal = refuseNotNewerBuild(staging / "extracted", running);
     next();
   });
@@ -435,9 +437,9 @@ void Updater::applicationWillTerminate() {
   waitingForQuit_ = false;
   delegate_.willInstallUpdate(*this, *item_);
   const auto result = performInstall(host_, staging_, item_->edSignature);
-  if (!result.ok)
+  if (!result)
     abortCycle(makeError(UpdateError::Code::installFailed,
-                         "The update could not be installed: " + result.error + "."));
+                         "The update could not be installed: " + result.error().message + "."));
   else
     finishCycle(std::nullopt);
 }
@@ -461,11 +463,11 @@ void Updater::install() {
   waitingForQuit_ = false;
   delegate_.willInstallUpdate(*this, *item_);
   userDriver_.showInstallingUpdate(false, [] {});
-  auto result = std::make_shared<InstallResult>();
+  auto result = std::make_shared<orvanta::Expected<void>>();
   auto next = onMainForCycle([this, result] {
-    if (!result->ok) {
+    if (!*result) {
       abortCycle(makeError(UpdateError::Code::installFailed,
-                           "The update could not be installed: " + result->error + "."));
+                           "The update could not be installed: " + result->error().message + "."));
       return;
     }
     // The program decides for itself whether to start again; the updater never relaunches anything.

@@ -43,18 +43,15 @@ class FakeScreenCapturer final : public ScreenCapturer {
     return calls_;
   }
 
-  bool capture(const Rect& region,
-               const std::vector<uint32_t>& excludedWindows,
-               Image& into,
-               std::string& error) override {
+  orvanta::Expected<void> capture(const Rect& region,
+                                  const std::vector<uint32_t>& excludedWindows,
+                                  Image& into) override {
     std::lock_guard<std::mutex> guard(lock_);
     calls_.push_back(Call{region, excludedWindows});
     if (during_)
       during_(excludedWindows);
-    if (!failure_.empty()) {
-      error = failure_;
-      return false;
-    }
+    if (!failure_.empty())
+      return orvanta::Error{failure_};
     into = Image(region.width, region.height);
     for (int y = 0; y < region.height; ++y) {
       for (int x = 0; x < region.width; ++x) {
@@ -63,7 +60,7 @@ class FakeScreenCapturer final : public ScreenCapturer {
         std::copy(color.begin(), color.end(), into.pixel(x, y));
       }
     }
-    return true;
+    return {};
   }
 
  private:

@@ -37,46 +37,9 @@ void keepError(png_structp png, png_const_charp message) {
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
-}  // namespace
-
-std::optional<std::vector<uint8_t>> encodePng(const Image& image, std::string& error) {
-  if (!image.valid()) {
-    error = "invalid picture";
-    return std::nullopt;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr) {
-    png_destroy_write_struct(&png, &info);
-    error = "cannot create the PNG encoder";
-    return std::nullopt;
-  }
-  std::vector<uint8_t> out;
-  std::vector<png_const_bytep> rows(static_cast<size_t>(image.height));
-  // libpng reports failures by longjmp; nothing with a destructor is created between here and the end.
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    error = "PNG encoding failed";
-    return std::nullopt;
-  }
-  png_set_write_fn(png, &out, appendBytes, flushNothing);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  for (int y = 0; y < image.height; ++y)
-    rows[static_cast<size_t>(y)] = image.pixel(0, y);
-  png_set_rows(png, info, const_cast<png_bytepp>(rows.data()));
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
-}
-
-std::optional<Image> decodePng(const std::vector<uint8_t>& bytes) {
-  std::string ignored;
-  return decodePng(bytes, ignored);
-}
-
-std::optional<Image> decodePng(const std::vector<uint8_t>& bytes, std::string& error) {
+// The decoder proper. libpng writes its reason into `error` from inside the jump, so the text lives in the
+// caller's frame, outside the one that setjmp returns to twice.
+std::optional<Image> decodeInto(const std::vector<uint8_t>& bytes, std::string& error) {
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
     error = "not a PNG";
     return std::nullopt;
@@ -124,6 +87,44 @@ std::optional<Image> decodePng(const std::vector<uint8_t>& bytes, std::string& e
   delete rows;
   delete result;
   return decoded;
+}
+
+}  // namespace
+
+orvanta::Expected<std::vector<uint8_t>> encodePng(const Image& image) {
+  if (!image.valid())
+    return orvanta::Error{"invalid picture"};
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr) {
+    png_destroy_write_struct(&png, &info);
+    return orvanta::Error{"cannot create the PNG encoder"};
+  }
+  std::vector<uint8_t> out;
+  std::vector<png_const_bytep> rows(static_cast<size_t>(image.height));
+  // libpng reports failures by longjmp; nothing with a destructor is created between here and the end.
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return orvanta::Error{"PNG encoding failed"};
+  }
+  png_set_write_fn(png, &out, appendBytes, flushNothing);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  for (int y = 0; y < image.height; ++y)
+    rows[static_cast<size_t>(y)] = image.pixel(0, y);
+  png_set_rows(png, info, const_cast<png_bytepp>(rows.data()));
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+orvanta::Expected<Image> decodePng(const std::vector<uint8_t>& bytes) {
+  std::string error;
+  auto decoded = decodeInto(bytes, error);
+  if (!decoded)
+    return orvanta::Error{std::move(error)};
+  return *std::move(decoded);
 }
 
 }  // namespace platform

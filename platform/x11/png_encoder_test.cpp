@@ -46,9 +46,8 @@ TEST(PngEncoderTest, RoundTripKeepsSizeAndPixels) {
       p[3] = 255;
     }
   }
-  std::string error;
-  auto png = encodePng(image, error);
-  ASSERT_TRUE(png.has_value()) << error;
+  auto png = encodePng(image);
+  ASSERT_TRUE(png.has_value()) << png.error().message;
   const uint8_t signature[] = {0x89, 'P', 'N', 'G'};
   ASSERT_GE(png->size(), 4u);
   EXPECT_TRUE(std::equal(signature, signature + 4, png->begin()));
@@ -58,19 +57,17 @@ TEST(PngEncoderTest, RoundTripKeepsSizeAndPixels) {
 }
 
 TEST(PngEncoderTest, RefusesInvalidPictures) {
-  std::string error;
   Image mismatched(4, 4);
   mismatched.rgba.pop_back();
   for (const Image& image : {Image(), Image(0, 5), mismatched}) {
-    error.clear();
-    EXPECT_FALSE(encodePng(image, error).has_value());
-    EXPECT_FALSE(error.empty());
+    auto png = encodePng(image);
+    ASSERT_FALSE(png.has_value());
+    EXPECT_FALSE(png.error().message.empty());
   }
 }
 
 TEST(PngEncoderTest, DecodeRejectsGarbageAndTruncation) {
-  std::string error;
-  auto png = encodePng(Image(10, 10), error);
+  auto png = encodePng(Image(10, 10));
   ASSERT_TRUE(png.has_value());
   std::vector<uint8_t> truncated(png->begin(), png->begin() + static_cast<long>(png->size() / 2));
   EXPECT_FALSE(decodePng(truncated).has_value());
@@ -85,9 +82,8 @@ TEST(PngEncoderTest, DecodeRejectsTruncatedPixelData) {
     seed = seed * 1103515245u + 12345u;
     byte = static_cast<uint8_t>(seed >> 16);
   }
-  std::string error;
-  auto png = encodePng(noisy, error);
-  ASSERT_TRUE(png.has_value()) << error;
+  auto png = encodePng(noisy);
+  ASSERT_TRUE(png.has_value()) << png.error().message;
   std::vector<uint8_t> truncated(png->begin(), png->begin() + static_cast<long>(png->size() * 3 / 4));
   EXPECT_FALSE(decodePng(truncated).has_value());
 }
@@ -95,14 +91,14 @@ TEST(PngEncoderTest, DecodeRejectsTruncatedPixelData) {
 // Each side within its bound, the product not: refused from the header, before anything is allocated for it.
 TEST(PngEncoderTest, DecodeRefusesMorePixelsThanTheBound) {
   for (auto [width, height] : {std::pair<uint32_t, uint32_t>{32768, 32768}, {9000, 9000}, {32768, 2049}}) {
-    std::string error;
-    EXPECT_FALSE(decodePng(headerOnlyPng(width, height), error).has_value());
-    EXPECT_EQ(error, "picture too large") << width << " x " << height;
+    auto decoded = decodePng(headerOnlyPng(width, height));
+    ASSERT_FALSE(decoded.has_value());
+    EXPECT_EQ(decoded.error().message, "picture too large") << width << " x " << height;
   }
-  std::string error;
-  EXPECT_FALSE(decodePng(headerOnlyPng(4, 4), error).has_value());
-  EXPECT_NE(error, "picture too large");
-  EXPECT_FALSE(error.empty());
+  auto decoded = decodePng(headerOnlyPng(4, 4));
+  ASSERT_FALSE(decoded.has_value());
+  EXPECT_NE(decoded.error().message, "picture too large");
+  EXPECT_FALSE(decoded.error().message.empty());
 }
 
 }  // namespace

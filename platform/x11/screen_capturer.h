@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
 #include "platform/x11/image.h"
 
 namespace platform {
@@ -20,12 +21,10 @@ class ScreenCapturer {
   // windows whose X ids are in `excludedWindows` (or whose descendants are) are left out, showing what lies
   // under them, where the server offers XComposite; without it they stay in and a warning is logged once. The
   // server keeps window contents apart from the first capture on: a window that a curtain already covered
-  // then shows the curtain until its owner repaints it. On failure returns false and sets `error` to a
-  // readable reason.
-  virtual bool capture(const Rect& region,
-                       const std::vector<uint32_t>& excludedWindows,
-                       Image& into,
-                       std::string& error) = 0;
+  // then shows the curtain until its owner repaints it. A failure's error is a readable reason.
+  virtual orvanta::Expected<void> capture(const Rect& region,
+                                          const std::vector<uint32_t>& excludedWindows,
+                                          Image& into) = 0;
 
   // As `capture`, for a caller that captures the same region again and again into the same picture, and
   // sets `changed` to where the picture changed (rectangles in the region's coordinates, possibly none) when
@@ -33,13 +32,12 @@ class ScreenCapturer {
   // are read; without them the whole region is read and compared with the previous picture on the way in.
   // `changed` is left empty, meaning anything may have changed, for a first capture, a new region or picture,
   // or left-out windows.
-  virtual bool captureChanges(const Rect& region,
-                              const std::vector<uint32_t>& excludedWindows,
-                              Image& into,
-                              std::optional<std::vector<Rect>>& changed,
-                              std::string& error) {
+  virtual orvanta::Expected<void> captureChanges(const Rect& region,
+                                                 const std::vector<uint32_t>& excludedWindows,
+                                                 Image& into,
+                                                 std::optional<std::vector<Rect>>& changed) {
     changed.reset();
-    return capture(region, excludedWindows, into, error);
+    return capture(region, excludedWindows, into);
   }
   // Ends what `captureChanges` keeps up while frames are taken (the server's notices of every drawing, which
   // would pile up while nobody reads them); the next `captureChanges` starts it again with a whole read.

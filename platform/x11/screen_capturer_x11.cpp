@@ -166,35 +166,30 @@ class X11ScreenCapturer final : public ScreenCapturer {
       x11::closeDisplay(display_);
   }
 
-  bool capture(const Rect& region,
-               const std::vector<uint32_t>& excludedWindows,
-               Image& into,
-               std::string& error) override {
+  orvanta::Expected<void> capture(const Rect& region,
+                                  const std::vector<uint32_t>& excludedWindows,
+                                  Image& into) override {
     std::lock_guard<std::mutex> guard(lock_);
     x11::ConnectionUse use;
-    if (!connect()) {
-      error = "cannot open the X display";
-      return false;
-    }
+    if (!connect())
+      return orvanta::Error{"cannot open the X display"};
     Window root = DefaultRootWindow(display_);
     int screen = DefaultScreen(display_);
     Rect clipped =
         region.intersected(Rect{0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)});
-    if (clipped.empty()) {
-      error = "the region lies outside the screen";
-      return false;
-    }
+    if (clipped.empty())
+      return orvanta::Error{"the region lies outside the screen"};
     // Whatever changes from here on is reported by the next look at the damage.
     if (damage_ != None)
       takeDamage();
     lastPlain_ = false;
-    if (!grab(root, clipped, into, error))
-      return false;
+    if (auto grabbed = grab(root, clipped, into); !grabbed)
+      return grabbed;
     if (!excludedWindows.empty())
       leaveOut(root, clipped, excludedWindows, into);
     else
       rememberPlain(clipped, into);
-    return true;
+    return {};
   }
 
   void stopChangeTracking() override {
@@ -208,19 +203,16 @@ class X11ScreenCapturer final : public ScreenCapturer {
     takeDamage();
   }
 
-  bool captureChanges(const Rect& region,
-                      const std::vector<uint32_t>& excludedWindows,
-                      Image& into,
-                      std::optional<std::vector<Rect>>& changed,
-                      std::string& error) override {
+  orvanta::Expected<void> captureChanges(const Rect& region,
+                                         const std::vector<uint32_t>& excludedWindows,
+                                         Image& into,
+                                         std::optional<std::vector<Rect>>& changed) override {
     changed.reset();
     {
       std::lock_guard<std::mutex> guard(lock_);
       x11::ConnectionUse use;
-      if (!connect()) {
-        error = "cannot open the X display";
-        return false;
-      }
+      if (!connect())
+        return orvanta::Error{"cannot open the X display"};
       if (damage_ == None && damageAvailable_ && useDamage_) {
         // Notices start now; the full read below is what they are counted from.
         startDamage();
@@ -246,7 +238,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
           if (grabParts(DefaultRootWindow(display_), clipped, parts, into)) {
             lastPlain_ = true;
             changed = std::move(parts);
-            return true;
+            return {};
           }
         }
       } else if (excludedWindows.empty() && damage_ == None && lastPlain_ && clipped == lastRegion_ &&
@@ -260,11 +252,11 @@ class X11ScreenCapturer final : public ScreenCapturer {
                       &differing)) {
           lastPlain_ = true;
           changed = std::move(differing);
-          return true;
+          return {};
         }
       }
     }
-    return capture(region, excludedWindows, into, error);
+    return capture(region, excludedWindows, into);
   }
 
  private:
@@ -439,12 +431,12 @@ class X11ScreenCapturer final : public ScreenCapturer {
     return true;
   }
 
-  bool grab(Window root, const Rect& rect, Image& into, std::string& error) {
+  orvanta::Expected<void> grab(Window root, const Rect& rect, Image& into) {
     if (into.width != rect.width || into.height != rect.height || !into.valid())
       into = Image(rect.width, rect.height);
     if (shmAvailable_ && ensureShmImage(rect.width, rect.height)) {
       if (grabParts(root, rect, {Rect{0, 0, rect.width, rect.height}}, into))
-        return true;
+        return {};
       // A refused shared-memory read (a remote server) falls back to the plain request from now on.
       shmAvailable_ = false;
       releaseImage();
@@ -454,23 +446,20 @@ class X11ScreenCapturer final : public ScreenCapturer {
     x11::withErrorTrap(display_, [&] {
       plain = XGetImage(display_, root, rect.x, rect.y, rect.width, rect.height, AllPlanes, ZPixmap);
     });
-    if (plain == nullptr) {
-      error = "XGetImage of the root window failed";
-      return false;
-    }
-    bool ok = convert(plain, into, 0, 0, error);
+    if (plain == nullptr)
+      return orvanta::Error{"XGetImage of the root window failed"};
+    auto converted = convert(plain, into, 0, 0);
     XDestroyImage(plain);
-    return ok;
+    return converted;
   }
 
-  static bool convert(const XImage* image, Image& into, int left, int top, std::string& error) {
+  static orvanta::Expected<void> convert(const XImage* image, Image& into, int left, int top) {
     PixelLayout layout;
-    if (!layoutOf(image, layout)) {
-      error = "unsupported pixel format (" + std::to_string(image->bits_per_pixel) + " bits per pixel)";
-      return false;
-    }
+    if (!layoutOf(image, layout))
+      return orvanta::Error{"unsupported pixel format (" + std::to_string(image->bits_per_pixel) +
+                            " bits per pixel)"};
     copyPixels(image, layout, into, left, top);
-    return true;
+    return {};
   }
 
   // Redirection starts with the connection, before any curtain is up: a window's pixmap starts as a copy of
@@ -659,7 +648,6 @@ class X11ScreenCapturer final : public ScreenCapturer {
         image->green_mask = visual->green_mask;
         image->blue_mask = visual->blue_mask;
       }
-      std::string ignored;
       // Only the window's shape is on the screen: a shaped window (a screen border) covers nothing inside it,
       // though its pixmap has the whole rectangle.
       for (const Rect& piece : shapeOf(window, part)) {
@@ -671,7 +659,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
         // A window with an alpha channel (an annotation overlay) shows what lies beneath it where it is
         // empty, as the server shows it on the screen; copied as it is, it would hide the desktop.
         if (window.depth != 32 || !blendOver(&view, into, piece.x - region.x, piece.y - region.y))
-          convert(&view, into, piece.x - region.x, piece.y - region.y, ignored);
+          (void)convert(&view, into, piece.x - region.x, piece.y - region.y);
       }
       XDestroyImage(image);
     }

@@ -408,7 +408,8 @@ TEST(OVLoggingServiceTest, APressAndReleaseReadSlowlyAreStillOneClick) {
 TEST(OVLoggingServiceTest, TextRecognisedAroundAClickFollowsThePathWhenRecognitionIsOn) {
   using namespace std::chrono_literals;
   Recorder recorder;
-  recorder.textRecognizer->answer({true, {}, {{"File", {10, 10, 30, 12}}, {"Edit", {50, 10, 30, 12}}}});
+  recorder.textRecognizer->answer(
+      std::vector<platform::RecognizedLine>{{"File", {10, 10, 30, 12}}, {"Edit", {50, 10, 30, 12}}});
   auto client = recorder.connect(false);
   ASSERT_TRUE(recorder.start(*client));
   auto& service = *client->loggingService();
@@ -430,10 +431,10 @@ TEST(OVLoggingServiceTest, TextRecognisedAroundAClickFollowsThePathWhenRecogniti
   recorder.now += 699ms;
   EXPECT_EQ(click(), path);  // too soon after the last recognition
   recorder.now += 1ms;
-  recorder.textRecognizer->answer({true, {}, {}});
+  recorder.textRecognizer->answer(std::vector<platform::RecognizedLine>{});
   EXPECT_EQ(click(), path);  // nothing recognised: recorded all the same
   recorder.now += 1s;
-  recorder.textRecognizer->answer({false, "broken", {}});
+  recorder.textRecognizer->answer(orvanta::Error{"broken"});
   EXPECT_EQ(click(), path);
   EXPECT_EQ(service.pendingRecords().size(), 5u);
 }

@@ -10,10 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::string reason;
-  const auto appcast = platform::update::parseAppcast(text, &reason);
+  const auto appcast = platform::update::parseAppcast(text);
   if (!appcast) {
-    if (reason.empty())
+    if (appcast.error().message.empty())
       std::abort();
     return 0;
   }

@@ -33,9 +33,9 @@ class CountingChat final : public orvanta::ChatServiceDelegate {
 // The message of `data` as the socket and the channel decode a parsed event: the whole frame, then its item.
 std::optional<orvanta::ChatMessage> parsedMessage(const std::string& data) {
   auto frame = platform::socketio::decodeSocketIoPacket("2" + data);
-  if (!frame.header)
+  if (!frame)
     return std::nullopt;
-  const auto& items = *frame.header->packet.data;  // the name, the channel, the item
+  const auto& items = *frame->packet.data;  // the name, the channel, the item
   if (items.size() < 3 || !items[2].is_object())
     return std::nullopt;
   return orvanta::ChatMessage::fromJSON(items[2]).value;

@@ -106,12 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (sd_bus_message_new_signal(messageFactory(), &message, "/com/orvanta/support/ipc",
                                 "com.orvanta.support.ipc", "sessionStateResponse") < 0)
     std::abort();
-  std::string error;
-  if (platform::ipc::sdbus::appendValues(message, values, error) && sd_bus_message_seal(message, 1, 0) >= 0 &&
+  if (platform::ipc::sdbus::appendValues(message, values) && sd_bus_message_seal(message, 1, 0) >= 0 &&
       sd_bus_message_rewind(message, 1) >= 0) {
-    std::vector<BusValue> read;
-    if (!platform::ipc::sdbus::readValues(message, read, error))
+    auto body = platform::ipc::sdbus::readValues(message);
+    if (!body)
       std::abort();  // a body sd-bus accepted must read back
+    const std::vector<BusValue>& read = *body;
     if (read.size() != values.size())
       std::abort();
     auto decoded = orvanta::decodeInterProcessPayload(read);

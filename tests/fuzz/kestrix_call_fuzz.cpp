@@ -120,12 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (sd_bus_message_new_method_call(messageFactory(), &message, protocol::kServiceName,
                                      protocol::kObjectPath, protocol::kInterface, member.c_str()) < 0)
     std::abort();
-  std::string error;
-  if (platform::ipc::sdbus::appendValues(message, values, error) && sd_bus_message_seal(message, 1, 0) >= 0 &&
+  if (platform::ipc::sdbus::appendValues(message, values) && sd_bus_message_seal(message, 1, 0) >= 0 &&
       sd_bus_message_rewind(message, 1) >= 0) {
-    std::vector<BusValue> read;
-    if (!platform::ipc::sdbus::readValues(message, read, error))
+    auto body = platform::ipc::sdbus::readValues(message);
+    if (!body)
       std::abort();
+    const std::vector<BusValue>& read = *body;
 
     std::string why;
     if (auto call = protocol::decodeCall(member, read, why)) {

@@ -10,8 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Re-encoding is slow for large pictures; small ones show the same faults.
   if (static_cast<size_t>(image->width) * static_cast<size_t>(image->height) > 256 * 256)
     return 0;
-  std::string error;
-  auto encoded = platform::encodePng(*image, error);
+  auto encoded = platform::encodePng(*image);
   orvanta::fuzz::check(encoded.has_value(), "a decoded picture encodes");
   auto again = platform::decodePng(*encoded);
   orvanta::fuzz::check(again && *again == *image, "an encoded picture decodes to itself");

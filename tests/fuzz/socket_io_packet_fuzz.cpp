@@ -24,16 +24,16 @@ bool holdsPlaceholder(const Json& value) {
   return false;
 }
 
-void checkPeek(std::string_view text, const SocketIoDecodeResult& whole) {
+void checkPeek(std::string_view text, const orvanta::Expected<DecodedSocketIoHeader>& whole) {
   const auto peek = peekSocketIoEvent(text);
   if (!peek)
     return;
   const auto data = decodeSocketIoEventData(peek->data);
-  orvanta::fuzz::check(data.items.has_value() == whole.header.has_value(),
+  orvanta::fuzz::check(data.has_value() == whole.has_value(),
                        "a peeked event decodes when the whole frame does");
-  if (!whole.header || !data.items)
+  if (!whole || !data)
     return;
-  const auto& packet = whole.header->packet;
+  const auto& packet = whole->packet;
   orvanta::fuzz::check(packet.type == SocketIoPacketType::event && packet.nsp == peek->nsp && packet.id == peek->id,
                        "a peeked event has the frame's header");
   const Json& items = *packet.data;
@@ -41,7 +41,7 @@ void checkPeek(std::string_view text, const SocketIoDecodeResult& whole) {
                        "a peeked event has the frame's name and first argument");
   Json arguments = items;
   arguments.erase(arguments.begin());
-  orvanta::fuzz::check(arguments == *data.items, "a peeked event's data gives the frame's arguments");
+  orvanta::fuzz::check(arguments == *data, "a peeked event's data gives the frame's arguments");
 }
 
 }  // namespace
@@ -50,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto text = orvanta::fuzz::text(data, size);
   auto decoded = decodeSocketIoPacket(text);
   checkPeek(text, decoded);
-  if (!decoded.header)
+  if (!decoded)
     return 0;
-  const int attachments = std::min(decoded.header->attachments, 8);
+  const int attachments = std::min(decoded->attachments, 8);
   SocketIoBinaryAssembler assembler;
-  auto outcome = assembler.start(std::move(*decoded.header));
+  auto outcome = assembler.start(*std::move(decoded));
   for (int i = 0; i < attachments && outcome == SocketIoBinaryAssembler::Outcome::needMore; ++i)
     outcome = assembler.add(Bytes(static_cast<size_t>(i), static_cast<uint8_t>(i)));
   if (outcome != SocketIoBinaryAssembler::Outcome::complete)

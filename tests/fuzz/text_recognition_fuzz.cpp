@@ -15,16 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Sometimes a picture whose buffer does not match its size.
   if (bytes.byte() % 8 == 0)
     frame.rgba.resize(bytes.byte());
-  platform::TextRecognition answer;
-  answer.performed = bytes.byte() % 4 != 0;
-  answer.error = bytes.text();
+  const bool performed = bytes.byte() % 4 != 0;
+  orvanta::Error error{bytes.text()};
+  std::vector<platform::RecognizedLine> found;
   const int lines = bytes.byte() % 8;
   for (int index = 0; index < lines; ++index) {
-    answer.lines.push_back({bytes.text(),
-                            {bytes.number<int32_t>(), bytes.number<int32_t>(), bytes.number<int32_t>(),
-                             bytes.number<int32_t>()}});
+    found.push_back({bytes.text(),
+                     {bytes.number<int32_t>(), bytes.number<int32_t>(), bytes.number<int32_t>(),
+                      bytes.number<int32_t>()}});
   }
-  auto recognizer = std::make_shared<platform::FakeTextRecognizer>(answer);
+  auto recognizer = std::make_shared<platform::FakeTextRecognizer>(
+      performed ? platform::TextRecognition(std::move(found)) : platform::TextRecognition(std::move(error)));
   auto now = std::chrono::steady_clock::time_point{};
   kestrix::OVVisionRecognizer vision(recognizer, [&] { return now; });
   vision.setCroppedFrameSize(bytes.number<double>(), bytes.number<double>());

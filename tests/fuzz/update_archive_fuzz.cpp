@@ -40,10 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const auto result = platform::update::extractArchive(archive, out);
   for (const auto& entry : fs::directory_iterator(scratch))
-    orvanta::fuzz::check(entry.path() == archive || (result.ok && entry.path() == out),
+    orvanta::fuzz::check(entry.path() == archive || (result && entry.path() == out),
                          "extraction wrote beside its folder");
-  if (!result.ok) {
-    orvanta::fuzz::check(!result.error.empty(), "a refusal says why");
+  if (!result) {
+    orvanta::fuzz::check(!result.error().message.empty(), "a refusal says why");
     orvanta::fuzz::check(!fs::exists(out), "a refused archive leaves no folder");
     return 0;
   }

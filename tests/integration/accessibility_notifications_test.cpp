@@ -57,7 +57,7 @@ class JournalAnnouncer final : public AccessibilityAnnouncer {
 class StandInNotificationServer {
  public:
   explicit StandInNotificationServer(Journal& journal)
-      : journal_(journal), bus_(platform::ipc::openSessionBus()) {
+      : journal_(journal), bus_(platform::ipc::openSessionBus().value_or(nullptr)) {
     if (!bus_ || !bus_->requestName(DesktopNotificationCenter::kService))
       return;
     object_ = bus_->exportObject(DesktopNotificationCenter::kPath, DesktopNotificationCenter::kInterface,
@@ -119,7 +119,8 @@ class AccessibilityNotificationsTest : public testing::Test {
   StandInNotificationServer server_{journal_};
   ManualMainQueue queue_;
   std::shared_ptr<DesktopNotificationCenter> center_ =
-      std::make_shared<DesktopNotificationCenter>(platform::ipc::openSessionBus(), "Orvanta");
+      std::make_shared<DesktopNotificationCenter>(platform::ipc::openSessionBus().value_or(nullptr),
+                                                  "Orvanta");
 };
 
 TEST_F(AccessibilityNotificationsTest, BothSpeaksFirstThenShowsOneNoticeOnTheMainQueue) {
@@ -175,7 +176,7 @@ TEST_F(AccessibilityNotificationsTest, TwoNoticesOfOneTextGetTwoIdsAndDisposalCl
   EXPECT_EQ(shown(), (std::vector<std::uint32_t>{1, 2, 3}));
 
   // Another program on the bus claiming the notices closed is not believed.
-  auto impostor = platform::ipc::openSessionBus();
+  auto impostor = platform::ipc::openSessionBus().value_or(nullptr);
   ASSERT_TRUE(impostor);
   impostor->emitSignal(DesktopNotificationCenter::kPath, DesktopNotificationCenter::kInterface,
                        "NotificationClosed", {BusValue::uint32(1), BusValue::uint32(2)});

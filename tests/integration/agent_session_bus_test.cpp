@@ -46,9 +46,9 @@ class AgentSessionBusTest : public testing::Test {
     storage_ = std::make_shared<TheStorageService>(options);
     storage_->set("GROUP-KEY-bus-test", StorageKey::groupKey);
 
-    std::string error;
-    bus_ = platform::ipc::openSessionBus(&error);
-    ASSERT_NE(bus_, nullptr) << error;
+    auto opened = platform::ipc::openSessionBus();
+    ASSERT_TRUE(opened) << opened.error().message;
+    bus_ = *std::move(opened);
     // The configured support client is a copy of the client side's program: the same program at another
     // path is a third process.
     std::filesystem::copy_file(ORVANTA_IPC_TEST_CLIENT, folder_ / "client-side");

@@ -53,7 +53,7 @@ class LogindStandIn final {
   }
 
   bool start() {
-    bus_ = platform::ipc::openSystemBus();
+    bus_ = platform::ipc::openSystemBus().value_or(nullptr);
     if (!bus_ || !bus_->requestName("org.freedesktop.login1"))
       return false;
     manager_ = bus_->exportObject("/org/freedesktop/login1", "org.freedesktop.login1.Manager",
@@ -119,8 +119,8 @@ class AwakeBusTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(daemon_.start()) << "no second dbus-daemon";
     ASSERT_TRUE(logind_.start());
-    system_ = platform::ipc::openSystemBus();
-    session_ = platform::ipc::openSessionBus();
+    system_ = platform::ipc::openSystemBus().value_or(nullptr);
+    session_ = platform::ipc::openSessionBus().value_or(nullptr);
     ASSERT_TRUE(system_ && session_);
   }
 
@@ -154,7 +154,7 @@ TEST_F(AwakeBusTest, LogindSleepAndWakeReachTheManagerAndWakeReopensTheSocket) {
   EXPECT_EQ(wakes, 1);
 
   // Anybody else on the system bus is not logind.
-  auto other = platform::ipc::openSystemBus();
+  auto other = platform::ipc::openSystemBus().value_or(nullptr);
   ASSERT_TRUE(other);
   connected = false;
   other->emitSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
@@ -170,7 +170,7 @@ TEST_F(AwakeBusTest, TheScreenSaverLocksAndUnlocks) {
   handlers.screenLocked = [&] { ++locks; };
   handlers.screenUnlocked = [&] { ++unlocks; };
   auto watch = platform::awake::watchPowerEvents(nullptr, session_, handlers);
-  auto saver = platform::ipc::openSessionBus();
+  auto saver = platform::ipc::openSessionBus().value_or(nullptr);
   ASSERT_TRUE(saver);
   saver->emitSignal("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged",
                     {BusValue::boolean(true)});

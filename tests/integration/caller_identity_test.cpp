@@ -70,7 +70,7 @@ class CallerIdentityTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run under dbus-run-session (ctest does)";
-    bus_ = ipc::openSessionBus();
+    bus_ = ipc::openSessionBus().value_or(nullptr);
     ASSERT_NE(bus_, nullptr);
     service_ = KestrixBusService::start({bus_,
                                          main_.executor(),

@@ -550,9 +550,9 @@ class ClientAssemblyAgentTest : public ClientAssemblyTest {
 
   void SetUp() override {
     ClientAssemblyTest::SetUp();
-    std::string error;
-    bus_ = platform::ipc::openSessionBus(&error);
-    ASSERT_NE(bus_, nullptr) << error;
+    auto opened = platform::ipc::openSessionBus();
+    ASSERT_TRUE(opened) << opened.error().message;
+    bus_ = *std::move(opened);
     agent_ = std::make_shared<TheInterProcessCommunicationService>(
         bus_, agentQueue_->executor(), InterProcessSenderCheck::forAgent(), "OrvantaTarsel");
     agent_->subscribe(InterProcessMessageName::sessionStateResponse,

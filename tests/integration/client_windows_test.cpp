@@ -255,9 +255,8 @@ class Screen final {
 
   platform::Image capture(const platform::Rect& region) {
     platform::Image image;
-    std::string error;
-    if (!capturer_->capture(region, {}, image, error))
-      ADD_FAILURE() << "capture failed: " << error;
+    if (auto taken = capturer_->capture(region, {}, image); !taken)
+      ADD_FAILURE() << "capture failed: " << taken.error().message;
     return image;
   }
 
@@ -326,12 +325,13 @@ class Reader final {
     for (int y = 0; y < larger.height; ++y)
       for (int x = 0; x < larger.width; ++x)
         std::copy_n(picture.pixel(x / 2, y / 2), 4, larger.pixel(x, y));
-    const auto recognition = recognizer_->recognize(larger);
-    EXPECT_TRUE(recognition.performed) << recognition.error;
+    auto recognition = recognizer_->recognize(larger);
+    EXPECT_TRUE(recognition) << recognition.error().message;
+    const auto lines = std::move(recognition).value_or({});
     // The lines as one text, one space between words: a sentence the window wraps reads as written (a line
     // may end in a space of its own).
     std::string text;
-    for (const auto& line : recognition.lines) {
+    for (const auto& line : lines) {
       for (const char c : line.text + " ") {
         const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
         if (space && (text.empty() || text.back() == ' '))
@@ -348,8 +348,7 @@ class Reader final {
     const fs::path folder = fs::path(ORVANTA_SCREENSHOT_DIR) / "client-windows";
     std::error_code ignored;
     fs::create_directories(folder, ignored);
-    std::string error;
-    if (auto png = platform::encodePng(picture, error)) {
+    if (auto png = platform::encodePng(picture)) {
       std::ofstream out(folder / (name + ".png"), std::ios::binary);
       out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     }
@@ -608,8 +607,7 @@ class ClientRun final {
 class Agent final {
  public:
   Agent() {
-    std::string error;
-    bus_ = platform::ipc::openSessionBus(&error);
+    bus_ = platform::ipc::openSessionBus().value_or(nullptr);
     if (bus_)
       service_ = std::make_shared<TheInterProcessCommunicationService>(
           bus_, queue_->executor(), InterProcessSenderCheck::forAgent(), "OrvantaTarsel");
@@ -833,8 +831,7 @@ TEST_F(ClientWindowsTest, TheDownloadQuestionListsTheTwoOfferedFilesWithItsCheck
 class FileChooserPortal final {
  public:
   explicit FileChooserPortal(std::vector<std::string> uris) {
-    std::string error;
-    bus_ = platform::ipc::openSessionBus(&error);
+    bus_ = platform::ipc::openSessionBus().value_or(nullptr);
     if (!bus_)
       return;
     bus_->requestName("org.freedesktop.portal.Desktop");

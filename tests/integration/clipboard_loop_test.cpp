@@ -34,9 +34,9 @@ class ClipboardLoopTest : public test::ScreenLoopsTest {
     ScreenLoopsTest::SetUp();
     if (HasFatalFailure())
       return;
-    std::string error;
-    clipboard_ = platform::openX11Clipboard(&error);
-    ASSERT_TRUE(clipboard_) << error;
+    auto opened = platform::openX11Clipboard();
+    ASSERT_TRUE(opened) << opened.error().message;
+    clipboard_ = *std::move(opened);
     folder_ = std::filesystem::temp_directory_path() / ("orvanta-clipboard-loop-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder_);
   }

@@ -231,8 +231,10 @@ TEST_F(ElevatedSessionTest, CancelWhileWaitingForThePasswordAbandonsTheSession) 
 
 TEST_F(ElevatedSessionTest, TheRootLoopEndsWithTheClient) {
   std::string error;
-  clientPID_ = platform::spawnProcess({"/bin/sleep", "1000.4711"}, {}, error);
-  ASSERT_GT(clientPID_, 0) << error;
+  auto spawned = platform::spawnProcess({"/bin/sleep", "1000.4711"}, {});
+  ASSERT_TRUE(spawned) << spawned.error().message;
+  clientPID_ = *spawned;
+  ASSERT_GT(clientPID_, 0);
   executor(clientPID_);
   auto folder = readySession();
   auto rootPID = command_files::readPIDFile(folder / "root.pid");

@@ -30,24 +30,23 @@ TEST(TmuxTerminalHostTest, WindowsOpenRunTheScriptAndClose) {
   ASSERT_TRUE(command_files::writeAtomically(folder / "run.sh",
                                              "#!/bin/bash\npwd > here; exec sleep 104.4711\n", 0700, error));
   auto opened = host->open(folder, "run.sh", "Some Title");
-  ASSERT_TRUE(opened.windowID) << opened.failureReason.value_or("");
-  EXPECT_FALSE(opened.automationDenied);
+  ASSERT_TRUE(opened) << opened.error().message;
   EXPECT_TRUE(test::eventually([&] { return readText(folder / "here") == folder.string() + "\n"; }));
-  EXPECT_TRUE(host->exists(*opened.windowID));
-  EXPECT_TRUE(host->show(*opened.windowID));
-  EXPECT_TRUE(host->hide(*opened.windowID));
-  EXPECT_FALSE(host->exists(*opened.windowID + 1000));
-  EXPECT_FALSE(host->show(*opened.windowID + 1000));
-  EXPECT_FALSE(host->close(*opened.windowID + 1000));
+  EXPECT_TRUE(host->exists(*opened));
+  EXPECT_TRUE(host->show(*opened));
+  EXPECT_TRUE(host->hide(*opened));
+  EXPECT_FALSE(host->exists(*opened + 1000));
+  EXPECT_FALSE(host->show(*opened + 1000));
+  EXPECT_FALSE(host->close(*opened + 1000));
 
   auto second = host->open(folder, "run.sh", "Other");
-  ASSERT_TRUE(second.windowID);
-  EXPECT_TRUE(host->close(*opened.windowID));
-  EXPECT_FALSE(host->exists(*opened.windowID));
-  EXPECT_TRUE(host->exists(*second.windowID));
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(host->close(*opened));
+  EXPECT_FALSE(host->exists(*opened));
+  EXPECT_TRUE(host->exists(*second));
   EXPECT_FALSE(host->closeByTitle("No Such Title"));
   EXPECT_TRUE(host->closeByTitle("Other"));
-  EXPECT_FALSE(host->exists(*second.windowID));
+  EXPECT_FALSE(host->exists(*second));
 }
 
 class TerminalModeTest : public testing::Test {
@@ -111,7 +110,7 @@ TEST(TerminalRunScriptTest, CancelRecords124AndKeepsTheOutputsTail) {
                             folder / "stdout.txt", folder / "stderr.txt"),
       0700, error));
   auto opened = tmux.host()->open(folder, "run.sh", "");
-  ASSERT_TRUE(opened.windowID);
+  ASSERT_TRUE(opened);
   ASSERT_TRUE(test::eventually([&] { return readText(folder / "stderr.txt") == "tail\n"; }));
   auto pid = command_files::readPIDFile(folder / "cmd.pid");
   ASSERT_TRUE(pid);
@@ -133,7 +132,7 @@ TEST(TerminalRunScriptTest, ACancelAfterTheEndChangesNothing) {
       makeTerminalRunScript(folder / "cmd.txt", folder / "exit.code", folder / "cmd.pid", folder / "cancel",
                             folder / "stdout.txt", folder / "stderr.txt"),
       0700, error));
-  ASSERT_TRUE(tmux.host()->open(folder, "run.sh", "").windowID);
+  ASSERT_TRUE(tmux.host()->open(folder, "run.sh", ""));
   ASSERT_TRUE(test::eventually([&] { return command_files::exists(folder / "exit.code"); }));
   ASSERT_TRUE(command_files::writeAtomically(folder / "cancel", "", 0600, error));
   std::this_thread::sleep_for(500ms);

@@ -67,8 +67,8 @@ std::string* XtermTerminalHostTest::setupError_ = nullptr;
 TEST_F(XtermTerminalHostTest, OpensAWindowThatShowsHidesAndCloses) {
   auto host = platform::makeXtermTerminalHost();
   auto opened = host->open(folder_, "run.sh", "AI Agent: Admin Password");
-  ASSERT_TRUE(opened.windowID) << opened.failureReason.value_or("");
-  const auto id = *opened.windowID;
+  ASSERT_TRUE(opened) << opened.error().message;
+  const auto id = *opened;
   EXPECT_TRUE(test::eventually([&] {
     return command_files::readSmallFile(folder_ / "here").value_or("") == folder_.string() + "\n";
   }));
@@ -92,18 +92,18 @@ TEST_F(XtermTerminalHostTest, OpensAWindowThatShowsHidesAndCloses) {
 TEST_F(XtermTerminalHostTest, ClosesByTitleAndReportsMissingWindows) {
   auto host = platform::makeXtermTerminalHost();
   auto opened = host->open(folder_, "run.sh", "Close Me By Title");
-  ASSERT_TRUE(opened.windowID) << opened.failureReason.value_or("");
+  ASSERT_TRUE(opened) << opened.error().message;
   EXPECT_FALSE(host->closeByTitle("No Such Window"));
   EXPECT_TRUE(host->closeByTitle("Close Me By Title"));
-  EXPECT_TRUE(test::eventually([&] { return !host->exists(*opened.windowID); }));
-  EXPECT_FALSE(host->show(*opened.windowID));
-  EXPECT_FALSE(host->hide(*opened.windowID));
-  EXPECT_FALSE(host->close(*opened.windowID));
+  EXPECT_TRUE(test::eventually([&] { return !host->exists(*opened); }));
+  EXPECT_FALSE(host->show(*opened));
+  EXPECT_FALSE(host->hide(*opened));
+  EXPECT_FALSE(host->close(*opened));
 
   auto missing = host->open(folder_, "no-such-script.sh", "x");
   // The launcher reports the window before the script is looked for; the window then ends by itself.
-  if (missing.windowID) {
-    EXPECT_TRUE(test::eventually([&] { return !host->exists(*missing.windowID); }));
+  if (missing) {
+    EXPECT_TRUE(test::eventually([&] { return !host->exists(*missing); }));
   }
 }
 

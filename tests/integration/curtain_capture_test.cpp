@@ -244,8 +244,10 @@ TEST_P(CurtainCaptureTest, TheStreamShowsTheDesktopUnderTheCurtain) {
   std::string error;
   const auto curtainOnScreen = [&] {
     platform::Image screen;
-    if (!plain->capture(platform::Rect{1440, 0, 480, 1080}, {}, screen, error))
+    if (auto taken = plain->capture(platform::Rect{1440, 0, 480, 1080}, {}, screen); !taken) {
+      error = taken.error().message;
       return false;
+    }
     const uint8_t* corner = screen.pixel(20, 20);
     return near(QColor(corner[0], corner[1], corner[2]), defaultCurtainColors().background);
   };

@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
   if (argc != 2)
     return 1;
-  auto bus = platform::ipc::openSessionBus();
+  auto bus = platform::ipc::openSessionBus().value_or(nullptr);
   if (!bus) {
     std::fprintf(stderr, "no session bus\n");
     return 1;

@@ -66,7 +66,7 @@ TEST(DeepLinkForwardingOnTheSessionBus, ASecondCopyHandsItsLinkToTheRunningOne) 
   const std::string link = "derezudaz://join?code=123456789";
   EXPECT_EQ(runSecondCopy(link), 2);  // nobody runs yet
 
-  auto bus = platform::ipc::openSessionBus();
+  auto bus = platform::ipc::openSessionBus().value_or(nullptr);
   ASSERT_TRUE(bus);
   Received received;
   auto receiver = DeepLinkReceiver::start(

@@ -42,7 +42,7 @@ class ScreenSaverStandIn final {
   };
 
   bool start() {
-    bus_ = platform::ipc::openSessionBus();
+    bus_ = platform::ipc::openSessionBus().value_or(nullptr);
     if (!bus_)
       return false;
     object_ = bus_->exportObject(ScreenSaverDisplayWake::kPath, ScreenSaverDisplayWake::kInterface,

@@ -339,15 +339,12 @@ class KeyGrabTest : public InputPlatformTest {
 TEST_F(KeyGrabTest, FiresOncePerPressWithNumLockOffAndOnAndStopsWhenReleased) {
   std::mutex lock;
   std::vector<bool> calls;
-  std::string error;
-  auto grab = makeX11KeyGrab(
-      superEscape_,
-      [&](bool pressed) {
-        std::lock_guard<std::mutex> guard(lock);
-        calls.push_back(pressed);
-      },
-      error);
-  ASSERT_NE(grab, nullptr) << error;
+  auto made = makeX11KeyGrab(superEscape_, [&](bool pressed) {
+    std::lock_guard<std::mutex> guard(lock);
+    calls.push_back(pressed);
+  });
+  ASSERT_TRUE(made) << made.error().message;
+  auto grab = *std::move(made);
   auto count = [&] {
     std::lock_guard<std::mutex> guard(lock);
     return calls.size();
@@ -383,18 +380,13 @@ TEST_F(KeyGrabTest, ACombinationHeldByAnotherClientIsRefused) {
            GrabModeAsync, GrabModeAsync);
   XSync(other, False);
 
-  std::string error;
-  EXPECT_EQ(makeX11KeyGrab(
-                superEscape_, [](bool) {}, error),
-            nullptr);
-  EXPECT_EQ(error, "the combination is held by another client");
+  auto refused = makeX11KeyGrab(superEscape_, [](bool) {});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "the combination is held by another client");
 
   XCloseDisplay(other);
-  error.clear();
-  EXPECT_NE(makeX11KeyGrab(
-                superEscape_, [](bool) {}, error),
-            nullptr)
-      << error;
+  auto made = makeX11KeyGrab(superEscape_, [](bool) {});
+  EXPECT_TRUE(made) << made.error().message;
 }
 
 }  // namespace

@@ -62,9 +62,9 @@ class AgentAndClientTest : public testing::Test {
   void SetUp() override {
     if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
       GTEST_SKIP() << "no session bus: run under dbus-run-session (ctest does)";
-    std::string error;
-    bus_ = platform::ipc::openSessionBus(&error);
-    ASSERT_NE(bus_, nullptr) << error;
+    auto opened = platform::ipc::openSessionBus();
+    ASSERT_TRUE(opened) << opened.error().message;
+    bus_ = *std::move(opened);
     agent_ = std::make_shared<TheInterProcessCommunicationService>(
         bus_, queue_->executor(), InterProcessSenderCheck::forAgent(), "OrvantaTarsel");
     for (auto name : {N::sessionStartCompletedStatus, N::sessionStateResponse, N::sessionEnded,

@@ -49,12 +49,12 @@ int runIntruder(TheInterProcessCommunicationService& service,
 
 int main(int argc, char** argv) {
   Logging::shared().overrideFileLogsLevel("debug");
-  std::string error;
-  auto bus = platform::ipc::openSessionBus(&error);
-  if (!bus) {
-    say("no bus: " + error);
+  auto opened = platform::ipc::openSessionBus();
+  if (!opened) {
+    say("no bus: " + opened.error().message);
     return 1;
   }
+  auto bus = *std::move(opened);
   auto queue = std::make_shared<ThreadDispatchQueue>("Inter-Process Messages");
   auto service = std::make_shared<TheInterProcessCommunicationService>(
       bus, [queue](std::function<void()> task) { queue->async(std::move(task)); },

@@ -238,8 +238,8 @@ TEST_F(MediaTilesTest, TilesOfAKnownPatternThenOnlyChangedTilesAndExcludedWindow
   std::shared_ptr<platform::ScreenCapturer> capturer = platform::makeX11ScreenCapturer();
   // The capturer connects before anything is drawn, as the client's does long before a curtain goes up.
   platform::Image warmUp;
-  std::string error;
-  ASSERT_TRUE(capturer->capture(kRight, {}, warmUp, error)) << error;
+  auto taken = capturer->capture(kRight, {}, warmUp);
+  ASSERT_TRUE(taken) << taken.error().message;
 
   std::vector<std::pair<platform::Rect, Color>> bars;
   for (int i = 0; i < 4; ++i)

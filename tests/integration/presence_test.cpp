@@ -62,7 +62,7 @@ struct Session {
 class LogindStandIn final {
  public:
   bool start() {
-    bus_ = ipc::openSystemBus();
+    bus_ = ipc::openSystemBus().value_or(nullptr);
     if (!bus_ || !bus_->requestName("org.freedesktop.login1"))
       return false;
     manager_ = bus_->exportObject("/org/freedesktop/login1", "org.freedesktop.login1.Manager",
@@ -133,7 +133,7 @@ class PresenceBusTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(daemon_.start()) << "no second dbus-daemon";
     ASSERT_TRUE(logind_.start());
-    system_ = ipc::openSystemBus();
+    system_ = ipc::openSystemBus().value_or(nullptr);
     ASSERT_NE(system_, nullptr);
   }
 
@@ -207,7 +207,7 @@ TEST(PresenceScreenSaverTest, TheDesktopsScreenSaverAnswersThroughTheProvider) {
   SystemBusDaemon daemon;
   ASSERT_TRUE(daemon.start());
   ::unsetenv("DISPLAY");
-  auto session = ipc::openSessionBus();
+  auto session = ipc::openSessionBus().value_or(nullptr);
   ASSERT_NE(session, nullptr);
   ASSERT_TRUE(session->requestName("org.freedesktop.ScreenSaver"));
   std::atomic<bool> active{true};

@@ -31,7 +31,7 @@ constexpr int kScreenHeight = 1080;
 
 class Client {
  public:
-  Client() : bus_(ipc::openSessionBus()) {
+  Client() : bus_(ipc::openSessionBus().value_or(nullptr)) {
     receiver_ =
         bus_->exportObject(kReceiver, protocol::kReceiverInterface, [this](const ipc::IncomingCall& call) {
           std::string error;
@@ -76,7 +76,7 @@ void isolateRuntimeFolder(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
   setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-  auto bus = ipc::openSessionBus();
+  auto bus = ipc::openSessionBus().value_or(nullptr);
   ASSERT_NE(bus, nullptr);
   std::vector<ipc::BusValue> entries;
   for (const char* name : {"XDG_RUNTIME_DIR", "DISPLAY"}) {
@@ -125,8 +125,9 @@ class RecorderAccessibilityTest : public testing::Test {
     ASSERT_EQ(word, "ready");
 
     // The window is on the accessibility bus before the recorder looks for it.
-    auto backend = platform::makeAtspiAccessibilityBackend({}, &error);
-    ASSERT_NE(backend, nullptr) << error;
+    auto made = platform::makeAtspiAccessibilityBackend({});
+    ASSERT_TRUE(made) << made.error().message;
+    auto backend = *std::move(made);
     ASSERT_TRUE(eventually(
         [&] {
           for (const auto& application : backend->runningApplications()) {
@@ -273,7 +274,7 @@ TEST(RecorderSystemBusTest, SleepAndWakeOnTheSystemBusAdvanceTheRecordIds) {
   ASSERT_TRUE(client.callTrue(protocol::StartLogging{"LOGIND", {}, {}}));
 
   client.call(protocol::LogRemoteCommand{"bash", "technician", "before", ""});
-  auto logind = ipc::openSystemBus();
+  auto logind = ipc::openSystemBus().value_or(nullptr);
   ASSERT_NE(logind, nullptr);
   for (bool starting : {true, false}) {
     logind->emitSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",

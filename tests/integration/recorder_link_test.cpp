@@ -63,7 +63,7 @@ class RecorderLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
-    bus = ipc::openSessionBus();
+    bus = ipc::openSessionBus().value_or(nullptr);
     ASSERT_NE(bus, nullptr);
     // The recorder started by the bus gets this test's folders.
     std::vector<ipc::BusValue> entries;

@@ -21,7 +21,7 @@ constexpr const char* kReceiver = "/org/example/client";
 // The client's side: a connection with a chunk receiver that answers every chunk as told.
 class Client {
  public:
-  Client() : bus_(ipc::openSessionBus()) {
+  Client() : bus_(ipc::openSessionBus().value_or(nullptr)) {
     receiver_ =
         bus_->exportObject(kReceiver, protocol::kReceiverInterface, [this](const ipc::IncomingCall& call) {
           std::string error;
@@ -75,7 +75,7 @@ class RecorderServiceTest : public testing::Test {
     std::string error;
     hasDisplay_ = xvfb_.start(error);
     // The recorder is started by the bus: it gets this test's folders (and display) through the bus.
-    auto bus = ipc::openSessionBus();
+    auto bus = ipc::openSessionBus().value_or(nullptr);
     ASSERT_NE(bus, nullptr);
     std::vector<std::pair<std::string, std::string>> variables;
     for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "DISPLAY"})

@@ -330,8 +330,9 @@ class ClipboardSyncTest : public RemoteChannelsTest {
     RemoteChannelsTest::SetUp();
     std::string error;
     ASSERT_TRUE(xvfb_.start(error)) << error;
-    clipboard_ = platform::openX11Clipboard(&error);
-    ASSERT_TRUE(clipboard_) << error;
+    auto opened = platform::openX11Clipboard();
+    ASSERT_TRUE(opened) << opened.error().message;
+    clipboard_ = *std::move(opened);
     folder_ = std::filesystem::temp_directory_path() / ("orvanta-clipboard-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder_);
   }

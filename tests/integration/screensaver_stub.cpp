@@ -28,12 +28,12 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::string error;
-  auto bus = platform::ipc::openSessionBus(&error);
-  if (!bus) {
-    std::cout << error << std::endl;
+  auto opened = platform::ipc::openSessionBus();
+  if (!opened) {
+    std::cout << opened.error().message << std::endl;
     return 1;
   }
+  auto bus = *std::move(opened);
   std::atomic<int> answer{0};  // 0 false, 1 true, 2 text
   auto object = bus->exportObject(
       "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",

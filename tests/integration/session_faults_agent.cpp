@@ -39,12 +39,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <client executable> <code> [<client argument> ...]\n", argv[0]);
     return 2;
   }
-  std::string error;
-  auto bus = platform::ipc::openSessionBus(&error);
-  if (!bus) {
-    say("failed no session bus: " + error);
+  auto opened = platform::ipc::openSessionBus();
+  if (!opened) {
+    say("failed no session bus: " + opened.error().message);
     return 1;
   }
+  auto bus = *std::move(opened);
   auto queue = std::make_shared<orvanta::ThreadDispatchQueue>("Agent stand-in");
   auto ipc = std::make_shared<orvanta::TheInterProcessCommunicationService>(
       bus, [queue](std::function<void()> task) { queue->async(std::move(task)); },

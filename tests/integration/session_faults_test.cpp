@@ -325,9 +325,9 @@ TEST_F(SessionFaultTest, TheSessionOutlivesTheAgentThatLaunchedIt) {
 // client) and the recorder is killed in the middle of it: the client logs the interruption, the bus starts the
 // recorder again, recording goes on, and the session with it.
 TEST_F(SessionFaultTest, AKilledRecorderIsStartedAgainAndTheSessionGoesOn) {
-  std::string error;
-  auto bus = platform::ipc::openSessionBus(&error);
-  ASSERT_NE(bus, nullptr) << error;
+  auto opened = platform::ipc::openSessionBus();
+  ASSERT_TRUE(opened) << opened.error().message;
+  auto bus = *std::move(opened);
   startPeer({"--technician-recording"});
   // The recorder started by the bus gets this run's folders and display.
   std::vector<platform::ipc::BusValue> entries;

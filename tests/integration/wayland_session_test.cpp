@@ -193,8 +193,7 @@ std::string readPictures(platform::TextRecognizer& recognizer,
   std::string text;
   for (size_t i = 0; i < pictures.size(); ++i) {
     const auto& picture = pictures[i];
-    std::string error;
-    if (auto png = platform::encodePng(picture, error)) {
+    if (auto png = platform::encodePng(picture)) {
       std::ofstream out(folder / (name + "-" + std::to_string(i) + ".png"), std::ios::binary);
       out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     }
@@ -203,7 +202,7 @@ std::string readPictures(platform::TextRecognizer& recognizer,
     for (int y = 0; y < larger.height; ++y)
       for (int x = 0; x < larger.width; ++x)
         std::copy_n(picture.pixel(x / 2, y / 2), 4, larger.pixel(x, y));
-    for (const auto& line : recognizer.recognize(larger).lines)
+    for (const auto& line : recognizer.recognize(larger).value_or({}))
       text += line.text + " ";
   }
   // One space between words: a sentence the window wraps reads as written.

@@ -15,6 +15,13 @@
 namespace orvanta {
 namespace {
 
+// A capture's outcome as an assertion that shows the capturer's reason when it failed.
+testing::AssertionResult captured(const Expected<void>& taken) {
+  if (taken)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << taken.error().message;
+}
+
 // Draws on the root window of the private server, each fill its own request.
 class Painter final {
  public:
@@ -71,9 +78,8 @@ void X11DamageCaptureTest::checkChangesAgainstWholeReads(platform::ChangeTrackin
   platform::Image frame;
   platform::Image whole;
   std::optional<std::vector<platform::Rect>> changed;
-  std::string error;
 
-  ASSERT_TRUE(capturer->captureChanges(region, {}, frame, changed, error)) << error;
+  ASSERT_TRUE(captured(capturer->captureChanges(region, {}, frame, changed)));
   EXPECT_FALSE(changed.has_value()) << "the first frame is read whole";
 
   struct Step {
@@ -91,9 +97,9 @@ void X11DamageCaptureTest::checkChangesAgainstWholeReads(platform::ChangeTrackin
   for (const Step& step : steps) {
     for (const auto& fill : step.fills)
       painter.fill(fill, pixel += 0x101010);
-    ASSERT_TRUE(capturer->captureChanges(region, {}, frame, changed, error)) << error;
+    ASSERT_TRUE(captured(capturer->captureChanges(region, {}, frame, changed)));
     ASSERT_TRUE(changed.has_value()) << step.what;
-    ASSERT_TRUE(reference->capture(region, {}, whole, error)) << error;
+    ASSERT_TRUE(captured(reference->capture(region, {}, whole)));
     EXPECT_TRUE(frame == whole) << step.what;
     // Every drawn pixel inside the region lies in some reported rectangle.
     for (const auto& fill : step.fills) {
@@ -116,15 +122,15 @@ void X11DamageCaptureTest::checkChangesAgainstWholeReads(platform::ChangeTrackin
   }
 
   // Excluded windows, a new region or (for notices) a stop mean a whole read without a list of changes.
-  ASSERT_TRUE(capturer->captureChanges(region, {12345}, frame, changed, error)) << error;
+  ASSERT_TRUE(captured(capturer->captureChanges(region, {12345}, frame, changed)));
   EXPECT_FALSE(changed.has_value());
-  ASSERT_TRUE(capturer->captureChanges(platform::Rect{0, 0, 640, 480}, {}, frame, changed, error)) << error;
+  ASSERT_TRUE(captured(capturer->captureChanges(platform::Rect{0, 0, 640, 480}, {}, frame, changed)));
   EXPECT_FALSE(changed.has_value());
   capturer->stopChangeTracking();
   painter.fill({10, 10, 10, 10}, 0xff0000);
-  ASSERT_TRUE(capturer->captureChanges(platform::Rect{0, 0, 640, 480}, {}, frame, changed, error)) << error;
+  ASSERT_TRUE(captured(capturer->captureChanges(platform::Rect{0, 0, 640, 480}, {}, frame, changed)));
   EXPECT_EQ(changed.has_value(), tracking == platform::ChangeTracking::comparison);
-  ASSERT_TRUE(reference->capture(platform::Rect{0, 0, 640, 480}, {}, whole, error)) << error;
+  ASSERT_TRUE(captured(reference->capture(platform::Rect{0, 0, 640, 480}, {}, whole)));
   EXPECT_TRUE(frame == whole);
 }
 
@@ -138,13 +144,12 @@ TEST_F(X11DamageCaptureTest, OnlyTheDrawnTilesAreEncoded) {
   const platform::Rect region{0, 0, 1920, 1080};
   platform::Image frame;
   std::optional<std::vector<platform::Rect>> changed;
-  std::string error;
-  ASSERT_TRUE(capturer->captureChanges(region, {}, frame, changed, error)) << error;
+  ASSERT_TRUE(captured(capturer->captureChanges(region, {}, frame, changed)));
   EXPECT_EQ(encoder.encode(frame).size(), 8u * 5u);
 
   painter.fill({260, 10, 4, 4}, 0x00ff00);
   painter.fill({1800, 1000, 4, 4}, 0x0000ff);
-  ASSERT_TRUE(capturer->captureChanges(region, {}, frame, changed, error)) << error;
+  ASSERT_TRUE(captured(capturer->captureChanges(region, {}, frame, changed)));
   ASSERT_TRUE(changed.has_value());
   auto tiles = encoder.encode(frame, *changed);
   ASSERT_EQ(tiles.size(), 2u);

@@ -138,12 +138,13 @@ TEST_F(X11LockStateTest, AScreenSaverOfAnotherUserIsNotBelieved) {
   ScreenSaverProcess stranger;
   std::string error;
   bool started = stranger.start(error, {"--user=65534:65534"}) && stranger.answer("true");
-  std::string openError;
-  auto bus = started ? platform::ipc::openSessionBus(&openError) : nullptr;
+  auto opened = started ? platform::ipc::openSessionBus()
+                        : orvanta::Expected<std::shared_ptr<platform::ipc::Bus>>(nullptr);
   setenv("DBUS_SESSION_BUS_ADDRESS", previous.c_str(), 1);
   std::filesystem::remove_all(folder);
   ASSERT_TRUE(started) << error;
-  ASSERT_NE(bus, nullptr) << openError;
+  ASSERT_TRUE(opened) << opened.error().message;
+  auto bus = *std::move(opened);
 
   auto owner = bus->credentials("org.freedesktop.ScreenSaver");
   ASSERT_TRUE(owner.has_value());

@@ -110,8 +110,8 @@ class X11ScreensTest : public testing::Test {
     // client's capturer does long before a privacy curtain can go up.
     OVScreenPlatform::install(nullptr);
     platform::Image warmUp;
-    if (!OVScreenPlatform::current()->capturer->capture(kLeft, {}, warmUp, error)) {
-      setupError_ = new std::string("first capture failed: " + error);
+    if (auto taken = OVScreenPlatform::current()->capturer->capture(kLeft, {}, warmUp); !taken) {
+      setupError_ = new std::string("first capture failed: " + taken.error().message);
       return;
     }
     std::vector<std::pair<platform::Rect, Color>> fills{{platform::Rect{0, 0, 1920, 1080}, kYellow}};
@@ -227,8 +227,8 @@ TEST_F(X11ScreensTest, PrivacyCurtainIsLeftOutOfThumbnails) {
   ASSERT_TRUE(curtain.ok());
   auto capturer = platform::makeX11ScreenCapturer();
   platform::Image plain;
-  std::string error;
-  ASSERT_TRUE(capturer->capture(kRight, {}, plain, error)) << error;
+  auto taken = capturer->capture(kRight, {}, plain);
+  ASSERT_TRUE(taken) << taken.error().message;
   expectColor(plain, 90, 225, kMagenta, "without exclusion the curtain shows");
 
   OVScreenPlatform::update([id = curtain.id()](OVScreenPlatform& platform) {

@@ -289,11 +289,10 @@ struct Buses {
 };
 
 Buses openBuses(orvanta::ApplicationLogger& logger) {
-  std::string busError;
-  auto systemBus = platform::ipc::openSystemBus(&busError);
-  if (!systemBus)
-    logger.info(kComponent, "No system bus: " + busError);
-  return {systemBus, platform::ipc::sharedSessionBus()};
+  auto openedSystemBus = platform::ipc::openSystemBus();
+  if (!openedSystemBus)
+    logger.info(kComponent, "No system bus: " + openedSystemBus.error().message);
+  return {std::move(openedSystemBus).value_or(nullptr), platform::ipc::sharedSessionBus()};
 }
 
 // The wake-on-LAN period and the support-client side of the loop, both holding the machine awake through

@@ -110,9 +110,8 @@ std::optional<ThumbnailMap> takeThumbnails(const std::vector<platform::DisplayIn
       continue;
     }
     auto excluded = privacyCurtainWindowIDs(*platform);
-    std::string error;
-    if (!platform->capturer->capture(found->frame, excluded, capture, error))
-      return abandon(error);
+    if (auto taken = platform->capturer->capture(found->frame, excluded, capture); !taken)
+      return abandon(taken.error().message);
     auto size = thumbnailSize(screen.frame.width, screen.frame.height);
     thumbnails[number] = scaled(capture, size.width, size.height);
   }
@@ -176,8 +175,7 @@ std::optional<std::string> pngBase64(const platform::Image& image) {
     logger.error(kScreenshotsComponent, "Couldn't create bitmap representation");
     return std::nullopt;
   }
-  std::string error;
-  auto png = platform::encodePng(image, error);
+  auto png = platform::encodePng(image);
   if (!png) {
     logger.error(kScreenshotsComponent, "Couldn't create PNG");
     return std::nullopt;

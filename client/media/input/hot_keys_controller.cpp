@@ -51,18 +51,19 @@ void HotKeysController::registerHotKey(HotKey& hotKey) {
   std::string error;
   if (auto combination = hotKey.keyCombo.platformCombination()) {
     std::weak_ptr<HotKeysController> weakSelf = weak_from_this();
-    grab = grabs_(
-        *combination,
-        [weakSelf, id](bool pressed) {
-          auto self = weakSelf.lock();
-          if (!self)
-            return;
-          self->mainThread_([weakSelf, id, pressed] {
-            if (auto controller = weakSelf.lock())
-              controller->dispatchHotKeyEvent(id, pressed);
-          });
-        },
-        error);
+    auto made = grabs_(*combination, [weakSelf, id](bool pressed) {
+      auto self = weakSelf.lock();
+      if (!self)
+        return;
+      self->mainThread_([weakSelf, id, pressed] {
+        if (auto controller = weakSelf.lock())
+          controller->dispatchHotKeyEvent(id, pressed);
+      });
+    });
+    if (made)
+      grab = *std::move(made);
+    else
+      error = made.error().message;
   } else {
     error = "the key has no X keysym";
   }

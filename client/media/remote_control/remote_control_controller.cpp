@@ -150,14 +150,13 @@ void RemoteControlController::start() {
 void RemoteControlController::startClipboardSync(const std::shared_ptr<Services>& services) {
   if (!options_.clipboardExecutor)
     return;
-  std::string error;
-  auto clipboard = platform::openX11Clipboard(&error);
+  auto clipboard = platform::openX11Clipboard();
   if (!clipboard) {
     Logging::shared().logger().error(kRemoteControlControllerComponent,
-                                     "No clipboard to synchronise: " + error);
+                                     "No clipboard to synchronise: " + clipboard.error().message);
     return;
   }
-  clipboardWatcher_ = std::make_shared<ClipboardEventsManager>(std::move(clipboard), options_.scheduler,
+  clipboardWatcher_ = std::make_shared<ClipboardEventsManager>(*std::move(clipboard), options_.scheduler,
                                                                options_.clipboardExecutor);
   clipboardWatcher_->startTracking();
   std::weak_ptr<ClipboardChannel> channel = services->communication()->channel<ClipboardChannel>();

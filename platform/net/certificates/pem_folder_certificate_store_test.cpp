@@ -84,12 +84,12 @@ TEST(X509FactsTest, ReadsIssuerExpiryAndUsagesAndJudgesTrust) {
   EXPECT_FALSE(X509Facts::fromDer({0x30, 0x03, 0x02, 0x01, 0x00}).has_value());
   EXPECT_FALSE(X509Facts::fromDer(authority.issue({"noEku", ""}).der)->extendedKeyUsageOids.has_value());
 
-  EXPECT_TRUE(evaluateTrust(leaf.der, {authority.pem()}).trusted);
+  EXPECT_TRUE(evaluateTrust(leaf.der, {authority.pem()}));
   const auto refused = evaluateTrust(leaf.der, {other.pem()});
-  EXPECT_FALSE(refused.trusted);
-  EXPECT_FALSE(refused.error.empty());
+  ASSERT_FALSE(refused);
+  EXPECT_FALSE(refused.error().message.empty());
   const auto expired = authority.issue({"old", "", -7200, 3600});
-  EXPECT_FALSE(evaluateTrust(expired.der, {authority.pem()}).trusted);
+  EXPECT_FALSE(evaluateTrust(expired.der, {authority.pem()}));
 }
 
 }  // namespace

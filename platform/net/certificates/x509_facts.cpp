@@ -103,15 +103,15 @@ std::optional<X509Facts> X509Facts::fromDer(const std::vector<uint8_t>& der) {
   return facts;
 }
 
-TrustResult evaluateTrust(const std::vector<uint8_t>& der,
-                          const std::vector<std::string>& extraAnchorsPem,
-                          const std::vector<std::vector<uint8_t>>& intermediates) {
+orvanta::Expected<void> evaluateTrust(const std::vector<uint8_t>& der,
+                                      const std::vector<std::string>& extraAnchorsPem,
+                                      const std::vector<std::vector<uint8_t>>& intermediates) {
   X509Ptr certificate = parseDer(der);
   if (!certificate)
-    return {false, "not an X.509 certificate"};
+    return orvanta::Error{"not an X.509 certificate"};
   StorePtr store(X509_STORE_new());
   if (!store || X509_STORE_set_default_paths(store.get()) != 1)
-    return {false, "the system trust store could not be read"};
+    return orvanta::Error{"the system trust store could not be read"};
   for (const auto& pem : extraAnchorsPem) {
     BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
     while (bio) {
@@ -131,14 +131,11 @@ TrustResult evaluateTrust(const std::vector<uint8_t>& der,
     }
   }
   StoreContextPtr context(X509_STORE_CTX_new());
-  TrustResult result;
-  if (!context || X509_STORE_CTX_init(context.get(), store.get(), certificate.get(), helpers) != 1) {
-    result.error = "the trust evaluation could not start";
-  } else if (X509_verify_cert(context.get()) == 1) {
-    result.trusted = true;
-  } else {
-    result.error = X509_verify_cert_error_string(X509_STORE_CTX_get_error(context.get()));
-  }
+  orvanta::Expected<void> result;
+  if (!context || X509_STORE_CTX_init(context.get(), store.get(), certificate.get(), helpers) != 1)
+    result = orvanta::Error{"the trust evaluation could not start"};
+  else if (X509_verify_cert(context.get()) != 1)
+    result = orvanta::Error{X509_verify_cert_error_string(X509_STORE_CTX_get_error(context.get()))};
   sk_X509_free(helpers);
   ERR_clear_error();
   return result;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
+
 namespace platform::net {
 
 // What device validation reads from one certificate (DER). Pure; any thread.
@@ -23,16 +25,12 @@ struct X509Facts {
   static std::optional<X509Facts> fromDer(const std::vector<uint8_t>& der);
 };
 
-struct TrustResult {
-  bool trusted = false;
-  std::string error;  // OpenSSL's reason when not trusted
-};
-
 // Chain verification of `der` under the plain X.509 rules (signatures, validity dates, CA constraints; no
 // purpose): anchored in the system's trust store or in one of `extraAnchorsPem` (PEM texts of root
-// certificates), with `intermediates` (DER) as untrusted helpers to build the chain.
-TrustResult evaluateTrust(const std::vector<uint8_t>& der,
-                          const std::vector<std::string>& extraAnchorsPem,
-                          const std::vector<std::vector<uint8_t>>& intermediates = {});
+// certificates), with `intermediates` (DER) as untrusted helpers to build the chain. Success when trusted;
+// otherwise the error holds OpenSSL's reason.
+orvanta::Expected<void> evaluateTrust(const std::vector<uint8_t>& der,
+                                      const std::vector<std::string>& extraAnchorsPem,
+                                      const std::vector<std::vector<uint8_t>>& intermediates = {});
 
 }  // namespace platform::net

@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
                                                        platform::update::kInstallHelperConfigurationFile,
                                                        platform::update::kInstallHelperRunningBuild};
   const auto result = platform::update::installSignedArchive(setup, STDIN_FILENO, argv[1]);
-  if (!result.ok) {
-    std::fprintf(stderr, "orvanta-update-install: %s\n", result.error.c_str());
+  if (!result) {
+    std::fprintf(stderr, "orvanta-update-install: %s\n", result.error().message.c_str());
     return 1;
   }
   return 0;

@@ -76,12 +76,12 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::string error;
-  auto bus = ipc::openSessionBus(&error);
-  if (!bus) {
-    std::fprintf(stderr, "kestrixctl: %s\n", error.c_str());
+  auto opened = ipc::openSessionBus();
+  if (!opened) {
+    std::fprintf(stderr, "kestrixctl: %s\n", opened.error().message.c_str());
     return 1;
   }
+  auto bus = *std::move(opened);
   auto receiver =
       bus->exportObject(kReceiverPath, protocol::kReceiverInterface, [](const ipc::IncomingCall& incoming) {
         std::string why;
