@@ -10,18 +10,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/hex.h"
+
 namespace tarsel::OVAwake {
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 std::string errorText(int number) {
   return std::strerror(number);
@@ -59,7 +51,7 @@ std::optional<MacAddress> parseMac(std::string_view text) {
     int value = 0;
     int digits = 0;
     while (at < text.size() && text[at] != ':') {
-      const int digit = hexValue(text[at]);
+      const int digit = orvanta::hexDigitValue(text[at]);
       if (digit < 0 || digits == 2)
         return std::nullopt;
       value = value * 16 + digit;

@@ -10,6 +10,7 @@
 #include "agent/service/tarsel_socket_messages.h"
 #include "agent/service/tarsel_support_session.h"
 #include "agent/service/the_storage_service.h"
+#include "base/hex.h"
 #include "client/ipc/inter_process_communication_service.h"
 #include "client/logging/logging.h"
 
@@ -56,7 +57,6 @@ TarselClientController::~TarselClientController() {
 std::string TarselClientController::randomUuid() {
   thread_local std::mt19937_64 engine{std::random_device{}()};
   std::uniform_int_distribution<int> nibble(0, 15);
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text;
   for (int i = 0; i < 32; ++i) {
     int value = nibble(engine);
@@ -66,7 +66,7 @@ std::string TarselClientController::randomUuid() {
       value = 8 | (value & 3);  // the variant
     if (i == 8 || i == 12 || i == 16 || i == 20)
       text.push_back('-');
-    text.push_back(kDigits[value]);
+    text.push_back(orvanta::hexDigit(static_cast<unsigned>(value), orvanta::HexCase::upper));
   }
   return text;
 }

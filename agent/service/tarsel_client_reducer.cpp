@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/overloaded.h"
+
 namespace tarsel {
 namespace {
 
@@ -13,12 +15,7 @@ using Status = platform::socketio::SocketIoStatus;
 using SupportStatus = TarselClientModel::SupportAppStatus;
 using Result = TarselClientResult;
 
-template <typename... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-template <typename... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
+using orvanta::Overloaded;
 
 // What the support client is told about its window: always shown for an attended session, else the opposite
 // of the hide preference.

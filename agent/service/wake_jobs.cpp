@@ -3,19 +3,18 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/hex.h"
 #include "client/logging/logging.h"
 
 namespace tarsel {
 namespace {
 
 std::string macKey(const OVAwake::MacAddress& mac) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string key;
   for (auto byte : mac) {
     if (!key.empty())
       key.push_back(':');
-    key.push_back(kDigits[byte >> 4]);
-    key.push_back(kDigits[byte & 0xF]);
+    orvanta::appendHexByte(key, byte);
   }
   return key;
 }

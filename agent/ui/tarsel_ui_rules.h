@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "agent/service/tarsel_client_model.h"
+#include "base/geometry.h"
 
 namespace tarsel {
 
@@ -71,11 +72,7 @@ bool togglesDevelopmentMode(bool shift, bool super, bool control);
 // The configure window: 670 x 380, 200 in from the screen's right edge and 20 below its top.
 inline constexpr int kConfigureWindowWidth = 670;
 inline constexpr int kConfigureWindowHeight = 380;
-struct WindowOrigin {
-  int x = 0;
-  int y = 0;
-  bool operator==(const WindowOrigin&) const = default;
-};
+using WindowOrigin = orvanta::PointI;
 WindowOrigin configureWindowOrigin(int screenX, int screenY, int screenWidth);
 
 }  // namespace tarsel

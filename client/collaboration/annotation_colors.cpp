@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "base/hex.h"
+
 namespace orvanta {
 namespace {
 
@@ -13,14 +15,8 @@ std::optional<AnnotationColor> fromHex(std::string_view text) {
     return std::nullopt;
   unsigned value = 0;
   for (char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9')
-      digit = c - '0';
-    else if (c >= 'a' && c <= 'f')
-      digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-      digit = c - 'A' + 10;
-    else
+    const int digit = hexDigitValue(c);
+    if (digit < 0)
       return std::nullopt;
     value = value * 16 + static_cast<unsigned>(digit);
   }

@@ -4,23 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/geometry.h"
+
 // The outline of a whiteboard shape, read from text in the command language of path data (M L H V C S Q T Z,
 // absolute in upper case, relative in lower case; no arcs), and placed on the shared display.
 namespace orvanta {
 
-struct PathPoint {
-  double x = 0;
-  double y = 0;
-  bool operator==(const PathPoint&) const = default;
-};
-
-struct PathRect {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-  bool operator==(const PathRect&) const = default;
-};
+using PathPoint = PointF;
+using PathRect = RectF;
 
 struct PathElement {
   enum class Kind { moveTo, lineTo, quadTo, cubicTo, close };

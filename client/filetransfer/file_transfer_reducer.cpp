@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/overloaded.h"
+
 namespace orvanta {
 
 namespace {
@@ -14,13 +16,6 @@ using Feedback = FileTransferEffectsFeedbackEvent;
 using External = FileTransferExternalEvent;
 using Kind = FileItemStatus::Kind;
 using Report = FileTransferReport::Kind;
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 // Adding entries sorts the whole list by date, earliest first; equal dates keep their order.
 std::vector<FileItem> sortedByDate(std::vector<FileItem> files) {

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <utility>
 
+#include "base/hex.h"
 #include "base/path_utilities.h"
 #include "client/filetransfer/download_folder.h"
 #include "client/filetransfer/multipart_form.h"
@@ -170,7 +171,6 @@ void TheFileTransferService::subscribe() {
 // ---- addresses ---------------------------------------------------------------------------------------------
 
 std::string TheFileTransferService::percentEncoded(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   // A segment of dots alone would be read as "this folder" or "the one above" and taken out of the address.
   if (text == "." || text == "..")
     return text.size() == 1 ? "%2E" : "%2E%2E";
@@ -182,8 +182,7 @@ std::string TheFileTransferService::percentEncoded(std::string_view text) {
       encoded += c;
     } else {
       encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 0xF];
+      appendHexByte(encoded, byte, HexCase::upper);
     }
   }
   return encoded;

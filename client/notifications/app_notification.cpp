@@ -1,23 +1,14 @@
 #include "client/notifications/app_notification.h"
 
+#include "base/overloaded.h"
+
 namespace orvanta {
-
-namespace {
-
-template <typename... Ts>
-struct AppNotificationOverloaded : Ts... {
-  using Ts::operator()...;
-};
-template <typename... Ts>
-AppNotificationOverloaded(Ts...) -> AppNotificationOverloaded<Ts...>;
-
-}  // namespace
 
 bool NotificationResponseType::sameOptions(const NotificationResponseType& other) const {
   if (!matchesCase(other))
     return false;
   return std::visit(
-      AppNotificationOverloaded{
+      Overloaded{
           [&](const YesNoDialog& mine) {
             const auto& theirs = std::get<YesNoDialog>(other.value);
             return mine.defaultYes == theirs.defaultYes && mine.label == theirs.label;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/overloaded.h"
 #include "client/logging/logging.h"
 
 namespace orvanta {
@@ -10,13 +11,6 @@ namespace {
 
 using Response = AppNotification::ResponseType;
 using Effect = NotificationsEffect;
-
-template <typename... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-template <typename... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 template <typename F, typename... Args>
 void call(const F& callback, Args&&... args) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/overloaded.h"
+
 namespace orvanta {
 
 namespace {
@@ -12,13 +14,6 @@ using External = NotificationsExternalEvent;
 using User = NotificationsUserEvent;
 using Effect = NotificationsEffect;
 using Presentation = AppNotification::PresentationType;
-
-template <typename... Ts>
-struct NotificationsReducerOverloaded : Ts... {
-  using Ts::operator()...;
-};
-template <typename... Ts>
-NotificationsReducerOverloaded(Ts...) -> NotificationsReducerOverloaded<Ts...>;
 
 AppNotification record(const NotificationStamp& stamp,
                        std::string message,
@@ -64,7 +59,7 @@ NotificationsUpdate reduceExternal(const NotificationsModel& model,
     next.notifications.push_back(std::move(*notification));
     return NotificationsUpdate::next(std::move(next));
   }
-  return std::visit(NotificationsReducerOverloaded{
+  return std::visit(Overloaded{
                         [&](const External::BypassUserPrompting& item) {
                           NotificationsModel next = model;
                           next.bypassUserPrompt = item.bypass;
@@ -111,7 +106,7 @@ NotificationsUpdate reduceExternal(const NotificationsModel& model,
 
 Effect answerEffect(const User& event) {
   return std::visit(
-      NotificationsReducerOverloaded{
+      Overloaded{
           [](const User::Acknowledge& item) {
             return Effect{Effect::NotificationAcknowledged{item.notification}};
           },
@@ -157,7 +152,7 @@ std::optional<AppNotification> makeNotification(const NotificationsExternalEvent
                                                 const NotificationStamp& stamp) {
   using Type = AppNotification::NotificationType;
   return std::visit(
-      NotificationsReducerOverloaded{
+      Overloaded{
           [&](const External::Confirm& item) -> std::optional<AppNotification> {
             return record(stamp, item.message, item.notificationType,
                           Response{Response::OkOnlyDialog{item.callback}}, Presentation::modal);

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/geometry.h"
+
 namespace platform {
 
 // Result codes of accessibility calls. The values are the ones the recorder's records and logs have always
@@ -33,25 +35,9 @@ enum class AXError : int32_t {
 };
 
 // Geometry in the accessibility space: points, origin at the top-left corner of the primary display, y down.
-struct AXPoint {
-  double x = 0;
-  double y = 0;
-  bool operator==(const AXPoint&) const = default;
-};
-
-struct AXSize {
-  double width = 0;
-  double height = 0;
-  bool operator==(const AXSize&) const = default;
-};
-
-struct AXRect {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-  bool operator==(const AXRect&) const = default;
-};
+using AXPoint = orvanta::PointF;
+using AXSize = orvanta::SizeF;
+using AXRect = orvanta::RectF;
 
 struct AXRange {
   int64_t location = 0;

@@ -9,9 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/file_io.h"
+#include "base/hex.h"
+#include "base/log/log.h"
 #include "platform/crash/crash_dsn.h"
 #include "platform/crash/fatal_signal_handler.h"
-#include "base/log/log.h"
 #include "platform/net/http_client.h"
 
 namespace platform::crash {
@@ -28,10 +29,9 @@ std::string dumpJson(const nlohmann::json& value) {
 
 std::string newEventId() {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string id(32, '0');
   for (char& c : id)
-    c = kHex[generator() & 0xf];
+    c = orvanta::hexDigit(static_cast<unsigned>(generator()));
   return id;
 }
 

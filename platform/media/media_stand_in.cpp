@@ -198,7 +198,7 @@ void captureLoop(std::shared_ptr<TrackState> state) {
     const auto began = std::chrono::steady_clock::now();
     std::string error;
     bool captured = false;
-    if (region.empty()) {
+    if (region.isEmpty()) {
       error = "no display to capture";
     } else if (state->capturer != nullptr) {
       // The frame buffer is kept between frames, so a capturer that knows what changed reads only that.
@@ -271,8 +271,8 @@ class StandInTrack final : public ScreenTrack {
       state_->region = region;
       state_->frameRate = frameRate;
       if (state_->frameWidth == 0 && state_->frameHeight == 0) {
-        state_->frameWidth = static_cast<uint64_t>(std::max(0, region.empty() ? width : region.width));
-        state_->frameHeight = static_cast<uint64_t>(std::max(0, region.empty() ? height : region.height));
+        state_->frameWidth = static_cast<uint64_t>(std::max(0, region.isEmpty() ? width : region.width));
+        state_->frameHeight = static_cast<uint64_t>(std::max(0, region.isEmpty() ? height : region.height));
       }
       ++state_->generation;
     }

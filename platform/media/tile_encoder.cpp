@@ -114,7 +114,7 @@ std::vector<Rect> TileEncoder::tilesTouching(std::span<const Rect> changed, int 
   const Rect frame{0, 0, width, height};
   for (const Rect& rect : changed) {
     const Rect part = rect.intersected(frame);
-    if (part.empty())
+    if (part.isEmpty())
       continue;
     for (int row = part.y / tileSize_; row <= (part.y + part.height - 1) / tileSize_; ++row) {
       for (int column = part.x / tileSize_; column <= (part.x + part.width - 1) / tileSize_; ++column)

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/hex.h"
+
 namespace platform::net {
 namespace {
 
@@ -43,16 +45,6 @@ bool parseLength(std::string_view text, int64_t& value) {
     value = value * 10 + (c - '0');
   }
   return true;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -247,7 +239,7 @@ bool HttpResponseParser::feed(std::string_view bytes, const BodySink& sink) {
           return fail("a chunk size of the answer is malformed");
         int64_t size = 0;
         for (char c : text) {
-          const int digit = hexDigit(c);
+          const int digit = orvanta::hexDigitValue(c);
           if (digit < 0)
             return fail("a chunk size of the answer is malformed");
           size = size * 16 + digit;

@@ -36,8 +36,8 @@ TEST(DisplayListTest, PrimaryMovesToFrontOthersKeepOrder) {
 TEST(DisplayListTest, RectIntersection) {
   Rect screen{0, 0, 100, 50};
   EXPECT_EQ(screen.intersected({90, 40, 20, 20}), (Rect{90, 40, 10, 10}));
-  EXPECT_TRUE(screen.intersected({100, 0, 10, 10}).empty());
-  EXPECT_TRUE(screen.intersected({-20, 0, 10, 10}).empty());
+  EXPECT_TRUE(screen.intersected({100, 0, 10, 10}).isEmpty());
+  EXPECT_TRUE(screen.intersected({-20, 0, 10, 10}).isEmpty());
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ class X11DisplayList final : public DisplayList {
         info.primary = monitor.primary != 0;
         if (monitor.noutput > 0)
           info.edid = readEdid(display, monitor.outputs[0]);
-        if (!info.frame.empty() && info.id != 0)
+        if (!info.frame.isEmpty() && info.id != 0)
           result.push_back(std::move(info));
       }
       if (monitors != nullptr)

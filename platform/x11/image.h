@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/geometry.h"
+
 namespace platform {
 
 // A picture in memory: 8-bit red, green, blue and alpha per pixel, rows top to bottom with no padding.
@@ -28,16 +30,6 @@ struct Image {
 };
 
 // A rectangle in pixels of the X screen (origin top left, y down).
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-
-  bool empty() const { return width <= 0 || height <= 0; }
-  Rect intersected(const Rect& other) const;
-
-  bool operator==(const Rect&) const = default;
-};
+using Rect = orvanta::RectI;
 
 }  // namespace platform

@@ -177,7 +177,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
     int screen = DefaultScreen(display_);
     Rect clipped =
         region.intersected(Rect{0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)});
-    if (clipped.empty())
+    if (clipped.isEmpty())
       return orvanta::Error{"the region lies outside the screen"};
     // Whatever changes from here on is reported by the next look at the damage.
     if (damage_ != None)
@@ -231,7 +231,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
           std::vector<Rect> parts;
           for (const Rect& rect : *damaged) {
             Rect part = rect.intersected(clipped);
-            if (!part.empty())
+            if (!part.isEmpty())
               parts.push_back(Rect{part.x - clipped.x, part.y - clipped.y, part.width, part.height});
           }
           lastPlain_ = false;
@@ -560,7 +560,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
       if (!excluded.count(curtain.window))
         continue;
       Rect hole = curtain.frame.intersected(region);
-      if (hole.empty())
+      if (hole.isEmpty())
         continue;
       for (int y = hole.y; y < hole.y + hole.height; ++y)
         std::memset(into.pixel(hole.x - region.x, y - region.y), 0, static_cast<size_t>(hole.width) * 4);
@@ -573,7 +573,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
         if (excluded.count(window.window))
           continue;
         Rect part = window.frame.intersected(hole);
-        if (!part.empty())
+        if (!part.isEmpty())
           paintFromPixmap(window, part, region, into);
       }
     }
@@ -622,7 +622,7 @@ class X11ScreenCapturer final : public ScreenCapturer {
       const Rect piece = Rect{window.frame.x + rectangles[i].x, window.frame.y + rectangles[i].y,
                               rectangles[i].width, rectangles[i].height}
                              .intersected(part);
-      if (!piece.empty())
+      if (!piece.isEmpty())
         pieces.push_back(piece);
     }
     XFree(rectangles);

@@ -4,36 +4,14 @@
 #include <memory>
 #include <vector>
 
+#include "base/geometry.h"
 #include "platform/x11/display_list.h"
 
 namespace kestrix {
 
-struct ScreenPoint {
-  double x = 0;
-  double y = 0;
-  bool operator==(const ScreenPoint&) const = default;
-};
-
-// A rectangle in either screen space, with the platform's containment rules.
-struct ScreenRect {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-
-  bool operator==(const ScreenRect&) const = default;
-  double maxX() const { return x + width; }
-  double maxY() const { return y + height; }
-  // Zero or negative width or height.
-  bool isEmpty() const { return !(width > 0) || !(height > 0); }
-  // The lower and left edges belong to the rectangle, the upper and right edges do not.
-  bool contains(double px, double py) const { return px >= x && px < maxX() && py >= y && py < maxY(); }
-  // Whether the two overlap in an area; an empty rectangle overlaps nothing.
-  bool intersects(const ScreenRect& other) const {
-    return !isEmpty() && !other.isEmpty() && x < other.maxX() && other.x < maxX() && y < other.maxY() &&
-           other.y < maxY();
-  }
-};
+using ScreenPoint = orvanta::PointF;
+// A rectangle in either screen space.
+using ScreenRect = orvanta::RectF;
 
 // One display: its number in the display list and its frame in the window system's space.
 struct Screen {

@@ -1,6 +1,7 @@
 #include "recorder/app/kestrix_bus_service.h"
 
 #include "base/log/log.h"
+#include "base/overloaded.h"
 
 namespace kestrix {
 
@@ -14,12 +15,7 @@ ipc::MethodResult answer(std::vector<ipc::BusValue> values = {}) {
   return ipc::MethodResult{{}, {}, std::move(values)};
 }
 
-template <typename... Call>
-struct Overloaded : Call... {
-  using Call::operator()...;
-};
-template <typename... Call>
-Overloaded(Call...) -> Overloaded<Call...>;
+using orvanta::Overloaded;
 
 }  // namespace
 

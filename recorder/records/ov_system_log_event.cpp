@@ -4,23 +4,23 @@
 
 namespace kestrix {
 
+namespace {
+
+// The fields of the file form, in the order they are read.
+constexpr auto kSystemFields = std::make_tuple(fileFormField("id", &OVSystemLogEvent::id),
+                                               fileFormField("timestamp", &OVSystemLogEvent::timestamp),
+                                               fileFormField("type", &OVSystemLogEvent::type),
+                                               fileFormField("description", &OVSystemLogEvent::description));
+
+}  // namespace
+
 nlohmann::json OVSystemLogEvent::toFileForm() const {
-  return {{"id", id}, {"timestamp", timestamp}, {"type", type}, {"description", description}};
+  return writeFileForm(*this, kSystemFields);
 }
 
 std::optional<OVSystemLogEvent> OVSystemLogEvent::fromFileForm(const nlohmann::json& object,
                                                                std::string& error) {
-  FileFormReader reader(object);
-  OVSystemLogEvent event;
-  event.id = reader.integer("id");
-  event.timestamp = reader.integer("timestamp");
-  event.type = reader.text("type");
-  event.description = reader.text("description");
-  if (reader.failed()) {
-    error = reader.error();
-    return std::nullopt;
-  }
-  return event;
+  return readFileForm<OVSystemLogEvent>(object, kSystemFields, error);
 }
 
 nlohmann::json OVSystemLogEvent::toDictionary() const {

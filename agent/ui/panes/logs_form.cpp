@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "base/hex.h"
 #include "platform/ipc/bus.h"
 
 namespace tarsel {
@@ -34,7 +35,6 @@ void LogsForm::uploadLogToggled(bool on) {
 }
 
 std::string fileUri(const std::filesystem::path& file) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string uri = "file://";
   for (const unsigned char c : file.string()) {
     const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -43,8 +43,7 @@ std::string fileUri(const std::filesystem::path& file) {
       uri += static_cast<char>(c);
     } else {
       uri += '%';
-      uri += kHex[c >> 4];
-      uri += kHex[c & 0x0F];
+      orvanta::appendHexByte(uri, c, orvanta::HexCase::upper);
     }
   }
   return uri;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/hex.h"
 #include "client/logging/logging.h"
 #include "platform/secrets/file_secret_store.h"
 #include "platform/secrets/secret_store_libsecret.h"
@@ -21,15 +22,13 @@ ProxyCredentialsStorage::ProxyCredentialsStorage(std::shared_ptr<platform::secre
     : secrets_(std::move(secrets)) {}
 
 std::string ProxyCredentialsStorage::secretName(const std::string& host) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string name = "proxy-credential.";
   for (unsigned char c : host) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-') {
       name += static_cast<char>(c);
     } else {
       name += '_';
-      name += kDigits[c >> 4];
-      name += kDigits[c & 0x0f];
+      appendHexByte(name, c);
     }
   }
   return name;

@@ -3,17 +3,11 @@
 #include <utility>
 #include <variant>
 
+#include "base/overloaded.h"
+
 namespace orvanta {
 
 namespace {
-
-// One handler per case and no generic fallback: a new case without a row fails to compile.
-template <typename... Handlers>
-struct Overloaded : Handlers... {
-  using Handlers::operator()...;
-};
-template <typename... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 using Kind = BrieflogEvent::Kind;
 using State = ClientModel::ClientState;

@@ -6,25 +6,10 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include "base/hex.h"
 #include "client/framework/crypto/xor_bytes.h"
 
 namespace orvanta {
-
-namespace {
-
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-std::optional<uint8_t> hexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return static_cast<uint8_t>(c - '0');
-  if (c >= 'a' && c <= 'f')
-    return static_cast<uint8_t>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F')
-    return static_cast<uint8_t>(c - 'A' + 10);
-  return std::nullopt;
-}
-
-}  // namespace
 
 std::string hmacSHA512Hex(std::string_view key, std::string_view message) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
@@ -44,35 +29,29 @@ std::vector<std::string> hexEncodedBytes(const std::vector<uint8_t>& bytes) {
   std::vector<std::string> pieces;
   pieces.reserve(bytes.size());
   for (uint8_t byte : bytes)
-    pieces.push_back(std::string{kHexDigits[byte >> 4], kHexDigits[byte & 0x0f]});
+    pieces.push_back(hexEncode(std::span(&byte, 1)));
   return pieces;
 }
 
 std::string hexString(const std::vector<uint8_t>& bytes) {
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (uint8_t byte : bytes) {
-    text.push_back(kHexDigits[byte >> 4]);
-    text.push_back(kHexDigits[byte & 0x0f]);
-  }
-  return text;
+  return hexEncode(bytes);
 }
 
 std::vector<uint8_t> bytesFromHex(std::string_view text) {
   std::vector<uint8_t> bytes;
   bytes.reserve(text.size() / 2 + 1);
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    auto high = hexValue(text[i]);
-    if (!high)
+    const int high = hexDigitValue(text[i]);
+    if (high < 0)
       break;
     if (i + 1 == text.size()) {
-      bytes.push_back(*high);
+      bytes.push_back(static_cast<uint8_t>(high));
       break;
     }
-    auto low = hexValue(text[i + 1]);
-    if (!low)
+    const int low = hexDigitValue(text[i + 1]);
+    if (low < 0)
       break;
-    bytes.push_back(static_cast<uint8_t>((*high << 4) | *low));
+    bytes.push_back(static_cast<uint8_t>((high << 4) | low));
   }
   return bytes;
 }

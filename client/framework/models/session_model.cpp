@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/hex.h"
 #include "base/value_description.h"
 #include "client/framework/text/localized.h"
 
@@ -11,10 +12,6 @@ namespace orvanta {
 namespace d = value_description;
 
 namespace {
-
-bool isHex(char c) {
-  return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-}
 
 // A text that is a URL reference: only the characters a URL may hold, percent signs followed by two hex
 // digits, and a well-formed scheme when there is one.
@@ -26,7 +23,8 @@ bool parsesAsURL(std::string_view text) {
     char c = text[i];
     if (std::isalnum(static_cast<unsigned char>(c)) || kAllowed.find(c) != std::string_view::npos)
       continue;
-    if (c == '%' && i + 2 < text.size() && isHex(text[i + 1]) && isHex(text[i + 2])) {
+    if (c == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 &&
+        hexDigitValue(text[i + 2]) >= 0) {
       i += 2;
       continue;
     }

@@ -2,21 +2,16 @@
 
 #include <cstdint>
 
+#include "base/geometry.h"
+
 namespace platform {
 struct DisplayInfo;
 }
 
 namespace orvanta {
 
-// A rectangle of four doubles; for screens, in pixels of the X screen (origin top left, y down).
-struct OVRect {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-
-  bool operator==(const OVRect&) const = default;
-};
+// For screens, in pixels of the X screen (origin top left, y down).
+using OVRect = RectF;
 
 // One display as the streaming, remote-control and annotation code sees it. A plain value.
 struct OVScreen {

@@ -4,22 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "base/geometry.h"
+
 namespace orvanta {
 
 // One display as the streaming loop knows it from display-change events.
 struct StreamingDisplay {
-  struct Size {
-    double width = 0;
-    double height = 0;
-    bool operator==(const Size&) const = default;
-  };
-  struct Rect {
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-    bool operator==(const Rect&) const = default;
-  };
+  using Size = SizeF;
+  using Rect = RectF;
 
   uint32_t id = 0;
   Size resolution;  // the frame's size

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/geometry.h"
 #include "client/media/input/executable_event.h"
 
 namespace orvanta {
@@ -17,10 +18,7 @@ class RCMouseEvent : public ExecutableMouseEvent {
 
  protected:
   // The root-window position of the command on the display: the display's origin plus (x, y), unclamped.
-  struct Point {
-    double x;
-    double y;
-  };
+  using Point = PointF;
   Point target(OVIO& input, uint32_t display) const;
 };
 

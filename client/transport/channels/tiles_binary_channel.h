@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/geometry.h"
 #include "base/synchronized.h"
 #include "client/media/media_types.h"
 #include "client/transport/channels/channel.h"
@@ -20,11 +21,7 @@ class TilesBinaryChannel final : public Channel, public std::enable_shared_from_
  public:
   static constexpr std::string_view className = "TilesBinaryChannel";
 
-  struct ScreenSize {
-    double width = 0;
-    double height = 0;
-    bool operator==(const ScreenSize&) const = default;
-  };
+  using ScreenSize = SizeF;
 
   explicit TilesBinaryChannel(std::weak_ptr<ServiceProvider> services);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/geometry.h"
 #include "client/framework/models/session_model.h"
 
 // The chat pane's and its input row's decisions, free of any toolkit: what a key does where focus is, which
@@ -86,11 +87,7 @@ int chatAttendeeCount(const std::optional<SessionModel>& session);
 // (left side) squares the top-left corner, the technician's (right side) the top-right one. The triangle that
 // squares it off, as four points (the last one closes it), for a rectangle with origin top-left.
 enum class ChatBubbleSide { left, right };
-struct ChatPoint {
-  double x = 0;
-  double y = 0;
-  bool operator==(const ChatPoint&) const = default;
-};
+using ChatPoint = PointF;
 std::array<ChatPoint, 4> chatBubbleSquareCorner(ChatBubbleSide side,
                                                 double minX,
                                                 double minY,

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "base/geometry.h"
+
 // The laser pointer's dot: a red circle 10 across that glides to each position in 0.1 s and, on a click,
 // swells to 2.25 times its size over 0.3 s and shrinks back over 0.3 s. A move that arrives while the dot
 // glides is kept (the latest only) and starts when the glide ends, so the dot always ends at the
@@ -15,11 +17,7 @@ class LaserDot final {
   static constexpr double kPulseSeconds = 0.3;  // each way
   static constexpr double kPulseScale = 2.25;
 
-  struct Point {
-    double x = 0;
-    double y = 0;
-    bool operator==(const Point&) const = default;
-  };
+  using Point = PointF;
 
   // Starts hidden at `center`.
   explicit LaserDot(Point center) : from_(center), to_(center) {}

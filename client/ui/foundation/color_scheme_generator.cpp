@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "base/hex.h"
 #include "client/logging/logging.h"
 
 namespace orvanta {
@@ -25,16 +26,6 @@ bool isBlankOrNewline(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-int colorSchemeGeneratorHexDigitValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // A signed hexadecimal number made of an optional sign and digits only, as its 64-bit two's-complement bits.
 std::optional<std::uint64_t> parseSignedHex(std::string_view text) {
   bool negative = false;
@@ -46,7 +37,7 @@ std::optional<std::uint64_t> parseSignedHex(std::string_view text) {
     return std::nullopt;
   std::uint64_t value = 0;
   for (char c : text) {
-    int digit = colorSchemeGeneratorHexDigitValue(c);
+    int digit = hexDigitValue(c);
     if (digit < 0)
       return std::nullopt;
     value = (value << 4) | static_cast<std::uint64_t>(digit);

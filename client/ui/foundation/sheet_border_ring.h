@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/geometry.h"
 #include "client/ui/foundation/shape_geometry.h"
 
 namespace orvanta {
@@ -23,11 +24,7 @@ class SheetBorderRing final {
   };
 
   // Pixel size of the bitmap the ring is drawn into.
-  struct PixelSize {
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const PixelSize&, const PixelSize&) = default;
-  };
+  using PixelSize = SizeI;
 
   // The device scale to draw at: the window's, else the screen's, else 2.
   static double backingScale(std::optional<double> windowScale, std::optional<double> screenScale);

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/geometry.h"
 #include "client/control/events/client_model.h"
 #include "client/ui/foundation/window_size_option.h"
 
@@ -80,11 +81,7 @@ double titleBarHeight(bool hasMainWindow, double frameHeight, double contentHeig
 
 // The modal notification's sheet: its content's fitting size when both sides exceed 1 point, else 360 x 270
 // (each side 6 points larger in high contrast, for the border).
-struct SheetSize {
-  double width = 0;
-  double height = 0;
-  bool operator==(const SheetSize&) const = default;
-};
+using SheetSize = SizeF;
 SheetSize notificationSheetSize(double fittingWidth, double fittingHeight, bool highContrast);
 
 }  // namespace orvanta

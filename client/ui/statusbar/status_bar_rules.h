@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/geometry.h"
 #include "client/media/events/streaming_display.h"
 #include "client/transport/events/transport_model.h"
 
@@ -145,10 +146,7 @@ StatusButtonAction togglePauseAction(bool sessionPaused);
 StatusButtonAction stopControlAction(bool remoteControlOn, bool laserPointerOn);
 
 // VoiceOver's focus is moved off the pause button and back when its frame moved, never on the first report.
-struct ButtonFrame {
-  double x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const ButtonFrame&) const = default;
-};
+using ButtonFrame = RectF;
 // Stores `reported` into `last`; true when the focus is to be restored.
 bool buttonFrameMoved(ButtonFrame& last, const ButtonFrame& reported);
 

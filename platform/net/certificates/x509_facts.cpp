@@ -12,6 +12,8 @@
 #include <ctime>
 #include <memory>
 
+#include "base/hex.h"
+
 namespace platform::net {
 namespace {
 
@@ -36,14 +38,7 @@ X509Ptr parseDer(const std::vector<uint8_t>& der) {
 std::string sha1Hex(const std::vector<uint8_t>& bytes) {
   unsigned char digest[SHA_DIGEST_LENGTH];
   SHA1(bytes.data(), bytes.size(), digest);
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(2 * SHA_DIGEST_LENGTH);
-  for (unsigned char byte : digest) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0x0f];
-  }
-  return hex;
+  return orvanta::hexEncode(digest);
 }
 
 std::optional<std::string> commonNameOf(const X509_NAME* name) {
