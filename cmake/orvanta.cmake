@@ -60,8 +60,9 @@ if(ORVANTA_PCH AND ORVANTA_WITH_QT)
     ${ORVANTA_PCH_HEADERS} ${ORVANTA_PCH_TEST_HEADERS} ${ORVANTA_PCH_QT_HEADERS})
 endif()
 
-# orvanta_uses_qt(<target> <result variable>): whether the target links Qt, directly or through the libraries it links.
-function(orvanta_uses_qt target result)
+# orvanta_links(<target> <regex> <result variable>): whether the target links a library whose name matches <regex>,
+# directly or through the libraries it links.
+function(orvanta_links target pattern result)
   set(pending ${target})
   set(seen "")
   set(found FALSE)
@@ -71,7 +72,7 @@ function(orvanta_uses_qt target result)
       continue()
     endif()
     list(APPEND seen ${current})
-    if(current MATCHES "^Qt6::")
+    if(current MATCHES "${pattern}")
       set(found TRUE)
       break()
     endif()
@@ -88,7 +89,7 @@ function(orvanta_uses_qt target result)
       list(APPEND links ${interface})
     endif()
     foreach(link IN LISTS links)
-      if(link MATCHES "^Qt6::")
+      if(link MATCHES "${pattern}")
         set(found TRUE)
         break()
       endif()
@@ -97,6 +98,12 @@ function(orvanta_uses_qt target result)
       endif()
     endforeach()
   endwhile()
+  set(${result} ${found} PARENT_SCOPE)
+endfunction()
+
+# orvanta_uses_qt(<target> <result variable>): whether the target links Qt, directly or through the libraries it links.
+function(orvanta_uses_qt target result)
+  orvanta_links(${target} "^Qt6::" found)
   set(${result} ${found} PARENT_SCOPE)
 endfunction()
 
@@ -123,9 +130,20 @@ function(orvanta_build_settings target)
   set(pch_kind "")
   if(ORVANTA_WITH_QT)
     orvanta_uses_qt(${target} uses_qt)
+    # g++ takes a precompiled header only where each definition it was built with is defined alike (clang checks
+    # only the user's own), and reads the headers' text instead where it is not, which needs their include folders:
+    # with g++ the Qt pair serves only the users of Qt Quick, whose definitions and folders it was built with.
+    if(uses_qt AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      orvanta_links(${target} "^Qt6::Quick$" uses_qt)
+    endif()
     if(uses_qt)
       set(pch_kind "_qt")
     endif()
+  endif()
+  # For the same reason every user links, with g++, the libraries of the headers all pairs hold (fmt's shared
+  # library comes with a definition).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_link_libraries(${target} PRIVATE fmt::fmt nlohmann_json::nlohmann_json)
   endif()
   if(ARG_TEST AND type STREQUAL "EXECUTABLE")
     target_precompile_headers(${target} REUSE_FROM orvanta_pch${pch_kind}_test)
