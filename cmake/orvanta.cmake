@@ -140,15 +140,19 @@ function(orvanta_build_settings target)
       set(pch_kind "_qt")
     endif()
   endif()
-  # For the same reason every user links, with g++, the libraries of the headers all pairs hold (fmt's shared
-  # library comes with a definition).
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_link_libraries(${target} PRIVATE fmt::fmt nlohmann_json::nlohmann_json)
-  endif()
+  set(pch_libraries fmt::fmt nlohmann_json::nlohmann_json)
   if(ARG_TEST AND type STREQUAL "EXECUTABLE")
     target_precompile_headers(${target} REUSE_FROM orvanta_pch${pch_kind}_test)
+    list(APPEND pch_libraries GTest::gmock)
   elseif(NOT ARG_TEST AND type STREQUAL "STATIC_LIBRARY")
     target_precompile_headers(${target} REUSE_FROM orvanta_pch${pch_kind}_library)
+  else()
+    return()
+  endif()
+  # For the same reason a user links, with g++, the libraries of the headers its pair holds (fmt's shared library
+  # and GoogleTest come with definitions).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_link_libraries(${target} PRIVATE ${pch_libraries})
   endif()
 endfunction()
 
