@@ -1,6 +1,6 @@
 # make test  — install what is missing, build everything with AddressSanitizer + UndefinedBehaviorSanitizer and
 #              run every test (fuzz corpora replayed too), then the framework's threads under ThreadSanitizer.
-# make build — configure and build only (the sanitizer build).
+# make build — configure and build only (the sanitizer build). A compiler warning fails it, as it fails `make demo`.
 # make bench — build and run the benchmarks (a release build of their own; not part of `make test` or CI); each
 #              prints its figures. Run it on a quiet machine. The soak runs SOAK_SECONDS (300); SOAK_SECONDS=3600
 #              gives the hour-long one.
@@ -45,7 +45,7 @@ endef
 # QML is not compiled ahead of time in the test and demo builds (it only speeds up loading views).
 configure: bootstrap
 	$(call configure_dir,$(BUILD_DIR),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_ASAN=ON -DORVANTA_BUILD_BENCH=OFF \
-		-DORVANTA_QML_CACHEGEN=OFF)
+		-DORVANTA_QML_CACHEGEN=OFF -DORVANTA_WERROR=ON)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -60,7 +60,8 @@ unit-test: build
 
 # The framework's threads under ThreadSanitizer, in a build of its own without Qt.
 tsan-configure: bootstrap
-	$(call configure_dir,$(TSAN_DIR),-DORVANTA_TSAN=ON -DORVANTA_WITH_QT=OFF -DORVANTA_BUILD_BENCH=OFF)
+	$(call configure_dir,$(TSAN_DIR),-DORVANTA_TSAN=ON -DORVANTA_WITH_QT=OFF -DORVANTA_BUILD_BENCH=OFF \
+		-DORVANTA_WERROR=ON)
 
 tsan-build: tsan-configure
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target tsan_tests
@@ -88,7 +89,7 @@ fuzz: bootstrap
 # Builds only what the demo runs (the demo build of the client and the click window), then runs it.
 demo: bootstrap
 	$(call configure_dir,$(DEMO_DIR),-DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-DNDEBUG -DORVANTA_QML_CACHEGEN=OFF \
-		-DORVANTA_BUILD_BENCH=OFF)
+		-DORVANTA_BUILD_BENCH=OFF -DORVANTA_WERROR=ON)
 	cmake --build $(DEMO_DIR) -j $(JOBS) --target OrvantaDemo demo_click_window
 	./scripts/demo --build-dir $(DEMO_DIR)
 

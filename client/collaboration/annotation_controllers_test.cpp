@@ -55,8 +55,8 @@ class AnnotationControllersModels final : public ServiceBase, public DataModelSe
     StreamingModel model;
     model.state.kind = kind;
     model.currentDisplayID = display;
-    model.displays = {StreamingDisplay{1, {1920, 1080}, {0, 0, 1920, 1080}},
-                      StreamingDisplay{2, {1280, 1024}, {1920, 0, 1280, 1024}}};
+    model.displays = {StreamingDisplay{.id = 1, .resolution = {1920, 1080}, .frame = {0, 0, 1920, 1080}},
+                      StreamingDisplay{.id = 2, .resolution = {1280, 1024}, .frame = {1920, 0, 1280, 1024}}};
     streaming->model.set(model);
   }
   std::shared_ptr<AnnotationControllersSource<StreamingModel>> streaming =

@@ -37,7 +37,7 @@ class LaserPointerController final : public LaserPointerControllerBase, public L
     std::shared_ptr<DataModelService> dataModel;
     std::shared_ptr<LaserPointerService> laserPointer;
     // The brief activity log's "annotation enabled" line; the shared logger's brief log when empty.
-    std::function<void()> reportAnnotationEnabled;
+    std::function<void()> reportAnnotationEnabled{};
     std::function<LaserPointerModel::Clock::time_point()> now = [] {
       return LaserPointerModel::Clock::now();
     };

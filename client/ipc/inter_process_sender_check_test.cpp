@@ -24,7 +24,8 @@ InterProcessSenderCheck clientCheck(pid_t launcher = kLauncher) {
                                     if (pid == kStranger)
                                       return "/usr/bin/python3";
                                     return std::nullopt;
-                                  }});
+                                  },
+                                  std::nullopt});
 }
 
 TEST(InterProcessSenderCheckTest, TheAgentsRequestsNeedTheAgentEverythingNeedsOurUser) {
@@ -62,7 +63,7 @@ TEST(InterProcessSenderCheckTest, AnOrphanedClientTrustsNoParent) {
 
 TEST(InterProcessSenderCheckTest, TheAgentNeedsOnlyOurUser) {
   InterProcessSenderCheck check({kUser, false, std::nullopt, [] { return kLauncher; },
-                                 [](pid_t) { return std::optional<std::filesystem::path>(); }});
+                                 [](pid_t) { return std::optional<std::filesystem::path>(); }, std::nullopt});
   EXPECT_FALSE(
       check.refusal(N::sessionStateResponse, ":1.60", PeerCredentials{kUser, kStranger}).has_value());
   EXPECT_FALSE(check.refusal(N::hideUIRequest, ":1.61", PeerCredentials{kUser, kStranger}).has_value());
@@ -72,15 +73,18 @@ TEST(InterProcessSenderCheckTest, TheAgentNeedsOnlyOurUser) {
 
 TEST(InterProcessSenderCheckTest, TheAgentTakesTheClientsMessagesOnlyFromTheConfiguredClient) {
   constexpr pid_t kClient = 600;
-  InterProcessSenderCheck::Options options{kUser, false, std::nullopt, [] { return kLauncher; },
+  InterProcessSenderCheck::Options options{kUser,
+                                           false,
+                                           std::nullopt,
+                                           [] { return kLauncher; },
                                            [](pid_t pid) -> std::optional<std::filesystem::path> {
                                              if (pid == kClient)
                                                return "/opt/orvanta/Orvanta";
                                              if (pid == kStranger)
                                                return "/usr/bin/python3";
                                              return std::nullopt;
-                                           }};
-  options.clientExecutable = "/opt/orvanta/Orvanta";
+                                           },
+                                           std::filesystem::path("/opt/orvanta/Orvanta")};
   InterProcessSenderCheck check(options);
   struct Case {
     const char* name;

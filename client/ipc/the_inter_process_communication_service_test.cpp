@@ -53,7 +53,8 @@ class InterProcessServiceTest : public testing::Test {
  protected:
   InterProcessServiceTest() {
     InterProcessSenderCheck check({getuid(), true, std::nullopt, [] { return kAgentPid; },
-                                   [](pid_t) { return std::optional<std::filesystem::path>(); }});
+                                   [](pid_t) { return std::optional<std::filesystem::path>(); },
+                                   std::nullopt});
     service_ =
         std::make_shared<TheInterProcessCommunicationService>(own_, queue_->executor(), check, "Orvanta");
   }

@@ -163,7 +163,8 @@ std::string formatPermissionDate(Date date) {
   const auto seconds = static_cast<std::time_t>(std::floor(date.time_since_epoch().count()));
   std::tm utc{};
   gmtime_r(&seconds, &utc);
-  char text[32];
+  // Room for six fields of any int, so that even a year past 9999 is written whole.
+  char text[80];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1,
                 utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
   return text;

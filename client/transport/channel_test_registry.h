@@ -81,7 +81,7 @@ class RecordingMediaService final : public ServiceBase, public MediaService {
     std::lock_guard lock(mutex_);
     return frameRate_;
   }
-  void setFrameRate(int rate) {
+  void setFrameRate(int rate) override {
     std::lock_guard lock(mutex_);
     frameRate_ = rate;
   }

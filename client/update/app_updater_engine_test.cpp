@@ -56,9 +56,10 @@ class AppUpdaterEngineTest : public testing::Test {
     if (flipByte)
       served[served.size() / 2] ^= 0x01;
     ASSERT_TRUE(test::putUpdateFile(*peer_, name, served));
-    std::vector<test::FeedItem> items = {{"5.2.1", "1234", name, archive.size(), key_->sign(archive)}};
+    std::vector<test::FeedItem> items = {
+        {"5.2.1", "1234", name, archive.size(), key_->sign(archive), "linux", ""}};
     if (newer)
-      items.push_back({"5.2.2", "1235", name, archive.size(), key_->sign(archive)});
+      items.push_back({"5.2.2", "1235", name, archive.size(), key_->sign(archive), "linux", ""});
     ASSERT_TRUE(test::putUpdateFile(*peer_, name + ".xml", test::makeFeed(*peer_, items)));
     feedUrl_ = peer_->tlsUrl() + "/update/" + name + ".xml";
   }
@@ -69,7 +70,8 @@ class AppUpdaterEngineTest : public testing::Test {
     environment.mainExecutor = loop_.executor();
     environment.scheduler = scheduler_;
     environment.defaults = defaults_.get();
-    environment.build = BuildInfo{"5.2.1", "1234", "com.orvanta.client"};
+    environment.build =
+        BuildInfo{.shortVersion = "5.2.1", .buildVersion = "1234", .bundleIdentifier = "com.orvanta.client"};
     environment.feedURL = [this] { return std::optional<std::string>(feedUrl_); };
     environment.publicKey = [] { return std::optional<std::string>(key_->publicKeyBase64()); };
     environment.stopProgram = [](std::string_view key) { FAIL() << "stopped for " << key; };

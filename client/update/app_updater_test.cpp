@@ -48,7 +48,8 @@ class AppUpdaterTest : public testing::Test {
     };
     environment.makeWindow = [this] { return std::make_unique<FakeUpdateWindow>(window_); };
     environment.defaults = defaults_.get();
-    environment.build = BuildInfo{"5.2.1", "1234", "com.orvanta.client"};
+    environment.build =
+        BuildInfo{.shortVersion = "5.2.1", .buildVersion = "1234", .bundleIdentifier = "com.orvanta.client"};
     environment.feedURL = [] { return std::optional<std::string>("https://updates.example/feed.xml"); };
     environment.publicKey = [] { return std::optional<std::string>("a2V5"); };
     environment.stopProgram = [this](std::string_view key) { stopped_.emplace_back(key); };

@@ -241,7 +241,7 @@ TEST_F(CrashUploadTest, NextStartUploadsTheSpoolToTheDsnAndEmptiesIt) {
 
 TEST_F(CrashUploadTest, NothingIsSentWithoutAUsableDsn) {
   const auto folder = freshFolder("no-dsn-spool");
-  for (const std::string dsn :
+  for (const std::string& dsn :
        {std::string(), "http://publickey1@127.0.0.1:" + std::to_string(peer_->port()) + "/42"}) {
     SCOPED_TRACE(dsn);
     CrashReporter reporter(folder);

@@ -32,6 +32,13 @@ struct Link {
   unsigned int flags = 0;
 };
 
+// NLMSG_OK, with the kernel's unsigned length compared only once `remaining` is known to be positive (the macro
+// compares it with the signed count directly).
+bool messageFits(const nlmsghdr* message, int remaining) {
+  return remaining >= static_cast<int>(sizeof(nlmsghdr)) && message->nlmsg_len >= sizeof(nlmsghdr) &&
+         message->nlmsg_len <= static_cast<unsigned int>(remaining);
+}
+
 // One request/answer exchange with the kernel on a private socket, each message handed to `onMessage`.
 class NetlinkDumper final {
  public:
@@ -82,7 +89,7 @@ class NetlinkDumper final {
       if (from.nl_pid != 0)
         continue;
       int remaining = static_cast<int>(length);
-      for (auto* message = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(message, remaining);
+      for (auto* message = reinterpret_cast<nlmsghdr*>(buffer); messageFits(message, remaining);
            message = NLMSG_NEXT(message, remaining)) {
         if (message->nlmsg_seq != sequence_)
           continue;

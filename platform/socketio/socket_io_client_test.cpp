@@ -161,7 +161,7 @@ class SocketIoClientTest : public testing::Test {
   static void SetUpTestSuite() {
     peer_ = new orvanta::test::PeerProcess();
     // Short heartbeats: a client that failed to answer them would be dropped within a second.
-    ASSERT_TRUE(peer_->start({0, 300, 500, {}}))
+    ASSERT_TRUE(peer_->start({.pingIntervalMs = 300, .pingTimeoutMs = 500}))
         << "the Node test peer did not start (npm ci in tests/peer?)";
   }
   static void TearDownTestSuite() {
@@ -995,7 +995,7 @@ TEST(SocketIoRestartTest, ReconnectsAfterPeerIsKilledAndRestarted) {
   ASSERT_TRUE(events.waitFor("reconnectAttempt", 2));
   EXPECT_EQ(client->status(), SocketIoStatus::connecting);
 
-  ASSERT_TRUE(peer.start({port, 25000, 20000, {}}));
+  ASSERT_TRUE(peer.start({.port = port}));
   ASSERT_TRUE(events.waitFor("connect", 2, 30s));
   EXPECT_EQ(events.count("reconnect"), 1);
   // The dead server closed nothing: the connection was lost, never closed by the server.

@@ -116,9 +116,10 @@ class UpdaterTest : public testing::Test {
              std::optional<std::string> signedBytes = {}) {
     ASSERT_TRUE(orvanta::test::putUpdateFile(*peer_, name, archive));
     const std::string feed = orvanta::test::makeFeed(
-        *peer_, {{"5.2.2", "1235", name, archive.size(), key_->sign(signedBytes.value_or(archive))},
-                 {"9.0", "9000", name, archive.size(), key_->sign(archive), "macos"},
-                 {"9.1", "9001", name, archive.size(), key_->sign(archive), "linux", "beta"}});
+        *peer_,
+        {{"5.2.2", "1235", name, archive.size(), key_->sign(signedBytes.value_or(archive)), "linux", ""},
+         {"9.0", "9000", name, archive.size(), key_->sign(archive), "macos", ""},
+         {"9.1", "9001", name, archive.size(), key_->sign(archive), "linux", "beta"}});
     ASSERT_TRUE(orvanta::test::putUpdateFile(*peer_, name + ".xml", feed));
     recorder_.feedUrl = peer_->tlsUrl() + "/update/" + name + ".xml";
   }

@@ -129,7 +129,7 @@ class KestrixBusServiceTest : public testing::Test {
                                            : std::filesystem::path("/usr/bin/other");
                       });
     service_ = KestrixBusService::start(
-        {hub_->connect({getuid(), 1}), mainQueue, makeService, std::move(check), [this] { ++idle_; }});
+        {hub_->connect({getuid(), 1}), mainQueue, makeService, std::move(check), [this] { ++idle_; }, {}});
     ASSERT_NE(service_, nullptr);
   }
 

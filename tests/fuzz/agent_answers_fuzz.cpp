@@ -24,7 +24,7 @@ struct Fixture {
                                                        "13579bdf02468ace13579bdf02468ace"};
       },
       [] { return std::chrono::system_clock::time_point(std::chrono::hours(480000)); });
-  tarsel::RequestHTTPService service{{client, signer, {}, {}, std::chrono::seconds(60)}};
+  tarsel::RequestHTTPService service{{client, signer, {}, {}, std::chrono::seconds(60), {}}};
 };
 
 Fixture& fixture() {

@@ -409,7 +409,7 @@ TEST_F(SessionSocketTest, TheLogsHoldNoWholeToken) {
   ASSERT_TRUE(calls_.waitFor("state(connected)", 3));
   ASSERT_TRUE(token);
   for (const auto& entry : log_.entries())
-    for (const std::string secret : {std::string(kHostToken), std::string(kLiveToken), *token})
+    for (const std::string& secret : {std::string(kHostToken), std::string(kLiveToken), *token})
       EXPECT_EQ(entry.message.find(secret), std::string::npos) << entry.component << ": " << entry.message;
 }
 

@@ -47,7 +47,7 @@ TEST(SessionModelTest, InitialValueAndItsTextForm) {
 
 TEST(SessionModelTest, TextFormShowsConfigurationAndDataOnlyWhileJoinedAndMasksSecrets) {
   auto model = SessionModel().applyingInitiationData(initiationData(AutoCloseFileRetentionPolicy::keep));
-  model.sessionData = SupportData{std::string("stream-token"), std::nullopt};
+  model.sessionData = SupportData{.hostAuthToken = std::string("stream-token")};
   model = model.addingStatusMessage("10:00:00.000 hello").addingViewer({"Ann", "v1", 0.5, std::nullopt});
 
   const std::vector<std::pair<State, bool>> cases = {
@@ -190,9 +190,11 @@ TEST(SessionModelTest, StartingSessionRecordsOnlyAGivenOptOut) {
 TEST(SessionModelTest, RecordingShareURLNeedsANonEmptyURL) {
   auto withPage = [](std::optional<std::string> page) {
     SessionModel model;
-    model.sessionData = SupportData{
-        std::nullopt, SupportData::Config{SupportData::Config::Sessionfeatures{
-                          SupportData::Config::Sessionfeatures::RecordingOptions{std::move(page)}}}};
+    using Features = SupportData::Config::Sessionfeatures;
+    model.sessionData =
+        SupportData{.config = SupportData::Config{
+                        .sessionfeatures = Features{.recording_options = Features::RecordingOptions{
+                                                        .downloadPageURL = std::move(page)}}}};
     return model.recordingShareURL();
   };
   EXPECT_EQ(withPage(std::string("https://rec.example/d?id=1%20a")), "https://rec.example/d?id=1%20a");

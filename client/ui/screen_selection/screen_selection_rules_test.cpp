@@ -81,8 +81,8 @@ TEST(ScreenSelectionRulesTest, TilesSendOnlyANewChoiceAndOutlineBySelectionAndHo
 TEST(ScreenSelectionRulesTest, ViewersAreNamedInOrder) {
   SessionModel session;
   EXPECT_EQ(viewersString(session), "");
-  session.configuration.attendeeList["b"] = Viewer{"Bea", "b"};
-  session.configuration.attendeeList["a"] = Viewer{"Anna", "a"};
+  session.configuration.attendeeList["b"] = Viewer{.name = "Bea", .id = "b"};
+  session.configuration.attendeeList["a"] = Viewer{.name = "Anna", .id = "a"};
   EXPECT_EQ(viewersString(session), "Anna, Bea");
 }
 

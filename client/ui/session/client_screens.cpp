@@ -7,35 +7,38 @@ ClientScreenChoice clientScreenFor(const ClientModel::ClientState& state) {
   switch (state.kind()) {
     case Kind::autoclosing:
     case Kind::disconnected:
-      return {ClientScreenKind::disconnected, "disconnected"};
+      return {.kind = ClientScreenKind::disconnected, .branch = "disconnected"};
     case Kind::sessionEnded:
-      return {ClientScreenKind::sessionEnded, "sessionEnded"};
+      return {.kind = ClientScreenKind::sessionEnded, .branch = "sessionEnded"};
     case Kind::offline:
-      return {ClientScreenKind::offline, "offline"};
+      return {.kind = ClientScreenKind::offline, .branch = "offline"};
     case Kind::initial:
-      return {ClientScreenKind::initial, "initial"};
+      return {.kind = ClientScreenKind::initial, .branch = "initial"};
     case Kind::prompting:
-      return {ClientScreenKind::prompt, "prompt"};
+      return {.kind = ClientScreenKind::prompt, .branch = "prompt"};
     case Kind::discovering:
-      return {ClientScreenKind::progress, "discovering", "FetchingSession", true};
+      return {.kind = ClientScreenKind::progress,
+              .branch = "discovering",
+              .messageKey = "FetchingSession",
+              .messageShowsCode = true};
     case Kind::authorizing:
-      return {ClientScreenKind::consent, "consent", "", false, true};
+      return {.kind = ClientScreenKind::consent, .branch = "consent", .largestTextSize = true};
     case Kind::validatingDevice:
-      return {ClientScreenKind::progress, "validatingDevice"};
+      return {.kind = ClientScreenKind::progress, .branch = "validatingDevice"};
     case Kind::connecting:
-      return {ClientScreenKind::progress, "connecting"};
+      return {.kind = ClientScreenKind::progress, .branch = "connecting"};
     case Kind::disconnecting:
-      return {ClientScreenKind::progress, "disconnecting", "Disconnecting"};
+      return {.kind = ClientScreenKind::progress, .branch = "disconnecting", .messageKey = "Disconnecting"};
     case Kind::connected:
     case Kind::confirmEndSession:
-      return {ClientScreenKind::session, "session"};
+      return {.kind = ClientScreenKind::session, .branch = "session"};
     case Kind::permissionsAllowed:
     case Kind::permissionsDenied:
     case Kind::leaving:
     case Kind::closed:
-      return {ClientScreenKind::defaultView, "default"};
+      return {.kind = ClientScreenKind::defaultView, .branch = "default"};
   }
-  return {ClientScreenKind::defaultView, "default"};
+  return {.kind = ClientScreenKind::defaultView, .branch = "default"};
 }
 
 std::string_view screenName(ClientScreenKind kind) {

@@ -31,7 +31,7 @@ struct ClientScreenChoice {
   std::string_view branch;
   // Progress screens only: the message's localisation key ("" = the progress screen's default message),
   // and whether the session code and "..." follow it.
-  std::string_view messageKey;
+  std::string_view messageKey{};
   bool messageShowsCode = false;
   // The consent screen is laid out at the largest text size.
   bool largestTextSize = false;

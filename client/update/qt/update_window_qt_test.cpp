@@ -57,7 +57,8 @@ class UpdateWindowQtTest : public testing::Test {
       return window;
     };
     environment.defaults = defaults_.get();
-    environment.build = BuildInfo{"5.2.1", "1234", "com.orvanta.client"};
+    environment.build =
+        BuildInfo{.shortVersion = "5.2.1", .buildVersion = "1234", .bundleIdentifier = "com.orvanta.client"};
     environment.feedURL = [] { return std::optional<std::string>("https://updates.example/feed.xml"); };
     environment.publicKey = [] { return std::optional<std::string>("a2V5"); };
     environment.stopProgram = [](std::string_view) {};

@@ -70,7 +70,7 @@ class QtWindowSystem final : public WindowSystem {
     // The window's own type, given back under the regular policy.
     Qt::WindowFlags type = Qt::Window;
     // The frame change in progress, stopped by the next one.
-    QPointer<QVariantAnimation> animation;
+    QPointer<QVariantAnimation> animation{};
   };
   const Entry* entry(WindowId id) const;
   Entry* entry(WindowId id);
