@@ -240,8 +240,9 @@ int main(int argc, char** argv) {
     return false;
   };
   environment.remoteControlAllowed = [inputInjection] { return inputInjection; };
-  // The group of the accepted key goes with every later update check.
-  auto updaterGroupId = tarsel::UpdaterGroupId::create(orvanta::qtMainExecutor());
+  // The group of the accepted key goes with every update check, the one at launch included.
+  auto updaterGroupId =
+      tarsel::UpdaterGroupId::create(orvanta::qtMainExecutor(), orvanta::Scheduler::system());
   environment.setUpdaterGroupId = [updaterGroupId](const std::string& id) { updaterGroupId->set(id); };
   environment.httpClient = platform::net::networkHttpClient();
   environment.secretStore = keyring;
