@@ -1133,6 +1133,30 @@ TEST_F(ClientWindowsTest, TheEndOfASessionBringsTheMainWindowAboveAnotherProgram
   Reader::keep(screen_.capture(main->frame), "session-end-revealed");
 }
 
+// Files offered while another program's window lies over the client's: the download question opens in a
+// window of its own, and the main window comes up above the other window with the question above it.
+TEST_F(ClientWindowsTest, AFileOfferBringsTheMainWindowAboveAnotherProgramsWindow) {
+  ClientRun run({});
+  start(run, {"code=" + run.code(), "confirmconsent=false"});
+  ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
+  const pid_t pid = run.pid();
+  const auto main = sessionWindow(pid);
+  ASSERT_TRUE(main.has_value()) << "the session screen did not size the main window";
+  const unsigned long other = screen_.cover(main->frame);
+  ASSERT_TRUE(screen_.above(other, main->id));
+
+  ASSERT_TRUE(run.technician(
+      {{"action", "offerFiles"}, {"files", Json::array({{{"name", "report.pdf"}, {"size", 5}}})}}));
+  ASSERT_TRUE(waitUntil([&] { return !screen_.questions(pid).empty(); }, 20s))
+      << "the download question has no window of its own";
+  const auto question = screen_.questions(pid).back();
+  EXPECT_TRUE(waitUntil([&] { return screen_.above(main->id, other); }, 20s))
+      << "the main window stayed behind the other window";
+  EXPECT_TRUE(waitUntil([&] { return screen_.above(question.id, main->id); }, 20s))
+      << "the download question is not above the main window";
+  Reader::keep(screen_.capture(main->frame), "file-offer-revealed");
+}
+
 // A person drags the home pane's divider up with the mouse: the brief log under it opens (it shows its newest
 // line only while collapsed) and takes the height the divider gave it.
 TEST_F(ClientWindowsTest, DraggingTheHomeDividerUpOpensTheBriefLog) {
