@@ -1068,6 +1068,33 @@ TEST_F(ClientWindowsTest, WithoutADesktopFileChooserUploadFilesShowsTheToolkitDi
                         << "\nthe window read:\n"
                         << reader_.read(screen_.capture(main->frame), "toolkit-file-dialog-after-return");
   expectEveryTextTranslated(dialog, run);
+
+  // The service lists the upload on its files channel as the person's own file, while it takes the upload.
+  // The Files pane keeps the file in one row, sent by the person, once the upload has ended.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const Json report = run.report();
+        return report.contains("uploadsListed") && report["uploadsListed"].size() == 1;
+      },
+      30s))
+      << "the service never listed the upload: " << run.report().dump().substr(0, 2000);
+  const auto rows = [](const std::string& text) {
+    std::size_t count = 0;
+    for (auto at = text.find("notes-for-upload"); at != std::string::npos;
+         at = text.find("notes-for-upload", at + 1))
+      ++count;
+    return count;
+  };
+  std::string listed;
+  const bool oneRow = waitUntil(
+      [&] {
+        listed = reader_.read(screen_.capture(main->frame), "files-pane-uploaded");
+        return rows(listed) == 1 && listed.find("from: user") != std::string::npos &&
+               run.log().find("File uploaded (notes-for-upload.txt)") != std::string::npos;
+      },
+      30s);
+  EXPECT_TRUE(oneRow) << "the uploaded file is not one row from the person in the Files pane:\n" << listed;
+  expectEveryTextTranslated(listed, run);
 }
 
 // The copy the agent starts hidden: the agent's requests show the main window (at the size of a running
