@@ -1142,6 +1142,43 @@ TEST_F(ClientWindowsTest, TheAgentShowsAndHidesTheHiddenClientAndOpensItsFileTra
   EXPECT_TRUE(waitUntil([&] { return !screen_.shown(pid, "File Transfer").has_value(); }, 20s));
 }
 
+// A screen reader on the desktop hears the brief log's announcements: with the accessibility bus up (the
+// session bus starts it) and a screen reader on, the line that the technician joined reaches the bus as the
+// name of an alert of the client's that shows, as a listener registered like a screen reader receives it.
+TEST_F(ClientWindowsTest, ABriefLogAnnouncementReachesTheAccessibilityBus) {
+  for (const char* property : {"IsEnabled", "ScreenReaderEnabled"}) {
+    const auto set = runCommand({"gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                                 "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Set",
+                                 "org.a11y.Status", property, "<true>"});
+    ASSERT_TRUE(set.exited && set.status == 0) << property << ": " << set.output;
+  }
+  ChildProcess listener;
+  ASSERT_TRUE(listener.start({ORVANTA_ATSPI_EVENT_LISTENER}));
+  ASSERT_EQ(listener.readLine(30s).value_or(""), "listening");
+
+  ClientRun run({});
+  start(run, {"code=" + run.code(), "confirmconsent=false"});
+  ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
+  const std::string joined = "Technician joined";
+  bool named = false;
+  bool shown = false;
+  std::vector<std::string> heard;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!(named && shown) && std::chrono::steady_clock::now() < deadline) {
+    const auto line = listener.readLine(5s);
+    if (!line)
+      continue;
+    if (heard.size() < 200)
+      heard.push_back(*line);
+    if (line->find(joined) == std::string::npos)
+      continue;
+    // An alert: the brief log's own line on the screen reaches the bus too, as text.
+    named = named || line->starts_with("object:property-change:accessible-name\talert\t");
+    shown = shown || line->starts_with("object:state-changed:showing\talert\t");
+  }
+  EXPECT_TRUE(named && shown) << "the accessibility bus carried:\n" << ::testing::PrintToString(heard);
+}
+
 // A session that ends while another program's window lies over the client's: the end must not stay hidden,
 // the main window comes up above that window.
 TEST_F(ClientWindowsTest, TheEndOfASessionBringsTheMainWindowAboveAnotherProgramsWindow) {
