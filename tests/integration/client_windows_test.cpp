@@ -1146,6 +1146,13 @@ TEST_F(ClientWindowsTest, TheAgentShowsAndHidesTheHiddenClientAndOpensItsFileTra
 // session bus starts it) and a screen reader on, the line that the technician joined reaches the bus as the
 // name of an alert of the client's that shows, as a listener registered like a screen reader receives it.
 TEST_F(ClientWindowsTest, ABriefLogAnnouncementReachesTheAccessibilityBus) {
+  // The bus launcher keeps the switches below in the user's settings, which outlive this bus (and would turn
+  // the accessibility bridge on in every later program of this user): here they stay in its memory.
+  const auto memory =
+      runCommand({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                  "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.UpdateActivationEnvironment",
+                  "{'GSETTINGS_BACKEND': 'memory'}"});
+  ASSERT_TRUE(memory.exited && memory.status == 0) << memory.output;
   for (const char* property : {"IsEnabled", "ScreenReaderEnabled"}) {
     const auto set = runCommand({"gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
                                  "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Set",
