@@ -40,7 +40,6 @@ std::shared_ptr<orvanta::AppUpdater> startAgentUpdater(orvanta::AppUpdaterEnviro
   updater->start();
   if (auto object = updater->updaterObject())
     object->setAutomaticallyDownloadsUpdates(true);
-  updater->checkForUpdatesOnLaunch();
   std::weak_ptr<orvanta::AppUpdater> weak = updater;
   updater->installRequestedHandler = [weak] {
     if (auto self = weak.lock())
@@ -49,8 +48,11 @@ std::shared_ptr<orvanta::AppUpdater> startAgentUpdater(orvanta::AppUpdaterEnviro
   return updater;
 }
 
-std::shared_ptr<UpdaterGroupId> UpdaterGroupId::create(orvanta::Executor mainExecutor) {
-  return std::shared_ptr<UpdaterGroupId>(new UpdaterGroupId(std::move(mainExecutor)));
+std::shared_ptr<UpdaterGroupId> UpdaterGroupId::create(orvanta::Executor mainExecutor,
+                                                       std::shared_ptr<orvanta::Scheduler> scheduler,
+                                                       std::chrono::milliseconds launchWait) {
+  return std::shared_ptr<UpdaterGroupId>(
+      new UpdaterGroupId(std::move(mainExecutor), std::move(scheduler), launchWait));
 }
 
 void UpdaterGroupId::set(std::string groupId) {
@@ -62,12 +64,33 @@ void UpdaterGroupId::set(std::string groupId) {
 
 void UpdaterGroupId::attach(std::shared_ptr<orvanta::AppUpdater> updater) {
   updater_ = std::move(updater);
+  if (updater_ && !groupId_ && scheduler_) {
+    launchDeadline_ = scheduler_->schedule(launchWait_, [weak = weak_from_this(), main = main_] {
+      main([weak] {
+        if (auto self = weak.lock())
+          self->checkOnLaunch();
+      });
+    });
+  }
   apply();
 }
 
 void UpdaterGroupId::apply() {
-  if (updater_ && groupId_)
-    updater_->tarselGroupID = *groupId_;
+  if (!updater_ || !groupId_)
+    return;
+  updater_->tarselGroupID = *groupId_;
+  checkOnLaunch();
+}
+
+void UpdaterGroupId::checkOnLaunch() {
+  if (!updater_ || launchChecked_)
+    return;
+  launchChecked_ = true;
+  launchDeadline_.cancel();
+  if (!groupId_)
+    orvanta::Logging::shared().logger().info(
+        "AppUpdater", "No group key accepted yet: the check at launch goes without the group identifier");
+  updater_->checkForUpdatesOnLaunch();
 }
 
 }  // namespace tarsel

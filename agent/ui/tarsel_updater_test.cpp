@@ -96,8 +96,8 @@ TEST_F(AgentUpdaterTest, StartsOnlyWithTheAgentsFeedAndKey) {
     EXPECT_EQ(stops_, 0);
     EXPECT_EQ(engine_->starts, c.starts ? 1 : 0);
     EXPECT_EQ(engine_->downloads, c.starts);
-    // The check at launch, with automatic checks on.
-    EXPECT_EQ(engine_->backgroundChecks, c.starts ? 1 : 0);
+    // The check at launch waits for the group's identifier (UpdaterGroupId).
+    EXPECT_EQ(engine_->backgroundChecks, 0);
     if (updater) {
       EXPECT_TRUE(updater->allowImmediateInstallation);
       EXPECT_TRUE(updater->allowRelaunchAfterUpdate);
@@ -141,8 +141,8 @@ TEST_F(AgentUpdaterTest, TheAcceptedGroupsIdentifierReachesTheUpdaterOnItsThread
     for (auto& task : tasks)
       task();
   };
-  auto groupId =
-      UpdaterGroupId::create([&](std::function<void()> task) { mainTasks.push_back(std::move(task)); });
+  auto groupId = UpdaterGroupId::create(
+      [&](std::function<void()> task) { mainTasks.push_back(std::move(task)); }, scheduler_);
   // Reported before the updater exists: kept until it is attached.
   groupId->set("41");
   runMainTasks();
@@ -158,9 +158,80 @@ TEST_F(AgentUpdaterTest, TheAcceptedGroupsIdentifierReachesTheUpdaterOnItsThread
   EXPECT_EQ(updater->tarselGroupID, "42");
   EXPECT_EQ(nlohmann::json::parse(updater->deviceDescriptionJson(*engine_))["tarsel_group_id"], "42");
   // Without updates the identifier goes nowhere.
-  auto withoutUpdates = UpdaterGroupId::create([](std::function<void()> task) { task(); });
+  auto withoutUpdates = UpdaterGroupId::create([](std::function<void()> task) { task(); }, scheduler_);
   withoutUpdates->attach(nullptr);
   withoutUpdates->set("43");
+  scheduler_->advance(UpdaterGroupId::kLaunchWait);
+}
+
+// The check at launch goes once, with the group's identifier when the key is accepted in time (before or
+// after the updater is attached), else without it once the wait is over; a later identifier goes with the
+// later checks and brings no second launch check.
+TEST_F(AgentUpdaterTest, TheCheckAtLaunchWaitsForTheGroupsIdentifier) {
+  struct Case {
+    const char* name;
+    bool acceptedBeforeAttach;
+    std::optional<std::chrono::milliseconds> acceptedAfter;  // after the attach; none: never in the wait
+    std::chrono::milliseconds checkedAfter;
+    std::string checkedWith;
+  };
+  constexpr std::chrono::milliseconds wait = UpdaterGroupId::kLaunchWait;
+  const Case cases[] = {
+      {"accepted before the updater", true, std::nullopt, std::chrono::milliseconds(0), "41"},
+      {"accepted at once", false, std::chrono::milliseconds(0), std::chrono::milliseconds(0), "41"},
+      {"accepted late in the wait", false, wait - std::chrono::milliseconds(1),
+       wait - std::chrono::milliseconds(1), "41"},
+      {"never accepted", false, std::nullopt, wait, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_ = std::make_shared<orvanta::FakeUpdaterObject>();
+    engine_->checks = true;
+    scheduler_ = std::make_shared<orvanta::ManualScheduler>();
+    std::vector<std::function<void()>> mainTasks;
+    const auto runMainTasks = [&] {
+      while (!mainTasks.empty()) {
+        auto tasks = std::move(mainTasks);
+        mainTasks.clear();
+        for (auto& task : tasks)
+          task();
+      }
+    };
+    auto groupId = UpdaterGroupId::create(
+        [&](std::function<void()> task) { mainTasks.push_back(std::move(task)); }, scheduler_);
+    if (c.acceptedBeforeAttach) {
+      groupId->set("41");
+      runMainTasks();
+    }
+    auto updater = startAgentUpdater(environment("https://updates.example/tarsel.xml", "a2V5"));
+    ASSERT_TRUE(updater);
+    groupId->attach(updater);
+    std::optional<std::chrono::milliseconds> checkedAt;
+    std::string checkedWith;
+    const auto note = [&](std::chrono::milliseconds at) {
+      runMainTasks();
+      if (!checkedAt && engine_->backgroundChecks > 0) {
+        checkedAt = at;
+        checkedWith = updater->tarselGroupID;
+      }
+    };
+    note(std::chrono::milliseconds(0));
+    for (auto at = std::chrono::milliseconds(0); at <= wait; at += std::chrono::milliseconds(1)) {
+      if (c.acceptedAfter && *c.acceptedAfter == at)
+        groupId->set("41");
+      note(at);
+      scheduler_->advance(std::chrono::milliseconds(1));
+    }
+    note(wait + std::chrono::milliseconds(1));
+    ASSERT_TRUE(checkedAt.has_value()) << "no check at launch";
+    EXPECT_EQ(*checkedAt, c.checkedAfter);
+    EXPECT_EQ(checkedWith, c.checkedWith);
+    // A key accepted after the check: its identifier goes with the later checks, no second launch check.
+    groupId->set("42");
+    runMainTasks();
+    EXPECT_EQ(updater->tarselGroupID, "42");
+    EXPECT_EQ(engine_->backgroundChecks, 1);
+  }
 }
 
 }  // namespace

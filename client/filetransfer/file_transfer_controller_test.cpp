@@ -117,6 +117,11 @@ FileTransferItem serverEntry(const std::string& name,
   return item;
 }
 
+FileItem withProgress(FileItem file, double progress) {
+  file.status = FileItemStatus::ofProgress(progress);
+  return file;
+}
+
 class FileTransferControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -353,6 +358,74 @@ TEST_F(FileTransferControllerTest, ServiceReportsMoveTheListAndACancelRemovesThe
   }));
   EXPECT_TRUE(
       log_.waitFor("FileTransfer Controller", "Canceling all pending file transfer notification requests"));
+}
+
+// The person's own upload as the service lists it on the files channel, whichever comes first: the listing or
+// the end of the upload. Once both are in, the list holds the file once, sent by the person, done, with the
+// picked file as its local copy (the service keeps that path under the file's name). A listed upload that
+// was not picked here has no local copy; a technician's file listed with it is offered, not merged.
+TEST_F(FileTransferControllerTest, AListedOwnUploadMergesWithThePickedFile) {
+  enum class Step { pick, progress, listOwn, listOwnAndOffer, finish };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::string> rows;  // name:status:type:sender:local copy
+  };
+  const std::string picked = "notes.txt:done:upload:<User>:" + (dir_ / "notes.txt").string();
+  const Case cases[] = {
+      {"listed before the upload ends", {Step::pick, Step::progress, Step::listOwn, Step::finish}, {picked}},
+      {"listed after the upload ends", {Step::pick, Step::progress, Step::finish, Step::listOwn}, {picked}},
+      {"listed while still ready", {Step::pick, Step::listOwn, Step::progress, Step::finish}, {picked}},
+      {"listed with a technician's offer",
+       {Step::pick, Step::progress, Step::listOwnAndOffer, Step::finish},
+       {picked, "report.pdf:requestDownload:download:Tess:-"}},
+      {"listed, not picked here", {Step::listOwn}, {"notes.txt:done:upload:<User>:-"}},
+  };
+  std::ofstream(dir_ / "notes.txt") << "four";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    controller_->clearServerFileList();
+    storage_->removeSession("S-1");
+    FileItem local;
+    for (Step step : c.steps) {
+      switch (step) {
+        case Step::pick: {
+          const auto uploads = service_->calls().size();
+          controller_->dispatchEvent(FileTransferController::Event(
+              FileTransferUserEvent{FileTransferUserEvent::UploadFilesFromURL{{dir_ / "notes.txt"}}}));
+          ASSERT_TRUE(eventually([&] { return service_->calls().size() > uploads; }));
+          ASSERT_EQ(controller_->model().files.size(), 1u);
+          local = controller_->model().files[0];
+          // What the service keeps when it starts an upload.
+          storage_->setSessionValue("S-1", "notes.txt", (dir_ / "notes.txt").string());
+          break;
+        }
+        case Step::progress:
+          controller_->didUpdateUploadProgress(withProgress(local, 0.5), 0.5);
+          break;
+        case Step::listOwn:
+          // The server's time of the entry falls in the second of the pick.
+          controller_->insertServerFileList({serverEntry("notes.txt", 1700000000400, "host", "Customer")});
+          break;
+        case Step::listOwnAndOffer:
+          controller_->insertServerFileList({serverEntry("notes.txt", 1700000000400, "host", "Customer"),
+                                             serverEntry("report.pdf", 1700000000500, "agent", "Tess")});
+          break;
+        case Step::finish:
+          controller_->didFinishUpload(local);
+          break;
+      }
+    }
+    std::vector<std::string> rows;
+    ASSERT_TRUE(eventually([&] {
+      rows.clear();
+      for (const auto& file : controller_->model().files)
+        rows.push_back(file.name + ":" + statusName(file.status.kind) + ":" +
+                       (file.type == FileItem::FileType::upload ? "upload" : "download") + ":" +
+                       file.uploader.name + ":" + (file.localFilePath ? file.localFilePath->string() : "-"));
+      return rows == c.rows;
+    })) << ::testing::PrintToString(rows);
+  }
 }
 
 TEST(FileTransferControllerStatusTest, FailuresMapToTheirStatus) {

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -40,12 +42,13 @@ class AgentProgramTest : public testing::Test {
     ASSERT_TRUE(backend_.start());
     // The support client the agent starts: a stand-in of its own, so other tests' copies are not counted.
     fs::copy_file(ORVANTA_FAKE_SUPPORT_CLIENT, run_.root() / "client");
-    run_.writeSettings({{"APIBaseURL", backend_.baseUrl()},
-                        {"TarselSocketURL", socket_.url()},
-                        {"signatureKeyPiece1", orvanta::test::kAgentTestKeyPiece1},
-                        {"signatureKeyPiece2", orvanta::test::kAgentTestKeyPiece2},
-                        {"ExtraTrustAnchorsPEM", backend_.caPem()},
-                        {"SUPPORT_APP_FOR_TARSEL_BUNDLE_ID", (run_.root() / "client").string()}});
+    settings_ = {{"APIBaseURL", backend_.baseUrl()},
+                 {"TarselSocketURL", socket_.url()},
+                 {"signatureKeyPiece1", orvanta::test::kAgentTestKeyPiece1},
+                 {"signatureKeyPiece2", orvanta::test::kAgentTestKeyPiece2},
+                 {"ExtraTrustAnchorsPEM", backend_.caPem()},
+                 {"SUPPORT_APP_FOR_TARSEL_BUNDLE_ID", (run_.root() / "client").string()}};
+    run_.writeSettings(settings_);
     run_.writeConfig({{"enableLog", "true"}, {"groupKey", "GROUP-KEY-program-test"}});
   }
 
@@ -58,7 +61,15 @@ class AgentProgramTest : public testing::Test {
   nlohmann::ordered_json startAndShakeHands(std::size_t handshakesBefore = 0) {
     backend_.script(
         {{"route", "uat/validateGroupKey"}, {"json", {{"id", 7}, {"Name", "Ann"}, {"OrganizationId", 42}}}});
-    pid_ = run_.start(ORVANTA_TARSEL_PROGRAM);
+    if (systemCertificates_.empty()) {
+      pid_ = run_.start(ORVANTA_TARSEL_PROGRAM);
+    } else {
+      // In a mount namespace of its own, whose system certificate folder holds only the given authorities.
+      pid_ = run_.start("/usr/bin/unshare",
+                        {"-m", "--propagation", "private", "/bin/sh", "-c",
+                         "mount --bind \"$0\" /etc/ssl/certs && exec \"$1\" fileLogsLevel=Trace",
+                         systemCertificates_.string(), ORVANTA_TARSEL_PROGRAM});
+    }
     EXPECT_GT(pid_, 0);
     auto handshakes = socket_.waitForMessages("handshake", handshakesBefore + 1, 60s);
     if (handshakes.size() <= handshakesBefore) {
@@ -68,6 +79,9 @@ class AgentProgramTest : public testing::Test {
     return handshakes[handshakesBefore];
   }
 
+  nlohmann::json settings_;
+  // When set, the agent sees this folder as the system's certificate folder.
+  fs::path systemCertificates_;
   orvanta::test::AgentSocketPeer socket_;
   orvanta::test::AgentBackendPeer backend_;
   orvanta::test::XvfbServer xvfb_;
@@ -124,6 +138,52 @@ TEST_F(AgentProgramTest, AuthValidationReportsWhatThisDesktopAllows) {
     ASSERT_TRUE(run_.stop(pid_).has_value());
     xvfb_.stop();
   }
+}
+
+// The agent checks for updates at launch with automatic checks on: the feed request carries the group
+// identifier of the key the service accepted (its "id"), although the agent starts before the key's answer.
+TEST_F(AgentProgramTest, TheUpdateCheckAtLaunchCarriesTheAcceptedGroupsIdentifier) {
+  startXvfb();
+  settings_["UpdateFeedURL"] = backend_.updateFeedUrl();
+  // Any 32 bytes make a key the updater starts with; the feed is never answered with an update.
+  settings_["UpdatePublicEDKey"] = std::string(43, 'A') + "=";
+  run_.writeSettings(settings_);
+  // The update feed is read over TLS with the system's trust only: the peer's authority is the system's, as
+  // OpenSSL finds it (by its subject's hash, and in the bundle).
+  systemCertificates_ = run_.root() / "system-certificates";
+  fs::create_directories(systemCertificates_);
+  fs::copy_file(backend_.caFile(), systemCertificates_ / "ca-certificates.crt");
+  const std::string hashCommand = "openssl x509 -hash -noout -in '" + backend_.caFile() + "'";
+  std::string hash;
+  if (FILE* pipe = ::popen(hashCommand.c_str(), "r")) {
+    char line[64] = {};
+    if (std::fgets(line, sizeof line, pipe))
+      hash = line;
+    ::pclose(pipe);
+  }
+  while (!hash.empty() && std::isspace(static_cast<unsigned char>(hash.back())))
+    hash.pop_back();
+  ASSERT_FALSE(hash.empty()) << hashCommand;
+  fs::copy_file(backend_.caFile(), systemCertificates_ / (hash + ".0"));
+  const fs::path defaults = run_.root() / "home" / ".config" / "orvanta" / "defaults.json";
+  fs::create_directories(defaults.parent_path());
+  std::ofstream(defaults) << R"({"UpdaterAutomaticallyChecks": true})";
+  startAndShakeHands();
+
+  nlohmann::json requests;
+  ASSERT_TRUE(eventually(
+      [&] {
+        requests = backend_.updateRequests();
+        return requests.is_array() && !requests.empty();
+      },
+      60s))
+      << "no update feed request; the agent's log:\n"
+      << run_.log();
+  const auto& headers = requests[0]["headers"];
+  ASSERT_TRUE(headers.contains("x-device")) << headers.dump();
+  const auto device = nlohmann::json::parse(headers["x-device"].get<std::string>(), nullptr, false);
+  ASSERT_TRUE(device.is_object()) << headers.dump();
+  EXPECT_EQ(device.value("tarsel_group_id", ""), "7") << device.dump();
 }
 
 // A session bus whose Secret Service never comes up: the bus holds the agent's call for two minutes, as the

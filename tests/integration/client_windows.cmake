@@ -12,10 +12,16 @@ if(NOT ORVANTA_TSAN AND ORVANTA_WITH_QT AND TARGET Orvanta)
   target_link_libraries(orvanta_client_windows_integration_tests PRIVATE
     orvanta_ipc orvanta_platform_ipc orvanta_platform_net orvanta_platform_input orvanta_platform_ocr
     orvanta_platform_x11 orvanta_screens orvanta_logging X11::X11 X11::Xext X11::Xtst X11::Xi orvanta_test_main GTest::gmock)
-  add_dependencies(orvanta_client_windows_integration_tests Orvanta)
+  # What a screen reader hears of the client: a listener on the accessibility bus.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(ORVANTA_TEST_ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0 glib-2.0)
+  add_executable(orvanta_atspi_event_listener ${CMAKE_CURRENT_LIST_DIR}/atspi_event_listener.cpp)
+  target_link_libraries(orvanta_atspi_event_listener PRIVATE PkgConfig::ORVANTA_TEST_ATSPI)
+  add_dependencies(orvanta_client_windows_integration_tests Orvanta orvanta_atspi_event_listener)
   target_compile_definitions(orvanta_client_windows_integration_tests PRIVATE
     ORVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ORVANTA_CLIENT_PROGRAM="$<TARGET_FILE:Orvanta>"
+    ORVANTA_ATSPI_EVENT_LISTENER="$<TARGET_FILE:orvanta_atspi_event_listener>"
     ORVANTA_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
   find_program(ORVANTA_DBUS_RUN_SESSION dbus-run-session REQUIRED)
   set_target_properties(orvanta_client_windows_integration_tests PROPERTIES

@@ -1065,6 +1065,33 @@ TEST_F(ClientWindowsTest, WithoutADesktopFileChooserUploadFilesShowsTheToolkitDi
                         << "\nthe window read:\n"
                         << reader_.read(screen_.capture(main->frame), "toolkit-file-dialog-after-return");
   expectEveryTextTranslated(dialog, run);
+
+  // The service lists the upload on its files channel as the person's own file, while it takes the upload.
+  // The Files pane keeps the file in one row, sent by the person, once the upload has ended.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const Json report = run.report();
+        return report.contains("uploadsListed") && report["uploadsListed"].size() == 1;
+      },
+      30s))
+      << "the service never listed the upload: " << run.report().dump().substr(0, 2000);
+  const auto rows = [](const std::string& text) {
+    std::size_t count = 0;
+    for (auto at = text.find("notes-for-upload"); at != std::string::npos;
+         at = text.find("notes-for-upload", at + 1))
+      ++count;
+    return count;
+  };
+  std::string listed;
+  const bool oneRow = waitUntil(
+      [&] {
+        listed = reader_.read(screen_.capture(main->frame), "files-pane-uploaded");
+        return rows(listed) == 1 && listed.find("from: user") != std::string::npos &&
+               run.log().find("File uploaded (notes-for-upload.txt)") != std::string::npos;
+      },
+      30s);
+  EXPECT_TRUE(oneRow) << "the uploaded file is not one row from the person in the Files pane:\n" << listed;
+  expectEveryTextTranslated(listed, run);
 }
 
 // The copy the agent starts hidden: the agent's requests show the main window (at the size of a running
@@ -1112,6 +1139,50 @@ TEST_F(ClientWindowsTest, TheAgentShowsAndHidesTheHiddenClientAndOpensItsFileTra
   EXPECT_TRUE(waitUntil([&] { return !screen_.shown(pid, "File Transfer").has_value(); }, 20s));
 }
 
+// A screen reader on the desktop hears the brief log's announcements: with the accessibility bus up (the
+// session bus starts it) and a screen reader on, the line that the technician joined reaches the bus as the
+// name of an alert of the client's that shows, as a listener registered like a screen reader receives it.
+TEST_F(ClientWindowsTest, ABriefLogAnnouncementReachesTheAccessibilityBus) {
+  // The bus launcher keeps the switches below in the user's settings, which outlive this bus (and would turn
+  // the accessibility bridge on in every later program of this user): here they stay in its memory.
+  const auto memory =
+      runCommand({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                  "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.UpdateActivationEnvironment",
+                  "{'GSETTINGS_BACKEND': 'memory'}"});
+  ASSERT_TRUE(memory.exited && memory.status == 0) << memory.output;
+  for (const char* property : {"IsEnabled", "ScreenReaderEnabled"}) {
+    const auto set = runCommand({"gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                                 "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Set",
+                                 "org.a11y.Status", property, "<true>"});
+    ASSERT_TRUE(set.exited && set.status == 0) << property << ": " << set.output;
+  }
+  ChildProcess listener;
+  ASSERT_TRUE(listener.start({ORVANTA_ATSPI_EVENT_LISTENER}));
+  ASSERT_EQ(listener.readLine(30s).value_or(""), "listening");
+
+  ClientRun run({});
+  start(run, {"code=" + run.code(), "confirmconsent=false"});
+  ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
+  const std::string joined = "Technician joined";
+  bool named = false;
+  bool shown = false;
+  std::vector<std::string> heard;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!(named && shown) && std::chrono::steady_clock::now() < deadline) {
+    const auto line = listener.readLine(5s);
+    if (!line)
+      continue;
+    if (heard.size() < 200)
+      heard.push_back(*line);
+    if (line->find(joined) == std::string::npos)
+      continue;
+    // An alert: the brief log's own line on the screen reaches the bus too, as text.
+    named = named || line->starts_with("object:property-change:accessible-name\talert\t");
+    shown = shown || line->starts_with("object:state-changed:showing\talert\t");
+  }
+  EXPECT_TRUE(named && shown) << "the accessibility bus carried:\n" << ::testing::PrintToString(heard);
+}
+
 // A session that ends while another program's window lies over the client's: the end must not stay hidden,
 // the main window comes up above that window.
 TEST_F(ClientWindowsTest, TheEndOfASessionBringsTheMainWindowAboveAnotherProgramsWindow) {
@@ -1128,6 +1199,30 @@ TEST_F(ClientWindowsTest, TheEndOfASessionBringsTheMainWindowAboveAnotherProgram
   EXPECT_TRUE(waitUntil([&] { return screen_.above(main->id, other); }, 20s))
       << "the session's end stayed behind the other window";
   Reader::keep(screen_.capture(main->frame), "session-end-revealed");
+}
+
+// Files offered while another program's window lies over the client's: the download question opens in a
+// window of its own, and the main window comes up above the other window with the question above it.
+TEST_F(ClientWindowsTest, AFileOfferBringsTheMainWindowAboveAnotherProgramsWindow) {
+  ClientRun run({});
+  start(run, {"code=" + run.code(), "confirmconsent=false"});
+  ASSERT_TRUE(run.sessionRuns()) << run.report().dump();
+  const pid_t pid = run.pid();
+  const auto main = sessionWindow(pid);
+  ASSERT_TRUE(main.has_value()) << "the session screen did not size the main window";
+  const unsigned long other = screen_.cover(main->frame);
+  ASSERT_TRUE(screen_.above(other, main->id));
+
+  ASSERT_TRUE(run.technician(
+      {{"action", "offerFiles"}, {"files", Json::array({{{"name", "report.pdf"}, {"size", 5}}})}}));
+  ASSERT_TRUE(waitUntil([&] { return !screen_.questions(pid).empty(); }, 20s))
+      << "the download question has no window of its own";
+  const auto question = screen_.questions(pid).back();
+  EXPECT_TRUE(waitUntil([&] { return screen_.above(main->id, other); }, 20s))
+      << "the main window stayed behind the other window";
+  EXPECT_TRUE(waitUntil([&] { return screen_.above(question.id, main->id); }, 20s))
+      << "the download question is not above the main window";
+  Reader::keep(screen_.capture(main->frame), "file-offer-revealed");
 }
 
 // A person drags the home pane's divider up with the mouse: the brief log under it opens (it shows its newest

@@ -35,6 +35,13 @@ class AgentBackendPeer final {
   }
 
   std::string caPem() const { return readFile(dir_ + "/ca.pem"); }
+  std::string caFile() const { return dir_ + "/ca.pem"; }
+  // An update feed address on the TLS port (routes of update_routes.js), and the requests made for it so far:
+  // [{path, headers}].
+  std::string updateFeedUrl() const { return peer_.tlsUrl() + "/update/agent-feed.xml"; }
+  nlohmann::json updateRequests() {
+    return nlohmann::json::parse(control("GET", "/update-requests", ""), nullptr, false);
+  }
   std::string baseUrl() const { return peer_.tlsUrl() + "/tarsel"; }
   // The HTTP proxy that asks for Basic credentials (user "proxyuser", password "proxypass"), and a PAC file on
   // the plain port that sends every target through it.

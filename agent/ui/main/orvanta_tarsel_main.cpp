@@ -269,7 +269,7 @@ tarsel::TheServices::Environment makeEnvironment(QObject* mainContext,
     return false;
   };
   environment.remoteControlAllowed = [inputInjection = desktop.inputInjection] { return inputInjection; };
-  // The group of the accepted key goes with every later update check.
+  // The group of the accepted key goes with every update check, the one at launch included.
   environment.setUpdaterGroupId = [updaterGroupId](const std::string& id) { updaterGroupId->set(id); };
   environment.httpClient = platform::net::networkHttpClient();
   environment.secretStore = keyrings.keyring;
@@ -587,7 +587,8 @@ int main(int argc, char** argv) {
   const DesktopAbilities desktop = probeDesktop();
   const Keyrings keyrings = connectKeyrings(logger);
 
-  auto updaterGroupId = tarsel::UpdaterGroupId::create(orvanta::qtMainExecutor());
+  auto updaterGroupId =
+      tarsel::UpdaterGroupId::create(orvanta::qtMainExecutor(), orvanta::Scheduler::system());
   auto environment =
       makeEnvironment(mainContext, *instance, configureAsked, desktop, keyrings, updaterGroupId, logger);
   const Buses buses = openBuses(logger);

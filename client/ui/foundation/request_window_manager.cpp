@@ -31,7 +31,8 @@ void RequestWindowManager::handleRequests(const std::vector<RequestNotification>
       closeWindow(request.id);
     if (windows_.count(request.id))
       continue;
-    const WindowId window = host_.open(request, makeRequestView(request), kWindowSize);
+    const RequestView view = makeRequestView(request);
+    const WindowId window = host_.open(request, view, kWindowSize);
     // Centred at the size the host gave it: a dialog taller than the usual size has grown its window.
     const RectF made = windows.frame(window);
     const SizeF size = made.width > 0 && made.height > 0 ? SizeF{made.width, made.height} : kWindowSize;
@@ -44,6 +45,8 @@ void RequestWindowManager::handleRequests(const std::vector<RequestNotification>
     windows.activate();
     windows.makeKeyAndOrderFront(window);
     windows_[request.id] = window;
+    if (view.revealsMainWindow)
+      requestWindows_.utility().bringMainWindowToFront();
   }
 }
 
@@ -69,13 +72,16 @@ RequestView RequestWindowManager::makeRequestView(const RequestNotification& not
       // The default key answers "No": Return must not trust an untrusted certificate or delete copies.
       view.defaultYes = false;
       view.fixedWidth = 480;
+      view.revealsMainWindow = true;
       break;
     case Dialog::kFileDownload:
       view.fixedWidth = 480;
       view.dialogBorder = true;
+      view.revealsMainWindow = true;
       break;
     case Dialog::kBlockedFiles:
       view.fixedWidth = 480;
+      view.revealsMainWindow = true;
       break;
     case Dialog::kPermissionRequest:
       switch (notification.notificationType) {

@@ -51,6 +51,9 @@ struct RequestView {
   AlertType alertType = AlertType::kUnknown;
   std::string userName;
   double minDialogWidth = 360;
+  // The questions that must not stay hidden behind other programs (a certificate, files coming in or refused,
+  // other installed copies) bring the main window forward when their window opens, this window above it.
+  bool revealsMainWindow = false;
   friend bool operator==(const RequestView&, const RequestView&) = default;
 };
 

@@ -32,7 +32,8 @@ class RequestWindowManagerTest : public testing::Test {
  protected:
   FakeWindowSystem windows_;
   ManualMainQueue queue_;
-  WindowUtility utility_{{windows_, queue_, [] { return std::optional<std::string>("Orvanta"); }, nullptr}};
+  WindowUtility utility_{{windows_, queue_, [] { return std::optional<std::string>("Orvanta"); },
+                          [this] { return requestWindows_.newest(); }}};
   RequestWindows requestWindows_{utility_};
   FakeHost host_{windows_};
   std::vector<RequestAnswer> sent_;
@@ -87,6 +88,44 @@ TEST_F(RequestWindowManagerTest, AnswersCloseThenSendAndCompletionsClose) {
   manager_.handleCompletedRequests({{"other", Type::kInformation, Dialog::kYesNo}});
   EXPECT_EQ(host_.log.back(), "close 2");
   EXPECT_FALSE(requestWindows_.hasOpenWindows());
+}
+
+// The questions that must not stay hidden behind other programs bring the main window forward and their own
+// window above it; the others put only their own window in front. A program without a window in the task
+// bar (the accessory policy of the hidden copy) raises no main window.
+TEST_F(RequestWindowManagerTest, QuestionsThatMustNotStayHiddenBringTheMainWindowForward) {
+  const WindowId main = windows_.add({"Orvanta", {100, 200, 800, 600}});
+  const std::vector<std::string> own{"request"};
+  const std::vector<std::string> revealed{"request", "main", "request"};
+  struct Case {
+    Dialog dialog;
+    Type type;
+    ActivationPolicy policy;
+    std::vector<std::string> fronts;
+  };
+  const Case cases[] = {
+      {Dialog::kCertWarning, Type::kInformation, ActivationPolicy::kRegular, revealed},
+      {Dialog::kFileDownload, Type::kInformation, ActivationPolicy::kRegular, revealed},
+      {Dialog::kBlockedFiles, Type::kInformation, ActivationPolicy::kRegular, revealed},
+      {Dialog::kRemoveExistingApps, Type::kInformation, ActivationPolicy::kRegular, revealed},
+      {Dialog::kYesNo, Type::kInformation, ActivationPolicy::kRegular, own},
+      {Dialog::kPermissionRequest, Type::kRequestRemoteControl, ActivationPolicy::kRegular, own},
+      {Dialog::kFileDownload, Type::kInformation, ActivationPolicy::kAccessory, own},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::string id = "q" + std::to_string(index++);
+    windows_.setActivationPolicy(c.policy);
+    windows_.journal().clear();
+    manager_.handleRequests({{id, c.type, c.dialog}});
+    std::vector<std::string> fronts;
+    for (const std::string& entry : windows_.journal()) {
+      if (entry.starts_with("front "))
+        fronts.push_back(entry == "front " + std::to_string(main) ? "main" : "request");
+    }
+    EXPECT_EQ(fronts, c.fronts) << id;
+    manager_.handleCompletedRequests({{id, c.type, c.dialog}});
+  }
 }
 
 TEST_F(RequestWindowManagerTest, RequestViews) {

@@ -2,7 +2,8 @@
 //
 // Builds the view a fixture names from the fixture's values and writes it as a PNG, offscreen and with
 // animations stopped. --high-contrast overrides the fixture's palette; --test-texts shows every text as
-// "T:" + its key instead of the user's language.
+// "T:" + its key instead of the user's language. A QML warning while the view is built and drawn is a fault
+// of the view (or of its fixture): the picture is written, and the tool ends with status 1.
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -10,8 +11,11 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "client/ui/foundation/qt/key_translator.h"
+#include "client/ui/foundation/qt/qml_warning_check.h"
 #include "client/ui/foundation/qt/view_screenshot.h"
 #include "client/ui/screenshot/qml_plugin_imports.h"
 
@@ -45,6 +49,8 @@ int main(int argc, char** argv) {
 
   QCoreApplication::installTranslator(testTexts ? orvanta::KeyTranslator::makeForTests(&application)
                                                 : orvanta::KeyTranslator::makeLocalized(&application));
+  std::vector<std::string> warnings;
+  orvanta::installQmlWarningCheck([&warnings](const std::string& warning) { warnings.push_back(warning); });
   QQmlEngine engine;
   QImage image = orvanta::ViewScreenshot::render(engine, *fixture, &error);
   if (image.isNull()) {
@@ -55,5 +61,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write %s\n", qPrintable(arguments[1]));
     return 1;
   }
-  return 0;
+  for (const auto& warning : warnings)
+    std::fprintf(stderr, "QML warning: %s\n", warning.c_str());
+  return warnings.empty() ? 0 : 1;
 }

@@ -13,6 +13,9 @@
 //                         was offered for the file: a server sending more than it offered)
 //   GET  /files/requests  every request so far: method, url, headers, length, sha256, body (base64, small ones)
 //   POST /files/reset     forget scripts, files and requests
+//
+// onUpload(listener): the listener gets {name, size} of every upload that arrived whole and is answered 200,
+// before the answer goes out, as a session server lists a file on its files channel while it handles the upload.
 
 const crypto = require('crypto');
 
@@ -20,6 +23,7 @@ const KEEP_BODY = 1 << 20;
 let scripts = [];
 let served = new Map();
 let requests = [];
+const uploadListeners = [];
 
 function readJson(req, done) {
   const chunks = [];
@@ -31,6 +35,23 @@ function headerPairs(req) {
   const pairs = [];
   for (let i = 0; i + 1 < req.rawHeaders.length; i += 2) pairs.push([req.rawHeaders[i], req.rawHeaders[i + 1]]);
   return pairs;
+}
+
+function onUpload(listener) {
+  uploadListeners.push(listener);
+}
+
+// The file part of a multipart upload: its file name and the size of its content ("" and 0 when the kept
+// body holds no file part; a body longer than the part kept counts as the file).
+function uploadedFile(req, body, length) {
+  const text = body.toString('latin1');
+  const match = text.match(/Content-Disposition:[^\r\n]*;\s*filename="([^"\r\n]*)"/i);
+  if (!match) return { name: '', size: 0 };
+  const name = Buffer.from(match[1], 'latin1').toString('utf8');
+  const start = text.indexOf('\r\n\r\n', match.index) + 4;
+  const boundary = ((req.headers['content-type'] || '').match(/boundary=("?)([^";]+)\1/) || [])[2];
+  const end = boundary ? text.indexOf('\r\n--' + boundary, start) : -1;
+  return { name, size: end >= start ? end - start : length - start };
 }
 
 function control(req, res, pathname) {
@@ -116,8 +137,11 @@ function handle(req, res, info) {
   });
   req.on('end', () => {
     record.sha256 = hash.digest('hex');
-    if (record.length <= KEEP_BODY) record.body = Buffer.concat(kept).toString('base64');
+    const body = Buffer.concat(kept);
+    if (record.length <= KEEP_BODY) record.body = body.toString('base64');
     const script = scripts.length ? scripts.shift() : { status: 200, body: JSON.stringify({ received: record.length }) };
+    const file = uploadedFile(req, body, record.length);
+    if (file.name && (script.status || 200) === 200) uploadListeners.forEach((listener) => listener(file));
     setTimeout(() => {
       if (res.destroyed) return;
       res.writeHead(script.status || 200, { 'Content-Type': 'text/plain' });
@@ -127,4 +151,4 @@ function handle(req, res, info) {
   return true;
 }
 
-module.exports = { handle };
+module.exports = { handle, onUpload };

@@ -56,10 +56,13 @@
 //                            session's namespace and channel items of the wrong shape; WebSocket only);
 //                            200 once sent to the client, 409 while no client is in the session
 //   The report's `chatLines` holds every chat line of the client, in order, in every script.
+// Every upload the client sends (routes/files.js) is listed to the client on the files channel as the
+// customer's ("host") file, as the session server does; the report's `uploadsListed` names them.
 
 const crypto = require('crypto');
 const fs = require('fs');
 const shared = require('../signed_requests');
+const files = require('./files');
 
 const code = shared.option('--technician-code');
 const enabled = code !== '';
@@ -138,6 +141,7 @@ const report = {
   transcript: [],
   requests: [],
   logUploads: 0,
+  uploadsListed: [],
   // The steps a test asked for (--technician-script hold).
   actions: [],
   done: false,
@@ -451,6 +455,23 @@ function sayInChat(text, author) {
     },
   }, mid);
 }
+
+// The customer's uploads are listed on the files channel as the session server lists them: one new entry whose
+// uploader is the customer ("host"), published while the upload is handled.
+files.onUpload((file) => {
+  if (!enabled || !current) return;
+  const now = Date.now();
+  publish('files', {
+    [`u-${now}`]: {
+      ts: now,
+      value: {
+        mimetype: 'application/octet-stream', name: file.name, size: file.size, upload_time: now,
+        uploader: { id: CUSTOMER_ID, name: CUSTOMER_NAME, type: 'host' },
+      },
+    },
+  });
+  report.uploadsListed.push(file.name);
+});
 
 // What the room holds for a channel when the client subscribes. The technician takes no part in WebRTC
 // signalling, so the stream settings declare the session not eligible for it: the screen comes as JPEG tiles.

@@ -32,12 +32,13 @@ Item {
         objectName: "uploadFileDialog"
         title: qsTrId("ButtonUploadFiles")
         fileMode: FileDialog.OpenFiles
-        currentFolder: panel.model ? panel.model.homeFolder : ""
+        currentFolder: panel.model && panel.model.homeFolder ? panel.model.homeFolder : ""
         onAccepted: panel.upload(fileDialog.selectedFiles)
     }
 
+    // Only a panel model with the signal: a fixture's plain values have none.
     Connections {
-        target: panel.model
+        target: panel.model && panel.model.fileDialogRequested ? panel.model : null
         function onFileDialogRequested() {
             fileDialog.open()
         }

@@ -88,8 +88,9 @@ Rectangle {
         root.applyWindowSize(root.viewModel.windowWidth, root.viewModel.windowHeight)
     }
 
+    // Only a view model with the signals: a fixture's plain values have none.
     Connections {
-        target: root.viewModel
+        target: root.viewModel && root.viewModel.windowSizeRequested ? root.viewModel : null
         function onWindowSizeRequested(width, height) {
             root.applyWindowSize(width, height)
         }

@@ -40,8 +40,9 @@ Rectangle {
         ControlRules.post(function() { field.forceActiveFocus() })
     }
 
+    // Only a view model with the signals: a fixture's plain values have none.
     Connections {
-        target: root.viewModel
+        target: root.viewModel && root.viewModel.modelApplied ? root.viewModel : null
         function onModelApplied() {
             root.code = root.viewModel.sessionPin
         }

@@ -70,6 +70,12 @@ void QtAccessibilityAnnouncer::announce(const std::string& text) {
         alert->text = message;
         QAccessibleEvent event(alert, QAccessible::Alert);
         send(event);
+        // The toolkit's AT-SPI bridge passes no alert event on: the alert's new name and its showing carry the
+        // text to the accessibility bus, where screen readers present an alert that shows.
+        QAccessibleEvent named(alert, QAccessible::NameChanged);
+        send(named);
+        QAccessibleEvent shown(alert, QAccessible::ObjectShow);
+        send(shown);
       },
       Qt::AutoConnection);
 }

@@ -11,8 +11,9 @@ class QAccessibleEvent;
 
 namespace orvanta {
 
-// Announces through the toolkit's accessibility bridge: the text becomes the name of a hidden alert object
-// and an alert event is sent for it, which screen readers speak without moving focus. Made on the main
+// Announces through the toolkit's accessibility bridge: the text becomes the name of a hidden alert object,
+// and an alert event, a name change and a show are sent for it, which screen readers speak without moving
+// focus (the Linux bridge passes on the last two only). Made on the main
 // thread; `announce` may be called from any thread (the event is sent on the main thread).
 class QtAccessibilityAnnouncer final : public AccessibilityAnnouncer {
  public:

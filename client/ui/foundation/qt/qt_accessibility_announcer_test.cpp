@@ -16,19 +16,29 @@ namespace {
 
 TEST(QtAccessibilityAnnouncerTest, SendsAnAlertWithTheTextFromAnyThread) {
   test::guiApplication();
-  std::vector<std::pair<QAccessible::Role, QString>> alerts;
+  struct Sent {
+    QAccessible::Event type;
+    QAccessible::Role role;
+    QString text;
+    bool operator==(const Sent&) const = default;
+  };
+  std::vector<Sent> sent;
   QtAccessibilityAnnouncer announcer([&](QAccessibleEvent& event) {
-    ASSERT_EQ(event.type(), QAccessible::Alert);
     QAccessibleInterface* accessible = event.accessibleInterface();
     ASSERT_NE(accessible, nullptr);
     EXPECT_TRUE(accessible->state().invisible);
-    alerts.emplace_back(accessible->role(), accessible->text(QAccessible::Name));
+    sent.push_back({event.type(), accessible->role(), accessible->text(QAccessible::Name)});
   });
   announcer.announce("Session started");
   std::thread([&] { announcer.announce("A file arrived"); }).join();
-  ASSERT_TRUE(test::processEventsUntil([&] { return alerts.size() == 2; }));
-  EXPECT_EQ(alerts[0], std::make_pair(QAccessible::AlertMessage, QStringLiteral("Session started")));
-  EXPECT_EQ(alerts[1], std::make_pair(QAccessible::AlertMessage, QStringLiteral("A file arrived")));
+  ASSERT_TRUE(test::processEventsUntil([&] { return sent.size() == 6; }));
+  // Each text as an alert, and as the alert object's new name and its showing (what the Linux bridge passes on).
+  std::vector<Sent> expected;
+  for (const QString& text : {QStringLiteral("Session started"), QStringLiteral("A file arrived")}) {
+    for (const auto type : {QAccessible::Alert, QAccessible::NameChanged, QAccessible::ObjectShow})
+      expected.push_back({type, QAccessible::AlertMessage, text});
+  }
+  EXPECT_TRUE(sent == expected);
 }
 
 }  // namespace
