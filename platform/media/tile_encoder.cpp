@@ -13,7 +13,27 @@ namespace platform {
 
 namespace {
 constexpr std::string_view kTileEncoderComponent = "Media Tiles";
+
+// Runs `work` on each of `count` jobs, on the pool's threads when there is a pool, and gives the tiles the jobs
+// produced (`produced[i]` set beside `results[i]`), in the jobs' order.
+std::vector<TileBox> runJobs(WorkerPool* pool,
+                             std::size_t count,
+                             const WorkerPool::Work& work,
+                             std::vector<TileBox>& results,
+                             const std::vector<char>& produced) {
+  if (pool)
+    pool->run(count, work);
+  else
+    for (std::size_t i = 0; i < count; ++i)
+      work(i, 0);
+  std::vector<TileBox> tiles;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (produced[i])
+      tiles.push_back(std::move(results[i]));
+  }
+  return tiles;
 }
+}  // namespace
 
 int TileEncoder::defaultThreads() {
   // A small pool: a frame has a few dozen to a few hundred tiles, and the machine has other work.
@@ -168,16 +188,7 @@ std::vector<TileBox> TileEncoder::encodeJobs(const Image& frame, std::vector<Job
     for (int row = job.y; row < job.y + job.height; ++row)
       std::memcpy(previous_.pixel(job.x, row), frame.pixel(job.x, row), static_cast<size_t>(job.width) * 4);
   };
-  if (pool_)
-    pool_->run(jobs.size(), work);
-  else
-    for (size_t i = 0; i < jobs.size(); ++i)
-      work(i, 0);
-  std::vector<TileBox> tiles;
-  for (size_t i = 0; i < results.size(); ++i) {
-    if (produced[i])
-      tiles.push_back(std::move(results[i]));
-  }
+  std::vector<TileBox> tiles = runJobs(pool_.get(), jobs.size(), work, results, produced);
   everyTile_ = false;
   return tiles;
 }
@@ -288,17 +299,7 @@ std::vector<TileBox> TileEncoder::compressTaken() {
     produced[item] = !handles_.empty() &&
                      compress(participant, previous_, job.x, job.y, job.width, job.height, tile.jpegData);
   };
-  if (pool_)
-    pool_->run(jobs.size(), work);
-  else
-    for (size_t i = 0; i < jobs.size(); ++i)
-      work(i, 0);
-  std::vector<TileBox> tiles;
-  for (size_t i = 0; i < results.size(); ++i) {
-    if (produced[i])
-      tiles.push_back(std::move(results[i]));
-  }
-  return tiles;
+  return runJobs(pool_.get(), jobs.size(), work, results, produced);
 }
 
 Image imageFromBgra(std::span<const uint8_t> bgra, int width, int height) {
