@@ -45,8 +45,11 @@ void RequestWindowManager::handleRequests(const std::vector<RequestNotification>
     windows.activate();
     windows.makeKeyAndOrderFront(window);
     windows_[request.id] = window;
-    if (view.revealsMainWindow)
+    if (view.revealsMainWindow && windows.activationPolicy() == ActivationPolicy::kRegular) {
       requestWindows_.utility().bringMainWindowToFront();
+      // The questions opened before this one stay above the main window it brought forward, this one in front.
+      requestWindows_.orderAllAboveMainWindow();
+    }
   }
 }
 

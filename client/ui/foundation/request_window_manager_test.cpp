@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/manual_main_queue.h"
 #include "client/ui/foundation/fake_window_system.h"
 
@@ -96,7 +98,7 @@ TEST_F(RequestWindowManagerTest, AnswersCloseThenSendAndCompletionsClose) {
 TEST_F(RequestWindowManagerTest, QuestionsThatMustNotStayHiddenBringTheMainWindowForward) {
   const WindowId main = windows_.add({"Orvanta", {100, 200, 800, 600}});
   const std::vector<std::string> own{"request"};
-  const std::vector<std::string> revealed{"request", "main", "request"};
+  const std::vector<std::string> revealed{"request", "main", "request", "request"};
   struct Case {
     Dialog dialog;
     Type type;
@@ -126,6 +128,31 @@ TEST_F(RequestWindowManagerTest, QuestionsThatMustNotStayHiddenBringTheMainWindo
     EXPECT_EQ(fronts, c.fronts) << id;
     manager_.handleCompletedRequests({{id, c.type, c.dialog}});
   }
+}
+
+// A question that brings the main window forward leaves the questions already open above it too (a permission
+// request stayed buried under the main window when a refused file came after it).
+TEST_F(RequestWindowManagerTest, BringingTheMainWindowForwardKeepsEveryOpenQuestionAboveIt) {
+  const WindowId main = windows_.add({"Orvanta", {100, 200, 800, 600}});
+  windows_.setActivationPolicy(ActivationPolicy::kRegular);
+  manager_.handleRequests({{"control", Type::kRequestRemoteControl, Dialog::kPermissionRequest}});
+  const auto first = requestWindows_.newest();
+  ASSERT_TRUE(first.has_value());
+  windows_.journal().clear();
+  manager_.handleRequests({{"refused", Type::kInformation, Dialog::kBlockedFiles}});
+  const auto second = requestWindows_.newest();
+  ASSERT_TRUE(second.has_value());
+  // After the main window's last turn in front, each question came in front again, the newest last.
+  const std::vector<std::string>& journal = windows_.journal();
+  const auto mainFront = std::find(journal.rbegin(), journal.rend(), "front " + std::to_string(main)).base();
+  ASSERT_NE(mainFront, journal.begin()) << "the main window never came forward";
+  std::vector<std::string> after;
+  for (auto entry = mainFront; entry != journal.end(); ++entry)
+    if (entry->starts_with("front "))
+      after.push_back(*entry);
+  ASSERT_FALSE(after.empty());
+  EXPECT_NE(std::find(after.begin(), after.end(), "front " + std::to_string(*first)), after.end());
+  EXPECT_EQ(after.back(), "front " + std::to_string(*second));
 }
 
 TEST_F(RequestWindowManagerTest, RequestViews) {
