@@ -321,11 +321,10 @@ class FrameClock final : public platform::MediaFrameworkDelegate {
 class WholeFrames final : public platform::ScreenCapturer {
  public:
   explicit WholeFrames(std::unique_ptr<platform::ScreenCapturer> inner) : inner_(std::move(inner)) {}
-  bool capture(const platform::Rect& region,
-               const std::vector<uint32_t>& excludedWindows,
-               platform::Image& into,
-               std::string& error) override {
-    return inner_->capture(region, excludedWindows, into, error);
+  orvanta::Expected<void> capture(const platform::Rect& region,
+                                  const std::vector<uint32_t>& excludedWindows,
+                                  platform::Image& into) override {
+    return inner_->capture(region, excludedWindows, into);
   }
 
  private:
@@ -359,9 +358,8 @@ bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int
   std::printf("%dx%d (%.1f MB a frame, %d x %d tiles of 256; median of %d runs)\n", width, height,
               bytes / 1e6, (width + 255) / 256, (height + 255) / 256, kRuns);
   platform::Image frame;
-  std::string error;
-  if (!capturer.capture(region, {}, frame, error)) {
-    std::fprintf(stderr, "tiles_bench: capture failed: %s\n", error.c_str());
+  if (auto captured = capturer.capture(region, {}, frame); !captured) {
+    std::fprintf(stderr, "tiles_bench: capture failed: %s\n", captured.error().message.c_str());
     return false;
   }
   std::vector<uint8_t> source(bytes, 0x5a), target(bytes);
@@ -373,7 +371,7 @@ bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int
          });
        }));
   line("XShm capture alone",
-       median(kRuns, [&] { return perSecond([&] { return capturer.capture(region, {}, frame, error); }); }));
+       median(kRuns, [&] { return perSecond([&] { return capturer.capture(region, {}, frame).has_value(); }); }));
 
   // Two desktops that differ in every tile.
   platform::Image desktop(width, height);
@@ -431,7 +429,7 @@ bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int
           screen.put(++n % 2 ? other : desktop);
           return true;
         },
-        [&] { return capturer.capture(region, {}, frame, error) && !encoder.encode(frame).empty(); });
+        [&] { return capturer.capture(region, {}, frame).has_value() && !encoder.encode(frame).empty(); });
   });
   line("capture, then diff + JPEG, every tile", full);
   line("capture + diff + JPEG, every tile, the track", tracked);
@@ -447,7 +445,7 @@ bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int
             return true;
           },
           [&] {
-            if (!reader.captureChanges(region, {}, into, changed, error))
+            if (!reader.captureChanges(region, {}, into, changed))
               return false;
             ++frames;
             listed += changed.has_value();
