@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "agent/ui/test_application.h"
+#include "base/manual_main_queue.h"
 #include "base/manual_scheduler.h"
 #include "client/framework/storage/user_defaults.h"
 #include "client/update/fake_updater_object.h"
@@ -134,15 +135,10 @@ TEST_F(AgentUpdaterTest, AnUpdateFoundOpensTheUpdateWindow) {
 }
 
 TEST_F(AgentUpdaterTest, TheAcceptedGroupsIdentifierReachesTheUpdaterOnItsThread) {
-  std::vector<std::function<void()>> mainTasks;
-  const auto runMainTasks = [&] {
-    auto tasks = std::move(mainTasks);
-    mainTasks.clear();
-    for (auto& task : tasks)
-      task();
-  };
+  orvanta::ManualMainQueue mainQueue;
+  const auto runMainTasks = [&] { mainQueue.runPending(); };
   auto groupId = UpdaterGroupId::create(
-      [&](std::function<void()> task) { mainTasks.push_back(std::move(task)); }, scheduler_);
+      [&](std::function<void()> task) { mainQueue.post(std::move(task)); }, scheduler_);
   // Reported before the updater exists: kept until it is attached.
   groupId->set("41");
   runMainTasks();
@@ -188,17 +184,10 @@ TEST_F(AgentUpdaterTest, TheCheckAtLaunchWaitsForTheGroupsIdentifier) {
     engine_ = std::make_shared<orvanta::FakeUpdaterObject>();
     engine_->checks = true;
     scheduler_ = std::make_shared<orvanta::ManualScheduler>();
-    std::vector<std::function<void()>> mainTasks;
-    const auto runMainTasks = [&] {
-      while (!mainTasks.empty()) {
-        auto tasks = std::move(mainTasks);
-        mainTasks.clear();
-        for (auto& task : tasks)
-          task();
-      }
-    };
+    orvanta::ManualMainQueue mainQueue;
+    const auto runMainTasks = [&] { mainQueue.runPending(); };
     auto groupId = UpdaterGroupId::create(
-        [&](std::function<void()> task) { mainTasks.push_back(std::move(task)); }, scheduler_);
+        [&](std::function<void()> task) { mainQueue.post(std::move(task)); }, scheduler_);
     if (c.acceptedBeforeAttach) {
       groupId->set("41");
       runMainTasks();

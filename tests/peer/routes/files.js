@@ -41,8 +41,8 @@ function onUpload(listener) {
   uploadListeners.push(listener);
 }
 
-// The file part of a multipart upload: its file name and the size of its content ("" and 0 when the kept
-// body holds no file part; a body longer than the part kept counts as the file).
+// The file carried by a multipart upload: its name and the size of its content ("" and 0 when the kept body
+// carries no file; a body longer than what was kept counts as the file).
 function uploadedFile(req, body, length) {
   const text = body.toString('latin1');
   const match = text.match(/Content-Disposition:[^\r\n]*;\s*filename="([^"\r\n]*)"/i);
