@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <random>
 #include <string>
 #include <string_view>
@@ -1238,9 +1239,18 @@ TEST_F(ClientWindowsTest, DraggingTheHomeDividerUpOpensTheBriefLog) {
   // The home pane below the chat's input row, right of the navigation: the collapsed log's one line.
   const platform::Rect lower{frame.x + kHomePaneX, frame.y + kHomeLowerTop, frame.width - kHomePaneX,
                              frame.height - kHomeLowerTop};
-  const std::string before = readUntil([&]() -> std::optional<platform::Rect> { return lower; },
-                                       "home-before-drag", {"technician joined"});
-  ASSERT_NE(before.find("technician joined"), std::string::npos) << before;
+  // Collapsed, it shows the newest line, whichever of the session's lines that is by the time the window is
+  // read: a line with its time of day.
+  std::string before;
+  const std::regex timeOfDay("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]");
+  const auto showsALine = [&] { return std::regex_search(before, timeOfDay); };
+  waitUntil(
+      [&] {
+        before = reader_.read(screen_.capture(lower), "home-before-drag");
+        return showsALine() && before.find("connected to server") == std::string::npos;
+      },
+      30s);
+  ASSERT_TRUE(showsALine()) << before;
   EXPECT_EQ(before.find("connected to server"), std::string::npos) << "the log is open already:\n" << before;
 
   auto injector = platform::makeX11InputInjector();

@@ -141,7 +141,9 @@ class ScreenLoopsTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     delete peer_;
-    delete application_;
+    // The application stays until the process ends: the network thread and Qt's own HTTP thread still run
+    // their event loops until then, and an application deleted under them ends the process in Qt's event
+    // delivery after every test passed.
     releaseScreenPlatform();  // its X connections go before their server
     // The server is left to die with this process (it is started with a death signal): an X connection still
     // open on a helper thread would otherwise end the process with Xlib's fatal I/O error after every test passed.
