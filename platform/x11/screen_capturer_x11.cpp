@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "base/log/log.h"
@@ -76,16 +77,25 @@ bool convertRowNoting(const uint8_t* __restrict in, uint8_t* __restrict out, int
   return difference != 0;
 }
 
+// One read of a shared-memory capture: a rectangle of the region and where in the segment it lands.
+struct ShmPiece {
+  Rect rect;
+  size_t offset;
+};
+
 bool commonLayout(const PixelLayout& layout) {
   return std::endian::native == std::endian::little && !layout.swap && layout.redShift == 16 &&
          layout.greenShift == 8 && layout.blueShift == 0;
 }
 
-// Copies a whole-frame XImage of the common layout into `into`, which holds the previous frame, and appends
-// to `differing` the cells (64 x 16 pixels, runs of them in a row joined) where any pixel changed.
-void copyPixelsNoting(const XImage* image, Image& into, std::vector<Rect>& differing) {
-  constexpr int kCellWidth = 64;
-  constexpr int kCellHeight = 16;
+// The cells in which a frame read whole is compared with the previous one.
+constexpr int kCellWidth = 64;
+constexpr int kCellHeight = 16;
+
+// Copies a band of whole-frame rows (an XImage of the common layout, as wide as `into`) into `into` from row
+// `bandTop` down, where `into` holds the previous frame, and appends to `differing` the cells (64 x 16 pixels,
+// runs of them in a row joined) where any pixel changed. `bandTop` is a multiple of the cell height.
+void copyPixelsNoting(const XImage* image, int bandTop, Image& into, std::vector<Rect>& differing) {
   const int columns = (image->width + kCellWidth - 1) / kCellWidth;
   std::vector<char> marked(static_cast<size_t>(columns));
   for (int top = 0; top < image->height; top += kCellHeight) {
@@ -94,7 +104,7 @@ void copyPixelsNoting(const XImage* image, Image& into, std::vector<Rect>& diffe
     for (int y = top; y < top + rows; ++y) {
       const auto* row =
           reinterpret_cast<const uint8_t*>(image->data) + static_cast<size_t>(y) * image->bytes_per_line;
-      uint8_t* out = into.pixel(0, y);
+      uint8_t* out = into.pixel(0, bandTop + y);
       for (int column = 0; column < columns; ++column) {
         const int left = column * kCellWidth;
         const int width = std::min(kCellWidth, image->width - left);
@@ -112,7 +122,7 @@ void copyPixelsNoting(const XImage* image, Image& into, std::vector<Rect>& diffe
       while (end < columns && marked[static_cast<size_t>(end)])
         ++end;
       const int left = column * kCellWidth;
-      differing.push_back(Rect{left, top, std::min(end * kCellWidth, image->width) - left, rows});
+      differing.push_back(Rect{left, bandTop + top, std::min(end * kCellWidth, image->width) - left, rows});
       column = end;
     }
   }
@@ -320,10 +330,13 @@ class X11ScreenCapturer final : public ScreenCapturer {
     lastData_ = into.rgba.data();
   }
 
-  // Reads each part (region coordinates, inside the region, not overlapping) into `into`: all the requests
-  // go out at once, each into its own stretch of the shared segment, and the replies are awaited together, so
-  // the server is waited on once per frame rather than once per part. False when shared memory is not in use
-  // or a read failed.
+  // Reads each part (region coordinates, inside the region, not overlapping) into `into` through the shared
+  // segment, each into its own stretch of it. The reads go out in rounds of about a megabyte (a large part
+  // is read in bands of whole rows): while the server copies one round into the segment, this thread converts
+  // the round before, so the two copies of a frame overlap instead of following each other. Small parts share
+  // a round, so the server is waited on once per round rather than once per part. The bands of a frame are
+  // separate reads: a drawing between two of them shows in the next frame. False when shared memory is not in
+  // use or a read failed; `into` may then hold part of the new frame.
   // With `differing`, the one part must be the whole region and `into` the previous frame: the reading then
   // also notes where the frame changed (false for an unusual pixel layout).
   bool grabParts(Window root,
@@ -337,54 +350,88 @@ class X11ScreenCapturer final : public ScreenCapturer {
     PixelLayout layout;
     if (!layoutOf(image_, layout))
       return false;
+    if (differing != nullptr && (parts.size() != 1 || !commonLayout(layout)))
+      return false;
+    const auto rounds = planRounds(parts);
+    if (!rounds)
+      return false;
+    xcb_connection_t* connection = XGetXCBConnection(display_);
+    const size_t pixelBytes = static_cast<size_t>(image_->bits_per_pixel / 8);
+    auto convertRound = [&](const std::vector<ShmPiece>& round) {
+      for (const ShmPiece& piece : round) {
+        XImage window = *image_;
+        window.width = piece.rect.width;
+        window.height = piece.rect.height;
+        window.bytes_per_line = static_cast<int>(static_cast<size_t>(piece.rect.width) * pixelBytes);
+        window.data = shm_.shmaddr + piece.offset;
+        if (differing != nullptr)
+          copyPixelsNoting(&window, piece.rect.y, into, *differing);
+        else
+          copyPixels(&window, layout, into, piece.rect.x, piece.rect.y);
+      }
+    };
+    const std::vector<ShmPiece>* read = nullptr;
+    for (const auto& round : *rounds) {
+      std::vector<xcb_shm_get_image_cookie_t> cookies;
+      for (const ShmPiece& piece : round)
+        cookies.push_back(xcb_shm_get_image(
+            connection, static_cast<xcb_drawable_t>(root), static_cast<int16_t>(region.x + piece.rect.x),
+            static_cast<int16_t>(region.y + piece.rect.y), static_cast<uint16_t>(piece.rect.width),
+            static_cast<uint16_t>(piece.rect.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+            static_cast<xcb_shm_seg_t>(shm_.shmseg), static_cast<uint32_t>(piece.offset)));
+      xcb_flush(connection);
+      if (read != nullptr)
+        convertRound(*read);
+      // Every reply is collected, also after a failure, so none is left behind on the connection.
+      bool ok = true;
+      for (auto& cookie : cookies) {
+        xcb_generic_error_t* failure = nullptr;
+        xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(connection, cookie, &failure);
+        ok = ok && reply != nullptr && failure == nullptr;
+        std::free(reply);
+        std::free(failure);
+      }
+      if (!ok)
+        return false;
+      read = &round;
+    }
+    if (read != nullptr)
+      convertRound(*read);
+    return true;
+  }
+
+  // The reads of `grabParts`: each part in bands of whole rows (whole comparison cells high) of about
+  // kRoundBytes, each at its own offset in the segment, gathered into rounds of about kRoundBytes. Nothing
+  // when the parts do not fit the segment.
+  std::optional<std::vector<std::vector<ShmPiece>>> planRounds(const std::vector<Rect>& parts) const {
+    constexpr size_t kRoundBytes = size_t{1} << 20;
     const size_t pixelBytes = static_cast<size_t>(image_->bits_per_pixel / 8);
     const size_t segmentBytes =
         static_cast<size_t>(image_->bytes_per_line) * static_cast<size_t>(image_->height);
-    xcb_connection_t* connection = XGetXCBConnection(display_);
-    std::vector<xcb_shm_get_image_cookie_t> cookies;
-    std::vector<size_t> offsets;
+    std::vector<std::vector<ShmPiece>> rounds(1);
     size_t offset = 0;
+    size_t roundBytes = 0;
     for (const Rect& part : parts) {
-      const size_t bytes = static_cast<size_t>(part.width) * static_cast<size_t>(part.height) * pixelBytes;
-      if (offset + bytes > segmentBytes)
-        break;
-      offsets.push_back(offset);
-      cookies.push_back(xcb_shm_get_image(
-          connection, static_cast<xcb_drawable_t>(root), static_cast<int16_t>(region.x + part.x),
-          static_cast<int16_t>(region.y + part.y), static_cast<uint16_t>(part.width),
-          static_cast<uint16_t>(part.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-          static_cast<xcb_shm_seg_t>(shm_.shmseg), static_cast<uint32_t>(offset)));
-      offset += bytes;
+      const size_t rowBytes = static_cast<size_t>(part.width) * pixelBytes;
+      const int bandRows = std::max<int>(
+          kCellHeight, static_cast<int>(kRoundBytes / std::max<size_t>(rowBytes, 1)) / kCellHeight * kCellHeight);
+      for (int top = 0; top < part.height; top += bandRows) {
+        const Rect band{part.x, part.y + top, part.width, std::min(bandRows, part.height - top)};
+        const size_t bytes = rowBytes * static_cast<size_t>(band.height);
+        if (offset + bytes > segmentBytes)
+          return std::nullopt;
+        rounds.back().push_back(ShmPiece{band, offset});
+        offset += bytes;
+        roundBytes += bytes;
+        if (roundBytes >= kRoundBytes) {
+          rounds.emplace_back();
+          roundBytes = 0;
+        }
+      }
     }
-    bool ok = cookies.size() == parts.size();
-    // Every reply is collected, also after a failure, so none is left behind on the connection.
-    for (auto& cookie : cookies) {
-      xcb_generic_error_t* failure = nullptr;
-      xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(connection, cookie, &failure);
-      ok = ok && reply != nullptr && failure == nullptr;
-      std::free(reply);
-      std::free(failure);
-    }
-    if (!ok)
-      return false;
-    if (differing != nullptr) {
-      if (parts.size() != 1 || !commonLayout(layout))
-        return false;
-      XImage window = *image_;
-      window.bytes_per_line = static_cast<int>(static_cast<size_t>(window.width) * pixelBytes);
-      window.data = shm_.shmaddr;
-      copyPixelsNoting(&window, into, *differing);
-      return true;
-    }
-    for (size_t i = 0; i < parts.size(); ++i) {
-      XImage window = *image_;
-      window.width = parts[i].width;
-      window.height = parts[i].height;
-      window.bytes_per_line = static_cast<int>(static_cast<size_t>(parts[i].width) * pixelBytes);
-      window.data = shm_.shmaddr + offsets[i];
-      copyPixels(&window, layout, into, parts[i].x, parts[i].y);
-    }
-    return true;
+    if (rounds.back().empty())
+      rounds.pop_back();
+    return rounds;
   }
 
   void releaseImage() {

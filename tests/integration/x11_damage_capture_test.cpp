@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/media/tile_encoder.h"
@@ -91,19 +93,30 @@ void X11DamageCaptureTest::checkChangesAgainstWholeReads(platform::ChangeTrackin
       {"one square", {{300, 200, 20, 20}}},
       {"squares in far apart tiles", {{110, 60, 5, 5}, {1250, 700, 40, 40}, {700, 400, 1, 1}}},
       {"a fill reaching past the region", {{50, 20, 100, 100}}},
+      // A whole frame is read in bands of rows; this one crosses from the first band into the second.
+      {"a fill across two bands of rows", {{400, 240, 30, 40}}},
   };
   // Colours of their own per pass, so the second pass draws pixels that really change.
   unsigned long pixel = tracking == platform::ChangeTracking::comparison ? 0x254585 : 0x204080;
   for (const Step& step : steps) {
-    for (const auto& fill : step.fills)
-      painter.fill(fill, pixel += 0x101010);
+    std::vector<unsigned long> colours;
+    for (const auto& fill : step.fills) {
+      colours.push_back(pixel += 0x101010);
+      painter.fill(fill, colours.back());
+    }
     ASSERT_TRUE(captured(capturer->captureChanges(region, {}, frame, changed)));
     ASSERT_TRUE(changed.has_value()) << step.what;
     ASSERT_TRUE(captured(reference->capture(region, {}, whole)));
     EXPECT_TRUE(frame == whole) << step.what;
-    // Every drawn pixel inside the region lies in some reported rectangle.
-    for (const auto& fill : step.fills) {
-      const platform::Rect inRegion = fill.intersected(region);
+    // Every drawn pixel inside the region lies in some reported rectangle, and has the colour drawn.
+    for (size_t i = 0; i < step.fills.size(); ++i) {
+      const platform::Rect inRegion = step.fills[i].intersected(region);
+      const uint8_t drawn[4] = {static_cast<uint8_t>(colours[i] >> 16), static_cast<uint8_t>(colours[i] >> 8),
+                                static_cast<uint8_t>(colours[i]), 255};
+      for (const auto& [x, y] : {std::pair{inRegion.x, inRegion.y},
+                                 std::pair{inRegion.x + inRegion.width - 1, inRegion.y + inRegion.height - 1}})
+        EXPECT_TRUE(std::equal(drawn, drawn + 4, frame.pixel(x - region.x, y - region.y)))
+            << step.what << " at " << x << "," << y;
       int uncovered = 0;
       for (int y = inRegion.y; y < inRegion.y + inRegion.height; ++y) {
         for (int x = inRegion.x; x < inRegion.x + inRegion.width; ++x) {
