@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -244,8 +245,13 @@ class WaylandSessionTest : public ::testing::Test {
       const fs::path folder = fs::path(ORVANTA_SCREENSHOT_DIR) / "wayland-session";
       std::error_code ignored;
       fs::create_directories(folder, ignored);
-      std::ofstream(folder / "weston.log") << weston_.log();
+      const std::string westonLog = weston_.log();
+      std::ofstream(folder / "weston.log") << westonLog;
       std::ofstream(folder / "client.log") << clientLogTail(root_ / "client", clientPid_, 400);
+      // Also on the test's own output, for a run whose build folder is gone when the failure is read.
+      const auto tail = westonLog.size() > 3000 ? westonLog.substr(westonLog.size() - 3000) : westonLog;
+      std::printf("weston's log ends:\n%s\nthe client's log ends:%s\n", tail.c_str(),
+                  clientLogTail(root_ / "client", clientPid_, 60).c_str());
     }
     std::error_code ignored;
     if (!root_.empty())
