@@ -1628,12 +1628,18 @@ class ClientOnDesktopTest : public ClientWindowsTest, public ::testing::WithPara
     for (const auto& part : wanted)
       EXPECT_NE(text.find(part), std::string::npos) << part << " on the screen, in:\n" << text;
     ASSERT_TRUE(window.has_value());
-    // The window has finished drawing once its own picture stays the same.
+    // The window has finished drawing once its own picture stays the same at the same place (a manager may
+    // still move or size it after it first showed).
     platform::Image own;
     waitUntil(
         [&] {
+          const auto now = find();
+          if (!now)
+            return false;
+          const bool samePlace = now->frame == window->frame;
+          window = now;
           platform::Image again = shown_.own(*window);
-          const bool settled = !again.empty() && again == own;
+          const bool settled = samePlace && !again.empty() && again == own;
           own = std::move(again);
           return settled;
         },
@@ -1648,6 +1654,8 @@ class ClientOnDesktopTest : public ClientWindowsTest, public ::testing::WithPara
         },
         10s);
     Reader::keep(own, name + "-own-" + desktopName(GetParam()));
+    if (share <= 0.9)
+      Reader::keep(screen, name + "-screen-" + desktopName(GetParam()));
     EXPECT_GT(share, 0.9) << name << ": the screen shows another picture than the window drew, "
                           << describe(window->frame);
     ASSERT_FALSE(screen.empty());
