@@ -413,8 +413,9 @@ class X11ScreenCapturer final : public ScreenCapturer {
     size_t roundBytes = 0;
     for (const Rect& part : parts) {
       const size_t rowBytes = static_cast<size_t>(part.width) * pixelBytes;
-      const int bandRows = std::max<int>(
-          kCellHeight, static_cast<int>(kRoundBytes / std::max<size_t>(rowBytes, 1)) / kCellHeight * kCellHeight);
+      const int bandRows =
+          std::max<int>(kCellHeight, static_cast<int>(kRoundBytes / std::max<size_t>(rowBytes, 1)) /
+                                         kCellHeight * kCellHeight);
       for (int top = 0; top < part.height; top += bandRows) {
         const Rect band{part.x, part.y + top, part.width, std::min(bandRows, part.height - top)};
         const size_t bytes = rowBytes * static_cast<size_t>(band.height);

@@ -22,8 +22,8 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <random>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <thread>

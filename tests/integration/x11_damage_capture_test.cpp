@@ -113,8 +113,9 @@ void X11DamageCaptureTest::checkChangesAgainstWholeReads(platform::ChangeTrackin
       const platform::Rect inRegion = step.fills[i].intersected(region);
       const uint8_t drawn[4] = {static_cast<uint8_t>(colours[i] >> 16), static_cast<uint8_t>(colours[i] >> 8),
                                 static_cast<uint8_t>(colours[i]), 255};
-      for (const auto& [x, y] : {std::pair{inRegion.x, inRegion.y},
-                                 std::pair{inRegion.x + inRegion.width - 1, inRegion.y + inRegion.height - 1}})
+      for (const auto& [x, y] :
+           {std::pair{inRegion.x, inRegion.y},
+            std::pair{inRegion.x + inRegion.width - 1, inRegion.y + inRegion.height - 1}})
         EXPECT_TRUE(std::equal(drawn, drawn + 4, frame.pixel(x - region.x, y - region.y)))
             << step.what << " at " << x << "," << y;
       int uncovered = 0;
