@@ -27,7 +27,14 @@ bool isQtHelperThread(const std::string& name) {
   return name.starts_with('Q') || name == "Thread (pooled)";
 }
 
-bool qtHelperThreadsRemain() {
+// Qt's HTTP thread ("QNetworkAccessManager thread", cut to 15 characters). Its manager ends it when it is
+// deleted, which the process's network thread does when it is stopped at the end of `main`, also while the
+// application object lives on (a bare one a test never deletes, say).
+bool isQtHttpThread(const std::string& name) {
+  return name.starts_with("QNetworkAccess");
+}
+
+bool threadsRemain(bool (*named)(const std::string&)) {
   const std::string self = std::to_string(::gettid());
   std::error_code error;
   for (std::filesystem::directory_iterator task("/proc/self/task", error), end; !error && task != end;
@@ -36,17 +43,16 @@ bool qtHelperThreadsRemain() {
       continue;
     std::string name;
     std::getline(std::ifstream(task->path() / "comm"), name);
-    if (isQtHelperThread(name))
+    if (named(name))
       return true;
   }
   return false;
 }
 
 void awaitQtHelperThreads() {
-  if (!qtApplicationGone())
-    return;
+  const auto named = qtApplicationGone() ? isQtHelperThread : isQtHttpThread;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (qtHelperThreadsRemain() && std::chrono::steady_clock::now() < deadline)
+  while (threadsRemain(named) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
