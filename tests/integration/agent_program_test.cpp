@@ -197,8 +197,11 @@ class AgentWithoutKeyringTest : public testing::Test {
     const fs::path services = run_.root() / "services";
     fs::create_directories(services);
     const fs::path keyring = run_.root() / "keyring";
+    // It also ends once the run's folder is gone: the folder goes with the test, which may be before the
+    // keyring looks for the release again.
     std::ofstream(keyring) << "#!/bin/sh\n: > '" << (run_.root() / "keyring-asked").string()
-                           << "'\nwhile [ ! -e '" << released().string() << "' ]; do sleep 0.1; done\n";
+                           << "'\nwhile [ -d '" << run_.root().string() << "' ] && [ ! -e '"
+                           << released().string() << "' ]; do sleep 0.1; done\n";
     fs::permissions(keyring, fs::perms::owner_all);
     std::ofstream(services / "org.freedesktop.secrets.service")
         << "[D-BUS Service]\nName=org.freedesktop.secrets\nExec=" << keyring.string() << "\n";
