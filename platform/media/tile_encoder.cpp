@@ -164,10 +164,7 @@ std::vector<TileBox> TileEncoder::encode(const Image& frame, std::span<const Rec
     return {};
   if (needsEveryTile(frame.width, frame.height))
     return encode(frame);
-  std::vector<Job> jobs;
-  for (const Rect& tile : tilesTouching(changed, frame.width, frame.height))
-    jobs.push_back(Job{tile.x, tile.y, tile.width, tile.height, tile.x / tileSize_, tile.y / tileSize_});
-  return encodeJobs(frame, std::move(jobs), false);
+  return encodeJobs(frame, changedJobs(changed, frame.width, frame.height), false);
 }
 
 std::vector<TileBox> TileEncoder::encodeJobs(const Image& frame, std::vector<Job> jobs, bool every) {
@@ -185,12 +182,25 @@ std::vector<TileBox> TileEncoder::encodeJobs(const Image& frame, std::vector<Job
         !handles_.empty() && compress(participant, frame, job.x, job.y, job.width, job.height, tile.jpegData);
     // Each tile keeps its own part of the stored frame: tiles never overlap, so no two threads write the
     // same bytes. Copied right after its compression, the tile is still in the cache.
-    for (int row = job.y; row < job.y + job.height; ++row)
-      std::memcpy(previous_.pixel(job.x, row), frame.pixel(job.x, row), static_cast<size_t>(job.width) * 4);
+    keepTile(frame, job);
   };
   std::vector<TileBox> tiles = runJobs(pool_.get(), jobs.size(), work, results, produced);
   everyTile_ = false;
   return tiles;
+}
+
+std::vector<TileEncoder::Job> TileEncoder::changedJobs(std::span<const Rect> changed,
+                                                       int width,
+                                                       int height) const {
+  std::vector<Job> jobs;
+  for (const Rect& tile : tilesTouching(changed, width, height))
+    jobs.push_back(Job{tile.x, tile.y, tile.width, tile.height, tile.x / tileSize_, tile.y / tileSize_});
+  return jobs;
+}
+
+void TileEncoder::keepTile(const Image& frame, const Job& job) {
+  for (int row = job.y; row < job.y + job.height; ++row)
+    std::memcpy(previous_.pixel(job.x, row), frame.pixel(job.x, row), static_cast<size_t>(job.width) * 4);
 }
 
 std::vector<TileEncoder::Job> TileEncoder::gridJobs(int width, int height) const {
@@ -239,10 +249,7 @@ void TileEncoder::take(const Image& frame, std::span<const Rect> changed) {
     take(frame);
     return;
   }
-  std::vector<Job> jobs;
-  for (const Rect& tile : tilesTouching(changed, frame.width, frame.height))
-    jobs.push_back(Job{tile.x, tile.y, tile.width, tile.height, tile.x / tileSize_, tile.y / tileSize_});
-  takeJobs(frame, jobs, false);
+  takeJobs(frame, changedJobs(changed, frame.width, frame.height), false);
 }
 
 void TileEncoder::takeJobs(const Image& frame, const std::vector<Job>& jobs, bool every) {
@@ -263,8 +270,7 @@ void TileEncoder::takeJobs(const Image& frame, const std::vector<Job>& jobs, boo
       return;
     // Each tile keeps its own part of the stored frame and its own flag: tiles never overlap, so no two
     // threads write the same bytes.
-    for (int row = job.y; row < job.y + job.height; ++row)
-      std::memcpy(previous_.pixel(job.x, row), frame.pixel(job.x, row), static_cast<size_t>(job.width) * 4);
+    keepTile(frame, job);
     due_[static_cast<size_t>(job.gridY) * static_cast<size_t>(columns) + static_cast<size_t>(job.gridX)] = 1;
   };
   if (pool_)

@@ -64,6 +64,10 @@ class TileEncoder final {
     int x, y, width, height, gridX, gridY;
   };
   std::vector<Job> gridJobs(int width, int height) const;
+  // The jobs of the grid cells `changed` touches.
+  std::vector<Job> changedJobs(std::span<const Rect> changed, int width, int height) const;
+  // Copies the job's tile of `frame` into `previous_`; tiles never overlap, so threads may keep theirs at once.
+  void keepTile(const Image& frame, const Job& job);
   std::vector<TileBox> encodeJobs(const Image& frame, std::vector<Job> jobs, bool every);
   void takeJobs(const Image& frame, const std::vector<Job>& jobs, bool every);
   bool tileChanged(const Image& frame, int x, int y, int width, int height) const;
