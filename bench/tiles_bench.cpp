@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/media/media_stand_in.h"
@@ -107,14 +108,19 @@ double perSecondOf(Prepare&& prepare, Work&& work) {
   return static_cast<double>(count) / timed.count();
 }
 
-// Middle of the medians of `runs` measurements.
+// Middle of `values`.
+double middle(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Middle of `runs` measurements.
 template <typename Measure>
 double median(int runs, Measure&& measure) {
   std::vector<double> values;
   for (int i = 0; i < runs; ++i)
     values.push_back(measure());
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  return middle(std::move(values));
 }
 
 // Window-like areas of flat colour, gradients and text-like noise.
@@ -351,12 +357,16 @@ double trackRate(const platform::MediaStandIn::Parts& parts, int width, int heig
 }
 
 constexpr int kRuns = 3;
+// The runs of the encoder, the track and the library alone, which take turns.
+constexpr int kTurns = 5;
 
 bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int height) {
   const platform::Rect region{0, 0, width, height};
   const size_t bytes = static_cast<size_t>(width) * height * 4;
-  std::printf("%dx%d (%.1f MB a frame, %d x %d tiles of 256; median of %d runs)\n", width, height,
-              bytes / 1e6, (width + 255) / 256, (height + 255) / 256, kRuns);
+  std::printf(
+      "%dx%d (%.1f MB a frame, %d x %d tiles of 256; median of %d runs, of %d for the encoder, the "
+      "track and the library alone)\n",
+      width, height, bytes / 1e6, (width + 255) / 256, (height + 255) / 256, kRuns, kTurns);
   platform::Image frame;
   if (auto captured = capturer.capture(region, {}, frame); !captured) {
     std::fprintf(stderr, "tiles_bench: capture failed: %s\n", captured.error().message.c_str());
@@ -370,8 +380,9 @@ bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int
            return true;
          });
        }));
-  line("XShm capture alone",
-       median(kRuns, [&] { return perSecond([&] { return capturer.capture(region, {}, frame).has_value(); }); }));
+  line("XShm capture alone", median(kRuns, [&] {
+         return perSecond([&] { return capturer.capture(region, {}, frame).has_value(); });
+       }));
 
   // Two desktops that differ in every tile.
   platform::Image desktop(width, height);
@@ -383,7 +394,8 @@ bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int
   platform::TileEncoder encoder;
   std::printf("  (%d encoding threads beside the caller)\n", platform::TileEncoder::defaultThreads());
   size_t jpegBytes = 0;
-  // The encoder, the track and the library alone take turns: load on a shared machine hits all alike.
+  // The encoder, the track and the library alone take turns: load on a shared machine hits all alike, and a
+  // ratio to the library is the middle of the ratios of each turn, measured a few seconds apart.
   std::vector<double> encodedRuns;
   std::vector<double> libraryRuns;
   std::vector<double> trackRuns;
@@ -396,7 +408,7 @@ bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int
     // The screen shows the picture the encoder gets.
     screen.put(desktop);
     LibraryAlone alone(platform::TileEncoder::defaultThreads());
-    for (int r = 0; r < kRuns; ++r) {
+    for (int r = 0; r < kTurns; ++r) {
       trackRuns.push_back(trackRate(parts, width, height));
       encodedRuns.push_back(perSecond([&] {
         encoder.reset();
@@ -409,12 +421,17 @@ bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int
       libraryRuns.push_back(perSecond([&] { return alone.frame(desktop); }));
     }
   }
-  std::sort(encodedRuns.begin(), encodedRuns.end());
-  std::sort(libraryRuns.begin(), libraryRuns.end());
-  std::sort(trackRuns.begin(), trackRuns.end());
-  const double encoded = encodedRuns[encodedRuns.size() / 2];
-  const double library = libraryRuns[libraryRuns.size() / 2];
-  const double tracked = trackRuns[trackRuns.size() / 2];
+  auto ratioToLibrary = [&](const std::vector<double>& runs) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < runs.size(); ++i)
+      ratios.push_back(libraryRuns[i] > 0 ? runs[i] / libraryRuns[i] : 0);
+    return middle(ratios);
+  };
+  const double encodedRatio = ratioToLibrary(encodedRuns);
+  const double trackRatio = ratioToLibrary(trackRuns);
+  const double encoded = middle(encodedRuns);
+  const double library = middle(libraryRuns);
+  const double tracked = middle(trackRuns);
   line("diff + JPEG, every tile", encoded);
   std::printf("  (%zu KB of JPEG for a full frame)\n", jpegBytes / 1024);
   line("libjpeg-turbo alone, every tile, same threads", library);
@@ -466,10 +483,10 @@ bool run(platform::ScreenCapturer& capturer, DrawnScreen& screen, int width, int
   line("capture + diff + JPEG, 8 tiles (XDamage)", damaged);
   std::printf("  (%ld of %ld frames read only the damaged parts)\n", listed, frames);
   std::printf("  ratio every tile (the track) / 30 a second    %.2f (target 1.0 or more)\n", tracked / 30);
-  std::printf("  ratio diff + JPEG / library alone             %.2f\n", library > 0 ? encoded / library : 0);
+  std::printf("  ratio diff + JPEG / library alone             %.2f\n", encodedRatio);
   std::printf("  ratio capture, then diff + JPEG / library     %.2f\n", library > 0 ? full / library : 0);
   std::printf("  ratio capture + diff + JPEG (the track) / library alone   %.2f (target 0.9 or more)\n",
-              library > 0 ? tracked / library : 0);
+              trackRatio);
   std::printf("  ratio 8 tiles / every tile, comparison        %.2f (target 4.0 or more)\n", compared / full);
   std::printf("  ratio 8 tiles / every tile, XDamage           %.2f (target 4.0 or more)\n", damaged / full);
   return true;
