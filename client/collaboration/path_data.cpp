@@ -60,28 +60,73 @@ std::optional<double> readNumber(std::string_view token) {
   return value;
 }
 
+// The tokens of a text, found one at a time as the reader moves on: a long path is read without a list of
+// all its tokens.
+class Tokens {
+ public:
+  explicit Tokens(std::string_view text) : text_(text) { find(); }
+
+  bool done() const { return token_.empty(); }
+  std::string_view current() const { return token_; }
+  void next() {
+    ++passed_;
+    find();
+  }
+  // How many tokens were passed.
+  std::size_t passed() const { return passed_; }
+  // The characters not read yet.
+  std::size_t left() const { return text_.size() - at_; }
+
+ private:
+  void find() {
+    while (at_ < text_.size()) {
+      if (isLetter(text_[at_])) {
+        token_ = text_.substr(at_, 1);
+        ++at_;
+        return;
+      }
+      if (const std::size_t length = numberAt(text_, at_); length > 0) {
+        token_ = text_.substr(at_, length);
+        at_ += length;
+        return;
+      }
+      ++at_;
+    }
+    token_ = {};
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::string_view token_;
+  std::size_t passed_ = 0;
+};
+
 class Parser {
  public:
-  explicit Parser(std::vector<std::string_view> tokens) : tokens_(std::move(tokens)) {}
+  explicit Parser(Tokens tokens) : tokens_(tokens) {
+    // Room for an element every eight characters from the start (a relative point such as " 12.5,-3.25"
+    // takes about that): grown step by step, a long path's list took most of its reading time.
+    path_.elements.reserve(tokens_.left() / 8 + 1);
+  }
 
   Path run() {
-    while (index_ < tokens_.size()) {
-      const std::string_view token = tokens_[index_];
-      const std::size_t before = index_;
+    while (!tokens_.done()) {
+      const std::string_view token = tokens_.current();
+      const std::size_t before = tokens_.passed();
       if (token.size() == 1 && isLetter(token[0])) {
         command_ = token[0];
-        ++index_;
+        tokens_.next();
       } else if (!command_) {
         break;  // numbers before any command: the text is not path data
       } else if (!readsNumbers(*command_)) {
-        ++index_;  // numbers after Z or after a letter that is no command: nothing can use them
+        tokens_.next();  // numbers after Z or after a letter that is no command: nothing can use them
         continue;
       }
       runCommand();
       // A command that could use nothing here (a number token that does not read) would meet the same token
       // again: skip it.
-      if (index_ == before)
-        ++index_;
+      if (tokens_.passed() == before)
+        tokens_.next();
     }
     return std::move(path_);
   }
@@ -96,13 +141,13 @@ class Parser {
   // nothing is returned.
   bool group(std::size_t count, double* out) {
     for (std::size_t i = 0; i < count; ++i) {
-      if (index_ >= tokens_.size())
+      if (tokens_.done())
         return false;
-      auto value = readNumber(tokens_[index_]);
+      auto value = readNumber(tokens_.current());
       if (!value)
         return false;
       out[i] = *value;
-      ++index_;
+      tokens_.next();
     }
     return true;
   }
@@ -224,8 +269,7 @@ class Parser {
     bool cubic = false;
   };
 
-  std::vector<std::string_view> tokens_;
-  std::size_t index_ = 0;
+  Tokens tokens_;
   std::optional<char> command_;
   PathPoint current_;
   PathPoint subpathStart_;
@@ -297,28 +341,16 @@ Path Path::translated(double dx, double dy) const {
 
 std::vector<std::string_view> tokenizePathData(std::string_view text) {
   std::vector<std::string_view> tokens;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    if (isLetter(text[at])) {
-      tokens.push_back(text.substr(at, 1));
-      ++at;
-      continue;
-    }
-    if (const std::size_t length = numberAt(text, at); length > 0) {
-      tokens.push_back(text.substr(at, length));
-      at += length;
-      continue;
-    }
-    ++at;
-  }
+  for (Tokens found(text); !found.done(); found.next())
+    tokens.push_back(found.current());
   return tokens;
 }
 
 std::optional<Path> parsePathData(std::string_view text) {
-  auto tokens = tokenizePathData(text);
-  if (tokens.empty())
+  Tokens tokens(text);
+  if (tokens.done())
     return std::nullopt;
-  return Parser(std::move(tokens)).run();
+  return Parser(tokens).run();
 }
 
 Path translatedIntoDisplay(const Path& path, const std::optional<PathRect>& displayFrame) {
