@@ -2,9 +2,12 @@
 
 #include "base/log/secret_mask.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include <QAuthenticator>
 #include <QCoreApplication>
@@ -93,6 +96,22 @@ TlsSocketFinder tlsSocketFinder = &findTlsSocketChild;
 
 }  // namespace
 
+namespace {
+
+// A binary event of hundreds of kilobytes passes through Qt's socket buffers and QtWebSockets' masked copy.
+// Freed, glibc gave that memory back to the kernel after each message (the top of a heap is trimmed once
+// 128 KiB are free there), and the next message faulted the same pages in again: most of the client's CPU per
+// byte sent. Freed memory at the top of a heap is now kept for reuse up to 64 MiB. The setting is the
+// process's: a heap may hold up to that much more than its threads use at a time.
+void keepFreedMemoryForReuse() {
+#ifdef __GLIBC__
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 64 << 20); });
+#endif
+}
+
+}  // namespace
+
 void setTlsSocketFinderForTesting(TlsSocketFinder finder) {
   tlsSocketFinder = finder ? finder : &findTlsSocketChild;
 }
@@ -100,7 +119,9 @@ void setTlsSocketFinderForTesting(TlsSocketFinder finder) {
 EngineIoConnection::EngineIoConnection(EngineIoConfig config, EngineIoListener listener)
     : config_(std::move(config)),
       listener_(std::move(listener)),
-      alive_(std::make_shared<EngineIoConnection*>(this)) {}
+      alive_(std::make_shared<EngineIoConnection*>(this)) {
+  keepFreedMemoryForReuse();
+}
 
 EngineIoConnection::~EngineIoConnection() {
   teardown();
