@@ -94,14 +94,10 @@ QSslSocket* findTlsSocketChild(QWebSocket& socket) {
 
 TlsSocketFinder tlsSocketFinder = &findTlsSocketChild;
 
-}  // namespace
-
-namespace {
-
 // A binary event of hundreds of kilobytes passes through Qt's socket buffers and QtWebSockets' masked copy.
-// Freed, glibc gave that memory back to the kernel after each message (the top of a heap is trimmed once
-// 128 KiB are free there), and the next message faulted the same pages in again: most of the client's CPU per
-// byte sent. Freed memory at the top of a heap is now kept for reuse up to 64 MiB. The setting is the
+// Freed, glibc would give that memory back to the kernel after each message (it trims the top of a heap once
+// 128 KiB are free there), and the next message would fault the same pages in again: most of the client's CPU
+// per byte sent. Freed memory at the top of a heap is kept for reuse up to 64 MiB instead. The setting is the
 // process's: a heap may hold up to that much more than its threads use at a time.
 void keepFreedMemoryForReuse() {
 #ifdef __GLIBC__
