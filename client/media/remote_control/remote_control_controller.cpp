@@ -13,6 +13,7 @@
 #include "client/media/input/executable_event.h"
 #include "client/media/input/modifier_flags.h"
 #include "client/media/input/ovio.h"
+#include "client/notifications/notifications_events.h"
 #include "client/transport/channels/clipboard_channel.h"
 #include "client/transport/channels/communication_service.h"
 #include "client/transport/channels/privacy_curtain_channel.h"
@@ -21,7 +22,6 @@
 #include "client/transport/clipboard/clipboard_events_manager.h"
 #include "client/transport/clipboard/remote_clipboard_sync.h"
 #include "client/transport/events/transport_model.h"
-#include "client/notifications/notifications_events.h"
 #include "platform/clipboard/clipboard.h"
 
 namespace orvanta {
@@ -521,9 +521,15 @@ void RemoteControlController::runReset() {
 void RemoteControlController::socketConnected() {
   const RcInterruptPolicy policy =
       options_.links.interruptPolicy ? options_.links.interruptPolicy() : RcInterruptPolicy::interrupt;
+  // The end is also shown here once the server takes it: a reconnection may come before the interruption's
+  // reset was scheduled, and nothing else would end it before the reset's time.
   if (policy != RcInterruptPolicy::donothing && model().state == State::interrupted &&
       options_.links.sendRcInterrupt)
-    options_.links.sendRcInterrupt(false, options_.interruptDelay, [](bool) {});
+    options_.links.sendRcInterrupt(false, options_.interruptDelay,
+                                   [weak = weakSelf<RemoteControlController>()](bool accepted) {
+                                     if (auto self = weak.lock(); self && accepted)
+                                       self->dispatchEvent(Feedback{Feedback::DidEndInterrupt{}});
+                                   });
   bool pending = false;
   {
     std::lock_guard guard(lock_);
