@@ -1,8 +1,8 @@
 // Acknowledged round trips (rate, median and 99th-percentile latency) and megabytes per second of binary
 // events of the sizes screen tiles use, through the WebSocket transport of our Socket.IO client against the
-// Node test peer; in each run the npm socket.io-client (bench/socketio_yardstick.js) then does the same
+// Node test peer; in each run the npm socket.io-client (bench/socketio_yardstick.js) does the same
 // against the same peer. Every figure is the median of the runs (the first argument, 5 by default); a ratio
-// line follows each pair. Prints figures; asserts nothing.
+// line, the median of the runs' own ratios, follows each pair. Prints figures; asserts nothing.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -181,26 +181,51 @@ bool runYardstick(const std::string& url, Run& run) {
   return figures == 1 + kSizes.size();
 }
 
+// The pair's medians, and the middle of the runs' own ratios: each run's two figures were measured within
+// seconds of each other, the medians up to a minute apart.
+template <typename Field>
 void printPair(const char* what,
                const char* unit,
-               double ours,
-               double theirs,
-               bool measured,
+               const std::vector<Run>& ours,
+               const std::vector<Run>& theirs,
+               Field field,
                bool lowerIsBetter) {
-  std::printf("  %-28s orvanta %10.1f %-13s", what, ours, unit);
-  if (!measured) {
+  std::vector<double> ourFigures;
+  for (const auto& run : ours)
+    ourFigures.push_back(field(run));
+  std::printf("  %-28s orvanta %10.1f %-13s", what, median(ourFigures), unit);
+  if (theirs.empty()) {
     std::printf("  npm: not measured\n");
     return;
   }
-  std::printf("  npm %10.1f %s\n", theirs, unit);
-  const double ratio = theirs > 0 ? ours / theirs : 0;
-  std::printf("  %-28s ratio orvanta/npm %.2f%s\n", "", ratio, lowerIsBetter ? " (lower is better)" : "");
+  std::vector<double> theirFigures;
+  std::vector<double> ratios;
+  for (size_t i = 0; i < theirs.size(); ++i) {
+    const double their = field(theirs[i]);
+    theirFigures.push_back(their);
+    ratios.push_back(their > 0 ? field(ours[i]) / their : 0);
+  }
+  std::printf("  npm %10.1f %s\n", median(theirFigures), unit);
+  std::printf("  %-28s ratio orvanta/npm %.2f%s\n", "", median(ratios),
+              lowerIsBetter ? " (lower is better)" : "");
+}
+
+// The peer and the yardstick keep freed memory for reuse as our client does (glibc's trim threshold, read
+// when each starts). Otherwise the peer gives back the buffers of each large message it reads and faults
+// them in again for the next: it was then the slower side at 256 KiB and 1 MiB, and the throughput measured
+// it, not the clients.
+void keepFreedMemoryInChildren() {
+  std::string tunables = "glibc.malloc.trim_threshold=67108864";
+  if (const char* set = std::getenv("GLIBC_TUNABLES"); set && *set)
+    tunables = std::string(set) + ":" + tunables;
+  ::setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  keepFreedMemoryInChildren();
   orvanta::test::PeerProcess peer;
   if (!peer.start({})) {
     std::fprintf(stderr, "the Node test peer did not start\n");
@@ -220,56 +245,68 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Ours and the yardstick take turns, so that load on a shared machine hits both alike.
-  std::vector<Run> ours(static_cast<size_t>(runs));
+  // Ours and the yardstick take turns, so that load on a shared machine hits both alike, and the one that goes
+  // first changes from turn to turn: the peer (one Node process for both) speeds up over its first hundreds of
+  // megabytes, and whichever always went first would always meet it slower. An unmeasured turn of each comes
+  // before the measured ones for the same reason.
+  std::vector<Run> ours;
   std::vector<Run> theirs;
   bool yardstick = true;
-  for (int r = 0; r < runs; ++r) {
-    if (!runOurs(*client, queue, ours[static_cast<size_t>(r)])) {
-      std::fprintf(stderr, "run %d: an acknowledgement did not come\n", r + 1);
+  for (int r = -1; r < runs; ++r) {
+    Run our;
+    Run their;
+    bool theirsMeasured = false;
+    auto runTheirs = [&] {
+      if (yardstick) {
+        yardstick = runYardstick(peer.url(), their);
+        theirsMeasured = yardstick;
+      }
+    };
+    if (r % 2 != 0)
+      runTheirs();
+    if (!runOurs(*client, queue, our)) {
+      if (r < 0)
+        std::fprintf(stderr, "warm-up: an acknowledgement did not come\n");
+      else
+        std::fprintf(stderr, "run %d: an acknowledgement did not come\n", r + 1);
       return 1;
     }
-    if (yardstick) {
-      Run run;
-      yardstick = runYardstick(peer.url(), run);
-      if (yardstick)
-        theirs.push_back(run);
-    }
+    if (r % 2 == 0)
+      runTheirs();
+    if (r < 0)
+      continue;
+    ours.push_back(our);
+    if (theirsMeasured)
+      theirs.push_back(their);
     std::fprintf(stderr, "run %d of %d done\n", r + 1, runs);
   }
   client.reset();
 
-  auto medianOf = [](const std::vector<Run>& all, auto field) {
-    std::vector<double> values;
-    for (const auto& run : all)
-      values.push_back(field(run));
-    return median(values);
-  };
   std::printf(
       "Socket.IO over WebSocket, median of %d runs; %d acknowledged round trips and %zu MiB of binary "
       "events per size in each run\n",
       runs, kRoundTrips, kBinaryBytesPerSize / (1024 * 1024));
-  if (!yardstick)
+  if (theirs.empty())
     std::printf("npm socket.io-client: not measured (npm ci in bench/ installs it)\n");
-  printPair("acknowledged round trips", "per s",
-            medianOf(ours, [](const Run& r) { return r.roundTripsPerSecond; }),
-            medianOf(theirs, [](const Run& r) { return r.roundTripsPerSecond; }), yardstick, false);
-  printPair("round trip latency median", "us", medianOf(ours, [](const Run& r) { return r.medianMicros; }),
-            medianOf(theirs, [](const Run& r) { return r.medianMicros; }), yardstick, true);
-  printPair("round trip latency p99", "us", medianOf(ours, [](const Run& r) { return r.p99Micros; }),
-            medianOf(theirs, [](const Run& r) { return r.p99Micros; }), yardstick, true);
+  printPair(
+      "acknowledged round trips", "per s", ours, theirs, [](const Run& r) { return r.roundTripsPerSecond; },
+      false);
+  printPair(
+      "round trip latency median", "us", ours, theirs, [](const Run& r) { return r.medianMicros; }, true);
+  printPair(
+      "round trip latency p99", "us", ours, theirs, [](const Run& r) { return r.p99Micros; }, true);
   for (size_t size : kSizes) {
     const std::string what = "binary " + std::to_string(size / 1024) + " KiB events";
     auto rate = [size](const Run& r) {
       auto found = r.megabytesPerSecond.find(size);
       return found == r.megabytesPerSecond.end() ? 0.0 : found->second;
     };
-    printPair(what.c_str(), "MB/s", medianOf(ours, rate), medianOf(theirs, rate), yardstick, false);
+    printPair(what.c_str(), "MB/s", ours, theirs, rate, false);
     auto cpu = [size](const Run& r) {
       auto found = r.cpuMicrosPerMegabyte.find(size);
       return found == r.cpuMicrosPerMegabyte.end() ? 0.0 : found->second;
     };
-    printPair("  client CPU per MB sent", "us", medianOf(ours, cpu), medianOf(theirs, cpu), yardstick, true);
+    printPair("  client CPU per MB sent", "us", ours, theirs, cpu, true);
   }
   return 0;
 }
