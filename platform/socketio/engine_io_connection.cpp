@@ -94,11 +94,12 @@ QSslSocket* findTlsSocketChild(QWebSocket& socket) {
 
 TlsSocketFinder tlsSocketFinder = &findTlsSocketChild;
 
-// A binary event of hundreds of kilobytes passes through Qt's socket buffers and QtWebSockets' masked copy.
-// Freed, glibc would give that memory back to the kernel after each message (it trims the top of a heap once
-// 128 KiB are free there), and the next message would fault the same pages in again: most of the client's CPU
-// per byte sent. Freed memory at the top of a heap is kept for reuse up to 64 MiB instead. The setting is the
-// process's: a heap may hold up to that much more than its threads use at a time.
+// A binary event of hundreds of kilobytes passes through buffers of its own size: its attachment, the masked
+// frame when no kept one fits, Qt's socket buffers. Freed, glibc would give that memory back to the kernel
+// after each message (it trims the top of a heap once 128 KiB are free there), and the next message would
+// fault the same pages in again: most of the client's CPU per byte sent. Freed memory at the top of a heap is
+// kept for reuse up to 64 MiB instead. The setting is the process's: a heap may hold up to that much more than
+// its threads use at a time.
 void keepFreedMemoryForReuse() {
 #ifdef __GLIBC__
   static std::once_flag once;
